@@ -8,8 +8,10 @@
 
 std::map<std::string, IParser*>& ParserRegistry::parsers()
 {
-    static std::map<std::string, IParser*> registered;
-    return registered;
+    // Never destroyed: parsers that outlive the process's last release()
+    // stay reachable until exit.
+    static auto* registered = new std::map<std::string, IParser*>();
+    return *registered;
 }
 
 IParser*& ParserRegistry::sharedNullParser()
