@@ -1,0 +1,7 @@
+#pragma once
+
+#include "IXmlSerializable.h"
+
+class BaseXmlSerializable : public IXmlSerializable
+{
+};

@@ -1,0 +1,91 @@
+#include "LanguageFilteredSearchResponse.h"
+
+#include "DetectedLanguage.h"
+#include "EngineLogger.h"
+#include "LanguageDetector.h"
+#include "LanguageDetectorWrapper.h"
+#include "SearchResultItem.h"
+#include "StringUtils.h"
+#include "loadLanguageModels.h"
+
+#include <memory>
+
+namespace {
+const char* const kDetectedLanguages = "en es ca pt fr de it";
+
+ILanguageDetectorWrapper* createDetector(const std::string& folder)
+{
+    return new LanguageDetectorWrapper(
+        new LanguageDetector(loadLanguageModels(LanguageFilteredSearchResponse::modelsFolder(folder),
+                                                kDetectedLanguages)));
+}
+}
+
+LanguageFilteredSearchResponse::LanguageFilteredSearchResponse(ISearchResponse* inner_,
+                                                               const std::string& word_,
+                                                               const std::string& context_,
+                                                               const std::string& folder)
+    // Should the models fail to load, the already built base frees inner.
+    : SearchResponseDecorator(inner_), word(word_), context(context_), detector(createDetector(folder))
+{
+}
+
+LanguageFilteredSearchResponse::LanguageFilteredSearchResponse(ISearchResponse* inner_,
+                                                               const std::string& word_,
+                                                               const std::string& context_,
+                                                               ILanguageDetectorWrapper* detector_)
+    : SearchResponseDecorator(inner_), word(word_), context(context_), detector(detector_)
+{
+}
+
+LanguageFilteredSearchResponse::~LanguageFilteredSearchResponse()
+{
+    disposeDetector();
+}
+
+std::string LanguageFilteredSearchResponse::modelsFolder(const std::string& folder)
+{
+    std::string models = folder;
+    // Either separator counts: configured folders may come in Windows form.
+    if (!models.empty() && models.back() != '/' && models.back() != '\\')
+        models += '/';
+    return models + "models/";
+}
+
+std::vector<SearchResultItem> LanguageFilteredSearchResponse::getResults() const
+{
+    std::vector<SearchResultItem> all = SearchResponseDecorator::getResults();
+    if (!detector)
+        return all;
+
+    const std::string text = StringUtils::replaceAll(context, "<w>", word);
+    const std::unique_ptr<DetectedLanguage> verdict(detector->detectLanguage(text));
+    const std::string language = verdict ? verdict->getLanguage() : std::string("abstention");
+    logMessage(getLogger(), OVX_LOG_INFO, "LanguageFilteredSearchResponse::getResults",
+               "filtering result by detected language: [%s]", language.c_str());
+
+    if (!verdict || verdict->isAbstention())
+        return all;
+
+    std::vector<SearchResultItem> kept;
+    for (const SearchResultItem& item : all) {
+        if (item.isLanguage(language))
+            kept.push_back(item);
+    }
+    return kept.empty() ? all : kept;
+}
+
+void LanguageFilteredSearchResponse::release()
+{
+    SearchResponseDecorator::release();
+    disposeDetector();
+}
+
+void LanguageFilteredSearchResponse::disposeDetector() noexcept
+{
+    if (!detector)
+        return;
+    detector->dispose();
+    delete detector;
+    detector = nullptr;
+}
