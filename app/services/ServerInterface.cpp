@@ -1,0 +1,13 @@
+#include "ServerInterface.h"
+
+void ServerInterface::Contents::replace(int index, const Content& content)
+{
+    if (index >= 0 && index < size())
+        QList<Content>::replace(index, content);
+}
+
+void ServerInterface::Contents::removeAt(int index)
+{
+    if (index >= 0 && index < size())
+        QList<Content>::removeAt(index);
+}
