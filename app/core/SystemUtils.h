@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QDateTime;
+class QString;
+
+// File, memory and keyboard helpers shared across the application.
+// Any thread may call them; they report failure only through their result.
+
+// Deletes a file or a folder with all its contents, without asking. When
+// `permanent` is false the path goes to the desktop trash instead and
+// nothing is deleted when there is no trash for it. A symbolic link is
+// removed itself, never what it points to. An empty path fails.
+bool deletePath(const QString& path, bool permanent);
+
+// The folder that holds add-on application packages ("/opt"); not created.
+bool programFilesFolder(QString& path);
+
+// True when the path names anything the file system can report on.
+bool fileExists(const QString& path);
+
+// Sets only the last-modification time of an existing file; `localTime` is
+// read as local wall-clock time whatever its time spec. An empty path
+// counts as success and touches nothing.
+bool setFileModificationTime(const QString& path, const QDateTime& localTime);
+
+// The process's private memory in KiB; 0 when it cannot be read.
+int processPrivateKiB();
+
+// Total physical memory in MiB.
+bool physicalMemoryMiB(int& mib);
+
+// Hot-key codes of the Start-menu short-cut: indexes 26 to 37 are F1 to F12
+// (0x70 to 0x7B), every other index is 'A' + index (lower 8 bits).
+quint8 hotKeyVirtualKey(int index);
+// 1 Shift+Alt (5), 2 Shift+Control (3), anything else Control+Alt (6).
+quint8 hotKeyModifiers(int choice);
+
+// Set once a content list has arrived from the web service; saved with the
+// settings.
+void setHasRequestedSettingsCorporate(bool requested);
+bool hasRequestedSettingsCorporate();

@@ -1,0 +1,291 @@
+#include "Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+
+#include "DataFolder.h"
+
+namespace {
+
+// Serialises the read-modify-write cycles of this process.
+QMutex& registryMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QString hiveFolder(Registry::Hive hive)
+{
+    const QString overrideDir = qEnvironmentVariable("ZELTO_REGISTRY_DIR");
+    if (!overrideDir.isEmpty())
+        return overrideDir;
+    if (hive == Registry::LocalMachine)
+        return QStringLiteral("/etc/xdg/Orvantis/registry");
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty())
+        return QString();
+    return config + QStringLiteral("/Orvantis/registry");
+}
+
+// "SOFTWARE\Orvantis\\Zelto/" -> "SOFTWARE/Orvantis/Zelto"; empty when no part is left.
+QString normalizeKey(const QString& key)
+{
+    QString path = key;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
+// The member name under which `key` is stored, or an empty text.
+QString findMember(const QJsonObject& object, const QString& key)
+{
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+            return it.key();
+    }
+    return QString();
+}
+
+bool findValue(const QJsonObject& values, const QString& name, QString& member)
+{
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+            member = it.key();
+            return true;
+        }
+    }
+    return false;
+}
+
+enum class LoadResult { Ok, Missing, Broken };
+
+LoadResult loadHive(Registry::Hive hive, QJsonObject& root)
+{
+    root = QJsonObject();
+    QFile file(Registry::hiveFile(hive));
+    if (!file.exists())
+        return LoadResult::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return LoadResult::Broken;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return LoadResult::Broken;
+    root = document.object();
+    return LoadResult::Ok;
+}
+
+bool saveHive(Registry::Hive hive, const QJsonObject& root)
+{
+    const QString path = Registry::hiveFile(hive);
+    if (path.isEmpty())
+        return false;
+    // The user's hive is private; the machine hive must stay readable by all.
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool folderReady = hive == Registry::CurrentUser ? DataFolder::create(folder)
+                                                           : QDir().mkpath(folder);
+    if (!folderReady)
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// Loads the hive for reading and finds the key; false when it is missing.
+bool readKey(Registry::Hive hive, const QString& key, QJsonObject& values)
+{
+    const QString path = normalizeKey(key);
+    if (path.isEmpty())
+        return false;
+    QJsonObject root;
+    if (loadHive(hive, root) != LoadResult::Ok)
+        return false;
+    const QString member = findMember(root, path);
+    if (member.isEmpty() || !root.value(member).isObject())
+        return false;
+    values = root.value(member).toObject();
+    return true;
+}
+
+// Adds the key and its parents to `root`; returns the member name of the key.
+QString ensureKey(QJsonObject& root, const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString current;
+    QString member;
+    for (const QString& part : parts) {
+        current = current.isEmpty() ? part : current + QLatin1Char('/') + part;
+        // `current` keeps the spelling of the parents that already exist.
+        member = findMember(root, current);
+        if (member.isEmpty()) {
+            member = current;
+            root.insert(member, QJsonObject());
+        }
+        current = member;
+    }
+    return member;
+}
+
+bool writeValue(Registry::Hive hive, const QString& key, const QString& name, const QJsonValue& value)
+{
+    const QString path = normalizeKey(key);
+    if (path.isEmpty())
+        return false;
+    QMutexLocker lock(&registryMutex());
+    QJsonObject root;
+    if (loadHive(hive, root) == LoadResult::Broken)
+        return false;
+    const QString member = ensureKey(root, path);
+    QJsonObject values = root.value(member).toObject();
+    QString valueMember;
+    if (!findValue(values, name, valueMember))
+        valueMember = name;
+    values.insert(valueMember, value);
+    root.insert(member, values);
+    return saveHive(hive, root);
+}
+
+} // namespace
+
+QString Registry::hiveFile(Hive hive)
+{
+    const QString folder = hiveFolder(hive);
+    if (folder.isEmpty())
+        return QString();
+    return folder + (hive == LocalMachine ? QStringLiteral("/local_machine.json")
+                                          : QStringLiteral("/current_user.json"));
+}
+
+bool Registry::keyExists(Hive hive, const QString& key)
+{
+    QMutexLocker lock(&registryMutex());
+    QJsonObject values;
+    return readKey(hive, key, values);
+}
+
+bool Registry::createKey(Hive hive, const QString& key)
+{
+    const QString path = normalizeKey(key);
+    if (path.isEmpty())
+        return false;
+    QMutexLocker lock(&registryMutex());
+    QJsonObject root;
+    const LoadResult loaded = loadHive(hive, root);
+    if (loaded == LoadResult::Broken)
+        return false;
+    if (!findMember(root, path).isEmpty())
+        return true;
+    ensureKey(root, path);
+    return saveHive(hive, root);
+}
+
+bool Registry::deleteKey(Hive hive, const QString& key)
+{
+    const QString path = normalizeKey(key);
+    if (path.isEmpty())
+        return false;
+    QMutexLocker lock(&registryMutex());
+    QJsonObject root;
+    if (loadHive(hive, root) != LoadResult::Ok)
+        return false;
+    const QString member = findMember(root, path);
+    if (member.isEmpty())
+        return false;
+    const QString prefix = member + QLatin1Char('/');
+    for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
+        if (it.key().startsWith(prefix, Qt::CaseInsensitive))
+            return false;
+    }
+    root.remove(member);
+    return saveHive(hive, root);
+}
+
+bool Registry::valueExists(Hive hive, const QString& key, const QString& name)
+{
+    QMutexLocker lock(&registryMutex());
+    QJsonObject values;
+    QString member;
+    return readKey(hive, key, values) && findValue(values, name, member);
+}
+
+bool Registry::readString(Hive hive, const QString& key, const QString& name, QString& value)
+{
+    QMutexLocker lock(&registryMutex());
+    QJsonObject values;
+    QString member;
+    if (!readKey(hive, key, values) || !findValue(values, name, member))
+        return false;
+    const QJsonValue stored = values.value(member);
+    if (!stored.isString())
+        return false;
+    value = stored.toString();
+    return true;
+}
+
+bool Registry::readNumber(Hive hive, const QString& key, const QString& name, qint64& value)
+{
+    QMutexLocker lock(&registryMutex());
+    QJsonObject values;
+    QString member;
+    if (!readKey(hive, key, values) || !findValue(values, name, member))
+        return false;
+    const QJsonValue stored = values.value(member);
+    if (!stored.isDouble())
+        return false;
+    const double number = stored.toDouble();
+    // Whole numbers only, and only those a double holds exactly.
+    if (std::floor(number) != number || std::fabs(number) > 9007199254740992.0)
+        return false;
+    value = static_cast<qint64>(number);
+    return true;
+}
+
+bool Registry::writeString(Hive hive, const QString& key, const QString& name, const QString& value)
+{
+    return writeValue(hive, key, name, QJsonValue(value));
+}
+
+bool Registry::writeNumber(Hive hive, const QString& key, const QString& name, qint64 value)
+{
+    if (value > 9007199254740992LL || value < -9007199254740992LL)
+        return false;
+    return writeValue(hive, key, name, QJsonValue(static_cast<double>(value)));
+}
+
+bool Registry::deleteValue(Hive hive, const QString& key, const QString& name)
+{
+    const QString path = normalizeKey(key);
+    if (path.isEmpty())
+        return false;
+    QMutexLocker lock(&registryMutex());
+    QJsonObject root;
+    if (loadHive(hive, root) != LoadResult::Ok)
+        return false;
+    const QString member = findMember(root, path);
+    if (member.isEmpty())
+        return false;
+    QJsonObject values = root.value(member).toObject();
+    QString valueMember;
+    if (!findValue(values, name, valueMember))
+        return false;
+    values.remove(valueMember);
+    root.insert(member, values);
+    return saveHive(hive, root);
+}

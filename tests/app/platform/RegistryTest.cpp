@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Registry.h"
+
+namespace {
+
+const char* const kProductKey = "SOFTWARE\\Orvantis\\Zelto";
+
+class RegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("ZELTO_REGISTRY_DIR", dir.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("ZELTO_REGISTRY_DIR"); }
+
+    QJsonObject hiveJson(Registry::Hive hive)
+    {
+        QFile file(Registry::hiveFile(hive));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    void writeHiveText(Registry::Hive hive, const QByteArray& text)
+    {
+        QFile file(Registry::hiveFile(hive));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(RegistryTest, HivesLiveInTheOverrideFolder)
+{
+    EXPECT_EQ(Registry::hiveFile(Registry::CurrentUser), dir.path() + "/current_user.json");
+    EXPECT_EQ(Registry::hiveFile(Registry::LocalMachine), dir.path() + "/local_machine.json");
+}
+
+TEST(RegistryLocationTest, DefaultHiveFolders)
+{
+    QTemporaryDir config;
+    qunsetenv("ZELTO_REGISTRY_DIR");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    EXPECT_EQ(Registry::hiveFile(Registry::CurrentUser),
+              config.path() + "/Orvantis/registry/current_user.json");
+    EXPECT_EQ(Registry::hiveFile(Registry::LocalMachine),
+              QString("/etc/xdg/Orvantis/registry/local_machine.json"));
+}
+
+TEST_F(RegistryTest, StringAndNumberRoundTrip)
+{
+    ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, kProductKey, "ZD_CURID", "abc-123 ñ"));
+    ASSERT_TRUE(Registry::writeNumber(Registry::LocalMachine, "SOFTWARE/Test", "SP", 1));
+    ASSERT_TRUE(Registry::writeNumber(Registry::LocalMachine, "SOFTWARE/Test", "Big", 4294967295LL));
+
+    QString text;
+    qint64 number = 0;
+    EXPECT_TRUE(Registry::readString(Registry::CurrentUser, kProductKey, "ZD_CURID", text));
+    EXPECT_EQ(text, QString("abc-123 ñ"));
+    EXPECT_TRUE(Registry::readNumber(Registry::LocalMachine, "SOFTWARE/Test", "SP", number));
+    EXPECT_EQ(number, 1);
+    EXPECT_TRUE(Registry::readNumber(Registry::LocalMachine, "SOFTWARE/Test", "Big", number));
+    EXPECT_EQ(number, 4294967295LL);
+
+    // The hives are separate files.
+    EXPECT_FALSE(Registry::readString(Registry::LocalMachine, kProductKey, "ZD_CURID", text));
+    EXPECT_FALSE(Registry::keyExists(Registry::CurrentUser, "SOFTWARE/Test"));
+
+    // Overwriting replaces the value, also with another type.
+    ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, kProductKey, "ZD_CURID", "second"));
+    EXPECT_TRUE(Registry::readString(Registry::CurrentUser, kProductKey, "ZD_CURID", text));
+    EXPECT_EQ(text, QString("second"));
+}
+
+TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirSpelling)
+{
+    ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, kProductKey, "ZD_CURID", "one"));
+    ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, "software/ORVANTIS/zelto/", "zd_curid", "two"));
+
+    const struct { const char* key; const char* name; } rows[] = {
+        { "SOFTWARE\\Orvantis\\Zelto", "ZD_CURID" },
+        { "software\\orvantis\\zelto", "zd_curid" },
+        { "Software/Orvantis/Zelto", "Zd_CurId" },
+        { "\\SOFTWARE\\\\Orvantis/Zelto\\", "ZD_CURID" },
+    };
+    for (const auto& row : rows) {
+        QString text;
+        EXPECT_TRUE(Registry::readString(Registry::CurrentUser, row.key, row.name, text)) << row.key;
+        EXPECT_EQ(text, QString("two")) << row.key;
+        EXPECT_TRUE(Registry::valueExists(Registry::CurrentUser, row.key, row.name)) << row.key;
+    }
+
+    // One key and one value, spelled as first written.
+    const QJsonObject root = hiveJson(Registry::CurrentUser);
+    EXPECT_EQ(root.keys(), QStringList({ "SOFTWARE", "SOFTWARE/Orvantis", "SOFTWARE/Orvantis/Zelto" }));
+    EXPECT_EQ(root.value("SOFTWARE/Orvantis/Zelto").toObject().keys(), QStringList({ "ZD_CURID" }));
+}
+
+TEST_F(RegistryTest, MissingAndMistypedValuesAreNotRead)
+{
+    writeHiveText(Registry::CurrentUser,
+                  R"({"SOFTWARE": {}, "SOFTWARE/K": {"s": "text", "n": 7, "f": 1.5, "b": true, "l": [1]}})");
+    QString text = "unchanged";
+    qint64 number = 42;
+
+    EXPECT_FALSE(Registry::readString(Registry::CurrentUser, "SOFTWARE/K", "n", text));
+    EXPECT_FALSE(Registry::readString(Registry::CurrentUser, "SOFTWARE/K", "b", text));
+    EXPECT_FALSE(Registry::readString(Registry::CurrentUser, "SOFTWARE/K", "missing", text));
+    EXPECT_FALSE(Registry::readString(Registry::CurrentUser, "SOFTWARE/Missing", "s", text));
+    EXPECT_FALSE(Registry::readString(Registry::CurrentUser, "", "s", text));
+    EXPECT_EQ(text, QString("unchanged"));
+
+    EXPECT_FALSE(Registry::readNumber(Registry::CurrentUser, "SOFTWARE/K", "s", number));
+    EXPECT_FALSE(Registry::readNumber(Registry::CurrentUser, "SOFTWARE/K", "f", number));
+    EXPECT_FALSE(Registry::readNumber(Registry::CurrentUser, "SOFTWARE/K", "l", number));
+    EXPECT_EQ(number, 42);
+
+    // A value of a foreign type still exists.
+    EXPECT_TRUE(Registry::valueExists(Registry::CurrentUser, "SOFTWARE/K", "b"));
+    EXPECT_FALSE(Registry::valueExists(Registry::CurrentUser, "SOFTWARE/K", "missing"));
+
+    // Without any hive file nothing exists.
+    EXPECT_FALSE(Registry::keyExists(Registry::LocalMachine, "SOFTWARE"));
+    EXPECT_FALSE(Registry::valueExists(Registry::LocalMachine, "SOFTWARE", "x"));
+}
+
+TEST_F(RegistryTest, KeysAndValuesAreCreatedAndDeleted)
+{
+    EXPECT_FALSE(Registry::createKey(Registry::CurrentUser, "/"));
+    ASSERT_TRUE(Registry::createKey(Registry::CurrentUser, "A\\B\\C"));
+    EXPECT_TRUE(Registry::keyExists(Registry::CurrentUser, "a"));
+    EXPECT_TRUE(Registry::keyExists(Registry::CurrentUser, "a/b"));
+    EXPECT_TRUE(Registry::keyExists(Registry::CurrentUser, "a/b/c"));
+    EXPECT_TRUE(Registry::createKey(Registry::CurrentUser, "a/b"));   // already there
+
+    // Only a key without subkeys can go, and only once.
+    EXPECT_FALSE(Registry::deleteKey(Registry::CurrentUser, "A/B"));
+    EXPECT_TRUE(Registry::deleteKey(Registry::CurrentUser, "a/B/c"));
+    EXPECT_FALSE(Registry::deleteKey(Registry::CurrentUser, "A/B/C"));
+    EXPECT_TRUE(Registry::keyExists(Registry::CurrentUser, "A/B"));
+
+    // A key named like the start of another is not its parent.
+    ASSERT_TRUE(Registry::createKey(Registry::CurrentUser, "A/BC"));
+    EXPECT_TRUE(Registry::deleteKey(Registry::CurrentUser, "A/B"));
+
+    ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, "A", "v", "x"));
+    EXPECT_TRUE(Registry::deleteValue(Registry::CurrentUser, "a", "V"));
+    EXPECT_FALSE(Registry::deleteValue(Registry::CurrentUser, "a", "V"));
+    EXPECT_FALSE(Registry::valueExists(Registry::CurrentUser, "A", "v"));
+    EXPECT_FALSE(Registry::deleteValue(Registry::CurrentUser, "Z", "v"));
+}
+
+TEST_F(RegistryTest, WritesReplaceTheFileAtomically)
+{
+    ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, kProductKey, "ZD_CURID", "old"));
+    const QString path = Registry::hiveFile(Registry::CurrentUser);
+
+    // A hard link keeps the old file: a write in place would change it too.
+    const QString link = dir.path() + "/before.json";
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, kProductKey, "ZD_CURID", "new"));
+
+    QFile before(link);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(before.readAll().contains("\"old\""));
+    QString text;
+    EXPECT_TRUE(Registry::readString(Registry::CurrentUser, kProductKey, "ZD_CURID", text));
+    EXPECT_EQ(text, QString("new"));
+
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({ "before.json", "current_user.json" }));
+}
+
+TEST_F(RegistryTest, BrokenHiveIsNeverOverwritten)
+{
+    const QByteArray broken = "{\"SOFTWARE\": {\"v\": \"x\"";
+    writeHiveText(Registry::CurrentUser, broken);
+
+    EXPECT_FALSE(Registry::writeString(Registry::CurrentUser, "SOFTWARE", "w", "y"));
+    EXPECT_FALSE(Registry::createKey(Registry::CurrentUser, "Other"));
+    EXPECT_FALSE(Registry::deleteValue(Registry::CurrentUser, "SOFTWARE", "v"));
+    QString text;
+    EXPECT_FALSE(Registry::readString(Registry::CurrentUser, "SOFTWARE", "v", text));
+
+    QFile file(Registry::hiveFile(Registry::CurrentUser));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), broken);
+}
+
+TEST(RegistryFolderTest, UserHiveFolderIsPrivate)
+{
+    QTemporaryDir base;
+    const QString folder = base.path() + "/reg/nested";
+    qputenv("ZELTO_REGISTRY_DIR", folder.toUtf8());
+    ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, "K", "v", "x"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    qunsetenv("ZELTO_REGISTRY_DIR");
+}
+
+} // namespace
