@@ -16,25 +16,25 @@ namespace {
 
 std::atomic<bool> requestedSettingsCorporate { false };
 
-// Sums the "<field>: <n> kB" lines of a /proc file whose names start with
-// `prefix`; false when the file cannot be read or has no such line.
-bool sumProcKiB(const char* file, const char* prefix, long long& total)
+// Sums the "<field>: <n> kB" lines of /proc/self/status named in `fields`;
+// false when the file cannot be read or has none of them.
+bool sumStatusKiB(const char* const* fields, long long& total)
 {
-    FILE* stream = std::fopen(file, "re");
+    FILE* stream = std::fopen("/proc/self/status", "re");
     if (!stream)
         return false;
-    const size_t prefixLength = std::strlen(prefix);
     char line[256];
     bool found = false;
     total = 0;
     while (std::fgets(line, sizeof line, stream)) {
-        if (std::strncmp(line, prefix, prefixLength) != 0)
-            continue;
-        const char* colon = std::strchr(line, ':');
-        long long kib = 0;
-        if (colon && std::sscanf(colon + 1, "%lld", &kib) == 1) {
-            total += kib;
-            found = true;
+        for (const char* const* field = fields; *field; ++field) {
+            const size_t length = std::strlen(*field);
+            long long kib = 0;
+            if (std::strncmp(line, *field, length) == 0 && line[length] == ':'
+                && std::sscanf(line + length + 1, "%lld", &kib) == 1) {
+                total += kib;
+                found = true;
+            }
         }
     }
     std::fclose(stream);
@@ -86,11 +86,12 @@ bool setFileModificationTime(const QString& path, const QDateTime& localTime)
 
 int processPrivateKiB()
 {
+    // Anonymous memory, resident or swapped out: the pages that belong to
+    // this process alone. The status file is cheap enough to read on every
+    // log line, unlike smaps_rollup, which walks every mapping.
+    static const char* const fields[] = { "RssAnon", "VmSwap", nullptr };
     long long kib = 0;
-    // Private pages of every mapping; older kernels lack the roll-up file,
-    // where the anonymous resident memory is the nearest figure.
-    if (!sumProcKiB("/proc/self/smaps_rollup", "Private_", kib)
-        && !sumProcKiB("/proc/self/status", "RssAnon", kib))
+    if (!sumStatusKiB(fields, kib))
         return 0;
     if (kib < 0 || kib > INT_MAX)
         return 0;

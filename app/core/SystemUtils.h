@@ -25,7 +25,8 @@ bool fileExists(const QString& path);
 // counts as success and touches nothing.
 bool setFileModificationTime(const QString& path, const QDateTime& localTime);
 
-// The process's private memory in KiB; 0 when it cannot be read.
+// The process's private memory in KiB (anonymous pages, resident or
+// swapped out); 0 when it cannot be read.
 int processPrivateKiB();
 
 // Total physical memory in MiB.
