@@ -1,10 +1,10 @@
 #include "MessageCipher.h"
 
+#include "AppLog.h"
 #include "ZeltoKeys.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QtGlobal>
 
 #include <openssl/evp.h>
 
@@ -24,8 +24,8 @@ QByteArray& keyPartStorage()
     return part;
 }
 
-void logWarning(const char* text) { qWarning("%s", text); }
-void logError(const char* text) { qCritical("%s", text); }
+void logWarning(const char* text) { AppLog::instance()->system()->warn(text); }
+void logError(const char* text) { AppLog::instance()->system()->error(text); }
 
 QByteArray md5Hex(const QByteArray& data)
 {

@@ -1,6 +1,9 @@
+#include "AppLog.h"
 #include "MessageCipher.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -48,6 +51,20 @@ QByteArray md5HexOpenssl(const QByteArray& data)
     unsigned int length = 0;
     EVP_Digest(data.constData(), data.size(), digest, &length, EVP_md5(), nullptr);
     return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+}
+
+// The log text written while `action` runs.
+template <typename Action>
+QString logOf(Action action)
+{
+    static QTemporaryDir logDir;
+    AppLog::instance()->init(logDir.path());
+    QFile file(AppLog::instance()->filePath());
+    const qint64 start = file.size();
+    action();
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    file.seek(start);
+    return QString::fromUtf8(file.readAll());
 }
 
 QByteArray sealedKey(const QByteArray& sealed)
@@ -179,29 +196,39 @@ TEST(MessageCipher, DamagedOrForeignTextsAreRefused)
     const QByteArray wrongDigest = crafted(QByteArray("text") + QByteArray(32, 'f') +
                                            QByteArray(12, '\x0c'));
 
-    const QList<QPair<const char*, QByteArray>> rows = {
-        {"empty", QByteArray()},
-        {"shorter than prefix", sealed.left(12)},
-        {"prefix only", sealed.left(13)},
-        {"truncated body", sealed.left(sealed.size() - 8)},
-        {"other prefix", otherPrefix},
-        {"last byte zero", lastByteZero},
-        {"last byte above sixteen", lastByteSeventeen},
-        {"padding differs", paddingDiffers},
-        {"shorter than digest", tooShort},
-        {"digest differs", wrongDigest},
+    struct Row {
+        const char* name;
+        QByteArray sealed;
+        const char* logLine;
     };
-    for (const auto& row : rows) {
+    const QList<Row> rows = {
+        {"empty", QByteArray(), "WARN System - [KiB"},
+        {"shorter than prefix", sealed.left(12), "Invalid cipherText length"},
+        {"prefix only", sealed.left(13), "Invalid cipherText length"},
+        {"truncated body", sealed.left(sealed.size() - 8), "Invalid cipherText length"},
+        {"other prefix", otherPrefix, "ERROR System - [KiB"},
+        {"last byte zero", lastByteZero, "Invalid padding byte at cipherText"},
+        {"last byte above sixteen", lastByteSeventeen, "Invalid padding byte at cipherText"},
+        {"padding differs", paddingDiffers, "Invalid padding at cipherText"},
+        {"shorter than digest", tooShort, "Invalid plainText length"},
+        {"digest differs", wrongDigest, "Plain text hash does not match"},
+    };
+    for (const Row& row : rows) {
         QByteArray opened("unchanged");
-        EXPECT_FALSE(openMessage(row.second, opened)) << row.first;
-        EXPECT_EQ(opened, QByteArray("unchanged")) << row.first;
+        const QString log = logOf([&] { EXPECT_FALSE(openMessage(row.sealed, opened)) << row.name; });
+        EXPECT_EQ(opened, QByteArray("unchanged")) << row.name;
+        EXPECT_TRUE(log.contains(row.logLine)) << row.name << ": " << log.toStdString();
+        EXPECT_EQ(log.count('\n'), 1) << row.name;
     }
 }
 
 TEST(MessageCipher, KeyMustHaveThirtyTwoBytes)
 {
     QByteArray out("unchanged");
-    EXPECT_FALSE(encryptAes256("data", QByteArray(31, 'k'), out));
+    EXPECT_TRUE(logOf([&] { EXPECT_FALSE(encryptAes256("data", QByteArray(31, 'k'), out)); })
+                    .contains("ERROR System - [KiB mem="));
+    EXPECT_TRUE(logOf([&] { EXPECT_FALSE(encryptAes256("data", QByteArray(31, 'k'), out)); })
+                    .contains("Invalid key length"));
     EXPECT_FALSE(encryptAes256Hex("data", out, QByteArray(33, 'k')));
     EXPECT_FALSE(decryptAes256(QByteArray(16, 'c'), QByteArray(), out));
     EXPECT_EQ(out, QByteArray("unchanged"));
