@@ -16,6 +16,7 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 
 #include "SystemUtils.h"
+#include "TestingSettings.h"
 
 namespace {
 
@@ -177,6 +178,11 @@ void AppLog::shutdown()
     if (sink)
         sink->flush();
     // The file closes once the last writer lets go of the sink.
+}
+
+void AppLog::applyLevel()
+{
+    setLevel(TestingSettings::instance()->logDebug() ? AppLogger::Debug : AppLogger::Info);
 }
 
 bool AppLog::isInitialized() const

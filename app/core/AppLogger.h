@@ -51,8 +51,10 @@ public:
 
 private:
     static QString argumentText(const QString& text) { return text; }
-    template <typename T, typename = std::enable_if_t<std::is_integral<T>::value>>
+    template <typename T, std::enable_if_t<std::is_integral<T>::value, int> = 0>
     static QString argumentText(T number) { return QString::number(number); }
+    template <typename T, std::enable_if_t<std::is_enum<T>::value, int> = 0>
+    static QString argumentText(T value) { return QString::number(static_cast<std::underlying_type_t<T>>(value)); }
 
     static QString fill(const char* format);
     static QString fill(const char* format, const QString& first);

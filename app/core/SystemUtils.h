@@ -21,7 +21,7 @@ bool programFilesFolder(QString& path);
 bool fileExists(const QString& path);
 
 // Sets only the last-modification time of an existing file; `localTime` is
-// read as local wall-clock time whatever its time spec. An empty path
+// read as local wall-clock time even when it is marked as UTC. An empty path
 // counts as success and touches nothing.
 bool setFileModificationTime(const QString& path, const QDateTime& localTime);
 

@@ -165,11 +165,12 @@ TEST_F(AppLogTest, FormatsFillTheirArguments)
     logger->debug("Long %1", qint64(5000000000LL));
     logger->info("%1 then %2", QString("100%2"), QString("x"));   // one pass
     logger->info("Conexión %1", QString("ñ"));
+    logger->warn("Level %1 of %2", AppLogger::Warn, 'A');
     logger->fatal("plain %1 text");
 
     const QStringList expected = {
         "Event: Start", "Count 42", "a, b", "x = -7", "two before 1", "3+4", "Unable to kill ZizavedIV",
-        "Long 5000000000", "100%2 then x", "Conexión ñ", "plain %1 text",
+        "Long 5000000000", "100%2 then x", "Conexión ñ", "Level 3 of 65", "plain %1 text",
     };
     const QStringList lines = readLines(logFile());
     ASSERT_EQ(lines.size(), expected.size() + 1);

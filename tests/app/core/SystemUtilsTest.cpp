@@ -122,7 +122,7 @@ TEST(SystemUtilsTest, SetFileModificationTime)
 
     EXPECT_TRUE(setFileModificationTime(QString(), QDateTime::currentDateTime()));
 
-    // The date and time are local wall-clock values, whatever the time spec says.
+    // The date and time are local wall-clock values, even when marked as UTC.
     const QDateTime wanted(QDate(2009, 3, 14), QTime(15, 9, 26, 500), Qt::UTC);
     ASSERT_TRUE(setFileModificationTime(path, wanted));
     const QDateTime modified = QFileInfo(path).lastModified();

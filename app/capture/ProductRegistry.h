@@ -1,0 +1,11 @@
+#pragma once
+
+class QString;
+
+// The product's key, under both hives.
+extern const char* const kProductRegistryKey;   // "SOFTWARE\Orvantis\Zelto"
+
+// The installation identifier the launcher keeps in the current user's
+// product key (value "ZD_CURID"). False when the key or the value is
+// missing, is not a string or is longer than a 1024-byte value can hold.
+bool queryInstallationId(QString& id);

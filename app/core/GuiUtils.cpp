@@ -1,0 +1,82 @@
+#include "GuiUtils.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QToolButton>
+#include <QWidget>
+
+#include "MessageWindow.h"
+
+QCursor makeCursor(Qt::CursorShape shape)
+{
+    return QCursor(shape);
+}
+
+int dpiExtraSizeFor(double logicalDpiX)
+{
+    const float x = static_cast<float>(logicalDpiX / 96.0);
+    if (x > 1.0f)
+        return static_cast<int>(x * 10 + 2);
+    return 0;
+}
+
+int dpiExtraSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? dpiExtraSizeFor(screen->logicalDotsPerInchX()) : 0;
+}
+
+namespace {
+
+// Controls over which the user expects the normal arrow.
+bool takesArrow(QWidget* widget)
+{
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        return button->cursor().shape() != Qt::PointingHandCursor;
+    return qobject_cast<QCheckBox*>(widget) || qobject_cast<QToolButton*>(widget)
+        || qobject_cast<QComboBox*>(widget) || qobject_cast<QSlider*>(widget)
+        || qobject_cast<QRadioButton*>(widget) || qobject_cast<QLineEdit*>(widget)
+        || (qobject_cast<QLabel*>(widget) && widget->objectName() == QLatin1String("labelGratis"));
+}
+
+} // namespace
+
+void setDragCursors(QWidget* widget, bool setOwn, bool allChildren)
+{
+    if (!widget)
+        return;
+    if (setOwn)
+        widget->setCursor(Qt::SizeAllCursor);
+    for (QObject* object : widget->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child)
+            continue;
+        if (allChildren || takesArrow(child))
+            child->setCursor(Qt::ArrowCursor);
+        setDragCursors(child, false, allChildren);
+    }
+}
+
+void setMoveCursor(QWidget* widget, bool setOwn)
+{
+    setDragCursors(widget, setOwn, false);
+}
+
+void setMoveCursorAllChildren(QWidget* widget, bool setOwn)
+{
+    setDragCursors(widget, setOwn, true);
+}
+
+void execMessageWindow(const QString& title, const QString& text, QWidget* parent)
+{
+    MessageWindow message(MessageWindow::NewPasswordSent, title, text, parent, Qt::WindowFlags());
+    message.exec();
+}

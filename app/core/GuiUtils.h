@@ -1,0 +1,30 @@
+#pragma once
+
+#include <Qt>
+
+class QCursor;
+class QString;
+class QWidget;
+
+// Interface helpers shared by the windows and dialogs; GUI thread only.
+
+QCursor makeCursor(Qt::CursorShape shape);
+
+// Extra pixels that frames and menus add at higher screen densities:
+// with x = horizontal logical dots per inch / 96, x * 10 + 2 when x > 1,
+// else 0 (120 dpi give 14, 144 give 17).
+int dpiExtraSize();
+int dpiExtraSizeFor(double logicalDpiX);
+
+// Gives a frameless window the four-way move cursor (when `setOwn`) and
+// the arrow cursor to the controls inside it: with `allChildren`, to every
+// widget below it; otherwise to buttons (except those showing the pointing
+// hand), check boxes, radio buttons, tool buttons, combo boxes, sliders,
+// line edits and the "labelGratis" label. Other widgets keep their cursor.
+void setDragCursors(QWidget* widget, bool setOwn, bool allChildren);
+void setMoveCursor(QWidget* widget, bool setOwn);
+void setMoveCursorAllChildren(QWidget* widget, bool setOwn);
+
+// Shows the message dialog page with this title and text, modal, and
+// returns once the user has closed it.
+void execMessageWindow(const QString& title, const QString& text, QWidget* parent);

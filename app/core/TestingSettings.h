@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include "Language.h"
+#include "ServerInterface.h"
+
+class QDomElement;
+
+// Developer overrides read from testing_settings.xml in the data folder:
+// other servers, faked web-service replies, output files, debug logging and
+// a few timings. Without the file every value keeps its default and the
+// application behaves as shipped. Element and attribute names match without
+// regard to case; a malformed element costs only itself.
+class TestingSettings : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ServiceTableSize = 28;
+
+    static TestingSettings* instance();
+
+    // The folder that holds testing_settings.xml.
+    void setDataDir(const QString& folder);
+    QString dataDir() const;
+
+    // Restores every default, then reads the file.
+    void load();
+
+    int noSearchBalloonSeconds() const { return m_noSearchBalloonSeconds; }
+    int retryAutoLoginMaxRetries() const { return m_retryAutoLoginMaxRetries; }
+    int retryAutoLoginSeconds() const { return m_retryAutoLoginSeconds; }
+    int timeoutMsecs() const { return m_timeoutMsecs; }
+    bool hasServerRequests() const { return m_hasServerRequests; }
+    bool logDebug() const { return m_logDebug; }
+    bool showWordAndContext() const { return m_showWordAndContext; }
+    bool analyticsDisabled() const { return m_analyticsDisabled; }
+    QString analyticsUrl() const { return m_analyticsUrl; }
+    QString analyticsId() const { return m_analyticsId; }
+    QString analyticsKey() const { return m_analyticsKey; }
+    QString serverUrl() const { return m_serverUrl; }
+    QString updateUrl() const { return m_updateUrl; }
+    bool useTestingUpdateUrl() const { return m_useTestingUpdateUrl; }
+    bool compressionDisabled() const { return m_compressionDisabled; }
+    bool reinstallHooksOption() const { return m_reinstallHooksOption; }
+    int delayUpdateSpanSecs() const { return m_delayUpdateSpanSecs; }
+    bool webViewContextMenuEnabled() const { return m_webViewContextMenuEnabled; }
+    QString outputXsl() const { return m_outputXsl; }
+    QString outputHtml() const { return m_outputHtml; }
+    QString outputHtmlReplaced() const { return m_outputHtmlReplaced; }
+    QString plainSettingsFile() const { return m_plainSettingsFile; }
+    QList<Language::LangEnum> enabledLanguages() const { return m_enabledLanguages; }
+
+    // False when the path or the method of the operation is empty.
+    bool serverRequest(int opCode, QString& path, QString& method) const;
+
+    // Only Login, Logout, SendPassword, CreateAccount and Search can be faked.
+    bool hasFakeResponse(int opCode) const;
+    // Throws std::runtime_error for an operation that cannot be faked.
+    ServerInterface::ControlData getControlData(int opCode) const;
+    void setFakeResponse(const ServerInterface::ControlData& reply);
+
+    void setEnabledLanguages(const QList<Language::LangEnum>& languages);
+
+    static QString defaultServerUrl();
+    static QString defaultUpdateUrl();
+
+public slots:
+    void slotReload();
+
+private:
+    static constexpr int FakeSlots = 5;
+
+    TestingSettings();
+    void restoreDefaults();
+    void readElement(const QDomElement& element);
+    void readEnabledLanguages(const QDomElement& element);
+    void readFakeResponses(const QDomElement& element);
+    void readUpdateParams(const QDomElement& element);
+    void readAnalytics(const QDomElement& element);
+    void readGeneralSettings(const QDomElement& element);
+    void readServerRequests(const QDomElement& element);
+    static int fakeSlot(int opCode);
+
+    QString m_dataDir;
+    int m_noSearchBalloonSeconds;
+    int m_retryAutoLoginMaxRetries;
+    int m_retryAutoLoginSeconds;
+    bool m_hasFake[FakeSlots];
+    ServerInterface::ControlData m_fake[FakeSlots];
+    int m_timeoutMsecs;
+    bool m_hasServerRequests;
+    QPair<QString, QString> m_serviceTable[ServiceTableSize];
+    bool m_logDebug;
+    bool m_showWordAndContext;
+    bool m_analyticsDisabled;
+    QString m_analyticsUrl;
+    QString m_analyticsId;
+    QString m_analyticsKey;
+    QString m_serverUrl;
+    QString m_updateUrl;
+    bool m_useTestingUpdateUrl;
+    bool m_compressionDisabled;
+    bool m_reinstallHooksOption;
+    int m_delayUpdateSpanSecs;
+    bool m_webViewContextMenuEnabled;
+    QString m_outputXsl;
+    QString m_outputHtml;
+    QString m_outputHtmlReplaced;
+    QString m_plainSettingsFile;
+    QList<Language::LangEnum> m_enabledLanguages;
+};

@@ -1,0 +1,457 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <climits>
+#include <functional>
+#include <stdexcept>
+
+#include "AppLog.h"
+#include "TestingSettings.h"
+
+namespace {
+
+class TestingSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(dir.path() + "/log"));
+        AppLog::instance()->shutdown();
+        AppLog::instance()->init(dir.path() + "/log");
+        settings = TestingSettings::instance();
+        settings->setDataDir(dir.path());
+    }
+    void TearDown() override
+    {
+        AppLog::instance()->shutdown();
+        AppLog::instance()->setLevel(AppLogger::Debug);
+    }
+
+    void writeSettings(const QByteArray& xml)
+    {
+        QFile file(dir.path() + "/testing_settings.xml");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(xml);
+    }
+
+    // Loads `body` inside the root element and returns the log messages
+    // written by the load.
+    QStringList loadBody(const QByteArray& body)
+    {
+        writeSettings("<?xml version='1.0'?>\n<TestingSettings>" + body + "</TestingSettings>");
+        return loadAndCollect();
+    }
+
+    QStringList loadAndCollect()
+    {
+        const int before = logMessages().size();
+        settings->load();
+        return logMessages().mid(before);
+    }
+
+    // "LEVEL message" of every line in the log.
+    QStringList logMessages() const
+    {
+        QFile file(dir.path() + "/log/zelto.log");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList messages;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
+            const QStringList words = line.split(' ');
+            const int prefixEnd = line.indexOf("] ", line.indexOf("[KiB mem="));
+            messages << words.value(3) + ' ' + line.mid(prefixEnd + 2);
+        }
+        return messages;
+    }
+
+    QTemporaryDir dir;
+    TestingSettings* settings = nullptr;
+};
+
+void expectDefaults(const TestingSettings* s)
+{
+    EXPECT_EQ(s->noSearchBalloonSeconds(), 345600);
+    EXPECT_EQ(s->retryAutoLoginMaxRetries(), 15);
+    EXPECT_EQ(s->retryAutoLoginSeconds(), 50);
+    EXPECT_EQ(s->timeoutMsecs(), 10000);
+    EXPECT_FALSE(s->hasServerRequests());
+    EXPECT_FALSE(s->logDebug());
+    EXPECT_FALSE(s->showWordAndContext());
+    EXPECT_FALSE(s->analyticsDisabled());
+    EXPECT_TRUE(s->analyticsUrl().isEmpty());
+    EXPECT_TRUE(s->analyticsId().isEmpty());
+    EXPECT_TRUE(s->analyticsKey().isEmpty());
+    EXPECT_EQ(s->serverUrl(), TestingSettings::defaultServerUrl());
+    EXPECT_FALSE(s->serverUrl().isEmpty());
+    EXPECT_TRUE(s->updateUrl().endsWith("/zd/update/"));
+    EXPECT_FALSE(s->useTestingUpdateUrl());
+    EXPECT_FALSE(s->compressionDisabled());
+    EXPECT_FALSE(s->reinstallHooksOption());
+    EXPECT_EQ(s->delayUpdateSpanSecs(), 14400);
+    EXPECT_TRUE(s->webViewContextMenuEnabled());
+    EXPECT_TRUE(s->outputXsl().isEmpty());
+    EXPECT_TRUE(s->outputHtml().isEmpty());
+    EXPECT_TRUE(s->outputHtmlReplaced().isEmpty());
+    EXPECT_TRUE(s->plainSettingsFile().isEmpty());
+    EXPECT_TRUE(s->enabledLanguages().isEmpty());
+    for (int code = 0; code < 110; ++code) {
+        QString path;
+        QString method;
+        EXPECT_FALSE(s->hasFakeResponse(code)) << code;
+        EXPECT_FALSE(s->serverRequest(code, path, method)) << code;
+    }
+}
+
+TEST_F(TestingSettingsTest, WithoutFileEverythingHasItsDefault)
+{
+    const QStringList messages = loadAndCollect();
+    expectDefaults(settings);
+    EXPECT_EQ(messages, QStringList({ "INFO Entering TestingSettings::load",
+                                      "WARN Testing settings file does not exist." }));
+    EXPECT_EQ(settings->getControlData(7).opCode, 7);
+    EXPECT_EQ(settings->getControlData(7).errCode, 0);
+}
+
+TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
+{
+    const QStringList messages = loadBody(R"(
+        <enabledLANGUAGES><LANGUAGE NAME="it"/><language name="ca"/><Language Name="es"/></enabledLANGUAGES>
+        <FAKERESPONSES>
+          <response OPCODE="1" errcode="301"/>
+          <Response opCode="7" errCode="1"/>
+          <Response opCode="4" errCode="303"/>
+        </FAKERESPONSES>
+        <TIMEOUT MSECS="2500"/>
+        <server URL="127.0.0.1:8080" UPDATEURL="http://127.0.0.1:9090/zd/update/"/>
+        <reinstallhooksoption value="TRUE"/>
+        <UPDATEPARAMS updatecheckspansecs="30" delayupdatespansecs="90"/>
+        <WebView ContextMenuEnabled="FALSE"/>
+        <output XSL="/tmp/a.xsl" HTML="/tmp/b.html" htmlreplaced="/tmp/c.html"/>
+        <LOGDEBUG VALUE="True"/>
+        <ShowWordAndContext Value="tRuE"/>
+        <analytics URL="http://127.0.0.1:7070/collect" ID="app-7" PWD="s3cret-key"/>
+        <COMPRESSION Disabled="TRUE"/>
+        <settings TEXT_FILE="/tmp/settings.txt"/>
+        <generalsettings>
+          <retryautologin MAX_RETRIES="3" Retry_Seconds="7"/>
+          <NOSEARCHBALLOON AFTER_SECONDS="90"/>
+        </generalsettings>
+        <SERVERREQUESTS>
+          <request NAME="login" PATH="/ws/auth2.php" METHOD="login2"/>
+          <REQUEST name="GETCONTENTS" path="/ws/c.php" method="c"/>
+        </SERVERREQUESTS>)");
+
+    EXPECT_EQ(settings->enabledLanguages(),
+              QList<Language::LangEnum>({ Language::Italian, Language::Catalan, Language::Spanish }));
+    EXPECT_TRUE(settings->hasFakeResponse(1));
+    EXPECT_TRUE(settings->hasFakeResponse(7));
+    EXPECT_TRUE(settings->hasFakeResponse(4));
+    EXPECT_FALSE(settings->hasFakeResponse(2));
+    EXPECT_EQ(settings->getControlData(1).opCode, 1);
+    EXPECT_EQ(settings->getControlData(1).errCode, 301);
+    EXPECT_EQ(settings->getControlData(7).errCode, 1);
+    EXPECT_EQ(settings->getControlData(4).errCode, 303);
+    EXPECT_EQ(settings->getControlData(1).seqNum, 0);
+    EXPECT_EQ(settings->timeoutMsecs(), 2500);
+    EXPECT_EQ(settings->serverUrl(), QString("127.0.0.1:8080"));
+    EXPECT_EQ(settings->updateUrl(), QString("http://127.0.0.1:9090/zd/update/"));
+    EXPECT_TRUE(settings->useTestingUpdateUrl());
+    EXPECT_TRUE(settings->reinstallHooksOption());
+    EXPECT_EQ(settings->delayUpdateSpanSecs(), 90);
+    EXPECT_FALSE(settings->webViewContextMenuEnabled());
+    EXPECT_EQ(settings->outputXsl(), QString("/tmp/a.xsl"));
+    EXPECT_EQ(settings->outputHtml(), QString("/tmp/b.html"));
+    EXPECT_EQ(settings->outputHtmlReplaced(), QString("/tmp/c.html"));
+    EXPECT_TRUE(settings->logDebug());
+    EXPECT_TRUE(settings->showWordAndContext());
+    EXPECT_FALSE(settings->analyticsDisabled());
+    EXPECT_EQ(settings->analyticsUrl(), QString("http://127.0.0.1:7070/collect"));
+    EXPECT_EQ(settings->analyticsId(), QString("app-7"));
+    EXPECT_EQ(settings->analyticsKey(), QString("s3cret-key"));
+    EXPECT_TRUE(settings->compressionDisabled());
+    EXPECT_EQ(settings->plainSettingsFile(), QString("/tmp/settings.txt"));
+    EXPECT_EQ(settings->retryAutoLoginMaxRetries(), 3);
+    EXPECT_EQ(settings->retryAutoLoginSeconds(), 7);
+    EXPECT_EQ(settings->noSearchBalloonSeconds(), 90);
+    EXPECT_TRUE(settings->hasServerRequests());
+    QString path;
+    QString method;
+    ASSERT_TRUE(settings->serverRequest(1, path, method));
+    EXPECT_EQ(path, QString("/ws/auth2.php"));
+    EXPECT_EQ(method, QString("login2"));
+    ASSERT_TRUE(settings->serverRequest(14, path, method));
+    EXPECT_EQ(path, QString("/ws/c.php"));
+    EXPECT_FALSE(settings->serverRequest(7, path, method));
+
+    // A clean file logs nothing but the frame, and never the analytics key.
+    EXPECT_EQ(messages, QStringList({ "INFO Entering TestingSettings::load",
+                                      "INFO Leaving TestingSettings::load  correctly" }));
+    EXPECT_FALSE(logMessages().join('\n').contains("s3cret"));
+}
+
+TEST_F(TestingSettingsTest, LogDebugSetsTheLogLevel)
+{
+    loadBody("<LOGDEBUG VALUE='True'/>");
+    AppLog::instance()->applyLevel();
+    EXPECT_EQ(AppLog::instance()->level(), AppLogger::Debug);
+    loadBody("<LogDebug value='yes'/>");
+    AppLog::instance()->applyLevel();
+    EXPECT_EQ(AppLog::instance()->level(), AppLogger::Info);
+}
+
+struct BadInputCase
+{
+    const char* name;
+    QByteArray body;
+    QStringList warnings;   // besides the Entering and Leaving lines
+    std::function<void(const TestingSettings*)> check;
+};
+
+TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
+{
+    const BadInputCase cases[] = {
+        { "language names are exact codes",
+          "<EnabledLanguages><Language name='ES'/><Language name='es'/><Language/><Other name='en'/>"
+          "<Language name='es'/></EnabledLanguages>",
+          { "WARN Invalid Language node: unknown name attribute ES",
+            "WARN Invalid Language node: missing name attribute" },
+          [](const TestingSettings* s) {
+              EXPECT_EQ(s->enabledLanguages(), QList<Language::LangEnum>({ Language::Spanish, Language::Spanish }));
+          } },
+        { "an empty language list is a list",
+          "<EnabledLanguages/>", {},
+          [](const TestingSettings* s) { EXPECT_TRUE(s->enabledLanguages().isEmpty()); } },
+        { "responses that cannot be faked or lack attributes",
+          "<FakeResponses><Response opCode='5' errCode='1'/><Response errCode='1'/><Response opCode='2'/>"
+          "<Response opCode='x' errCode='2'/><Response opCode='3' errCode='9'/><Response opCode='3' errCode='abc'/>"
+          "</FakeResponses>",
+          { "WARN TestingSettings unhandled opCode.",
+            "WARN Invalid Response node: missing opCode attribute",
+            "WARN Invalid Response node: missing errCode attribute",
+            "WARN TestingSettings unhandled opCode." },
+          [](const TestingSettings* s) {
+              EXPECT_FALSE(s->hasFakeResponse(5));
+              EXPECT_FALSE(s->hasFakeResponse(2));
+              EXPECT_FALSE(s->hasFakeResponse(0));
+              EXPECT_TRUE(s->hasFakeResponse(3));
+              EXPECT_EQ(s->getControlData(3).errCode, 0);   // the later one wins
+          } },
+        { "a time-out that is no number is 0",
+          "<Timeout msecs='soon'/>", {},
+          [](const TestingSettings* s) { EXPECT_EQ(s->timeoutMsecs(), 0); } },
+        { "a time-out without msecs",
+          "<Timeout ms='5'/>", { "WARN Invalid Timeout node: missing msecs attribute" },
+          [](const TestingSettings* s) { EXPECT_EQ(s->timeoutMsecs(), 10000); } },
+        { "a server without url keeps the host",
+          "<Server updateUrl='http://127.0.0.1:1/zd/update/'/>", { "WARN Server node: missing url attribute" },
+          [](const TestingSettings* s) {
+              EXPECT_EQ(s->serverUrl(), TestingSettings::defaultServerUrl());
+              EXPECT_TRUE(s->useTestingUpdateUrl());
+          } },
+        { "a server without updateUrl",
+          "<Server url='h'/>", { "WARN Server node: missing updateUrl attribute" },
+          [](const TestingSettings* s) {
+              EXPECT_EQ(s->serverUrl(), QString("h"));
+              EXPECT_FALSE(s->useTestingUpdateUrl());
+              EXPECT_EQ(s->updateUrl(), TestingSettings::defaultUpdateUrl());
+          } },
+        { "reinstall hooks false and missing",
+          "<ReinstallHooksOption Value='false'/><ReinstallHooksOption/>",
+          { "WARN Invalid ReinstallHooksOption node: missing Value attribute" },
+          [](const TestingSettings* s) { EXPECT_FALSE(s->reinstallHooksOption()); } },
+        { "update check span that is no number",
+          "<UpdateParams UpdateCheckSpanSecs='daily' DelayUpdateSpanSecs='60'/>",
+          { "WARN Invalid UpdateCheckSpanSecs value: daily" },
+          [](const TestingSettings* s) { EXPECT_EQ(s->delayUpdateSpanSecs(), 60); } },
+        { "update delay that is no number, zero or negative",
+          "<UpdateParams UpdateCheckSpanSecs='1' DelayUpdateSpanSecs='later'/>"
+          "<UpdateParams UpdateCheckSpanSecs='1' DelayUpdateSpanSecs='0'/>"
+          "<UpdateParams UpdateCheckSpanSecs='1' DelayUpdateSpanSecs='-5'/>"
+          "<UpdateParams UpdateCheckSpanSecs='1' DelayUpdateSpanSecs='99999999999'/>",
+          { "WARN Invalid DelayUpdateSpanSecs value: later", "WARN Invalid DelayUpdateSpanSecs value: 0",
+            "WARN Invalid DelayUpdateSpanSecs value: -5", "WARN Invalid DelayUpdateSpanSecs value: 99999999999" },
+          [](const TestingSettings* s) { EXPECT_EQ(s->delayUpdateSpanSecs(), 14400); } },
+        { "update parameters missing one attribute",
+          "<UpdateParams DelayUpdateSpanSecs='60'/>",
+          { "WARN Invalid UpdateParams node: missing UpdateCheckSpanSecs/DelayUpdateSpanSecs attribute" },
+          [](const TestingSettings* s) { EXPECT_EQ(s->delayUpdateSpanSecs(), 14400); } },
+        { "web view values",
+          "<WebView contextMenuEnabled='maybe'/><WebView/>",
+          { "WARN Invalid contextMenuEnabled value: maybe",
+            "WARN Invalid WebView node: missing contextMenuEnabled attribute" },
+          [](const TestingSettings* s) { EXPECT_TRUE(s->webViewContextMenuEnabled()); } },
+        { "output with one attribute",
+          "<Output html='/tmp/o.html'/>",
+          { "WARN Output node: missing xsl attribute", "WARN Output node: missing htmlReplaced attribute" },
+          [](const TestingSettings* s) {
+              EXPECT_EQ(s->outputHtml(), QString("/tmp/o.html"));
+              EXPECT_TRUE(s->outputXsl().isEmpty());
+          } },
+        { "flags without value or with another value",
+          "<LogDebug/><ShowWordAndContext/><DisableAnalytics/>"
+          "<LogDebug value='1'/><ShowWordAndContext value='yes'/><DisableAnalytics value='on'/>",
+          { "WARN Invalid LogDebug node: missing value attribute",
+            "WARN Invalid ShowWordAndContext node: missing value attribute",
+            "WARN Invalid DisableAnalytics node: missing value attribute" },
+          [](const TestingSettings* s) {
+              EXPECT_FALSE(s->logDebug());
+              EXPECT_FALSE(s->showWordAndContext());
+              EXPECT_FALSE(s->analyticsDisabled());
+          } },
+        { "analytics disabled=false reads nothing else",
+          "<Analytics disabled='false' url='http://collector' id='x' pwd='y'/>", {},
+          [](const TestingSettings* s) {
+              EXPECT_FALSE(s->analyticsDisabled());
+              EXPECT_TRUE(s->analyticsUrl().isEmpty());
+              EXPECT_TRUE(s->analyticsKey().isEmpty());
+          } },
+        { "analytics disabled by either element",
+          "<Analytics Disabled='TRUE'/><Analytics/><DisableAnalytics value='false'/><Compression/><Settings/>", {},
+          [](const TestingSettings* s) {
+              EXPECT_TRUE(s->analyticsDisabled());
+              EXPECT_FALSE(s->compressionDisabled());
+              EXPECT_TRUE(s->plainSettingsFile().isEmpty());
+          } },
+        { "retry values missing",
+          "<GeneralSettings><RetryAutoLogin retry_seconds='9'/></GeneralSettings>"
+          "<GeneralSettings><RetryAutoLogin max_retries='4'/></GeneralSettings>",
+          { "WARN Invalid RetryAutoLogin node: missing max_retries attribute",
+            "WARN Invalid RetryAutoLogin node: missing retry_seconds attribute" },
+          [](const TestingSettings* s) {
+              EXPECT_EQ(s->retryAutoLoginMaxRetries(), 4);
+              EXPECT_EQ(s->retryAutoLoginSeconds(), 50);
+          } },
+        { "balloon hours win over seconds",
+          "<GeneralSettings><NoSearchBalloon after_hours='2' after_seconds='5'/></GeneralSettings>", {},
+          [](const TestingSettings* s) { EXPECT_EQ(s->noSearchBalloonSeconds(), 7200); } },
+        { "balloon hours beyond range and missing",
+          "<GeneralSettings><NoSearchBalloon after_hours='2000000'/><NoSearchBalloon/></GeneralSettings>",
+          { "WARN Invalid NoSearchBalloon node: missing after_hours or after_seconds attribute" },
+          [](const TestingSettings* s) { EXPECT_EQ(s->noSearchBalloonSeconds(), INT_MAX); } },
+        { "empty server requests",
+          "<ServerRequests/>", {},
+          [](const TestingSettings* s) {
+              QString path = "p";
+              QString method = "m";
+              EXPECT_TRUE(s->hasServerRequests());
+              EXPECT_FALSE(s->serverRequest(1, path, method));
+              EXPECT_EQ(path, QString("p"));
+              EXPECT_EQ(method, QString("m"));
+          } },
+        { "bad requests",
+          "<ServerRequests><Request path='/p' method='m'/><Request name='Nope' path='/p' method='m'/>"
+          "<Request name='' path='/p' method='m'/><Request name='Ping' method='m'/><Request name='Ping' path='/p'/>"
+          "<Request name='logout' path='/out' method='bye'/></ServerRequests>",
+          { "WARN Invalid Request node: missing name attribute",
+            "WARN Invalid Request node: invalid name attribute",
+            "WARN Invalid Request node: invalid name attribute",
+            "WARN Invalid Request node: missing path attribute",
+            "WARN Invalid Request node: missing method attribute" },
+          [](const TestingSettings* s) {
+              QString path;
+              QString method;
+              EXPECT_FALSE(s->serverRequest(24, path, method));
+              EXPECT_TRUE(s->serverRequest(2, path, method));
+              EXPECT_EQ(path, QString("/out"));
+          } },
+        { "unknown elements, comments and text",
+          "text<!-- note --><Unknown value='true'/><Timeout2 msecs='1'/><![CDATA[x]]><?pi data?>"
+          "<Outer><Timeout msecs='1'/></Outer>", {},
+          [](const TestingSettings* s) { expectDefaults(s); } },
+    };
+
+    for (const BadInputCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QStringList messages = loadBody(row.body);
+        ASSERT_GE(messages.size(), 2);
+        EXPECT_EQ(messages.first(), QString("INFO Entering TestingSettings::load"));
+        EXPECT_EQ(messages.last(), QString("INFO Leaving TestingSettings::load  correctly"));
+        EXPECT_EQ(messages.mid(1, messages.size() - 2), row.warnings);
+        row.check(settings);
+    }
+}
+
+TEST_F(TestingSettingsTest, WrongRootReadsNothing)
+{
+    writeSettings("<Settings><Timeout msecs='5'/><LogDebug value='true'/></Settings>");
+    const QStringList messages = loadAndCollect();
+    EXPECT_EQ(messages, QStringList({ "INFO Entering TestingSettings::load",
+                                      "ERROR Invalid root element at testing_settings.xml",
+                                      "INFO Leaving TestingSettings::load  correctly" }));
+    expectDefaults(settings);
+
+    // The root name itself matches without regard to case.
+    writeSettings("<TESTINGSETTINGS><Timeout msecs='5'/></TESTINGSETTINGS>");
+    loadAndCollect();
+    EXPECT_EQ(settings->timeoutMsecs(), 5);
+}
+
+TEST_F(TestingSettingsTest, BrokenOrUnreadableFilesKeepTheDefaults)
+{
+    writeSettings("<TestingSettings><Timeout msecs='5'></TestingSettings>");
+    EXPECT_EQ(loadAndCollect(), QStringList({ "INFO Entering TestingSettings::load",
+                                              "WARN Error parsing settings file." }));
+    expectDefaults(settings);
+
+    writeSettings("");
+    EXPECT_EQ(loadAndCollect().value(1), QString("WARN Error parsing settings file."));
+
+    ASSERT_TRUE(QFile::remove(dir.path() + "/testing_settings.xml"));
+    ASSERT_TRUE(QDir().mkdir(dir.path() + "/testing_settings.xml"));
+    EXPECT_EQ(loadAndCollect(),
+              QStringList({ "INFO Entering TestingSettings::load",
+                            "WARN Unable to open testing settings file (although it exists), "
+                            "starting with default values." }));
+    expectDefaults(settings);
+}
+
+TEST_F(TestingSettingsTest, ReloadStartsFromTheDefaults)
+{
+    loadBody("<Output xsl='a' html='b' htmlReplaced='c'/><Timeout msecs='1'/>"
+             "<FakeResponses><Response opCode='2' errCode='1'/></FakeResponses>");
+    EXPECT_EQ(settings->outputXsl(), QString("a"));
+    EXPECT_TRUE(settings->hasFakeResponse(2));
+
+    writeSettings("<TestingSettings><Timeout msecs='2'/></TestingSettings>");
+    settings->slotReload();
+    EXPECT_TRUE(settings->outputXsl().isEmpty());
+    EXPECT_TRUE(settings->outputHtml().isEmpty());
+    EXPECT_TRUE(settings->outputHtmlReplaced().isEmpty());
+    EXPECT_FALSE(settings->hasFakeResponse(2));
+    EXPECT_EQ(settings->timeoutMsecs(), 2);
+    EXPECT_EQ(settings->dataDir(), dir.path());
+}
+
+TEST_F(TestingSettingsTest, FakeRepliesThroughTheInterface)
+{
+    settings->load();
+    ServerInterface::ControlData reply(2);
+    reply.errCode = 302;
+    reply.seqNum = 9;
+    settings->setFakeResponse(reply);
+    ASSERT_TRUE(settings->hasFakeResponse(2));
+    EXPECT_EQ(settings->getControlData(2).errCode, 302);
+    EXPECT_EQ(settings->getControlData(2).seqNum, 9);
+
+    const QStringList before = logMessages();
+    settings->setFakeResponse(ServerInterface::ControlData(26));
+    EXPECT_FALSE(settings->hasFakeResponse(26));
+    EXPECT_EQ(logMessages().mid(before.size()), QStringList({ "WARN TestingSettings unhandled opCode." }));
+
+    try {
+        settings->getControlData(5);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "TestingSettings::getControlData() for an unknown operation code");
+    }
+
+    settings->setEnabledLanguages({ Language::Russian });
+    EXPECT_EQ(settings->enabledLanguages(), QList<Language::LangEnum>({ Language::Russian }));
+}
+
+} // namespace
