@@ -68,8 +68,11 @@ bool setStartMenuShortcutHotkey(int modifiers, int key)
             replaced = true;
         }
     }
-    if (!replaced)
+    if (!replaced) {
+        while (end > group + 1 && lines.at(end - 1).trimmed().isEmpty())
+            --end;
         lines.insert(end, line);
+    }
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
