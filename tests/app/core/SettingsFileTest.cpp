@@ -202,10 +202,19 @@ TEST_F(SettingsFile, SavedFileIsSealedUserOnlyAndInTableOrder)
         EXPECT_TRUE(contents.attribute(name).isEmpty());
     }
 
-    // A second save seals the same text under another prefix.
+    // A second save seals the same text under another prefix, into a new
+    // file renamed over the old one (so a crash midway leaves the old one),
+    // user-only even where an older file was not.
+    QFile::setPermissions(settingsPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ReadOther);
     settings->save();
     EXPECT_NE(readFile(settingsPath()), raw);
     EXPECT_EQ(openedSettingsFile(), text);
+    struct stat second;
+    ASSERT_EQ(::stat(QFile::encodeName(settingsPath()).constData(), &second), 0);
+    EXPECT_NE(second.st_ino, info.st_ino);
+    EXPECT_EQ(second.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(m_dataDir).entryList(QDir::Files), QStringList({"settings.xml"}));
 }
 
 TEST_F(SettingsFile, VersionGatesDecideWhatIsRead)
