@@ -1,0 +1,208 @@
+#pragma once
+
+#include "Language.h"
+#include "SearchPreferences.h"
+#include "ServerInterface.h"
+
+#include <QDateTime>
+#include <QString>
+
+class QDomDocument;
+class QDomElement;
+class QFile;
+class QStringList;
+
+// The name settings.xml stores and analytics report for a capture combination
+// code; codes outside 1 to 4 give "WinLeftClick".
+QString captureComboName(int code);
+
+// The application's one store of user settings and per-installation facts.
+// Changes stay in memory until a caller asks for save(); load() runs once at
+// start-up and reads the sealed settings.xml of the data folder.
+class Settings
+{
+public:
+    static Settings* instance();
+
+    Settings();
+
+    void setDefaults();
+    void setDataDir(const QString& folder);
+    QString settingsFilePath() const;
+
+    void load();
+    void save();
+    bool readEncryptedDocument(QFile& file, QDomDocument& document);
+    void updateDownloadSource();
+
+    // Interface, account and first use.
+    Language::LangEnum language() const { return m_language; }
+    void setLanguage(Language::LangEnum language);
+    bool autoLogin() const { return m_autoLogin; }
+    void setAutoLogin(bool enabled);
+    const QString& username() const { return m_username; }
+    void setUsername(const QString& name) { m_username = name; }
+    const QString& password() const { return m_password; }
+    void setPassword(const QString& password) { m_password = password; }
+    bool hasLoggedOnThisMachine() const { return m_hasLoggedOnThisMachine; }
+    void setHasLoggedOnThisMachine(bool value) { m_hasLoggedOnThisMachine = value; }
+    bool hasUserAnsweredAccount() const { return m_hasUserAnsweredAccount; }
+    void setHasUserAnsweredAccount(bool value) { m_hasUserAnsweredAccount = value; }
+    const QString& installationId() const { return m_installationId; }
+    void setInstallationId(const QString& id) { m_installationId = id; }
+    QDateTime firstLoginTime() const { return m_firstLoginTime; }
+    void setFirstLoginTime(const QDateTime& time);
+    bool isFirstLogin() const { return m_isFirstLogin; }
+    bool isFirstManualSearch() const { return m_isFirstManualSearch; }
+    void setFirstManualSearch(bool value) { m_isFirstManualSearch = value; }
+    bool isFirstCaptureSearch() const { return m_isFirstCaptureSearch; }
+    void setFirstCaptureSearch(bool value) { m_isFirstCaptureSearch = value; }
+    bool isFirstExecution() const { return m_isFirstExecution; }
+    const QString& noPasswordLoginUsername() const { return m_noPasswordLoginUsername; }
+    void setNoPasswordLoginUsername(const QString& name) { m_noPasswordLoginUsername = name; }
+    bool hidePasswordLoginNoPassword() const { return m_hidePasswordLoginNoPassword; }
+    void setHidePasswordLoginNoPassword(bool value) { m_hidePasswordLoginNoPassword = value; }
+
+    // Window, desktop and speech.
+    int mainWindowXPosition() const { return m_mainWindowX; }
+    void setMainWindowXPosition(int x) { m_mainWindowX = x; }
+    int mainWindowYPosition() const { return m_mainWindowY; }
+    void setMainWindowYPosition(int y) { m_mainWindowY = y; }
+    int mainWindowWidth() const { return m_mainWindowWidth; }
+    void setMainWindowWidth(int width) { m_mainWindowWidth = width; }
+    int mainWindowHeight() const { return m_mainWindowHeight; }
+    void setMainWindowHeight(int height) { m_mainWindowHeight = height; }
+    bool zeltoDecidesWindowPosition() const { return m_zeltoDecidesWindowPosition; }
+    void setZeltoDecidesWindowPosition(bool value);
+    bool minimizeToTray() const { return m_minimizeToTray; }
+    void setMinimizeToTray(bool value);
+    int captureCombo() const { return m_captureCombo; }
+    void setCaptureCombo(int code);
+    int speechRate() const { return m_speechRate; }
+    void setSpeechRate(int rate);
+    QDateTime lastSearchTime() const { return m_lastSearchTime; }
+    void setLastSearchTime(const QDateTime& time) { m_lastSearchTime = time; }
+    int lastSearchGroup() const { return m_lastSearchGroup; }
+    bool skipWelcomeVideoForUser(const QString& user) const;
+    void setSkipWelcomeVideoForUser(const QString& user, bool skip);
+    // Start with the desktop session: kept by the system, not in this store.
+    bool autoRun() const;
+    void setAutoRun(bool enabled);
+
+    // Results and contents. The getters hand out the stored objects.
+    SearchPreferences& searchPreferences() { return m_searchPreferences; }
+    void setSearchPreferences(const SearchPreferences& preferences) { m_searchPreferences = preferences; }
+    ServerInterface::Contents& contents() { return m_contents; }
+    void setContents(const ServerInterface::Contents& contents) { m_contents = contents; }
+    ServerInterface::Contents activeContents() const;
+    void activeServiceIds(QStringList& ids) const;
+    void mergeContents(const ServerInterface::Contents& received);
+    int languageContents() const { return m_languageContents; }
+    void setLanguageContents(int language) { m_languageContents = language; }
+
+    // Connection.
+    QString proxyServer() const { return m_proxyServer; }
+    void setProxyServer(const QString& server) { m_proxyServer = server; }
+    QString proxyPort() const { return m_proxyPort; }
+    void setProxyPort(const QString& port) { m_proxyPort = port; }
+    QString proxyUsername() const { return m_proxyUsername; }
+    void setProxyUsername(const QString& name) { m_proxyUsername = name; }
+    QString proxyPassword() const { return m_proxyPassword; }
+    void setProxyPassword(const QString& password) { m_proxyPassword = password; }
+    QString proxyLocalAddresses() const { return m_proxyLocalAddresses; }
+    void setProxyLocalAddresses(const QString& addresses) { m_proxyLocalAddresses = addresses; }
+    QString proxyScriptUrl() const { return m_proxyScriptUrl; }
+    void setProxyScriptUrl(const QString& url) { m_proxyScriptUrl = url; }
+    void setUseAutoDetect(bool value) { m_useAutoDetect = value; }
+    void setUseScriptAuto(bool value) { m_useScriptAuto = value; }
+    void setUseProxy(bool value) { m_useProxy = value; }
+    // A ProxyManager::Mode; the manual proxy wins over the script, the script
+    // over automatic detection.
+    int proxyMode() const;
+    bool isProxyAutoDetect() const;
+    bool isProxyScript() const;
+    bool isProxyManual() const;
+
+    // Offline mode.
+    bool authorizedToGoOffline() const { return m_authorizedToGoOffline; }
+    void setAuthorizedToGoOffline(bool value) { m_authorizedToGoOffline = value; }
+    bool offlineSearchOnly() const { return m_offlineSearchOnly; }
+    void setOfflineSearchOnly(bool value) { m_offlineSearchOnly = value; }
+    bool isOffline() const { return m_isOffline; }
+    void setOffline(bool value) { m_isOffline = value; }
+
+    // Installation data: read at load time, never written.
+    bool isCorporate() const { return m_isCorporate; }
+    QString campaignId() const { return m_campaignId; }
+    QString installUserLogin() const { return m_installUserLogin; }
+    QString installUserPassword() const { return m_installUserPassword; }
+    QString installProxyHost() const { return m_installProxyHost; }
+    QString installProxyPort() const { return m_installProxyPort; }
+    QString installProxyLogin() const { return m_installProxyLogin; }
+    QString installProxyPassword() const { return m_installProxyPassword; }
+    bool hasInstallationProxy() const;
+    QString installUpdateUrl() const { return m_installUpdateUrl; }
+    QString downloadSource() const { return m_downloadSource; }
+
+private:
+    void setDefaultWindowPlace();
+    void readInstallationData();
+    QByteArray documentText(bool withPasswords) const;
+    void writePlainCopy(const QByteArray& text) const;
+    void keepUnreadableFile() const;
+    void readElement(const QDomElement& element, const QString& version);
+
+    bool m_hasLoggedOnThisMachine = false;
+    QString m_dataDir;
+    QString m_version;
+    Language::LangEnum m_language = Language::Default;
+    bool m_autoLogin = true;
+    QString m_username;
+    QString m_password;
+    bool m_minimizeToTray = false;
+    int m_captureCombo = 0;
+    QString m_installationId;
+    QString m_downloadSource;
+    bool m_isCorporate = false;
+    QString m_installUserLogin;
+    QString m_installUserPassword;
+    QString m_installProxyHost;
+    QString m_installProxyPort;
+    QString m_installProxyLogin;
+    QString m_installProxyPassword;
+    QString m_installUpdateUrl;
+    QString m_campaignId;
+    QDateTime m_lastSearchTime;
+    int m_mainWindowX = 0;
+    int m_mainWindowY = 0;
+    int m_mainWindowWidth = 480;
+    int m_mainWindowHeight = 400;
+    bool m_zeltoDecidesWindowPosition = true;
+    bool m_isFirstExecution = true;
+    bool m_hasUserAnsweredAccount = false;
+    int m_speechRate = 0;
+    QDateTime m_firstLoginTime;
+    bool m_isFirstLogin = true;
+    bool m_isFirstCaptureSearch = true;
+    bool m_isFirstManualSearch = true;
+    int m_lastSearchGroup = 0;
+    SearchPreferences m_searchPreferences;
+    ServerInterface::Contents m_contents;
+    int m_languageContents = 0;
+    QString m_proxyPort;
+    QString m_proxyServer;
+    QString m_proxyUsername;
+    QString m_proxyPassword;
+    QString m_proxyLocalAddresses;
+    QString m_proxyScriptUrl;
+    bool m_useAutoDetect = false;
+    bool m_useScriptAuto = false;
+    bool m_useProxy = false;
+    QString m_noPasswordLoginUsername;
+    bool m_hidePasswordLoginNoPassword = false;
+    bool m_skipWelcomeVideo = false;
+    QString m_skipWelcomeVideoPerUser;
+    bool m_authorizedToGoOffline = false;
+    bool m_isOffline = false;
+    bool m_offlineSearchOnly = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// Usage analytics: events and device-data pairs that any part of the program
+// queues by name. Items wait in a bounded queue in memory; sending them to
+// the collector and keeping them across runs follow with the network client.
+class Analytics : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ItemType { EventItem = 1, DeviceDataItem = 2 };
+
+    struct Item {
+        int type = EventItem;
+        QString device;
+        QString user;
+        QString name;
+        QString value;
+        int flushIndex = -1;
+    };
+
+    static Analytics* instance();
+
+    void event(const QString& name);
+    void eventWithData(const QString& name, const QString& data);
+    void deviceData(const QString& key, const QString& value);
+
+    // The queued items, oldest first.
+    QList<Item> pending() const { return m_queue; }
+
+private:
+    Analytics();
+
+    Item makeItem(int type, const QString& name, const QString& value) const;
+    void enqueue(const Item& item);
+
+    QString m_device;
+    QString m_user;
+    QList<Item> m_queue;
+};
