@@ -1,0 +1,201 @@
+#include "EngineLogger.h"
+
+#include "StringUtils.h"
+
+#include <pugixml.hpp>
+
+#include <locale.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace
+{
+const char kConfigName[] = "logger.conf.xml";
+const char kDefaultLogName[] = "liborvantis_dict.log";
+
+EngineLogger* g_logger = nullptr;
+
+// Levels written only when the threshold is exactly that level.
+const std::vector<int>& specialLevels()
+{
+    static const std::vector<int> levels = {OVX_LOG_DEFINITIONS};
+    return levels;
+}
+
+bool isSpecial(int level)
+{
+    const std::vector<int>& s = specialLevels();
+    return std::find(s.begin(), s.end(), level) != s.end();
+}
+
+bool accepts(int threshold, int level)
+{
+    if (isSpecial(threshold))
+        return level == threshold;
+    return threshold != OVX_LOG_NONE && !isSpecial(level) && level >= threshold;
+}
+
+// The application sets the user's locale; log lines keep "3.5", not "3,5".
+locale_t classicLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+} // namespace
+
+EngineLogger::EngineLogger(std::string path, int level)
+    : m_path(std::move(path))
+    , m_level(level)
+{
+}
+
+void initLogger(const std::string& folder)
+{
+    loadLoggerConfig(folder);
+}
+
+EngineLogger* getLogger()
+{
+    if (g_logger == nullptr)
+        loadLoggerConfig("./");
+    return g_logger;
+}
+
+void finalizeLogger()
+{
+    delete g_logger;
+    g_logger = nullptr;
+}
+
+void loadLoggerConfig(const std::string& folderIn)
+{
+    finalizeLogger();
+    // An empty folder would put the files at the file-system root.
+    const std::string folder = folderIn.empty() ? std::string(".") : folderIn;
+
+    std::string configPath = folder + "/" + kConfigName;
+    if (!StringUtils::fileExists(configPath))
+        configPath = kConfigName;
+
+    std::string fileName = kDefaultLogName;
+    int level = OVX_LOG_ALL;
+    pugi::xml_document doc;
+    if (doc.load_file(configPath.c_str())) {
+        const auto textOf = [&doc](const char* xpath) {
+            return StringUtils::trim(doc.select_node(xpath).node().text().get());
+        };
+        level = parseLogLevel(textOf("/logger/level"));
+        // Without a file name the lines would go nowhere; keep the default.
+        const std::string configured = textOf("/logger/filename");
+        if (!configured.empty())
+            fileName = configured;
+    }
+    g_logger = new EngineLogger(folder + "/" + fileName, level);
+}
+
+int parseLogLevel(const std::string& name)
+{
+    static const std::pair<const char*, int> names[] = {
+        {"OVX_LOG_TRACE", OVX_LOG_TRACE},     {"OVX_LOG_DEBUG", OVX_LOG_DEBUG},
+        {"OVX_LOG_INFO", OVX_LOG_INFO},       {"OVX_LOG_WARNING", OVX_LOG_WARNING},
+        {"OVX_LOG_ERROR", OVX_LOG_ERROR},     {"OVX_LOG_CRITICAL", OVX_LOG_CRITICAL},
+        {"OVX_LOG_DEFINITIONS", OVX_LOG_DEFINITIONS}, {"OVX_LOG_ALL", OVX_LOG_ALL},
+        {"OVX_LOG_NONE", OVX_LOG_NONE},
+    };
+    for (const auto& n : names)
+        if (name == n.first)
+            return n.second;
+    return OVX_LOG_NONE;
+}
+
+const char* levelTag(int level)
+{
+    switch (level) {
+    case OVX_LOG_TRACE:
+        return "* trace * ";
+    case OVX_LOG_DEBUG:
+        return "* debug * ";
+    case OVX_LOG_INFO:
+        return "* info* ";
+    case OVX_LOG_WARNING:
+        return "** warning ** ";
+    case OVX_LOG_ERROR:
+        return "*** ERROR *** ";
+    case OVX_LOG_CRITICAL:
+        return "*** CRITICAL *** ";
+    default:
+        return "";
+    }
+}
+
+std::string logTimestamp(const std::tm& when)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "[%02d/%02d/%02d %02dh:%02dm:%02ds] ", when.tm_mday,
+                  when.tm_mon + 1, when.tm_year - 100, when.tm_hour, when.tm_min, when.tm_sec);
+    return buffer;
+}
+
+std::string logTimestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return logTimestamp(local);
+}
+
+void writeLogLine(const std::string& message, EngineLogger* logger, int level,
+                  const char* function)
+{
+    if (logger == nullptr)
+        return;
+    std::string line = logTimestamp();
+    line += levelTag(level);
+    line += function != nullptr ? function : "";
+    line += ':';
+    line += message;
+    line += '\n';
+
+    const std::string& path = logger->path();
+    std::FILE* file = std::fopen(path.c_str(), "abe");
+    if (file == nullptr)
+        return;   // an unwritable log loses the line, nothing more
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fflush(file);
+    struct stat st;
+    const bool sized = fstat(fileno(file), &st) == 0;
+    std::fclose(file);
+
+    if (sized && static_cast<std::size_t>(st.st_size) > kLogRotateSize) {
+        const std::string backup = path + ".0";
+        std::remove(backup.c_str());
+        std::rename(path.c_str(), backup.c_str());
+        std::remove(path.c_str());
+    }
+}
+
+void logMessage(EngineLogger* logger, int level, const char* function, const char* format, ...)
+{
+    if (logger == nullptr)
+        logger = getLogger();
+    if (format == nullptr || !accepts(logger->level(), level))
+        return;
+
+    char buffer[kLogMessageMax + 1];
+    const locale_t c = classicLocale();
+    const locale_t previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
+    va_list args;
+    va_start(args, format);
+    if (std::vsnprintf(buffer, sizeof buffer, format, args) < 0)
+        buffer[0] = '\0';
+    va_end(args);
+    if (c)
+        uselocale(previous);
+
+    writeLogLine(buffer, logger, level, function);
+}
