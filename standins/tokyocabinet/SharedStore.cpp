@@ -71,6 +71,8 @@ SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset
     }
 
     TCBDB* bdb = tcbdbnew();
+    // Handles of several threads may share this database.
+    tcbdbsetmutex(bdb);
     options.applyTo(bdb);
     bool opened = false;
     if (imageOffset >= 0) {

@@ -4,6 +4,7 @@
 #include "WfaWriter.h"
 
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace {
@@ -211,6 +212,21 @@ TEST_F(Bin2DelafManagerTest, TruncatedAndDamagedFilesFindNothing)
             for (const std::string& key : keys) {
                 lookUp(store, key);
             }
+        }
+    }
+    // Random pages whose states run up to the last byte: a read past the
+    // mapping would leave the page.
+    std::mt19937 random(20130512);
+    for (int round = 0; round < 200; ++round) {
+        std::string page(4096, '\0');
+        for (char& c : page) {
+            c = static_cast<char>(random() & 0xFF);
+        }
+        const unsigned initial = 4096 - 1 - random() % 64;
+        page.replace(0, 9, header(initial));
+        bin2_delaf_manager store(dir.write("random.wfa", page));
+        for (const std::string& key : keys) {
+            lookUp(store, key);
         }
     }
     // An initial state beyond the end, and a state claiming a huge number of
