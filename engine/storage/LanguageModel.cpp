@@ -2,13 +2,15 @@
 
 #include "ReadOnlyTokyoPersistence.h"
 
+#include <memory>
+
 LanguageModel::LanguageModel(const std::string& language_, const std::string& folder)
     : language(language_)
     , persistence(nullptr)
 {
-    ReadOnlyTokyoPersistence* tables = new ReadOnlyTokyoPersistence();
-    persistence = tables;
+    std::unique_ptr<ReadOnlyTokyoPersistence> tables(new ReadOnlyTokyoPersistence());
     tables->open(folder, language);
+    persistence = tables.release();
 }
 
 LanguageModel::~LanguageModel()
