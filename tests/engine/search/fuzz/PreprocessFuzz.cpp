@@ -51,20 +51,32 @@ bool has(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
+char g_logFolder[] = "/tmp/zelto-fuzz-preprocess-XXXXXX";
+
+std::string configPath()
+{
+    return std::string(g_logFolder) + "/logger.conf.xml";
+}
+
+void removeLogFolder()
+{
+    std::remove(configPath().c_str());
+    rmdir(g_logFolder);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Keep the engine log quiet: a level of OVX_LOG_NONE in a private folder.
-    char folder[] = "/tmp/zelto-fuzz-preprocess-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
+    if (mkdtemp(g_logFolder) == nullptr)
         return 0;
-    const std::string config = std::string(folder) + "/logger.conf.xml";
-    if (std::FILE* file = std::fopen(config.c_str(), "w")) {
+    if (std::FILE* file = std::fopen(configPath().c_str(), "w")) {
         std::fputs("<logger><level>OVX_LOG_NONE</level></logger>", file);
         std::fclose(file);
     }
-    initLogger(folder);
+    initLogger(g_logFolder);
+    std::atexit(removeLogFolder);
     return 0;
 }
 
