@@ -1,34 +1,35 @@
 #pragma once
 
+#include <list>
 #include <string>
 #include <vector>
 
 class SearchResultItem;
 
-// One dictionary: its texts, its store and the parser that renders what the
-// store holds. Strings hold UTF-8.
+// One dictionary: a data file reached through a store and rendered by a
+// definition parser. Look-ups never throw on their own; a missing file or
+// record gives an empty answer.
 class IDictionary
 {
 public:
     virtual ~IDictionary() = default;
 
-    // Content key the store needs to read enciphered records.
+    // The content key of the current search, for enciphered records.
     virtual void setKey(std::string key) = 0;
-    // Exact, case-sensitive.
+    // Exact, case-sensitive comparison with the dictionary's language.
     virtual bool isLanguage(std::string code) = 0;
     virtual std::string getLanguage() = 0;
-    // One parsed item for the index, or none when the store holds nothing.
-    virtual std::vector<SearchResultItem> findByIndex(std::string index) = 0;
-    // The stored value of the index; "" when there is none.
+    // One result item for the index (the headword key), or none.
+    virtual std::list<SearchResultItem> findByIndex(std::string index) = 0;
+    // The stored value of the index; "" when absent.
     virtual std::string findByIndexRaw(std::string index) = 0;
     virtual std::string getName() = 0;
-    // Compares lower-cased names.
+    // Compares the lower-cased names.
     virtual bool hasName(std::string name) = 0;
-    // True when a non-empty value is stored for the index.
     virtual bool contains(std::string index) = 0;
-    // The stored value split on "||".
+    // The value of the index split on "||", empty pieces dropped.
     virtual std::vector<std::string> findAll(std::string index) = 0;
-    // False for a dictionary whose data file was not found.
+    // False when the data file is missing.
     virtual bool isAvailable() = 0;
     virtual std::string getPath() = 0;
     virtual std::string toString() = 0;

@@ -3,6 +3,7 @@
 #include "IDictionary.h"
 #include "SearchResultItem.h"
 
+#include <list>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,7 +18,7 @@ public:
     void setKey(std::string) override {}
     bool isLanguage(std::string) override { return false; }
     std::string getLanguage() override { return ""; }
-    std::vector<SearchResultItem> findByIndex(std::string) override { return {}; }
+    std::list<SearchResultItem> findByIndex(std::string) override { return {}; }
     std::string findByIndexRaw(std::string index) override { return words.count(index) ? "1" : ""; }
     std::string getName() override { return "stop_words"; }
     bool hasName(std::string name) override { return name == "stop_words"; }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <list>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -24,7 +25,7 @@ public:
     void setKey(std::string) override {}
     bool isLanguage(std::string) override { return false; }
     std::string getLanguage() override { return ""; }
-    std::vector<SearchResultItem> findByIndex(std::string) override { return {}; }
+    std::list<SearchResultItem> findByIndex(std::string) override { return {}; }
     std::string findByIndexRaw(std::string index) override { return words.count(index) ? "1" : ""; }
     std::string getName() override { return "stop_words"; }
     bool hasName(std::string) override { return false; }
