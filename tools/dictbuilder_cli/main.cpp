@@ -5,6 +5,7 @@
 #include "FreeDictImporter.h"
 #include "HunspellStemmer.h"
 #include "MoCatalog.h"
+#include "ModelTrainer.h"
 #include "RecordEncoder.h"
 #include "StemsImporter.h"
 #include "StoreWriter.h"
@@ -12,6 +13,8 @@
 #include "WfaWriter.h"
 #include "ZeltoKeys.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -95,6 +98,16 @@ const char kUsage[] =
     "      --max-words N         words taken from each word list (default 60000)\n"
     "      --words-per-line N    words per line made of a word list (default 10)\n"
     "    inputs: gettext catalogs (*.mo) and word lists (one word per line)\n"
+    "\n"
+    "  model      the two tables of a language model (language detection),\n"
+    "             trained on plain text in that language\n"
+    "      --lang CODE           the language code, e.g. es\n"
+    "      --out DIR             the models folder; the tables go to\n"
+    "                            DIR/tcb/<md5 of CODE.init>.tcb and\n"
+    "                            DIR/tcb/<md5 of CODE.transition>.tcb\n"
+    "      --floor N             lowest natural-log probability stored\n"
+    "                            (default -8)\n"
+    "    input: UTF-8 text, taken whole (lines and all)\n"
     "\n"
     "  --help     this text\n"
     "\n"
@@ -578,6 +591,39 @@ int commandCorpus(int argc, char** argv)
     return 0;
 }
 
+int commandModel(int argc, char** argv)
+{
+    Arguments args;
+    std::string error;
+    if (!parseArguments(argc, argv, {"lang", "out", "floor"}, {}, args, error)) {
+        return usageError(error);
+    }
+    if (args.options["lang"].empty() || args.options["out"].empty()) {
+        return usageError("model needs --lang and --out");
+    }
+    double floor = ModelTrainer::kDefaultFloor;
+    if (args.options.count("floor")) {
+        const std::string& text = args.options["floor"];
+        const std::from_chars_result parsed = std::from_chars(text.data(), text.data() + text.size(), floor);
+        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || !std::isfinite(floor)
+            || floor > 0.0) {
+            return usageError("bad --floor " + text + " (a number not above 0)");
+        }
+    }
+    std::string input;
+    if (!readInput(args, input, error)) {
+        return failure(error);
+    }
+    ModelTrainer trainer(floor);
+    trainer.addText(input);
+    if (!trainer.write(args.options["out"], args.options["lang"], error)) {
+        return failure(error);
+    }
+    std::cout << ModelTrainer::tablePath(args.options["out"], args.options["lang"], "init") << "\n"
+              << ModelTrainer::tablePath(args.options["out"], args.options["lang"], "transition") << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -608,6 +654,9 @@ int main(int argc, char** argv)
         }
         if (command == "corpus") {
             return commandCorpus(argc, argv);
+        }
+        if (command == "model") {
+            return commandModel(argc, argv);
         }
     } catch (const std::exception& e) {
         return failure(e.what());
