@@ -9,4 +9,15 @@ namespace ZeltoKeys {
 // It must match the value that the installer and the web service use.
 inline constexpr char kTextCipherKeyPart[] = "344bd23cb07c8ea1cd6";
 
-}
+// The key of the engine's enciphered configuration files (dictionaries.cfg,
+// settings.cfg) is never kept whole: it is assembled at run time as
+// (configKeyHead + configKeyTail) XOR configKeyMask, repeating the mask.
+inline constexpr char configKeyHead[] = "2@s<yS'wD-BR!v|";    // 15 characters
+inline constexpr char configKeyTail[] = "%W@'`q/UN'fk!@t&i";  // 17 characters
+inline constexpr char configKeyMask[] = "K#%";                // 3 characters
+
+// The content key the application hands the engine with every search and
+// every contents-version query; dictionary records are enciphered under it.
+inline constexpr char contentKey[] = "5kgN5E9W9Ddf43uoW2Z6fzKFs55KhN1E";
+
+}  // namespace ZeltoKeys

@@ -1,0 +1,28 @@
+#pragma once
+
+// The entry points of the key-value library module, bound once when the
+// engine is loaded. Handles are the module's opaque database handles.
+struct TokyoCabinetApi
+{
+    bool (*tcadbopen_zel)(void* handle, const char* path, int offset);
+    bool (*tcadbopen_tcb)(void* handle, const char* path, int offset);
+    void* (*tcadbnew)();
+    void (*tcadbdel)(void* handle);
+    char* (*tcadbget2)(void* handle, const char* key);
+    void* (*tcadbget)(void* handle, const void* key, int keySize, int* valueSize);
+    bool (*tcadbput2)(void* handle, const char* key, const char* value);
+    bool (*tcadbput)(void* handle, const void* key, int keySize, const void* value, int valueSize);
+    bool (*tcadbiterinit)(void* handle);
+    void* (*tcadbiternext)(void* handle, int* keySize);
+    void (*tokyo_free)(void* pointer);
+};
+
+// File name of the module; it lies beside the engine.
+extern const char* const kStoreLibraryName;
+
+// The bound table. Filled before any engine code can run.
+const TokyoCabinetApi& tokyoCabinetApi();
+
+// Loads the module beside the engine and binds every entry point. A missing
+// module or entry point is fatal: a line on standard error, then exit code 1.
+void loadStoreLibrary();

@@ -1,0 +1,69 @@
+#include "XmlHelper.h"
+
+#include "Ciphers.h"
+#include "EngineLogger.h"
+#include "StringUtils.h"
+#include "ZeltoKeys.h"
+
+#include <pugixml.hpp>
+
+#include <fstream>
+
+XmlHelper::XmlHelper(const std::string& fileName, const std::string& folder)
+    : fileName(fileName)
+    , folder(folder)
+{
+}
+
+XmlHelper::~XmlHelper() = default;
+
+std::string XmlHelper::configurationKey()
+{
+    return StringUtils::xorWithKey(std::string(ZeltoKeys::configKeyHead) + ZeltoKeys::configKeyTail,
+                                   ZeltoKeys::configKeyMask);
+}
+
+std::string XmlHelper::getConfigurationFile() const
+{
+    if (StringUtils::fileExists(fileName)) {
+        logMessage(getLogger(), OVX_LOG_INFO, "ConfigurationBase::getConfigurationFile",
+                   "configuration file found at[%s]", fileName.c_str());
+        return fileName;
+    }
+    const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+    const std::string path = folder + (separated ? "" : "/") + fileName;
+    logMessage(getLogger(), OVX_LOG_WARNING, "getConfigurationFile", "file [%s] does not exist; redirecting to [%s]",
+               fileName.c_str(), path.c_str());
+    return path;
+}
+
+std::unique_ptr<pugi::xml_document> XmlHelper::readDocument() const
+{
+    std::unique_ptr<pugi::xml_document> document(new pugi::xml_document);
+    const std::string path = getConfigurationFile();
+
+    // Line ends carry no meaning: LF and CR LF files read alike.
+    std::string text;
+    std::ifstream in(path, std::ios::in | std::ios::binary);
+    std::string line;
+    while (in && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        text += line;
+    }
+
+    std::string plain;
+    decryptEcb(text, configurationKey(), plain);
+
+    const pugi::xml_parse_result result =
+        document->load_buffer(plain.data(), plain.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!result) {
+        const char* description = result.description();
+        logMessage(getLogger(), OVX_LOG_WARNING, "ConfigurationBase::readDocument",
+                   "Invalid file in path [%s]. Result: [%s] Arrived: [%s]", path.c_str(),
+                   description ? description : "Unknown error", plain.c_str());
+        document->reset();
+    }
+    return document;
+}

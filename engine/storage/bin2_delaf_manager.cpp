@@ -1,0 +1,385 @@
+#include "bin2_delaf_manager.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+// Reads the automaton's variable-length integers without ever leaving the
+// mapping; any read past its end fails.
+class AutomatonReader
+{
+public:
+    AutomatonReader(const unsigned char* base, size_t size, size_t position)
+        : base(base), size(size), position(position)
+    {
+    }
+
+    bool readInt(uint32_t& value)
+    {
+        if (position >= size) {
+            return false;
+        }
+        const unsigned lead = base[position];
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) - 2;
+        if (length > size - position) {
+            return false;
+        }
+        if (length == 1) {
+            value = lead;
+        } else {
+            uint32_t high = 0;
+            for (size_t i = length - 1; i >= 1; --i) {
+                high = (high << 8) | base[position + i];
+            }
+            value = (high << 5) | (lead & 0x1F);
+            static const uint32_t masks[] = {0, 0x7F, 0x1FFF, 0x1FFFFF, 0x1FFFFFFF, 0xFFFFFFFF};
+            value &= masks[length];
+        }
+        position += length;
+        return true;
+    }
+
+    void seek(size_t offset) { position = offset; }
+
+private:
+    const unsigned char* base;
+    size_t size;
+    size_t position;
+};
+
+void say(const char* message)
+{
+    std::cout << message;
+}
+
+bool isSeparator(uint16_t unit)
+{
+    return unit == ' ' || unit == '-';
+}
+
+bool isDigit(const bin2_delaf_manager::Units& code, size_t pos)
+{
+    return pos < code.size() && code[pos] >= '0' && code[pos] <= '9';
+}
+
+bool readNumber(const bin2_delaf_manager::Units& code, size_t& pos, size_t& number)
+{
+    if (!isDigit(code, pos)) {
+        std::cout << "Error: unexpected char while reading unsigned integer: "
+                  << (pos < code.size() ? code[pos] : 0) << "\n";
+        return false;
+    }
+    number = 0;
+    while (isDigit(code, pos)) {
+        // Saturate: a huge count can only be longer than the word.
+        if (number < 100000000) {
+            number = number * 10 + (code[pos] - '0');
+        }
+        ++pos;
+    }
+    return true;
+}
+
+// Appends the suffix units at `pos` until one of `stops` (or the end);
+// a backslash takes the next unit literally.
+bool appendSuffix(const bin2_delaf_manager::Units& code, size_t& pos, bool stopAtSeparators,
+                  bin2_delaf_manager::Units& lemma)
+{
+    while (pos < code.size()) {
+        const uint16_t unit = code[pos];
+        if (unit == '.' || (stopAtSeparators && isSeparator(unit))) {
+            break;
+        }
+        if (unit == '\\') {
+            if (pos + 1 >= code.size()) {
+                say("Error: leading backslash\n");
+                return false;
+            }
+            ++pos;
+        }
+        lemma.push_back(code[pos]);
+        ++pos;
+    }
+    return true;
+}
+
+bool decodeLemma(const bin2_delaf_manager::Units& form, const bin2_delaf_manager::Units& code,
+                 size_t& pos, bin2_delaf_manager::Units& lemma)
+{
+    lemma.clear();
+    if (pos < code.size() && code[pos] == '.') {
+        lemma = form;
+        ++pos;
+        return true;
+    }
+    if (pos < code.size() && code[pos] == '_') {
+        ++pos;
+        size_t cut = 0;
+        if (!readNumber(code, pos, cut)) {
+            return false;
+        }
+        if (cut > form.size()) {
+            say("Word suffix to remove is longer than the own word\n");
+            return false;
+        }
+        lemma.assign(form.begin(), form.end() - static_cast<long>(cut));
+        return appendSuffix(code, pos, false, lemma);
+    }
+
+    size_t fi = 0;
+    while (fi < form.size() && pos < code.size() && code[pos] != '.') {
+        if (isSeparator(form[fi])) {
+            lemma.push_back(code[pos]);
+            ++fi;
+            ++pos;
+            continue;
+        }
+        size_t tokenEnd = fi;
+        while (tokenEnd < form.size() && !isSeparator(form[tokenEnd])) {
+            ++tokenEnd;
+        }
+        size_t cut = 0;
+        if (!readNumber(code, pos, cut)) {
+            return false;
+        }
+        if (cut > tokenEnd - fi) {
+            say("Word suffix to remove is longer than the own word\n");
+            return false;
+        }
+        lemma.insert(lemma.end(), form.begin() + static_cast<long>(fi),
+                     form.begin() + static_cast<long>(tokenEnd - cut));
+        if (!appendSuffix(code, pos, true, lemma)) {
+            return false;
+        }
+        fi = tokenEnd;
+    }
+    if (fi >= form.size() && pos < code.size() && code[pos] != '.') {
+        say("Error: word and lemma are supposed to have the same number of tokens but lemma has more\n");
+        return false;
+    }
+    if (pos >= code.size() && fi < form.size()) {
+        say("Error: word and lemma are supposed to have the same number of tokens but word has more\n");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bin2_delaf_manager::bin2_delaf_manager(const std::string& path)
+    : path(path)
+{
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    fileSize = static_cast<size_t>(info.st_size);
+    if (fileSize < 9) {
+        return;
+    }
+    void* mapped = mmap(nullptr, fileSize, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) {
+        return;
+    }
+    view = mapped;
+    automaton.base = static_cast<const unsigned char*>(mapped);
+    automaton.size = fileSize;
+    const unsigned char* b = automaton.base;
+    automaton.initialState = (uint32_t(b[5]) << 24) | (uint32_t(b[6]) << 16) | (uint32_t(b[7]) << 8) | b[8];
+}
+
+bin2_delaf_manager::~bin2_delaf_manager()
+{
+    if (view) {
+        munmap(view, fileSize);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+bool bin2_delaf_manager::walk(const Units& word, Units& outputs) const
+{
+    if (!automaton.base) {
+        return false;
+    }
+    AutomatonReader reader(automaton.base, automaton.size, automaton.initialState);
+    outputs.clear();
+    outputs.reserve(200);
+    uint32_t header = 0;
+    if (!reader.readInt(header)) {
+        return false;
+    }
+    for (uint16_t unit : word) {
+        if (header & 1) {
+            outputs.clear();
+        }
+        const uint32_t transitions = header >> 1;
+        bool taken = false;
+        for (uint32_t t = 0; t < transitions && !taken; ++t) {
+            uint32_t label = 0;
+            uint32_t target = 0;
+            if (!reader.readInt(label) || !reader.readInt(target)) {
+                return false;
+            }
+            const bool matches = (label & 0xFFFF) == unit;
+            if (target & 1) {
+                for (;;) {
+                    uint32_t output = 0;
+                    if (!reader.readInt(output)) {
+                        return false;
+                    }
+                    if (output == 0) {
+                        break;
+                    }
+                    if (matches) {
+                        outputs.push_back(static_cast<uint16_t>(output & 0xFFFF));
+                    }
+                }
+            }
+            if (matches) {
+                reader.seek(target >> 1);
+                if (!reader.readInt(header)) {
+                    return false;
+                }
+                taken = true;
+            }
+        }
+        if (!taken) {
+            return false;
+        }
+    }
+    return (header & 1) != 0;
+}
+
+bool bin2_delaf_manager::decodeCodeList(const Units& form, const Units& codes, std::vector<Units>& lemmas)
+{
+    lemmas.clear();
+    size_t pos = 0;
+    for (;;) {
+        Units lemma;
+        if (!decodeLemma(form, codes, pos, lemma)) {
+            lemmas.clear();
+            return false;
+        }
+        if (pos >= codes.size()) {
+            say("Error: missing part-of-speech\n");
+            lemmas.clear();
+            return false;
+        }
+        lemmas.push_back(lemma);
+        while (pos < codes.size() && codes[pos] != ',') {
+            ++pos;
+        }
+        if (pos >= codes.size()) {
+            return true;
+        }
+        ++pos;
+    }
+}
+
+bool bin2_delaf_manager::utf8ToUtf16(const std::string& text, Units& units)
+{
+    units.clear();
+    bool ok = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            units.push_back(byte);
+        } else if (byte >= 0xC0 && byte <= 0xDF && i + 1 < text.size()) {
+            const unsigned char next = static_cast<unsigned char>(text[++i]);
+            units.push_back(static_cast<uint16_t>(((byte & 0x1F) << 6) | (next & 0x3F)));
+        } else {
+            say("Encoding error\n");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool bin2_delaf_manager::utf16ToUtf8(const Units& units, std::string& text)
+{
+    text.clear();
+    for (uint16_t unit : units) {
+        if (unit < 0x80) {
+            text.push_back(static_cast<char>(unit));
+        } else if (unit < 0x800) {
+            text.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+            text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        } else {
+            say("Encoding error\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string bin2_delaf_manager::get(const std::string& key)
+{
+    Units word;
+    if (!utf8ToUtf16(key, word)) {
+        return "";
+    }
+    Units outputs;
+    if (!walk(word, outputs)) {
+        return "";
+    }
+    std::vector<Units> lemmas;
+    if (!decodeCodeList(word, outputs, lemmas)) {
+        return "";
+    }
+    std::string result;
+    for (size_t i = 0; i < lemmas.size(); ++i) {
+        std::string lemma;
+        if (!utf16ToUtf8(lemmas[i], lemma)) {
+            return "";
+        }
+        if (i > 0) {
+            result += "||";
+        }
+        result += lemma;
+    }
+    return result;
+}
+
+char* bin2_delaf_manager::getRaw(const std::string& key, int& size)
+{
+    const std::string text = get(key);
+    char* buffer = static_cast<char*>(std::malloc(text.empty() ? 1 : text.size()));
+    size = 0;
+    if (buffer) {
+        std::memcpy(buffer, text.data(), text.size());
+        size = static_cast<int>(text.size());
+    }
+    return buffer;
+}
+
+std::string bin2_delaf_manager::getPath() const
+{
+    return path;
+}
+
+ISearch* bin2_delaf_manager::clone() const
+{
+    return nullptr;
+}
+
+bool bin2_delaf_manager::isNull() const
+{
+    return fd < 0;
+}
+
+void bin2_delaf_manager::setKey(std::string)
+{
+}

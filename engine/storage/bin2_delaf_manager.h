@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ISearch.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The stems store of a language: a .wfa automaton over UTF-16 units whose
+// outputs spell each form's compressed lemma codes. The file is mapped
+// read-only and every read of it is bounds-checked, so a truncated or
+// damaged file answers "not found".
+class bin2_delaf_manager : public ISearch
+{
+public:
+    explicit bin2_delaf_manager(const std::string& path);
+    ~bin2_delaf_manager() override;
+
+    bin2_delaf_manager(const bin2_delaf_manager&) = delete;
+    bin2_delaf_manager& operator=(const bin2_delaf_manager&) = delete;
+
+    // The text of get() in a buffer of exactly its length (no NUL).
+    char* getRaw(const std::string& key, int& size) override;
+    // The word's lemmas in UTF-8 joined with "||"; "" when not found.
+    std::string get(const std::string& key) override;
+    std::string getPath() const override;
+    ISearch* clone() const override;
+    bool isNull() const override;
+    void setKey(std::string key) override;
+
+    typedef std::vector<uint16_t> Units;
+
+    // Conversions limited to code points below U+0800; false (after the
+    // "Encoding error" line) for anything else.
+    static bool utf8ToUtf16(const std::string& text, Units& units);
+    static bool utf16ToUtf8(const Units& units, std::string& text);
+
+    // Rebuilds the lemmas of `form` from its code list; false when any code
+    // fails (its message is printed).
+    static bool decodeCodeList(const Units& form, const Units& codes, std::vector<Units>& lemmas);
+
+private:
+    struct Automaton
+    {
+        const unsigned char* base = nullptr;
+        size_t size = 0;
+        uint32_t initialState = 0;
+    };
+
+    bool walk(const Units& word, Units& outputs) const;
+
+    std::string path;
+    int fd = -1;
+    size_t fileSize = 0;
+    Automaton automaton;
+    void* view = nullptr;
+};

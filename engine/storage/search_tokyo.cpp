@@ -1,0 +1,145 @@
+#include "search_tokyo.h"
+
+#include "TokyoCabinetApi.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+namespace {
+
+const char kEpubMarker[] = "Zelto\n1.0:910\n";
+const std::streamsize kMarkerSize = 14;
+const std::streamsize kBlockSize = 1024;
+
+}  // namespace
+
+search_tokyo::search_tokyo(const std::string& path)
+{
+    open(path, 0);
+}
+
+search_tokyo::search_tokyo(const std::string& path, int offset)
+{
+    open(path, offset);
+}
+
+search_tokyo::~search_tokyo()
+{
+    if (handle) {
+        tokyoCabinetApi().tcadbdel(handle);
+    }
+}
+
+void search_tokyo::open(const std::string& path, int offset)
+{
+    const TokyoCabinetApi& api = tokyoCabinetApi();
+    this->path = path;
+    this->offset = offset;
+    handle = api.tcadbnew();
+
+    if (path.find(".tcb") != std::string::npos) {
+        if (!api.tcadbopen_tcb(handle, path.c_str(), offset)) {
+            std::cerr << "cannot open tokyo database: " << path << "\n";
+        }
+    } else if (path.find(".epub") != std::string::npos) {
+        if (offset == 0) {
+            offset = findEpubMarker(path);
+        }
+        if (offset < 0 || !api.tcadbopen_zel(handle, path.c_str(), offset)) {
+            std::cerr << "cannot open epub database: " << path << "\n";
+        }
+    } else if (!api.tcadbopen_zel(handle, path.c_str(), offset)) {
+        std::cerr << "cannot open zel database: " << path << "\n";
+    }
+    this->offset = offset;
+}
+
+char* search_tokyo::getRaw(const std::string& key, int& size)
+{
+    size = 0;
+    if (key.size() > static_cast<size_t>(INT_MAX)) {
+        return nullptr;
+    }
+    const TokyoCabinetApi& api = tokyoCabinetApi();
+    int valueSize = 0;
+    void* value = api.tcadbget(handle, key.data(), static_cast<int>(key.size()), &valueSize);
+    if (!value) {
+        return nullptr;
+    }
+    if (valueSize < 0) {
+        api.tokyo_free(value);
+        return nullptr;
+    }
+    char* copy = static_cast<char*>(std::malloc(static_cast<size_t>(valueSize) + 1));
+    if (copy) {
+        std::memcpy(copy, value, static_cast<size_t>(valueSize));
+        copy[valueSize] = '\0';
+        size = valueSize;
+    }
+    api.tokyo_free(value);
+    return copy;
+}
+
+std::string search_tokyo::get(const std::string& key)
+{
+    const TokyoCabinetApi& api = tokyoCabinetApi();
+    char* value = api.tcadbget2(handle, key.c_str());
+    if (!value) {
+        return "";
+    }
+    std::string text(value);
+    api.tokyo_free(value);
+    return text;
+}
+
+std::string search_tokyo::getPath() const
+{
+    return path;
+}
+
+ISearch* search_tokyo::clone() const
+{
+    return new search_tokyo(path, offset);
+}
+
+bool search_tokyo::isNull() const
+{
+    return false;
+}
+
+void search_tokyo::setKey(std::string)
+{
+}
+
+int search_tokyo::getOffset() const
+{
+    return offset;
+}
+
+int findEpubMarker(const std::string& path)
+{
+    std::ifstream file(path.substr(0, path.find('#')), std::ios::in | std::ios::binary);
+    if (!file) {
+        return -1;
+    }
+    char block[kBlockSize];
+    for (long long start = 0; start <= INT_MAX; start += kBlockSize) {
+        file.clear();
+        file.seekg(start);
+        file.read(block, kBlockSize);
+        if (file.gcount() < kBlockSize) {
+            // The short last block is not searched.
+            return -1;
+        }
+        for (std::streamsize i = 0; i + kMarkerSize <= kBlockSize; ++i) {
+            if (std::memcmp(block + i, kEpubMarker, kMarkerSize) == 0) {
+                const long long found = start + i;
+                return found <= INT_MAX ? static_cast<int>(found) : -1;
+            }
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,147 @@
+#include "TokyoCabinetApi.h"
+
+#include "ChildProcess.h"
+#include "StoreTestSupport.h"
+#include "StoreWriter.h"
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TokyoCabinetApiTest : public StoreTest
+{
+protected:
+    // A .tcb store with the records k1..k3.
+    std::string makeStore(const std::string& name)
+    {
+        StoreWriter writer(dir.file(name), StoreContainer::Tcb);
+        for (const char* key : {"k1", "k2", "k3"}) {
+            writer.putRaw(key, std::string("value of ") + key);
+        }
+        EXPECT_TRUE(writer.finish()) << writer.error();
+        return dir.file(name);
+    }
+
+    const TokyoCabinetApi& api = tokyoCabinetApi();
+};
+
+TEST_F(TokyoCabinetApiTest, EveryEntryPointIsBound)
+{
+    EXPECT_TRUE(api.tcadbopen_zel && api.tcadbopen_tcb && api.tcadbnew && api.tcadbdel && api.tcadbget2
+                && api.tcadbget && api.tcadbput2 && api.tcadbput && api.tcadbiterinit && api.tcadbiternext
+                && api.tokyo_free);
+}
+
+// The engine binds the module beside itself when it is loaded; anything
+// missing ends the process before the program's own code runs.
+TEST_F(TokyoCabinetApiTest, MissingModuleOrEntryPointEndsTheProcess)
+{
+    struct Row
+    {
+        const char* module;  // copied beside the program as the key-value module
+        int exitCode;
+        const char* out;
+        const char* err;
+    };
+    const Row rows[] = {
+        {"libzelto_tokyocabinet.so", 0, "bound\n", ""},
+        {nullptr, 1, "", "Could not load TK DLL: libzelto_tokyocabinet.so\n"},
+        {"libstore_module_without_free.so", 1, "", "Could not load function in TK DLL: tokyo_free\n"},
+    };
+    for (const Row& row : rows) {
+        FixtureDir programFolder;
+        const std::string program = programFolder.file("store_binding_probe");
+        fs::copy_file(std::string(ZELTO_BIN_DIR) + "/store_binding_probe", program);
+        if (row.module) {
+            fs::copy_file(std::string(ZELTO_BIN_DIR) + "/" + row.module,
+                          programFolder.file("libzelto_tokyocabinet.so"));
+        }
+        const ChildResult result = runChild(program, {});
+        SCOPED_TRACE(row.module ? row.module : "no module");
+        EXPECT_EQ(row.exitCode, result.exitCode);
+        EXPECT_EQ(row.out, result.out);
+        EXPECT_EQ(row.err, result.err);
+    }
+}
+
+// The module reads the options after '#' as Tokyo Cabinet does: "mode=r"
+// opens read-only and never creates; no mode means writer, creating.
+TEST_F(TokyoCabinetApiTest, OpenOptionsDecideReadingWritingAndCreating)
+{
+    const std::string existing = makeStore("existing.tcb");
+    struct Row
+    {
+        std::string name;
+        bool opens;
+        bool writable;
+    };
+    const Row rows[] = {
+        {existing + "#mode=r", true, false},
+        {existing + "#mode=r#lcnum=10", true, false},
+        {existing + "#MODE=W", true, true},
+        {existing, true, true},
+        {dir.file("absent.tcb") + "#mode=r", false, false},
+        {dir.file("created.tcb"), true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        void* handle = api.tcadbnew();
+        EXPECT_EQ(row.opens, api.tcadbopen_tcb(handle, row.name.c_str(), 0));
+        EXPECT_EQ(row.writable, api.tcadbput2(handle, "new", "record"));
+        api.tcadbdel(handle);
+    }
+    EXPECT_FALSE(fs::exists(dir.file("absent.tcb")));
+    EXPECT_TRUE(fs::exists(dir.file("created.tcb")));
+}
+
+// Tokyo Cabinet refuses a second open of one file in a process; the module
+// shares the open database, so that stores over one file can be copied.
+TEST_F(TokyoCabinetApiTest, OneFileOpensThroughSeveralHandles)
+{
+    const std::string path = makeStore("shared.zel") + "#mode=r";
+    void* first = api.tcadbnew();
+    void* second = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_zel(first, path.c_str(), 0));
+    ASSERT_TRUE(api.tcadbopen_zel(second, path.c_str(), 0));
+    api.tcadbdel(first);
+
+    char* value = api.tcadbget2(second, "k2");
+    ASSERT_NE(nullptr, value);
+    EXPECT_STREQ("value of k2", value);
+    api.tokyo_free(value);
+    api.tcadbdel(second);
+}
+
+TEST_F(TokyoCabinetApiTest, IterationVisitsEveryKeyOnce)
+{
+    const std::string path = makeStore("iterate.tcb") + "#mode=r";
+    void* handle = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(handle, path.c_str(), 0));
+    ASSERT_TRUE(api.tcadbiterinit(handle));
+    std::set<std::string> keys;
+    int size = 0;
+    while (void* key = api.tcadbiternext(handle, &size)) {
+        keys.insert(std::string(static_cast<char*>(key), static_cast<size_t>(size)));
+        api.tokyo_free(key);
+    }
+    EXPECT_EQ((std::set<std::string>{"k1", "k2", "k3"}), keys);
+    api.tcadbdel(handle);
+}
+
+TEST_F(TokyoCabinetApiTest, FailedOpenAnswersEveryLookUpWithNull)
+{
+    const std::string notADatabase = dir.write("text.zel", std::string(4096, 'x'));
+    void* handle = api.tcadbnew();
+    EXPECT_FALSE(api.tcadbopen_zel(handle, (notADatabase + "#mode=r").c_str(), 0));
+    int size = 7;
+    EXPECT_EQ(nullptr, api.tcadbget(handle, "k1", 2, &size));
+    EXPECT_EQ(0, size);
+    EXPECT_EQ(nullptr, api.tcadbget2(handle, "k1"));
+    EXPECT_FALSE(api.tcadbiterinit(handle));
+    api.tcadbdel(handle);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "StoreWriter.h"
+
+#include "BuilderCrypto.h"
+
+#include <tcutil.h>
+#include <tcbdb.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+const char* const StoreWriter::presetDictionaryKey = "abc20d7bde1df257f890e152af2e3470";
+const char* const StoreWriter::revisionKey = "ed414c48de2067f05077015d438e7e42";
+const char* const StoreWriter::epubMarker = "Zelto\n1.0:910\n";
+
+namespace {
+
+const size_t kMarkerSize = 14;
+
+// A stand-in for the packaging an .epub file starts with; any bytes serve.
+std::string defaultEpubPrefix()
+{
+    std::string prefix = "PK\x03\x04mimetypeapplication/epub+zip\n";
+    prefix.resize(1500, '.');
+    return prefix;
+}
+
+TCBDB* db(void* p)
+{
+    return static_cast<TCBDB*>(p);
+}
+
+}  // namespace
+
+std::string StoreWriter::extension(StoreContainer container)
+{
+    switch (container) {
+    case StoreContainer::Tcb:
+        return "tcb";
+    case StoreContainer::Zel:
+        return "zel";
+    case StoreContainer::Epub:
+        return "epub";
+    }
+    return "";
+}
+
+bool StoreWriter::containerFromName(const std::string& name, StoreContainer& container)
+{
+    for (StoreContainer c : {StoreContainer::Tcb, StoreContainer::Zel, StoreContainer::Epub}) {
+        if (name == extension(c)) {
+            container = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string StoreWriter::fileName(const std::string& dictionaryName, StoreContainer container, bool md5Name)
+{
+    return (md5Name ? BuilderCrypto::md5Hex(dictionaryName) : dictionaryName) + "." + extension(container);
+}
+
+StoreWriter::StoreWriter(const std::string& path, StoreContainer container)
+    : path(path)
+    , container(container)
+    , epubPrefix(defaultEpubPrefix())
+{
+    // Tokyo Cabinet picks nothing from the name; the suffix only keeps the
+    // temporary file recognisable.
+    databasePath = path + ".building-" + std::to_string(getpid()) + ".tcb";
+    TCBDB* handle = tcbdbnew();
+    // Few buckets: dictionary fixtures are small.
+    tcbdbtune(handle, 0, 0, 1021, -1, -1, 0);
+    if (!tcbdbopen(handle, databasePath.c_str(), BDBOWRITER | BDBOCREAT | BDBOTRUNC)) {
+        fail("cannot create " + databasePath + ": " + tcbdberrmsg(tcbdbecode(handle)));
+        tcbdbdel(handle);
+        return;
+    }
+    bdb = handle;
+}
+
+StoreWriter::~StoreWriter()
+{
+    if (bdb) {
+        tcbdbclose(db(bdb));
+        tcbdbdel(db(bdb));
+        std::remove(databasePath.c_str());
+    }
+}
+
+bool StoreWriter::isOpen() const
+{
+    return bdb != nullptr;
+}
+
+const std::string& StoreWriter::error() const
+{
+    return errorText;
+}
+
+bool StoreWriter::fail(const std::string& text)
+{
+    errorText = text;
+    return false;
+}
+
+void StoreWriter::setContentKey(const std::string& key)
+{
+    contentKey = key;
+}
+
+void StoreWriter::setEpubPrefix(const std::string& prefix)
+{
+    epubPrefix = prefix;
+}
+
+bool StoreWriter::setPresetDictionary(const std::string& dictionary)
+{
+    if (dictionary.find('\0') != std::string::npos) {
+        return fail("the preset dictionary must not hold a NUL byte");
+    }
+    presetDictionary = dictionary;
+    return putRaw(presetDictionaryKey, dictionary);
+}
+
+bool StoreWriter::putRaw(const std::string& key, const std::string& value)
+{
+    if (!bdb) {
+        return fail("the store is not open");
+    }
+    if (!tcbdbput(db(bdb), key.data(), static_cast<int>(key.size()), value.data(), static_cast<int>(value.size()))) {
+        return fail("cannot store record " + key + ": " + tcbdberrmsg(tcbdbecode(db(bdb))));
+    }
+    return true;
+}
+
+bool StoreWriter::putRecord(const std::string& key, const std::string& text, RecordEncoding encoding)
+{
+    return putRaw(key, RecordEncoder::encode(text, encoding, contentKey, presetDictionary));
+}
+
+bool StoreWriter::putRevision(const std::string& text, RecordEncoding encoding)
+{
+    return putRecord(revisionKey, text, encoding);
+}
+
+bool StoreWriter::putAlternatives(const std::string& combination, const std::vector<std::string>& alternatives,
+                                  RecordEncoding encoding)
+{
+    std::string value;
+    for (size_t i = 0; i < alternatives.size(); ++i) {
+        value += (i ? "||" : "") + alternatives[i];
+    }
+    return putRecord("alter::" + combination, value, encoding);
+}
+
+bool StoreWriter::finish()
+{
+    if (!bdb) {
+        return fail(errorText.empty() ? "the store is not open" : errorText);
+    }
+    TCBDB* handle = db(bdb);
+    bdb = nullptr;
+    const bool closed = tcbdbclose(handle);
+    const std::string closeError = tcbdberrmsg(tcbdbecode(handle));
+    tcbdbdel(handle);
+    if (!closed) {
+        std::remove(databasePath.c_str());
+        return fail("cannot write " + databasePath + ": " + closeError);
+    }
+
+    if (container != StoreContainer::Epub) {
+        if (std::rename(databasePath.c_str(), path.c_str()) != 0) {
+            const std::string reason = std::strerror(errno);
+            std::remove(databasePath.c_str());
+            return fail("cannot write " + path + ": " + reason);
+        }
+        return true;
+    }
+
+    std::ifstream image(databasePath, std::ios::binary);
+    std::stringstream bytes;
+    bytes << image.rdbuf();
+    image.close();
+    std::remove(databasePath.c_str());
+
+    const std::string temporary = path + ".building-" + std::to_string(getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << epubPrefix;
+        out.write(epubMarker, kMarkerSize);
+        out << bytes.str();
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return fail("cannot write " + temporary);
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        std::remove(temporary.c_str());
+        return fail("cannot write " + path + ": " + reason);
+    }
+    return true;
+}
