@@ -1,0 +1,61 @@
+#include "AlternativesRepository.h"
+
+#include "IDictionary.h"
+#include "StringUtils.h"
+
+#include <utility>
+
+namespace
+{
+const char kAlternativesPrefix[] = "alter::";
+
+bool isLowerCase(const std::string& text)
+{
+    return StringUtils::toLowerCase(text) == text;
+}
+} // namespace
+
+AlternativesRepository::AlternativesRepository(std::vector<IDictionary*> dictionaries_)
+    : dictionaries(std::move(dictionaries_))
+{
+}
+
+IndexEntryList AlternativesRepository::getEntries(std::string word)
+{
+    IndexEntryList entries;
+    if (word.empty())
+        return entries;
+
+    const std::string key = kAlternativesPrefix + word;
+    const std::string lowerKey = StringUtils::toLowerCase(key);
+    typedef std::vector<std::pair<std::string, std::string>> Found;
+    Found exact;
+    Found lowered;
+    for (IDictionary* dict : dictionaries) {
+        if (dict == nullptr)
+            continue;
+        const std::string name = dict->getName();
+        const std::vector<std::string> values = dict->findAll(key);
+        for (const std::string& v : values)
+            exact.emplace_back(v, name);
+        if (values.empty() && lowerKey != key)
+            for (const std::string& v : dict->findAll(lowerKey))
+                lowered.emplace_back(v, name);
+    }
+
+    const bool wordIsLower = isLowerCase(word);
+    for (const auto& found : exact) {
+        if (wordIsLower != isLowerCase(found.first))
+            entries.push_back(IndexEntry::makeAlternativeLower(word, found.first, found.second));
+        else
+            entries.push_back(IndexEntry::makeAlternative(word, found.first, found.second));
+    }
+    for (const auto& found : lowered)
+        entries.push_back(IndexEntry::makeAlternativeLower(word, found.first, found.second));
+    return entries;
+}
+
+IIndexRepository* AlternativesRepository::clone() const
+{
+    return new AlternativesRepository(dictionaries);
+}

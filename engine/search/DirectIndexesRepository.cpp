@@ -1,0 +1,20 @@
+#include "DirectIndexesRepository.h"
+
+#include "StringUtils.h"
+
+IndexEntryList DirectIndexesRepository::getEntries(std::string word)
+{
+    IndexEntryList entries;
+    // No dictionary stores definitions under an empty index.
+    if (word.empty())
+        return entries;
+    entries.push_back(IndexEntry::makeDirect(word));
+    if (StringUtils::toLowerCase(word) != word)
+        entries.push_back(IndexEntry::makeDirectLower(word));
+    return entries;
+}
+
+IIndexRepository* DirectIndexesRepository::clone() const
+{
+    return new DirectIndexesRepository();
+}

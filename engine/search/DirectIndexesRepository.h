@@ -1,0 +1,11 @@
+#pragma once
+
+#include "IIndexRepository.h"
+
+// The combination itself, and its lower-cased form when that differs.
+class DirectIndexesRepository : public IIndexRepository
+{
+public:
+    IndexEntryList getEntries(std::string word) override;
+    IIndexRepository* clone() const override;
+};

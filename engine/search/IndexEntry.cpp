@@ -1,0 +1,188 @@
+#include "IndexEntry.h"
+
+#include "AlternativesAppendToResultStrategy.h"
+#include "IndexAppendToResultStrategy.h"
+#include "LevenshteinDistance.h"
+#include "StemAppendToResultStrategy.h"
+#include "StringUtils.h"
+
+#include <utility>
+
+namespace
+{
+// The bytes the C library's isspace accepts in the "C" locale; a user
+// locale must not change how a UTF-8 text is counted.
+bool isBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+} // namespace
+
+IndexEntry::IndexEntry(std::string word_, std::string entry_, bool lowered_, bool primitive_,
+                       int levenshtein_, bool alternative_, std::string kind_,
+                       IAppendToResultStrategy* strategy_)
+    : word(std::move(word_))
+    , entry(std::move(entry_))
+    , lowered(lowered_)
+    , numWords(countWords(word))
+    , primitive(primitive_)
+    , levenshtein(levenshtein_)
+    , entryLength(foldedLength(primitive ? word : entry))
+    , alternative(alternative_)
+    , kind(std::move(kind_))
+    , strategy(strategy_)
+{
+}
+
+IndexEntry IndexEntry::makeDirect(const std::string& w)
+{
+    return IndexEntry(w, w, false, true, 0, false, "direct", new IndexAppendToResultStrategy());
+}
+
+IndexEntry IndexEntry::makeDirectLower(const std::string& w)
+{
+    const std::string lower = StringUtils::toLowerCase(w);
+    return IndexEntry(lower, lower, true, true, 0, false, "directLower", new IndexAppendToResultStrategy());
+}
+
+IndexEntry IndexEntry::makeAlternative(const std::string& w, const std::string& alternativeText,
+                                   const std::string& dictionaryName)
+{
+    return IndexEntry(w, alternativeText, false, true, 0, true, "alternative",
+                      new AlternativesAppendToResultStrategy(dictionaryName));
+}
+
+IndexEntry IndexEntry::makeAlternativeLower(const std::string& w, const std::string& alternativeText,
+                                        const std::string& dictionaryName)
+{
+    return IndexEntry(StringUtils::toLowerCase(w), alternativeText, true, true, 0, true, "alternativeLower",
+                      new AlternativesAppendToResultStrategy(dictionaryName));
+}
+
+IndexEntry IndexEntry::makeStem(const std::string& w, const std::string& lemma, const std::string& language)
+{
+    const std::string lower = StringUtils::toLowerCase(w);
+    // The distance is taken on the combination as typed, capitals included.
+    return IndexEntry(lower, lemma, lower != w, false, levenshteinDistance(w, lemma), false, "stem",
+                      new StemAppendToResultStrategy(language));
+}
+
+IndexEntry::IndexEntry(const IndexEntry& other)
+    : word(other.word)
+    , entry(other.entry)
+    , lowered(other.lowered)
+    , numWords(other.numWords)
+    , primitive(other.primitive)
+    , levenshtein(other.levenshtein)
+    , entryLength(other.entryLength)
+    , alternative(other.alternative)
+    , kind(other.kind)
+    , strategy(other.strategy != nullptr ? other.strategy->clone() : nullptr)
+{
+}
+
+IndexEntry::IndexEntry(IndexEntry&& other) noexcept
+    : word(std::move(other.word))
+    , entry(std::move(other.entry))
+    , lowered(other.lowered)
+    , numWords(other.numWords)
+    , primitive(other.primitive)
+    , levenshtein(other.levenshtein)
+    , entryLength(other.entryLength)
+    , alternative(other.alternative)
+    , kind(std::move(other.kind))
+    , strategy(other.strategy)
+{
+    other.strategy = nullptr;
+}
+
+IndexEntry& IndexEntry::operator=(const IndexEntry& other)
+{
+    if (this != &other) {
+        IndexEntry copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+IndexEntry& IndexEntry::operator=(IndexEntry&& other) noexcept
+{
+    if (this != &other) {
+        word = std::move(other.word);
+        entry = std::move(other.entry);
+        lowered = other.lowered;
+        numWords = other.numWords;
+        primitive = other.primitive;
+        levenshtein = other.levenshtein;
+        entryLength = other.entryLength;
+        alternative = other.alternative;
+        kind = std::move(other.kind);
+        delete strategy;
+        strategy = other.strategy;
+        other.strategy = nullptr;
+    }
+    return *this;
+}
+
+IndexEntry::~IndexEntry()
+{
+    delete strategy;
+}
+
+void IndexEntry::run(std::vector<SearchResultItem>& results, DictionarySet dictionaries, int limit) const
+{
+    if (strategy != nullptr)
+        strategy->run(entry, results, std::move(dictionaries), limit);
+}
+
+std::string IndexEntry::toString() const
+{
+    std::string text = "[" + kind + "] index: levenshtein [" + std::to_string(levenshtein) + "] primitive ["
+        + (primitive ? "1" : "0") + "] lowered [" + (lowered ? "1" : "0") + "] alternative ["
+        + (alternative ? "1" : "0") + "] word [" + word + "] entry [" + entry + "] numWords ["
+        + std::to_string(numWords) + "]";
+    if (strategy != nullptr)
+        text += strategy->describe();
+    text += "\n";
+    return text;
+}
+
+bool IndexEntry::equals(const IndexEntry& other) const
+{
+    if (entry != other.entry || strategy == nullptr)
+        return false;
+    return strategy->equals(other.strategy);
+}
+
+int IndexEntry::countWords(const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    int count = 1;
+    for (char c : StringUtils::trim(text))
+        if (isBlankByte(c))
+            ++count;
+    return count;
+}
+
+int IndexEntry::foldedLength(const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    static const char* const folds[][2] = {
+        {"\xC3\xA1", "a"}, {"\xC3\xA0", "a"}, {"\xC3\xA9", "e"}, {"\xC3\xA8", "e"}, {"\xC3\xAD", "i"},
+        {"\xC3\xAF", "i"}, {"\xC3\xB3", "o"}, {"\xC3\xB2", "o"}, {"\xC3\xBA", "u"}, {"\xC3\xBC", "u"},
+    };
+    std::string folded = text;
+    for (const auto& fold : folds)
+        folded = StringUtils::replaceFirst(folded, fold[0], fold[1]);
+    return static_cast<int>(folded.size());
+}
+
+std::string IndexEntry::listToString(const std::vector<IndexEntry>& entries)
+{
+    std::string text;
+    for (const IndexEntry& e : entries)
+        text += e.toString();
+    return text;
+}

@@ -1,0 +1,27 @@
+#include "RepositoryCollection.h"
+
+#include "IIndexRepository.h"
+
+#include <iterator>
+
+RepositoryCollection::~RepositoryCollection()
+{
+    repositories.clear();
+}
+
+void RepositoryCollection::add(IIndexRepository* repository)
+{
+    if (repository != nullptr)
+        repositories.push_back(repository);
+}
+
+IndexEntryList RepositoryCollection::getEntries(std::string combination) const
+{
+    IndexEntryList entries;
+    for (IIndexRepository* repository : repositories) {
+        IndexEntryList found = repository->getEntries(combination);
+        entries.insert(entries.end(), std::make_move_iterator(found.begin()),
+                       std::make_move_iterator(found.end()));
+    }
+    return entries;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "IndexEntry.h"
+
+#include <string>
+#include <vector>
+
+class IIndexRepository;
+
+// The index repositories a search asks, in the order they were added. The
+// repositories are not owned: whoever adds them deletes them.
+class RepositoryCollection
+{
+public:
+    RepositoryCollection() = default;
+    virtual ~RepositoryCollection();
+
+    RepositoryCollection(const RepositoryCollection&) = delete;
+    RepositoryCollection& operator=(const RepositoryCollection&) = delete;
+
+    void add(IIndexRepository* repository);
+    // The entries of every repository for the combination, repository by
+    // repository.
+    IndexEntryList getEntries(std::string combination) const;
+
+    const std::vector<IIndexRepository*>& getRepositories() const { return repositories; }
+
+private:
+    std::vector<IIndexRepository*> repositories;
+};

@@ -1,0 +1,284 @@
+#include "AlternativesRepository.h"
+#include "DictionaryPath.h"
+#include "DirectIndexesRepository.h"
+#include "FakeDictionary.h"
+#include "IAppendToResultStrategy.h"
+#include "ISearch.h"
+#include "RepositoryCollection.h"
+#include "SearchLogTest.h"
+#include "StemsRepository.h"
+#include "StoreWriter.h"
+#include "WfaWriter.h"
+#include "ZeltoKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The parts of an entry a repository decides: kind, word, entry text and
+// the strategy's binding.
+struct Made
+{
+    std::string kind, word, entry, binding;
+    bool operator==(const Made& o) const
+    {
+        return kind == o.kind && word == o.word && entry == o.entry && binding == o.binding;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Made& m)
+{
+    return out << "{" << m.kind << ", " << m.word << ", " << m.entry << ", " << m.binding << "}";
+}
+
+std::vector<Made> made(const IndexEntryList& entries)
+{
+    std::vector<Made> out;
+    for (const IndexEntry& e : entries)
+        out.push_back({e.getKind(), e.getWord(), e.getEntry(),
+                       e.getStrategy()->language() + e.getStrategy()->dictionary()});
+    return out;
+}
+
+TEST(DirectIndexesRepository, TheCombinationAndItsLowerCase)
+{
+    struct Row { std::string word; std::vector<Made> expected; };
+    const Row rows[] = {
+        {"casa", {{"direct", "casa", "casa", ""}}},
+        {"Casa", {{"direct", "Casa", "Casa", ""}, {"directLower", "casa", "casa", ""}}},
+        {"\xC3\x81RBOL", {{"direct", "\xC3\x81RBOL", "\xC3\x81RBOL", ""},
+                          {"directLower", "\xC3\xA1rbol", "\xC3\xA1rbol", ""}}},
+        {"el perro", {{"direct", "el perro", "el perro", ""}}},
+        {"\xFF\xFE", {{"direct", "\xFF\xFE", "\xFF\xFE", ""}}},
+        {"", {}},
+    };
+    DirectIndexesRepository repository;
+    std::unique_ptr<IIndexRepository> copy(repository.clone());
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.expected, made(repository.getEntries(row.word))) << row.word;
+        EXPECT_EQ(row.expected, made(copy->getEntries(row.word))) << row.word;
+    }
+}
+
+// Dictionaries over stores that the dictionary builder writes at test time.
+class StoreRepositoriesTest : public SearchLogTest
+{
+protected:
+    // Reads a store as a dictionary does: the raw value split on "||".
+    class StoreDictionary : public FakeDictionary
+    {
+    public:
+        StoreDictionary(const std::string& name, const std::string& language, const std::string& folder)
+            : FakeDictionary(name, language), store(DictionaryPath(name, folder).constructSearcher())
+        {
+            store->setKey(ZeltoKeys::contentKey);
+        }
+        std::string findByIndexRaw(std::string index) override
+        {
+            asked.push_back(index);
+            return store->get(index);
+        }
+        bool isAvailable() override { return !store->isNull(); }
+
+        std::unique_ptr<ISearch> store;
+    };
+
+    std::string folder() const { return dir.path() + "/"; }
+
+    void writeStems(const std::string& name, const std::vector<std::vector<std::string>>& formLemmaGrammar)
+    {
+        WfaWriter writer;
+        std::string error;
+        for (const auto& f : formLemmaGrammar)
+            ASSERT_TRUE(writer.add(f[0], WfaWriter::codeFor(f[0], f[1], f[2]), error)) << error;
+        ASSERT_TRUE(writer.write(dir.file(name + ".wfa"), error)) << error;
+    }
+
+    void writeAlternatives(const std::string& name,
+                           const std::vector<std::pair<std::string, std::vector<std::string>>>& records)
+    {
+        StoreWriter writer(dir.file(StoreWriter::fileName(name, StoreContainer::Tcb)), StoreContainer::Tcb);
+        writer.setContentKey(ZeltoKeys::contentKey);
+        bool enciphered = false;
+        for (const auto& r : records) {
+            // Alternate the encodings: the repository must not care.
+            ASSERT_TRUE(writer.putAlternatives(r.first, r.second,
+                                               enciphered ? RecordEncoding::Compressed : RecordEncoding::Stored))
+                << writer.error();
+            enciphered = !enciphered;
+        }
+        ASSERT_TRUE(writer.finish()) << writer.error();
+    }
+};
+
+TEST_F(StoreRepositoriesTest, StemsComeFromEachLanguagesAutomatonInListOrder)
+{
+    writeStems("stems_es", {{"casas", "casa", "N:fp"},
+                            {"canciones", "canci\xC3\xB3n", "N:fp"},
+                            {"vino", "venir", "V:P3s"},
+                            {"vino", "vino", "N:ms"},
+                            {"can", "can", "N:ms"}});
+    writeStems("stems_en", {{"can", "can", "V"}, {"wines", "wine", "N:p"}});
+    StoreDictionary es("stems_es", "es", folder());
+    StoreDictionary en("stems_en", "en", folder());
+    StoreDictionary missing("stems_fr", "fr", folder());
+    ASSERT_TRUE(es.isAvailable());
+    ASSERT_FALSE(missing.isAvailable());
+
+    StemsRepository repository({&missing, &es, &en});
+    std::unique_ptr<IIndexRepository> copy(repository.clone());
+    struct Row { std::string word; std::vector<Made> expected; };
+    const Row rows[] = {
+        {"casas", {{"stem", "casas", "casa", "es"}}},
+        {"Casas", {{"stem", "casas", "casa", "es"}}},
+        {"CANCIONES", {{"stem", "canciones", "canci\xC3\xB3n", "es"}}},
+        {"vino", {{"stem", "vino", "venir", "es"}, {"stem", "vino", "vino", "es"}}},
+        {"can", {{"stem", "can", "can", "es"}, {"stem", "can", "can", "en"}}},
+        {"Wines", {{"stem", "wines", "wine", "en"}}},
+        {"perro", {}},
+        {"", {}},
+        {"\xFF\xFE", {}},
+        {"cas", {}},
+    };
+    for (const Row& row : rows) {
+        testing::internal::CaptureStdout();
+        const IndexEntryList entries = repository.getEntries(row.word);
+        const IndexEntryList fromCopy = copy->getEntries(row.word);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(row.expected, made(entries)) << row.word;
+        EXPECT_EQ(row.expected, made(fromCopy)) << row.word;
+    }
+
+    // The figures of a stem entry: the distance on the word as typed.
+    const IndexEntryList casas = repository.getEntries("Casas");
+    ASSERT_EQ(1u, casas.size());
+    EXPECT_TRUE(casas[0].isLowered());
+    EXPECT_FALSE(casas[0].isPrimitive());
+    EXPECT_EQ(2, casas[0].getLevenshtein());
+    EXPECT_EQ(4, casas[0].getEntryLength());
+    EXPECT_EQ(1, casas[0].getNumWords());
+
+    EXPECT_TRUE(StemsRepository({}).getEntries("casas").empty());
+    // The automaton is asked for the lower-cased form only.
+    es.asked.clear();
+    StemsRepository({&es, nullptr}).getEntries("Casas");
+    EXPECT_EQ(std::vector<std::string>{"casas"}, es.asked);
+}
+
+TEST_F(StoreRepositoriesTest, AlternativesFromAlterRecords)
+{
+    writeAlternatives("geo", {{"madrid", {"Madrid", "madrid de los austrias"}},
+                              {"NASA", {"nasa", "Nasa"}},
+                              {"Paris", {"par\xC3\xADs"}},
+                              {"londres", {"Londinium"}}});
+    writeAlternatives("enc", {{"madrid", {"Villa de Madrid"}},
+                              {"Londres", {"London"}},
+                              {"londres", {"Londra"}}});
+    StoreDictionary geo("geo", "es", folder());
+    StoreDictionary enc("enc", "en", folder());
+    StoreDictionary missing("atlas", "es", folder());
+    ASSERT_TRUE(geo.isAvailable());
+    ASSERT_TRUE(enc.isAvailable());
+    ASSERT_FALSE(missing.isAvailable());
+
+    AlternativesRepository repository({&geo, &missing, &enc});
+    std::unique_ptr<IIndexRepository> copy(repository.clone());
+    struct Row { std::string word; std::vector<Made> expected; };
+    const Row rows[] = {
+        // Exactly one of word and alternative in lower case: a lowered entry.
+        {"madrid", {{"alternativeLower", "madrid", "Madrid", "geo"},
+                    {"alternative", "madrid", "madrid de los austrias", "geo"},
+                    {"alternativeLower", "madrid", "Villa de Madrid", "enc"}}},
+        {"NASA", {{"alternativeLower", "nasa", "nasa", "geo"},
+                  {"alternative", "NASA", "Nasa", "geo"}}},
+        // Found only under the lower-cased key.
+        {"Madrid", {{"alternativeLower", "madrid", "Madrid", "geo"},
+                    {"alternativeLower", "madrid", "madrid de los austrias", "geo"},
+                    {"alternativeLower", "madrid", "Villa de Madrid", "enc"}}},
+        // Exact finds of any dictionary come before lower-cased ones, and a
+        // dictionary with an exact find is not asked the lower-cased key.
+        {"Londres", {{"alternative", "Londres", "London", "enc"},
+                     {"alternativeLower", "londres", "Londinium", "geo"}}},
+        {"Paris", {{"alternativeLower", "paris", "par\xC3\xADs", "geo"}}},
+        {"paris", {}},
+        {"perro", {}},
+        {"", {}},
+        {"\xFF\xFE", {}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.expected, made(repository.getEntries(row.word))) << row.word;
+        EXPECT_EQ(row.expected, made(copy->getEntries(row.word))) << row.word;
+    }
+
+    enc.asked.clear();
+    repository.getEntries("Londres");
+    EXPECT_EQ(std::vector<std::string>{"alter::Londres"}, enc.asked);
+    geo.asked.clear();
+    repository.getEntries("madrid");
+    EXPECT_EQ(std::vector<std::string>{"alter::madrid"}, geo.asked);
+
+    const IndexEntryList phrase = repository.getEntries("madrid");
+    ASSERT_EQ(3u, phrase.size());
+    EXPECT_TRUE(phrase[1].isAlternative());
+    EXPECT_TRUE(phrase[1].isPrimitive());
+    EXPECT_FALSE(phrase[1].isLowered());
+    EXPECT_EQ(1, phrase[1].getNumWords());
+    EXPECT_EQ(6, phrase[1].getEntryLength());
+    EXPECT_EQ(0, phrase[1].getLevenshtein());
+}
+
+TEST(AlternativesRepository, EmptyPiecesOfARecordAreDropped)
+{
+    FakeDictionary dict("d", "es", {{"alter::sol", "||Sol||||astro||"}});
+    EXPECT_EQ((std::vector<Made>{{"alternativeLower", "sol", "Sol", "d"}, {"alternative", "sol", "astro", "d"}}),
+              made(AlternativesRepository({&dict, nullptr}).getEntries("sol")));
+    EXPECT_TRUE(AlternativesRepository({}).getEntries("sol").empty());
+}
+
+// Counts its own copies, so that the collection can be shown not to own
+// or copy its repositories.
+class FixedRepository : public IIndexRepository
+{
+public:
+    FixedRepository(std::vector<std::string> texts_, int& deleted_) : texts(std::move(texts_)), deleted(deleted_) {}
+    ~FixedRepository() override { ++deleted; }
+    IndexEntryList getEntries(std::string word) override
+    {
+        IndexEntryList entries;
+        for (const std::string& t : texts)
+            entries.push_back(IndexEntry::makeAlternative(word, t, "fixed"));
+        return entries;
+    }
+    IIndexRepository* clone() const override { return new FixedRepository(texts, deleted); }
+
+    std::vector<std::string> texts;
+    int& deleted;
+};
+
+TEST(RepositoryCollection, AsksEachRepositoryInTheOrderAdded)
+{
+    int deleted = 0;
+    DirectIndexesRepository direct;
+    FixedRepository fixed({"one", "two"}, deleted);
+    {
+        RepositoryCollection collection;
+        EXPECT_TRUE(collection.getEntries("Casa").empty());
+        collection.add(&direct);
+        collection.add(nullptr);
+        collection.add(&fixed);
+        EXPECT_EQ(2u, collection.getRepositories().size());
+        EXPECT_EQ((std::vector<Made>{{"direct", "Casa", "Casa", ""},
+                                     {"directLower", "casa", "casa", ""},
+                                     {"alternative", "Casa", "one", "fixed"},
+                                     {"alternative", "Casa", "two", "fixed"}}),
+                  made(collection.getEntries("Casa")));
+        EXPECT_TRUE(collection.getEntries("").size() == 2u);
+    }
+    EXPECT_EQ(0, deleted);
+}
+
+} // namespace
