@@ -1,0 +1,61 @@
+#include "Orvantis.h"
+
+#include "AppSettings.h"
+#include "DictionaryConfiguration.h"
+#include "EngineLogger.h"
+#include "EngineState.h"
+#include "ParserRegistry.h"
+#include "StringUtils.h"
+#include "ZeltoException.h"
+
+namespace {
+
+// Without a folder there is no place for the stores, the models or the
+// settings: the call is refused and the engine keeps its state.
+[[noreturn]] void refuseWithoutFolder()
+{
+    logMessage(getLogger(), OVX_LOG_ERROR, "initialize", "no dictionary folder given");
+    throw ZeltoException("No dictionary folder given");
+}
+
+}  // namespace
+
+void Orvantis::initialize(std::string logFolder, std::string dictionaryFolders)
+{
+    if (StringUtils::split(dictionaryFolders, ";").empty())
+        refuseWithoutFolder();
+    EngineState::currentFolder() = dictionaryFolders;
+    initialize(logFolder);
+}
+
+void Orvantis::initialize(std::string logFolder)
+{
+    if (!splitDictionaryFolders())
+        refuseWithoutFolder();
+    initLogger(logFolder);
+    setupDictionaryConfiguration(EngineState::currentFolder());
+    AppSettings::getInstance(EngineState::currentFolder());
+}
+
+void Orvantis::setupDictionaryConfiguration(std::string)
+{
+    for (const std::string& folder : EngineState::dictionaryFolders())
+        logMessage(getLogger(), OVX_LOG_INFO, "setupDictionaryConfiguration", "path set to [%s]", folder.c_str());
+    DictionaryConfiguration* configuration =
+        DictionaryConfiguration::getInstanceForPaths(EngineState::dictionaryFolders());
+    EngineState::currentFolder() = configuration->getFirstPath();
+    checkAccessToDictionaries();
+}
+
+void Orvantis::resetDictionariesPath()
+{
+    setupDictionaryConfiguration(EngineState::kDefaultDictPath);
+}
+
+void Orvantis::finalize()
+{
+    finalizeLogger();
+    DictionaryConfiguration::releaseInstance();
+    ParserRegistry::release();
+    AppSettings::releaseInstance();
+}
