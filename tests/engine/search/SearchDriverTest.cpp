@@ -1,0 +1,177 @@
+// The search driver's ownership: the response chain and the book are freed
+// on every way out, also when the searcher or the serializer throws.
+
+#include "FakeDictionary.h"
+#include "FixtureDir.h"
+#include "ISearchEngine.h"
+#include "SearchResponse.h"
+#include "SearchResultItem.h"
+#include "StoreWriter.h"
+#include "TempEngineLog.h"
+#include "search_serialized.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Open file descriptors of the process; a store holds one while open.
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds) != nullptr)
+            ++count;
+        closedir(fds);
+    }
+    return count;
+}
+
+struct Counters
+{
+    int released = 0;
+    int deleted = 0;
+};
+
+class TrackedResponse : public SearchResponse
+{
+public:
+    explicit TrackedResponse(Counters& counters_) : SearchResponse("casa", "0", ""), counters(counters_) {}
+    ~TrackedResponse() override { ++counters.deleted; }
+    void release() override { ++counters.released; }
+
+private:
+    Counters& counters;
+};
+
+// Answers with a tracked response, holding one item when `found`; runs a
+// hook first (which may throw).
+class FakeSearcher : public ISearchEngine
+{
+public:
+    SearchResponsePtr search(std::string, std::string, std::string, DictionarySet dictionaries, int) override
+    {
+        ++calls;
+        sets.push_back(dictionaries);
+        if (hook)
+            hook();
+        SearchResponsePtr response(new TrackedResponse(counters));
+        if (found) {
+            SearchResultItem item;
+            item.fill("", "casa", "definition", "book", "", "");
+            response->addResults({item});
+        }
+        return response;
+    }
+
+    Counters counters;
+    bool found = true;
+    std::function<void()> hook;
+    int calls = 0;
+    std::vector<DictionarySet> sets;
+};
+
+std::string throwingSerializer(ISearchResponse*, std::string)
+{
+    throw std::runtime_error("cannot render");
+}
+
+class SearchDriver : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StoreWriter writer(dir.file("book.tcb"), StoreContainer::Tcb);
+        ASSERT_TRUE(writer.putRaw("casa", "\\4Casa del libro.")) << writer.error();
+        ASSERT_TRUE(writer.finish()) << writer.error();
+        book = dir.file("book.tcb");
+    }
+
+    TempEngineLog log;
+    FixtureDir dir;
+    std::string book;
+    FakeDictionary dictionary{"dicc", "es", {{"casa", "una casa"}}};
+};
+
+TEST_F(SearchDriver, ResponseIsFreedWhenTheSerializerThrows)
+{
+    FakeSearcher searcher;
+    DictionarySet set{{1, &dictionary}};
+    EXPECT_THROW(search_serialized(&searcher, "key", "casa", "", throwingSerializer, set, 10, 1, 1, ""),
+                 std::runtime_error);
+    EXPECT_EQ(1, searcher.calls);
+    EXPECT_EQ(1, searcher.counters.released);
+    EXPECT_EQ(1, searcher.counters.deleted);
+    EXPECT_FALSE(log.has("END OF SEARCH"));
+}
+
+TEST_F(SearchDriver, BookIsClosedOnEveryWayOut)
+{
+    const int before = openDescriptors();
+    int during = 0;
+
+    // The searcher throws while the book is open.
+    FakeSearcher failing;
+    failing.hook = [&] {
+        during = openDescriptors();
+        throw std::runtime_error("store failure");
+    };
+    EXPECT_THROW(search_serialized(&failing, "key", "casa", "", serializeText, DictionarySet(), 10, 1, 1, book),
+                 std::runtime_error);
+    EXPECT_GT(during, before);
+    EXPECT_EQ(before, openDescriptors());
+
+    // The book answers, then rendering fails: the book is already closed and
+    // the response is freed.
+    FakeSearcher answering;
+    int whileRendering = -1;
+    static std::function<void()> check;
+    check = [&] { whileRendering = openDescriptors(); };
+    const ResponseSerializer checking = [](ISearchResponse*, std::string) -> std::string {
+        check();
+        throw std::runtime_error("cannot render");
+    };
+    EXPECT_THROW(search_serialized(&answering, "key", "casa", "", checking, DictionarySet(), 10, 1, 1, book),
+                 std::runtime_error);
+    EXPECT_EQ(before, whileRendering);
+    EXPECT_EQ(1, answering.counters.released);
+    EXPECT_EQ(1, answering.counters.deleted);
+    EXPECT_EQ(before, openDescriptors());
+    check = nullptr;
+}
+
+TEST_F(SearchDriver, BookWithoutTheWordGivesWayToTheDictionaries)
+{
+    FakeSearcher searcher;
+    searcher.found = false;
+    DictionarySet set{{4, &dictionary}};
+    EXPECT_EQ("casa\n||", search_serialized(&searcher, "key", "casa", "", serializeText, set, 10, 1, 1, book));
+    // The book alone under order 0, then the caller's set; both responses
+    // freed.
+    ASSERT_EQ(2, searcher.calls);
+    EXPECT_EQ(1u, searcher.sets[0].count(0));
+    EXPECT_EQ(1u, searcher.sets[0].size());
+    EXPECT_EQ(set, searcher.sets[1]);
+    EXPECT_EQ(2, searcher.counters.released);
+    EXPECT_EQ(2, searcher.counters.deleted);
+    EXPECT_TRUE(log.has("definitions not found in enriched dictionary"));
+    EXPECT_TRUE(log.has("END OF SEARCH"));
+}
+
+TEST_F(SearchDriver, EmptyWordNeverReachesTheSearcher)
+{
+    FakeSearcher searcher;
+    DictionarySet set{{1, &dictionary}};
+    const SearchResponsePtr response = findInDicts(&searcher, "key", "", "la <w>", set, 10);
+    EXPECT_EQ(0, searcher.calls);
+    EXPECT_EQ("", response->getWord());
+    EXPECT_TRUE(response->getResults().empty());
+    EXPECT_TRUE(log.has("called with empty word, and context: [la <w>]. Returning null result."));
+}
+
+}  // namespace
