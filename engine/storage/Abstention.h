@@ -2,10 +2,11 @@
 
 #include "DetectedLanguage.h"
 
-// The verdict when no language stands out (or the text is too short).
+// The verdict when no language stands out or the text is too short; its
+// language is "abstention".
 class Abstention : public DetectedLanguage
 {
 public:
-    Abstention() : DetectedLanguage("abstention") {}
-    bool isAbstention() const override { return true; }
+    Abstention();
+    bool isAbstention() const override;
 };

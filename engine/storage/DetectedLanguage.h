@@ -7,10 +7,11 @@
 class DetectedLanguage
 {
 public:
-    explicit DetectedLanguage(const std::string& language_) : language(language_) {}
+    explicit DetectedLanguage(const std::string& language);
     virtual ~DetectedLanguage() = default;
-    virtual bool isAbstention() const { return false; }
-    std::string getLanguage() const { return language; }
+
+    virtual bool isAbstention() const;
+    std::string getLanguage() const;
 
 protected:
     std::string language;

@@ -2,25 +2,30 @@
 
 #include "ILanguageDetector.h"
 
+#include <string>
 #include <vector>
 
 class LanguageModel;
 
 // Ranks the languages of its models for a text.
-// Placeholder: without models the ranking is empty.
 class LanguageDetector : public ILanguageDetector
 {
 public:
-    explicit LanguageDetector(std::vector<LanguageModel*>* models_) : models(models_) {}
+    // The codes detect() ranks.
+    static const char* const kRankedLanguages;
 
-    void dispose() override
-    {
-        // The placeholder list never holds models.
-        delete models;
-        models = nullptr;
-    }
+    // Takes over the list and its models.
+    explicit LanguageDetector(std::vector<LanguageModel*>* models);
+    // Frees the models when dispose() was not called.
+    ~LanguageDetector() override;
 
-    std::string detect(const std::string& /*text*/) override { return std::string(); }
+    LanguageDetector(const LanguageDetector&) = delete;
+    LanguageDetector& operator=(const LanguageDetector&) = delete;
+
+    // Deletes every model (closing its tables) and the list.
+    void dispose() override;
+    // rankLanguages() over the seven known languages.
+    std::string detect(const std::string& text) override;
 
 private:
     std::vector<LanguageModel*>* models;

@@ -1,29 +1,29 @@
 #pragma once
 
-#include "Abstention.h"
 #include "ILanguageDetectorWrapper.h"
-#include "LanguageDetector.h"
 
-// Turns the detector's ranking into a verdict.
-// Placeholder: an empty ranking, so every text gets an abstention.
+#include <string>
+
+class LanguageDetector;
+
+// Turns the detector's ranking into a verdict: a language only when the
+// text has more than five words and the best language clearly leads the
+// worst one; otherwise an abstention.
 class LanguageDetectorWrapper : public ILanguageDetectorWrapper
 {
 public:
-    explicit LanguageDetectorWrapper(LanguageDetector* detector_) : detector(detector_) {}
+    // Takes over the detector.
+    explicit LanguageDetectorWrapper(LanguageDetector* detector);
+    // Disposes of the detector when dispose() was not called.
+    ~LanguageDetectorWrapper() override;
 
-    void dispose() override
-    {
-        if (!detector)
-            return;
-        detector->dispose();
-        delete detector;
-        detector = nullptr;
-    }
+    LanguageDetectorWrapper(const LanguageDetectorWrapper&) = delete;
+    LanguageDetectorWrapper& operator=(const LanguageDetectorWrapper&) = delete;
 
-    DetectedLanguage* detectLanguage(const std::string& /*text*/) override
-    {
-        return new Abstention();
-    }
+    // Disposes of and deletes the detector.
+    void dispose() override;
+    // A new DetectedLanguage or Abstention, owned by the caller.
+    DetectedLanguage* detectLanguage(const std::string& text) override;
 
 private:
     LanguageDetector* detector;

@@ -5,11 +5,7 @@
 
 class LanguageModel;
 
-// One model per blank-separated language code, in order, read from the
-// models folder. The caller hands the list to a LanguageDetector.
-// Placeholder: no model tables are read yet, so the list is empty.
-inline std::vector<LanguageModel*>* loadLanguageModels(const std::string& /*folder*/,
-                                                       const std::string& /*languages*/)
-{
-    return new std::vector<LanguageModel*>();
-}
+// One model per blank-separated language code, in order, with its tables
+// opened from the models folder. The list and its models belong to the
+// caller, normally handed to a LanguageDetector that disposes of them.
+std::vector<LanguageModel*>* loadLanguageModels(const std::string& folder, const std::string& languages);

@@ -1,11 +1,14 @@
 // zelto_dictbuilder: writes the files the dictionary engine reads.
 
 #include "ConfigFileWriter.h"
+#include "ModelTrainer.h"
 #include "RecordEncoder.h"
 #include "StoreWriter.h"
 #include "WfaWriter.h"
 #include "ZeltoKeys.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -60,6 +63,16 @@ const char kUsage[] =
     "      --lemmas              input lines are FORM<TAB>LEMMA<TAB>GRAMMAR and the\n"
     "                            codes are derived; otherwise FORM<TAB>CODE, CODE\n"
     "                            being a compressed lemma code such as _1.N\n"
+    "\n"
+    "  model      the two tables of a language model (language detection),\n"
+    "             trained on plain text in that language\n"
+    "      --lang CODE           the language code, e.g. es\n"
+    "      --out DIR             the models folder; the tables go to\n"
+    "                            DIR/tcb/<md5 of CODE.init>.tcb and\n"
+    "                            DIR/tcb/<md5 of CODE.transition>.tcb\n"
+    "      --floor N             lowest natural-log probability stored\n"
+    "                            (default -8)\n"
+    "    input: UTF-8 text, taken whole (lines and all)\n"
     "\n"
     "  --help     this text\n"
     "\n"
@@ -376,6 +389,39 @@ int commandWfa(int argc, char** argv)
     return 0;
 }
 
+int commandModel(int argc, char** argv)
+{
+    Arguments args;
+    std::string error;
+    if (!parseArguments(argc, argv, {"lang", "out", "floor"}, {}, args, error)) {
+        return usageError(error);
+    }
+    if (args.options["lang"].empty() || args.options["out"].empty()) {
+        return usageError("model needs --lang and --out");
+    }
+    double floor = ModelTrainer::kDefaultFloor;
+    if (args.options.count("floor")) {
+        const std::string& text = args.options["floor"];
+        const std::from_chars_result parsed = std::from_chars(text.data(), text.data() + text.size(), floor);
+        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || !std::isfinite(floor)
+            || floor > 0.0) {
+            return usageError("bad --floor " + text + " (a number not above 0)");
+        }
+    }
+    std::string input;
+    if (!readInput(args, input, error)) {
+        return failure(error);
+    }
+    ModelTrainer trainer(floor);
+    trainer.addText(input);
+    if (!trainer.write(args.options["out"], args.options["lang"], error)) {
+        return failure(error);
+    }
+    std::cout << ModelTrainer::tablePath(args.options["out"], args.options["lang"], "init") << "\n"
+              << ModelTrainer::tablePath(args.options["out"], args.options["lang"], "transition") << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -397,6 +443,9 @@ int main(int argc, char** argv)
         }
         if (command == "wfa") {
             return commandWfa(argc, argv);
+        }
+        if (command == "model") {
+            return commandModel(argc, argv);
         }
     } catch (const std::exception& e) {
         return failure(e.what());

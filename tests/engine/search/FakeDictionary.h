@@ -4,6 +4,7 @@
 #include "SearchResultItem.h"
 #include "StringUtils.h"
 
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ public:
     void setKey(std::string) override {}
     bool isLanguage(std::string code) override { return code == language; }
     std::string getLanguage() override { return language; }
-    std::vector<SearchResultItem> findByIndex(std::string index) override
+    std::list<SearchResultItem> findByIndex(std::string index) override
     {
         const std::string raw = findByIndexRaw(index);
         if (raw.empty())

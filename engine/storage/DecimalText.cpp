@@ -1,0 +1,38 @@
+#include "DecimalText.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <locale.h>
+
+namespace {
+
+locale_t cLocale()
+{
+    // Kept for the life of the process.
+    static const locale_t locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+}  // namespace
+
+namespace DecimalText {
+
+double parse(const std::string& text)
+{
+    const locale_t locale = cLocale();
+    if (locale == static_cast<locale_t>(nullptr))
+        return std::atof(text.c_str());
+    return strtod_l(text.c_str(), nullptr, locale);
+}
+
+std::string formatScore(double value)
+{
+    // to_chars with a precision writes what printf's %.6g writes in the C
+    // locale, which is also a standard stream's default.
+    char buffer[64];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+}
+
+}  // namespace DecimalText

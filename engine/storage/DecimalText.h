@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// Decimal numbers in the C locale's notation, whatever locale the process
+// runs under: model values and detector scores are stored and exchanged as
+// text.
+namespace DecimalText {
+
+// The leading number of text as atof reads it in the C locale (leading
+// white space skipped, the rest ignored); 0 when there is none.
+double parse(const std::string& text);
+
+// Six significant digits, as a standard stream writes a double by default.
+std::string formatScore(double value);
+
+}  // namespace DecimalText

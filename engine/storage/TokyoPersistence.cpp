@@ -1,0 +1,9 @@
+#include "TokyoPersistence.h"
+
+#include "ISearch.h"
+
+TokyoPersistence::~TokyoPersistence()
+{
+    delete initTable;
+    delete transitionTable;
+}

@@ -1,0 +1,380 @@
+#include "Abstention.h"
+#include "DecimalText.h"
+#include "IReadOnlyLDPersistence.h"
+#include "LanguageDetector.h"
+#include "LanguageDetectorWrapper.h"
+#include "LanguageModel.h"
+#include "ModelTrainer.h"
+#include "ReadOnlyTokyoPersistence.h"
+#include "StoreTestSupport.h"
+#include "StoreWriter.h"
+#include "StringUtils.h"
+#include "loadLanguageModels.h"
+#include "rankLanguages.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char kAllLanguages[] = "en es ca pt fr de it";
+
+std::string fixtureText(const std::string& name)
+{
+    std::ifstream in(std::string(ZELTO_TEST_FIXTURES) + "/langmodels/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Answers every look-up with fixed values and records the keys it was asked.
+class FixedModel : public IReadOnlyLDPersistence
+{
+public:
+    FixedModel(double initValue, double transitionValue)
+        : initValue(initValue)
+        , transitionValue(transitionValue)
+    {
+    }
+    void open(const std::string&, const std::string&) override {}
+    double transition(const std::string& trigram, const std::string& next) override
+    {
+        keys.push_back(trigram + next);
+        return transitionValue;
+    }
+    double init(const std::string& trigram) override
+    {
+        keys.push_back(trigram);
+        return initValue;
+    }
+
+    double initValue;
+    double transitionValue;
+    std::vector<std::string> keys;
+};
+
+// A model over no tables whose look-ups are replaced.
+LanguageModel* fixedModel(const std::string& language, FixedModel* persistence, const std::string& folder)
+{
+    LanguageModel* model = new LanguageModel(language, folder);
+    delete model->persistence;
+    model->persistence = persistence;
+    return model;
+}
+
+// A detector that answers with a given ranking and counts its calls.
+class CannedDetector : public LanguageDetector
+{
+public:
+    explicit CannedDetector(std::string ranking)
+        : LanguageDetector(new std::vector<LanguageModel*>())
+        , ranking(std::move(ranking))
+    {
+    }
+    std::string detect(const std::string&) override
+    {
+        ++calls;
+        return ranking;
+    }
+    std::string ranking;
+    int calls = 0;
+};
+
+std::string verdictOf(ILanguageDetectorWrapper& wrapper, const std::string& text)
+{
+    std::unique_ptr<DetectedLanguage> verdict(wrapper.detectLanguage(text));
+    EXPECT_EQ(verdict->getLanguage() == "abstention", verdict->isAbstention());
+    return verdict->getLanguage();
+}
+
+const char kSixWords[] = "one two three four five six";
+
+class LanguageModelTest : public StoreTest
+{
+};
+
+TEST_F(LanguageModelTest, TablesAreNamedByTheDigestOfCodeAndTable)
+{
+    const std::string esInit = "/m/tcb/2caab518dd01bbd2ffecacae43a8f5cb.tcb";
+    const std::string esTransition = "/m/tcb/700431c110bff1f5aeeaf07d665b2189.tcb";
+    struct Row
+    {
+        const char* folder;
+        const char* table;
+        std::string path;
+    };
+    const Row rows[] = {
+        {"/m/", "init", esInit},
+        {"/m", "init", esInit},
+        {"/m\\", "init", esInit},
+        {"/m/", "transition", esTransition},
+        {"/m\\", "transition", esTransition},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.path, ReadOnlyTokyoPersistence::tablePath(row.folder, "es", row.table)) << row.folder;
+    }
+    // The trainer writes where the detector reads.
+    EXPECT_EQ(esInit, ModelTrainer::tablePath("/m/", "es", "init"));
+    EXPECT_EQ(esTransition, ModelTrainer::tablePath("/m", "es", "transition"));
+}
+
+TEST_F(LanguageModelTest, MissingTablesGiveTheDefaults)
+{
+    ReadOnlyTokyoPersistence tables;
+    tables.open(folder() + "models/", "es");
+    EXPECT_EQ(-8.0, tables.transition("\n\na", "\nab"));
+    EXPECT_EQ(-10.0, tables.init("\n\na"));
+    EXPECT_EQ(-10.0, tables.init("\n\n"));
+    EXPECT_EQ(-1e20, tables.init("abc"));
+}
+
+TEST_F(LanguageModelTest, StoredValuesAreReadAsNumbers)
+{
+    std::filesystem::create_directories(folder() + "models/tcb");
+    {
+        StoreWriter init(ModelTrainer::tablePath(folder() + "models", "xx", "init"), StoreContainer::Tcb);
+        init.putRaw("\n\na", "-0.5");
+        init.putRaw("\n\nb", "not a number");
+        init.putRaw("\n\nc", "");
+        init.putRaw("abc", "-3");
+        ASSERT_TRUE(init.finish()) << init.error();
+        StoreWriter transition(ModelTrainer::tablePath(folder() + "models", "xx", "transition"),
+                               StoreContainer::Tcb);
+        transition.putRaw("\n\na\nab", "-1.25");
+        transition.putRaw("\nabab ", " -2.5xyz");
+        transition.putRaw("ab b c", "");
+        ASSERT_TRUE(transition.finish()) << transition.error();
+    }
+    ReadOnlyTokyoPersistence tables;
+    tables.open(folder() + "models\\", "xx");
+    EXPECT_EQ(-0.5, tables.init("\n\na"));
+    EXPECT_EQ(0.0, tables.init("\n\nb"));
+    EXPECT_EQ(-10.0, tables.init("\n\nc"));
+    EXPECT_EQ(-3.0, tables.init("abc"));
+    EXPECT_EQ(-1e20, tables.init("abd"));
+    EXPECT_EQ(-1.25, tables.transition("\n\na", "\nab"));
+    EXPECT_EQ(-2.5, tables.transition("\nab", "ab "));
+    EXPECT_EQ(-8.0, tables.transition("ab ", "b c"));
+    EXPECT_EQ(-8.0, tables.transition("\nab", "abc"));
+}
+
+TEST_F(LanguageModelTest, ScoreIsTheMeanLogProbabilityOfLowerCasedTrigrams)
+{
+    // "AB C" has four trigrams: one init and three transition look-ups.
+    FixedModel model(-1.0, -2.0);
+    const std::vector<std::string> trigrams = {"\n\na", "\nab", "ab ", "b c"};
+    EXPECT_DOUBLE_EQ(std::exp((-1.0 - 3 * 2.0) / 4) / 0.2, scoreTrigrams(trigrams, model));
+    EXPECT_EQ((std::vector<std::string>{"\n\na", "\n\na\nab", "\nabab ", "ab b c"}), model.keys);
+
+    FixedModel certain(0.0, 0.0);
+    EXPECT_EQ(1.0, scoreTrigrams(trigrams, certain));  // capped
+
+    std::vector<LanguageModel*> models = {fixedModel("xx", new FixedModel(-1.0, -2.0), folder())};
+    FixedModel* recorder = static_cast<FixedModel*>(models[0]->persistence);
+    rankLanguages(&models, "AB C", "");
+    EXPECT_EQ((std::vector<std::string>{"\n\na", "\n\na\nab", "\nabab ", "ab b c"}), recorder->keys);
+    delete models[0];
+}
+
+TEST_F(LanguageModelTest, RankingWithoutTablesListsEqualScoresByDescendingCode)
+{
+    std::unique_ptr<std::vector<LanguageModel*>> models(loadLanguageModels(folder() + "models/", kAllLanguages));
+    ASSERT_EQ(7u, models->size());
+    EXPECT_EQ("en", models->front()->language);
+
+    // "ab c": four trigrams, every look-up at its default.
+    const std::string score = DecimalText::formatScore(std::exp((-10.0 - 8.0 * 3) / 4) / 0.2);
+    std::string expected;
+    for (const char* code : {"pt", "it", "fr", "es", "en", "de", "ca"})
+        expected += std::string(code) + " " + score + "\n";
+    EXPECT_EQ(expected, rankLanguages(models.get(), "ab c", LanguageDetector::kRankedLanguages));
+
+    // Only the listed languages are ranked; an empty list ranks every model.
+    EXPECT_EQ("es " + score + "\nen " + score + "\n", rankLanguages(models.get(), "ab c", "es en"));
+    EXPECT_EQ(expected, rankLanguages(models.get(), "ab c", ""));
+    EXPECT_EQ("", rankLanguages(nullptr, "ab c", ""));
+
+    for (LanguageModel* model : *models)
+        delete model;
+}
+
+TEST_F(LanguageModelTest, ScoresThatAreNotNumbersRankLast)
+{
+    std::vector<LanguageModel*> models = {
+        fixedModel("aa", new FixedModel(NAN, NAN), folder()),
+        fixedModel("bb", new FixedModel(-1.0, -1.0), folder()),
+        fixedModel("cc", new FixedModel(NAN, -1.0), folder()),
+    };
+    const std::vector<std::string> lines = StringUtils::split(rankLanguages(&models, "some text", ""), "\n");
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("bb", lines[0].substr(0, 2));
+    EXPECT_EQ("cc 0", lines[1]);
+    EXPECT_EQ("aa 0", lines[2]);
+    for (LanguageModel* model : models)
+        delete model;
+}
+
+TEST(LanguageDetectorWrapper, VerdictNeedsAClearLeadOverTheWorstLanguage)
+{
+    struct Row
+    {
+        const char* ranking;
+        const char* verdict;
+    };
+    const Row rows[] = {
+        {"es 0.25\nen 0.1\nca 0.04\n", "es"},       // lead 0.21
+        {"ca 0.5\nes 0.45\nen 0.1\n", "ca"},        // measured against the worst, not the second
+        {"es 0.2\nen 0\n", "abstention"},           // the best must exceed 0.2
+        {"es 0.5\nen 0.3\n", "abstention"},         // a lead of exactly 0.2 is not enough
+        {"es 0.5\nen 0.29\n", "es"},
+        {"es 0.9\n", "abstention"},                 // one language leads nobody
+        {"es 0.9\nca 0.9\n", "abstention"},
+        {"", "abstention"},
+        {"\n", "abstention"},
+    };
+    for (const Row& row : rows) {
+        LanguageDetectorWrapper wrapper(new CannedDetector(row.ranking));
+        EXPECT_EQ(row.verdict, verdictOf(wrapper, kSixWords)) << row.ranking;
+        wrapper.dispose();
+    }
+}
+
+TEST(LanguageDetectorWrapper, FiveWordsOrFewerAbstainWithoutDetecting)
+{
+    CannedDetector* detector = new CannedDetector("es 0.9\nen 0.01\n");
+    LanguageDetectorWrapper wrapper(detector);
+    for (const char* text : {"", "     ", "one", "one two three four five", "  one  two   three four  five ",
+                             "one\ttwo\tthree\tfour\tfive\tsix"}) {
+        EXPECT_EQ("abstention", verdictOf(wrapper, text)) << "[" << text << "]";
+    }
+    EXPECT_EQ(0, detector->calls);
+    EXPECT_EQ("es", verdictOf(wrapper, "one two three four five six"));
+    EXPECT_EQ("es", verdictOf(wrapper, " one  two three four five   six "));
+    EXPECT_EQ(2, detector->calls);
+    wrapper.dispose();
+    EXPECT_EQ("abstention", verdictOf(wrapper, kSixWords));  // nothing left to detect with
+}
+
+class TrainedModelsTest : public StoreTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        models = new FixtureDir();
+        for (const char* language : {"es", "en", "ca"}) {
+            ModelTrainer trainer;
+            trainer.addText(fixtureText(std::string(language) + ".txt"));
+            std::string error;
+            ASSERT_TRUE(trainer.write(models->path() + "/models", language, error)) << error;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete models;
+        models = nullptr;
+    }
+
+    static std::string modelsFolder() { return models->path() + "/models/"; }
+
+    static LanguageDetectorWrapper* detector(const std::string& folder = modelsFolder())
+    {
+        return new LanguageDetectorWrapper(new LanguageDetector(loadLanguageModels(folder, kAllLanguages)));
+    }
+
+    static FixtureDir* models;
+};
+
+FixtureDir* TrainedModelsTest::models = nullptr;
+
+TEST_F(TrainedModelsTest, NamesTheLanguageOfPlainSentences)
+{
+    struct Row
+    {
+        const char* language;
+        const char* sentence;
+    };
+    // None of these sentences is in the training texts.
+    const Row rows[] = {
+        {"es", "Esta tarde vamos a ver una película en el cine con unos amigos del colegio."},
+        {"es", "Mañana tengo que levantarme muy pronto porque mi vuelo sale a las siete."},
+        {"es", "Los vecinos del tercer piso siempre saludan cuando se cruzan con nosotros en la escalera."},
+        {"en", "This evening we are going to see a film at the cinema with some friends from school."},
+        {"en", "Tomorrow I have to get up very early because my flight leaves at seven."},
+        {"en", "I do not know where I left the car keys, I have been looking for them for half an hour."},
+        {"ca", "Aquesta tarda anirem a veure una pel·lícula al cinema amb uns amics de l'escola."},
+        {"ca", "Demà m'he de llevar molt d'hora perquè el meu vol surt a les set."},
+        {"ca", "Els veïns del tercer pis sempre saluden quan es creuen amb nosaltres a l'escala."},
+    };
+    std::unique_ptr<LanguageDetectorWrapper> wrapper(detector());
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.language, verdictOf(*wrapper, row.sentence)) << row.sentence;
+    }
+    wrapper->dispose();
+}
+
+TEST_F(TrainedModelsTest, TrainedLanguagesRankAboveTheUntrainedOnes)
+{
+    LanguageDetector detector(loadLanguageModels(modelsFolder(), kAllLanguages));
+    const std::string ranking =
+        detector.detect("Cada dia agafem el tren de les vuit per anar a treballar a la ciutat.");
+    const std::vector<std::string> lines = StringUtils::split(ranking, "\n");
+    ASSERT_EQ(7u, lines.size()) << ranking;
+    EXPECT_EQ("ca", lines[0].substr(0, 2)) << ranking;
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        EXPECT_LT(DecimalText::parse(lines[i].substr(3)), 0.0017) << ranking;
+    }
+    detector.dispose();
+}
+
+TEST_F(TrainedModelsTest, ShortAndUnclearTextsAbstain)
+{
+    std::unique_ptr<LanguageDetectorWrapper> wrapper(detector());
+    for (const char* text : {"", "La casa es muy bonita.", "The house is very nice.", "La casa és molt bonica.",
+                             "1234 5678 9012 3456 7890 1234 5678", "... --- ... --- ... ---",
+                             "\xFF\xFE \xC3 \xE2\x82 \x80\x80 \xF0 \xC0\xAF"}) {
+        EXPECT_EQ("abstention", verdictOf(*wrapper, text)) << text;
+    }
+    wrapper->dispose();
+}
+
+TEST_F(TrainedModelsTest, ModelsFolderMayEndInEitherSeparator)
+{
+    const std::string sentence = "Tomorrow I have to get up very early because my flight leaves at seven.";
+    LanguageDetector slash(loadLanguageModels(modelsFolder(), kAllLanguages));
+    LanguageDetector backslash(loadLanguageModels(models->path() + "/models\\", kAllLanguages));
+    LanguageDetector bare(loadLanguageModels(models->path() + "/models", kAllLanguages));
+    const std::string ranking = slash.detect(sentence);
+    EXPECT_EQ("en", ranking.substr(0, 2));
+    EXPECT_EQ(ranking, backslash.detect(sentence));
+    EXPECT_EQ(ranking, bare.detect(sentence));
+}
+
+TEST_F(TrainedModelsTest, DisposeClosesTheModels)
+{
+    LanguageDetector detector(loadLanguageModels(modelsFolder(), kAllLanguages));
+    EXPECT_FALSE(detector.detect("una frase").empty());
+    detector.dispose();
+    EXPECT_EQ("", detector.detect("una frase"));
+    detector.dispose();  // twice is harmless
+}
+
+TEST_F(TrainedModelsTest, DetectionIsLogged)
+{
+    std::unique_ptr<LanguageDetectorWrapper> wrapper(detector());
+    verdictOf(*wrapper, "This evening we are going to see a film at the cinema with some friends.");
+    verdictOf(*wrapper, "too short to detect");
+    wrapper->dispose();
+    const std::string log = logText();
+    EXPECT_NE(std::string::npos,
+              log.find("LanguageDetectorWrapper::detectLanguage:result from language detector for text "
+                       "[This evening we are going to see a film at the cinema with some friends.]: [en "))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("too short")) << log;
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "BuilderCrypto.h"
+#include "ChildProcess.h"
+#include "FixtureDir.h"
+#include "ModelTrainer.h"
+
+#include <gtest/gtest.h>
+
+#include <tcbdb.h>
+#include <tcutil.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+// Every record of a table file, read with Tokyo Cabinet itself.
+std::map<std::string, std::string> readTable(const std::string& path)
+{
+    std::map<std::string, std::string> records;
+    TCBDB* bdb = tcbdbnew();
+    if (tcbdbopen(bdb, path.c_str(), BDBOREADER)) {
+        BDBCUR* cursor = tcbdbcurnew(bdb);
+        tcbdbcurfirst(cursor);
+        int keySize = 0;
+        while (char* key = static_cast<char*>(tcbdbcurkey(cursor, &keySize))) {
+            int valueSize = 0;
+            char* value = static_cast<char*>(tcbdbcurval(cursor, &valueSize));
+            records[std::string(key, static_cast<size_t>(keySize))] = std::string(value, static_cast<size_t>(valueSize));
+            std::free(value);
+            std::free(key);
+            tcbdbcurnext(cursor);
+        }
+        tcbdbcurdel(cursor);
+        tcbdbclose(bdb);
+    }
+    tcbdbdel(bdb);
+    return records;
+}
+
+TEST(ModelTrainer, LineStartsAreCountedAsTheyCome)
+{
+    // Three lines: two start with 'a', one with 'b'.
+    ModelTrainer trainer;
+    trainer.addText("ab\nac\nbc");
+    const std::map<std::string, double> init = trainer.initTable();
+    ASSERT_EQ(2u, init.size());
+    EXPECT_DOUBLE_EQ(std::log(2.0 / 3), init.at("\n\na"));
+    EXPECT_DOUBLE_EQ(std::log(1.0 / 3), init.at("\n\nb"));
+}
+
+TEST(ModelTrainer, TransitionsKeepMassForTheFollowersNotSeen)
+{
+    // "\n\na" is followed once by "\nab" and once by "\nac"; the text's
+    // characters are a, b, c and the line feed.
+    ModelTrainer trainer;
+    trainer.addText("ab\nac");
+    const std::map<std::string, double> transition = trainer.transitionTable();
+    // Seen twice with two different followers: each 1/(2+2).
+    EXPECT_DOUBLE_EQ(std::log(1.0 / 4), transition.at("\n\na\nab"));
+    EXPECT_DOUBLE_EQ(std::log(1.0 / 4), transition.at("\n\na\nac"));
+    // The remaining half is shared by "\naa" and "\na\n".
+    EXPECT_DOUBLE_EQ(std::log(2.0 / 4 / 2), transition.at("\n\na\naa"));
+    EXPECT_DOUBLE_EQ(std::log(2.0 / 4 / 2), transition.at("\n\na\na\n"));
+    // A line end is followed by a line start.
+    EXPECT_DOUBLE_EQ(std::log(1.0 / 2), transition.at("ab\n\n\na"));
+    EXPECT_DOUBLE_EQ(std::log(1.0 / 2 / 3), transition.at("ab\n\n\nb"));
+    EXPECT_EQ(0u, transition.count("\nac\nab"));  // contexts never seen are left out
+}
+
+TEST(ModelTrainer, NoValueFallsBelowTheFloor)
+{
+    ModelTrainer trainer(-1.0);
+    trainer.addText("ab\nac\nbc");
+    for (const auto& entry : trainer.initTable())
+        EXPECT_GE(entry.second, -1.0) << entry.first;
+    for (const auto& entry : trainer.transitionTable())
+        EXPECT_GE(entry.second, -1.0) << entry.first;
+    EXPECT_EQ(-1.0, trainer.initTable().at("\n\nb"));
+}
+
+TEST(ModelTrainer, TrigramsAreLowerCased)
+{
+    ModelTrainer trainer;
+    trainer.addText("ÁB\náb");
+    const std::map<std::string, double> init = trainer.initTable();
+    ASSERT_EQ(1u, init.size());
+    EXPECT_EQ(0.0, init.at("\n\ná"));
+    EXPECT_EQ(1u, trainer.transitionTable().count("\n\ná\náb"));
+}
+
+TEST(ModelTrainer, WritesBothTablesUnderTheirDigestNames)
+{
+    FixtureDir dir;
+    ModelTrainer trainer;
+    trainer.addText("ab\nac\nbc");
+    std::string error;
+    ASSERT_TRUE(trainer.write(dir.path() + "/models/", "es", error)) << error;
+
+    const std::string tables = dir.path() + "/models/tcb/";
+    EXPECT_EQ(tables + BuilderCrypto::md5Hex("es.init") + ".tcb",
+              ModelTrainer::tablePath(dir.path() + "/models/", "es", "init"));
+    const std::map<std::string, std::string> init = readTable(tables + "2caab518dd01bbd2ffecacae43a8f5cb.tcb");
+    const std::map<std::string, std::string> transition =
+        readTable(tables + "700431c110bff1f5aeeaf07d665b2189.tcb");
+    ASSERT_EQ(trainer.initTable().size(), init.size());
+    ASSERT_EQ(trainer.transitionTable().size(), transition.size());
+    // Decimal text with a point, exact to the last bit.
+    for (const auto& entry : trainer.initTable())
+        EXPECT_EQ(entry.second, std::strtod(init.at(entry.first).c_str(), nullptr)) << init.at(entry.first);
+    for (const auto& entry : trainer.transitionTable())
+        EXPECT_EQ(entry.second, std::strtod(transition.at(entry.first).c_str(), nullptr));
+    EXPECT_EQ(std::string::npos, init.at("\n\na").find(','));
+
+    // Nothing else is left in the folder.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tables)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(2u, files);
+}
+
+TEST(ModelTrainer, RefusesEmptyTextsAndCodes)
+{
+    FixtureDir dir;
+    std::string error;
+    for (const char* text : {"", "   \n\t  \n", "a"}) {
+        ModelTrainer trainer;
+        trainer.addText(text);
+        EXPECT_FALSE(trainer.hasData());
+        EXPECT_FALSE(trainer.write(dir.path(), "es", error)) << "[" << text << "]";
+        EXPECT_NE(std::string::npos, error.find("empty")) << error;
+    }
+    ModelTrainer trainer;
+    trainer.addText("some text");
+    EXPECT_FALSE(trainer.write(dir.path(), "", error));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/tcb"));
+}
+
+TEST(ModelTrainer, CommandLineTrainsFromAFileOrStandardInput)
+{
+    FixtureDir dir;
+    const std::string program = std::string(ZELTO_BIN_DIR) + "/zelto_dictbuilder";
+    const std::string text = dir.write("es.txt", "Una frase corta.\nY otra más.\n");
+    const std::string models = dir.path() + "/models";
+
+    ChildResult result = runChild(program, {"model", "--lang", "es", "--out", models, text});
+    ASSERT_EQ(0, result.exitCode) << result.err;
+    EXPECT_EQ(models + "/tcb/2caab518dd01bbd2ffecacae43a8f5cb.tcb\n" + models
+                  + "/tcb/700431c110bff1f5aeeaf07d665b2189.tcb\n",
+              result.out);
+    EXPECT_FALSE(readTable(models + "/tcb/2caab518dd01bbd2ffecacae43a8f5cb.tcb").empty());
+
+    result = runChild(program, {"model", "--lang", "ca", "--out", models, "--floor", "-6.5"}, "Una frase curta.\n");
+    ASSERT_EQ(0, result.exitCode) << result.err;
+    for (const auto& entry : readTable(models + "/tcb/" + BuilderCrypto::md5Hex("ca.transition") + ".tcb"))
+        EXPECT_GE(std::strtod(entry.second.c_str(), nullptr), -6.5);
+
+    struct Row
+    {
+        std::vector<std::string> args;
+        std::string input;
+        int exitCode;
+    };
+    const Row rows[] = {
+        {{"model", "--out", models}, "text", 2},
+        {{"model", "--lang", "es"}, "text", 2},
+        {{"model", "--lang", "es", "--out", models, "--floor", "1"}, "text", 2},
+        {{"model", "--lang", "es", "--out", models, "--floor", "-8,5"}, "text", 2},
+        {{"model", "--lang", "es", "--out", models}, "", 1},
+        {{"model", "--lang", "es", "--out", models, dir.path() + "/missing.txt"}, "", 1},
+        {{"model", "--lang", "es", "--out", text + "/sub"}, "text", 1},
+    };
+    for (const Row& row : rows) {
+        result = runChild(program, row.args, row.input);
+        EXPECT_EQ(row.exitCode, result.exitCode) << row.args.back() << ": " << result.err;
+        EXPECT_FALSE(result.err.empty());
+    }
+}
+
+}  // namespace

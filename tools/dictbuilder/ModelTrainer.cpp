@@ -1,0 +1,196 @@
+#include "ModelTrainer.h"
+
+#include "BuilderCrypto.h"
+#include "StoreWriter.h"
+#include "StringUtils.h"
+#include "TrigramReader.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// Keys are looked up as C strings: one holding a NUL byte can never be found.
+bool usableKey(const std::string& key)
+{
+    return key.find('\0') == std::string::npos;
+}
+
+std::string decimal(double value)
+{
+    char buffer[64];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+bool writeTable(const std::string& path, const std::map<std::string, double>& table, std::string& error)
+{
+    StoreWriter writer(path, StoreContainer::Tcb);
+    if (!writer.isOpen()) {
+        error = writer.error();
+        return false;
+    }
+    for (const auto& entry : table) {
+        if (!writer.putRaw(entry.first, decimal(entry.second))) {
+            error = writer.error();
+            return false;
+        }
+    }
+    if (!writer.finish()) {
+        error = writer.error();
+        return false;
+    }
+    return true;
+}
+
+// Where the last UTF-8 sequence of text starts (its last lead byte).
+std::size_t lastCharacterStart(const std::string& text)
+{
+    std::size_t i = text.size();
+    while (i > 0) {
+        --i;
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+std::string lastCharacter(const std::string& text)
+{
+    return text.substr(lastCharacterStart(text));
+}
+
+std::string withoutLastCharacter(const std::string& text)
+{
+    return text.substr(0, lastCharacterStart(text));
+}
+
+}  // namespace
+
+ModelTrainer::ModelTrainer(double floor)
+    : floor(floor)
+{
+}
+
+void ModelTrainer::addText(const std::string& text)
+{
+    std::vector<std::string> trigrams = TrigramReader::trigramsOf(text);
+    for (std::string& trigram : trigrams) {
+        trigram = StringUtils::toLowerCase(trigram);
+    }
+    for (size_t i = 0; i < trigrams.size(); ++i) {
+        const std::string& trigram = trigrams[i];
+        // Every line starts with two line feeds; a text's first trigram is a
+        // line start like any other.
+        if (trigram.compare(0, 2, "\n\n") == 0 && usableKey(trigram)) {
+            ++lineStarts[trigram];
+            ++lineStartCount;
+        }
+        if (i + 1 < trigrams.size() && usableKey(trigram) && usableKey(trigrams[i + 1])) {
+            ++followers[trigram][trigrams[i + 1]];
+        }
+    }
+}
+
+bool ModelTrainer::hasData() const
+{
+    return !followers.empty();
+}
+
+double ModelTrainer::logProbability(double count, double total) const
+{
+    const double value = std::log(count / total);
+    return value < floor ? floor : value;
+}
+
+std::map<std::string, double> ModelTrainer::initTable() const
+{
+    std::map<std::string, double> table;
+    for (const auto& start : lineStarts) {
+        table[start.first] = logProbability(static_cast<double>(start.second), static_cast<double>(lineStartCount));
+    }
+    return table;
+}
+
+std::map<std::string, double> ModelTrainer::transitionTable() const
+{
+    // Every character that ends a trigram: what may follow any context.
+    std::set<std::string> alphabet;
+    for (const auto& from : followers) {
+        for (const auto& to : from.second) {
+            alphabet.insert(lastCharacter(to.first));
+        }
+    }
+
+    // Witten-Bell: of a context seen n times with d different followers,
+    // the mass d / (n + d) goes to the followers not seen, shared equally.
+    std::map<std::string, double> table;
+    for (const auto& from : followers) {
+        const std::map<std::string, std::size_t>& seen = from.second;
+        std::size_t total = 0;
+        std::set<std::string> prefixes;
+        for (const auto& to : seen) {
+            total += to.second;
+            prefixes.insert(withoutLastCharacter(to.first));
+        }
+        const std::size_t distinct = seen.size();
+        for (const auto& to : seen) {
+            table[from.first + to.first] = logProbability(static_cast<double>(to.second),
+                                                          static_cast<double>(total + distinct));
+        }
+        std::vector<std::string> unseen;
+        for (const std::string& prefix : prefixes) {
+            for (const std::string& character : alphabet) {
+                const std::string next = prefix + character;
+                if (!seen.count(next) && usableKey(next)) {
+                    unseen.push_back(next);
+                }
+            }
+        }
+        const double share = static_cast<double>(unseen.size()) * static_cast<double>(total + distinct);
+        for (const std::string& next : unseen) {
+            table[from.first + next] = logProbability(static_cast<double>(distinct), share);
+        }
+    }
+    return table;
+}
+
+std::string ModelTrainer::tablePath(const std::string& folder, const std::string& language, const std::string& table)
+{
+    std::string base = folder;
+    while (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    return base + "/tcb/" + BuilderCrypto::md5Hex(language + "." + table) + ".tcb";
+}
+
+bool ModelTrainer::write(const std::string& folder, const std::string& language, std::string& error) const
+{
+    if (language.empty()) {
+        error = "no language code given";
+        return false;
+    }
+    if (!hasData()) {
+        error = "nothing to train on: the text is empty";
+        return false;
+    }
+    if (!(floor <= 0.0) || !std::isfinite(floor)) {
+        error = "the floor must be a finite number not above 0";
+        return false;
+    }
+    const std::string base = folder.empty() ? std::string(".") : folder;
+    const std::string tables = base + "/tcb";
+    std::error_code created;
+    std::filesystem::create_directories(tables, created);
+    if (created) {
+        error = "cannot create " + tables + ": " + created.message();
+        return false;
+    }
+    return writeTable(tablePath(base, language, "init"), initTable(), error)
+        && writeTable(tablePath(base, language, "transition"), transitionTable(), error);
+}
