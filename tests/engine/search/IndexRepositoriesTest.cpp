@@ -354,7 +354,8 @@ TEST(RepositoryCollection, AsksEachRepositoryInTheOrderAdded)
                                      {"alternative", "Casa", "one", "fixed"},
                                      {"alternative", "Casa", "two", "fixed"}}),
                   made(collection.getEntries("Casa")));
-        EXPECT_TRUE(collection.getEntries("").size() == 2u);
+        // The direct repository has nothing for an empty word; the fixed one answers anyway.
+        EXPECT_EQ(2u, collection.getEntries("").size());
     }
     EXPECT_EQ(0, deleted);
 }
