@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -34,7 +36,8 @@ TEST_F(DictBuilderCliTest, HelpNamesEveryCommand)
 {
     const ChildResult result = runChild(kTool, {"--help"});
     EXPECT_EQ(0, result.exitCode);
-    for (const char* text : {"Usage: zelto_dictbuilder", "store", "config", "wfa", "--md5-name", "--wrap", "--lemmas"}) {
+    for (const char* text : {"Usage: zelto_dictbuilder", "store", "config", "wfa", "--md5-name", "--wrap", "--lemmas",
+                             "freedict", "stems", "corpus", "--max-pairs", "--originals"}) {
         EXPECT_NE(std::string::npos, result.out.find(text)) << text;
     }
 }
@@ -97,6 +100,48 @@ TEST_F(DictBuilderCliTest, ConfigAndAutomatonReadBackThroughTheEngine)
     EXPECT_EQ("pie grandes", bin2_delaf_manager(dir.file("codes.wfa")).get("pies grandes"));
 }
 
+TEST_F(DictBuilderCliTest, ImportersRunFromTheCommandLine)
+{
+    // freedict: a dictd database of two articles, the data uncompressed.
+    dir.write("t.index", "00databaseshort\tA\tN\nrusia\tN\tX\ncasa\tk\tU\n");
+    dir.write("t.dict", "Test dict v1\nRusia /rˈusja/\nRussia\ncasa /kˈasa/\nhouse\n");
+    ChildResult result = runChild(kTool, {"freedict", "--index", dir.file("t.index"), "--dict", dir.file("t.dict"),
+                                          "--out", dir.file("freedict_t.tcb")});
+    ASSERT_EQ(0, result.exitCode) << result.err;
+    EXPECT_NE(std::string::npos, result.out.find("2 headwords, 1 alternative spellings")) << result.out;
+    EXPECT_NE(std::string::npos, result.out.find("(Test dict v1)")) << result.out;
+    {
+        std::unique_ptr<ISearch> store(DictionaryPath("freedict_t", dir.path() + "/").constructSearcher());
+        store->setKey(ZeltoKeys::contentKey);
+        EXPECT_EQ("/rˈusja/\n1 Russia", store->get("Rusia"));
+        EXPECT_EQ("Rusia", store->get("alter::rusia"));
+    }
+
+    // stems: forms on standard input, lemmas from a Hunspell dictionary.
+    const std::string aff = dir.write("t.aff", "SET UTF-8\nSFX S Y 1\nSFX S 0 s .\n");
+    const std::string dic = dir.write("t.dic", "2\ngato/S\ncasa/S\n");
+    result = runChild(kTool, {"stems", "--aff", aff, "--dic", dic, "--out", dir.file("stems_t.wfa")},
+                      "gato\ngatos\ncasas\nGatos\nperros\n");
+    ASSERT_EQ(0, result.exitCode) << result.err;
+    EXPECT_NE(std::string::npos, result.out.find("2 pairs from 4 forms (5 read, 1 left out, 2 without")) << result.out;
+    EXPECT_EQ("gato", bin2_delaf_manager(dir.file("stems_t.wfa")).get("gatos"));
+    result = runChild(kTool, {"stems", "--aff", aff, "--dic", dic, "--out", dir.file("capped.wfa"), "--max-pairs", "1"},
+                      "gatos\ncasas\n");
+    ASSERT_EQ(0, result.exitCode) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find("stopped at 1 pairs")) << result.err;
+
+    // corpus: a word list and a catalog's originals.
+    const std::string words = dir.write("words", "uno\ndos\ntres\n");
+    result = runChild(kTool, {"corpus", "--out", dir.file("corpus.txt"), "--words-per-line", "2", words});
+    ASSERT_EQ(0, result.exitCode) << result.err;
+    EXPECT_EQ(dir.file("corpus.txt") + ": 2 lines\n", result.out);
+    std::ifstream corpus(dir.file("corpus.txt"));
+    std::stringstream buffer;
+    buffer << corpus.rdbuf();
+    const std::string text = buffer.str();
+    EXPECT_EQ(2, std::count(text.begin(), text.end(), '\n'));
+}
+
 TEST_F(DictBuilderCliTest, BadUseGetsAClearMessage)
 {
     struct Row
@@ -121,6 +166,19 @@ TEST_F(DictBuilderCliTest, BadUseGetsAClearMessage)
         {{"config", "--out", dir.file("c.cfg"), "--wrap", "x"}, "", 2, "bad --wrap x"},
         {{"wfa", "--out", dir.file("w.wfa"), "--lemmas"}, "gatos\tgato\n", 1, "line 1: expected FORM<TAB>LEMMA<TAB>GRAMMAR"},
         {{"wfa", "--out", dir.file("w.wfa")}, "gatos\t\n", 1, "line 1: empty form or code"},
+        {{"freedict", "--index", "i", "--dict", "d"}, "", 2, "freedict needs --index, --dict and --out"},
+        {{"freedict", "--index", "i", "--dict", "d", "--out", dir.file("f.zip")}, "", 2, "cannot tell the container"},
+        {{"freedict", "--index", dir.file("absent.index"), "--dict", "d", "--out", dir.file("f.zel")}, "", 1,
+         "cannot read"},
+        {{"freedict", "--index", "i", "--dict", "d", "--out", dir.file("f.zel"), "extra"}, "", 2,
+         "no input file is taken"},
+        {{"stems", "--aff", "a", "--out", dir.file("s.wfa")}, "", 2, "stems needs --aff, --dic and --out"},
+        {{"stems", "--aff", dir.file("absent.aff"), "--dic", "d", "--out", dir.file("s.wfa")}, "", 1, "absent.aff"},
+        {{"stems", "--aff", "a", "--dic", "d", "--out", dir.file("s.wfa"), "--max-pairs", "-1"}, "", 2,
+         "bad --max-pairs -1"},
+        {{"corpus", "--out", dir.file("c.txt")}, "", 2, "corpus needs at least one input"},
+        {{"corpus", "--out", dir.file("c.txt"), dir.file("absent.mo")}, "", 1, "cannot read"},
+        {{"corpus", "--out", dir.file("c.txt"), "--words-per-line", "0", "w"}, "", 2, "bad --words-per-line 0"},
     };
     for (const Row& row : rows) {
         const ChildResult result = runChild(kTool, row.args, row.input);

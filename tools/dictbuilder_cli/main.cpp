@@ -1,14 +1,21 @@
 // zelto_dictbuilder: writes the files the dictionary engine reads.
 
 #include "ConfigFileWriter.h"
+#include "DictdDatabase.h"
+#include "FreeDictImporter.h"
+#include "HunspellStemmer.h"
+#include "MoCatalog.h"
 #include "ModelTrainer.h"
 #include "RecordEncoder.h"
+#include "StemsImporter.h"
 #include "StoreWriter.h"
+#include "TrainingCorpus.h"
 #include "WfaWriter.h"
 #include "ZeltoKeys.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -64,6 +71,34 @@ const char kUsage[] =
     "                            codes are derived; otherwise FORM<TAB>CODE, CODE\n"
     "                            being a compressed lemma code such as _1.N\n"
     "\n"
+    "  freedict   a text2html dictionary store from a FreeDict dictionary in\n"
+    "             dictd form: one record per headword (its senses as numbered\n"
+    "             lines), \"alter::\" records for its other spellings (letter\n"
+    "             case, accents, the index's spelling), the revision record\n"
+    "      --index FILE          the dictd .index file\n"
+    "      --dict FILE           the data file, .dict or dictzip .dict.dz\n"
+    "      --out FILE            the store to write (.tcb, .zel or .epub)\n"
+    "      --key KEY             content key (default: the built-in one)\n"
+    "      --encoding E          record encoding as for store (default: deflate)\n"
+    "\n"
+    "  stems      a stemming automaton from word forms and a Hunspell dictionary\n"
+    "             that gives their lemmas (stems)\n"
+    "      --aff FILE --dic FILE the Hunspell dictionary (UTF-8)\n"
+    "      --out FILE            the .wfa file to write\n"
+    "      --max-pairs N         stop after N (form, lemma) pairs (default\n"
+    "                            1500000), taking forms in byte order\n"
+    "    input: one word form per line, e.g. the output of Hunspell's unmunch;\n"
+    "    forms with capitals, digits, marks or characters from U+0800 on are\n"
+    "    left out, and so are lemmas equal to their form\n"
+    "\n"
+    "  corpus     plain training text for a language model\n"
+    "      --out FILE            the text file to write\n"
+    "      --originals           take the original (untranslated) texts of\n"
+    "                            the catalogs instead of their translations\n"
+    "      --max-words N         words taken from each word list (default 60000)\n"
+    "      --words-per-line N    words per line made of a word list (default 10)\n"
+    "    inputs: gettext catalogs (*.mo) and word lists (one word per line)\n"
+    "\n"
     "  model      the two tables of a language model (language detection),\n"
     "             trained on plain text in that language\n"
     "      --lang CODE           the language code, e.g. es\n"
@@ -99,7 +134,8 @@ int failure(const std::string& message)
 
 // Options taking a value, and flags, per command.
 bool parseArguments(int argc, char** argv, const std::vector<std::string>& valued,
-                    const std::vector<std::string>& flags, Arguments& args, std::string& error)
+                    const std::vector<std::string>& flags, Arguments& args, std::string& error,
+                    size_t maxInputs = 1)
 {
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -130,8 +166,8 @@ bool parseArguments(int argc, char** argv, const std::vector<std::string>& value
             args.inputs.push_back(arg);
         }
     }
-    if (args.inputs.size() > 1) {
-        error = "only one input file may be given";
+    if (args.inputs.size() > maxInputs) {
+        error = maxInputs == 0 ? "no input file is taken" : "only one input file may be given";
         return false;
     }
     return true;
@@ -389,6 +425,172 @@ int commandWfa(int argc, char** argv)
     return 0;
 }
 
+std::string optionOf(const Arguments& args, const std::string& name)
+{
+    auto it = args.options.find(name);
+    return it == args.options.end() ? std::string() : it->second;
+}
+
+int commandFreedict(int argc, char** argv)
+{
+    Arguments args;
+    std::string error;
+    if (!parseArguments(argc, argv, {"index", "dict", "out", "key", "encoding"}, {}, args, error, 0)) {
+        return usageError(error);
+    }
+    const std::string out = optionOf(args, "out");
+    if (optionOf(args, "index").empty() || optionOf(args, "dict").empty() || out.empty()) {
+        return usageError("freedict needs --index, --dict and --out");
+    }
+    StoreContainer container = StoreContainer::Zel;
+    const size_t dot = out.rfind('.');
+    if (dot == std::string::npos || !StoreWriter::containerFromName(out.substr(dot + 1), container)) {
+        return usageError("cannot tell the container from " + out + " (.tcb, .zel or .epub)");
+    }
+    RecordEncoding encoding = RecordEncoding::Compressed;
+    if (!optionOf(args, "encoding").empty() && !RecordEncoder::fromName(optionOf(args, "encoding"), encoding)) {
+        return usageError("unknown encoding " + optionOf(args, "encoding"));
+    }
+
+    DictdDatabase database;
+    if (!database.open(optionOf(args, "index"), optionOf(args, "dict"), error)) {
+        return failure(error);
+    }
+    FreeDictImporter importer;
+    importer.addAll(database);
+    if (importer.records().empty()) {
+        return failure(optionOf(args, "index") + ": no article with a translation");
+    }
+
+    StoreWriter writer(out, container);
+    if (!writer.isOpen()) {
+        return failure(writer.error());
+    }
+    writer.setContentKey(args.options.count("key") ? optionOf(args, "key") : std::string(ZeltoKeys::contentKey));
+    if (!importer.write(writer, encoding, FreeDictImporter::revision(database), error) || !writer.finish()) {
+        return failure(error.empty() ? writer.error() : error);
+    }
+    std::cout << out << ": " << importer.records().size() << " headwords, " << importer.alternatives().size()
+              << " alternative spellings, " << importer.skipped() << " articles without a translation skipped ("
+              << FreeDictImporter::description(database) << ")\n";
+    return 0;
+}
+
+int commandStems(int argc, char** argv)
+{
+    Arguments args;
+    std::string error;
+    if (!parseArguments(argc, argv, {"aff", "dic", "out", "max-pairs"}, {}, args, error)) {
+        return usageError(error);
+    }
+    if (optionOf(args, "aff").empty() || optionOf(args, "dic").empty() || optionOf(args, "out").empty()) {
+        return usageError("stems needs --aff, --dic and --out");
+    }
+    size_t maxPairs = StemsImporter::defaultMaxPairs;
+    if (args.options.count("max-pairs") && !parseCount(optionOf(args, "max-pairs"), maxPairs)) {
+        return usageError("bad --max-pairs " + optionOf(args, "max-pairs"));
+    }
+    HunspellStemmer stemmer;
+    if (!stemmer.open(optionOf(args, "aff"), optionOf(args, "dic"), error)) {
+        return failure(error);
+    }
+    std::string input;
+    if (!readInput(args, input, error)) {
+        return failure(error);
+    }
+    StemsImporter importer(maxPairs);
+    std::istringstream forms(input);
+    input.clear();
+    importer.readForms(forms);
+    WfaWriter writer;
+    importer.lemmatize([&](const std::string& form) { return stemmer.stems(form); }, writer);
+    const StemsImporter::Stats& stats = importer.stats();
+    if (stats.pairs == 0) {
+        return failure("no form with a lemma of its own; nothing to write");
+    }
+    if (!writer.write(optionOf(args, "out"), error)) {
+        return failure(error);
+    }
+    std::cout << optionOf(args, "out") << ": " << stats.pairs << " pairs from " << stats.formsDistinct
+              << " forms (" << stats.formsRead << " read, " << stats.formsRejected << " left out, "
+              << stats.formsUnpaired << " without a lemma of their own)\n";
+    if (stats.capped) {
+        std::cerr << "zelto_dictbuilder: warning: stopped at " << maxPairs << " pairs (--max-pairs)\n";
+    }
+    return 0;
+}
+
+int commandCorpus(int argc, char** argv)
+{
+    Arguments args;
+    std::string error;
+    if (!parseArguments(argc, argv, {"out", "max-words", "words-per-line"}, {"originals"}, args, error,
+                        static_cast<size_t>(-1))) {
+        return usageError(error);
+    }
+    if (optionOf(args, "out").empty()) {
+        return usageError("corpus needs --out");
+    }
+    if (args.inputs.empty()) {
+        return usageError("corpus needs at least one input");
+    }
+    size_t maxWords = 60000;
+    size_t wordsPerLine = 10;
+    if (args.options.count("max-words") && !parseCount(optionOf(args, "max-words"), maxWords)) {
+        return usageError("bad --max-words " + optionOf(args, "max-words"));
+    }
+    if (args.options.count("words-per-line")
+        && (!parseCount(optionOf(args, "words-per-line"), wordsPerLine) || wordsPerLine == 0)) {
+        return usageError("bad --words-per-line " + optionOf(args, "words-per-line"));
+    }
+    const bool originals = args.options.count("originals") > 0;
+    TrainingCorpus corpus;
+    for (const std::string& path : args.inputs) {
+        if (path.size() > 3 && path.compare(path.size() - 3, 3, ".mo") == 0) {
+            MoCatalog catalog;
+            if (!catalog.read(path, error)) {
+                return failure(error);
+            }
+            for (const MoCatalog::Message& message : catalog.messages()) {
+                for (const std::string& text : originals ? message.originals : message.translations) {
+                    corpus.addText(text);
+                }
+            }
+        } else {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) {
+                return failure("cannot read " + path);
+            }
+            std::vector<std::string> words;
+            std::string line;
+            while (std::getline(in, line)) {
+                if (!line.empty() && line.back() == '\r') {
+                    line.pop_back();
+                }
+                words.push_back(line);
+            }
+            corpus.addWords(words, maxWords, wordsPerLine);
+        }
+    }
+    const std::string out = optionOf(args, "out");
+    const std::string temporary = out + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << corpus.text();
+        file.close();
+        if (!file) {
+            std::remove(temporary.c_str());
+            return failure("cannot write " + out);
+        }
+    }
+    if (std::rename(temporary.c_str(), out.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return failure("cannot write " + out);
+    }
+    std::cout << out << ": " << corpus.lines().size() << " lines\n";
+    return 0;
+}
+
 int commandModel(int argc, char** argv)
 {
     Arguments args;
@@ -443,6 +645,15 @@ int main(int argc, char** argv)
         }
         if (command == "wfa") {
             return commandWfa(argc, argv);
+        }
+        if (command == "freedict") {
+            return commandFreedict(argc, argv);
+        }
+        if (command == "stems") {
+            return commandStems(argc, argv);
+        }
+        if (command == "corpus") {
+            return commandCorpus(argc, argv);
         }
         if (command == "model") {
             return commandModel(argc, argv);
