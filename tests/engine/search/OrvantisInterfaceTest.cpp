@@ -356,7 +356,9 @@ TEST_F(OrvantisInterfaceTest, FinalisesAndInitialisesAgain)
     EXPECT_EQ("es", Orvantis::getDetectedLanguage(
                         "", "vuelo", "Mañana tengo que levantarme muy pronto porque mi <w> sale a las siete."));
 
-    // After finalisation the remembered folders can be set up again.
+    // After finalisation (twice does no harm) the remembered folders can be
+    // set up again.
+    Orvantis::finalize();
     Orvantis::finalize();
     Orvantis::resetDictionariesPath();
     EXPECT_EQ("000001*general||000002*bilingue||000005*sinonimos", Orvantis::getWorkingDictionaries());
