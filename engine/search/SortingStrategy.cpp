@@ -8,8 +8,8 @@
 
 void SortingStrategy::removeDupplicateEntries(IndexEntryList& entries)
 {
-    // Positions of the kept entries by entry text; kept entries never move
-    // forward of what has been compacted, so positions stay valid.
+    // Positions of the kept entries by entry text. Kept entries are packed
+    // to the front in order, so a recorded position never changes.
     std::map<std::string, std::vector<std::size_t>> kept;
     std::size_t out = 0;
     for (std::size_t in = 0; in < entries.size(); ++in) {

@@ -1,16 +1,12 @@
 #include "ConfigFileWriter.h"
+#include "AtomicFile.h"
 
 #include "BuilderCrypto.h"
 #include "ZeltoKeys.h"
 
 #include <pugixml.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 std::string ConfigFileWriter::configurationKey()
 {
@@ -42,21 +38,7 @@ bool ConfigFileWriter::write(const std::string& path, const std::string& xml, st
         }
     }
 
-    const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    if (!out) {
-        std::remove(temporary.c_str());
-        error = "cannot write " + temporary;
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, content, error);
 }
 
 std::string ConfigFileWriter::settingsXml(const std::vector<std::pair<std::string, std::string>>& properties)

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
+
+#include <utf8.h>
 
 namespace {
 
@@ -27,22 +30,7 @@ std::string mapCodePoints(const std::string& text, const std::function<uint32_t(
             ++i;
             continue;
         }
-        cp = map(cp);
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
+        utf8::unchecked::append(map(cp), std::back_inserter(out));
         i += length;
     }
     return out;

@@ -1,5 +1,6 @@
 #include "StoreWriter.h"
 
+#include "AtomicFile.h"
 #include "BuilderCrypto.h"
 
 #include <tcutil.h>
@@ -188,22 +189,9 @@ bool StoreWriter::finish()
     image.close();
     std::remove(databasePath.c_str());
 
-    const std::string temporary = path + ".building-" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << epubPrefix;
-        out.write(epubMarker, kMarkerSize);
-        out << bytes.str();
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return fail("cannot write " + temporary);
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(temporary.c_str());
-        return fail("cannot write " + path + ": " + reason);
+    std::string error;
+    if (!writeFileAtomically(path, epubPrefix + std::string(epubMarker, kMarkerSize) + bytes.str(), error)) {
+        return fail(error);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // zelto_dictbuilder: writes the files the dictionary engine reads.
 
+#include "AtomicFile.h"
 #include "ConfigFileWriter.h"
 #include "DictdDatabase.h"
 #include "FreeDictImporter.h"
@@ -573,19 +574,8 @@ int commandCorpus(int argc, char** argv)
         }
     }
     const std::string out = optionOf(args, "out");
-    const std::string temporary = out + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << corpus.text();
-        file.close();
-        if (!file) {
-            std::remove(temporary.c_str());
-            return failure("cannot write " + out);
-        }
-    }
-    if (std::rename(temporary.c_str(), out.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return failure("cannot write " + out);
+    if (!writeFileAtomically(out, corpus.text(), error)) {
+        return failure(error);
     }
     std::cout << out << ": " << corpus.lines().size() << " lines\n";
     return 0;

@@ -1,4 +1,6 @@
 #include "AlternativesRepository.h"
+#include "Dictionary.h"
+#include "DefaultSortingStrategy.h"
 #include "DictionaryPath.h"
 #include "DirectIndexesRepository.h"
 #include "FakeDictionary.h"
@@ -6,6 +8,8 @@
 #include "ISearch.h"
 #include "RepositoryCollection.h"
 #include "SearchLogTest.h"
+#include "SearchResultItem.h"
+#include "SortingEngine.h"
 #include "StemsRepository.h"
 #include "StoreWriter.h"
 #include "WfaWriter.h"
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,24 +73,32 @@ TEST(DirectIndexesRepository, TheCombinationAndItsLowerCase)
 class StoreRepositoriesTest : public SearchLogTest
 {
 protected:
-    // Reads a store as a dictionary does: the raw value split on "||".
-    class StoreDictionary : public FakeDictionary
+    // A dictionary over the data file `name` of the test folder, holding
+    // the content key the records were written under.
+    std::unique_ptr<Dictionary> open(const std::string& name, const std::string& language, int order = 1)
     {
-    public:
-        StoreDictionary(const std::string& name, const std::string& language, const std::string& folder)
-            : FakeDictionary(name, language), store(DictionaryPath(name, folder).constructSearcher())
-        {
-            store->setKey(ZeltoKeys::contentKey);
-        }
-        std::string findByIndexRaw(std::string index) override
-        {
-            asked.push_back(index);
-            return store->get(index);
-        }
-        bool isAvailable() override { return !store->isNull(); }
+        std::unique_ptr<Dictionary> dictionary(new Dictionary(DictionaryPath(name, folder()), name, name, "",
+                                                              language, order, nullptr, order == 0, ""));
+        dictionary->setKey(ZeltoKeys::contentKey);
+        return dictionary;
+    }
 
-        std::unique_ptr<ISearch> store;
-    };
+    // The indexes looked up in the dictionary since the log was `mark`
+    // bytes long, read from the dictionary's own log lines.
+    std::vector<std::string> askedSince(std::size_t mark, IDictionary& dictionary) const
+    {
+        std::vector<std::string> asked;
+        const std::string head = "searching index in [" + dictionary.getPath() + "] index [";
+        std::istringstream in(logText().substr(mark));
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t at = line.find(head);
+            if (at == std::string::npos || line.find("and returned") != std::string::npos)
+                continue;
+            const std::string rest = line.substr(at + head.size());
+            asked.push_back(rest.substr(0, rest.rfind(']')));
+        }
+        return asked;
+    }
 
     std::string folder() const { return dir.path() + "/"; }
 
@@ -123,13 +136,13 @@ TEST_F(StoreRepositoriesTest, StemsComeFromEachLanguagesAutomatonInListOrder)
                             {"vino", "vino", "N:ms"},
                             {"can", "can", "N:ms"}});
     writeStems("stems_en", {{"can", "can", "V"}, {"wines", "wine", "N:p"}});
-    StoreDictionary es("stems_es", "es", folder());
-    StoreDictionary en("stems_en", "en", folder());
-    StoreDictionary missing("stems_fr", "fr", folder());
-    ASSERT_TRUE(es.isAvailable());
-    ASSERT_FALSE(missing.isAvailable());
+    auto es = open("stems_es", "es", 0);
+    auto en = open("stems_en", "en", 0);
+    auto missing = open("stems_fr", "fr", 0);
+    ASSERT_TRUE(es->isAvailable());
+    ASSERT_FALSE(missing->isAvailable());
 
-    StemsRepository repository({&missing, &es, &en});
+    StemsRepository repository({missing.get(), es.get(), en.get()});
     std::unique_ptr<IIndexRepository> copy(repository.clone());
     struct Row { std::string word; std::vector<Made> expected; };
     const Row rows[] = {
@@ -164,9 +177,9 @@ TEST_F(StoreRepositoriesTest, StemsComeFromEachLanguagesAutomatonInListOrder)
 
     EXPECT_TRUE(StemsRepository({}).getEntries("casas").empty());
     // The automaton is asked for the lower-cased form only.
-    es.asked.clear();
-    StemsRepository({&es, nullptr}).getEntries("Casas");
-    EXPECT_EQ(std::vector<std::string>{"casas"}, es.asked);
+    const std::size_t mark = logText().size();
+    StemsRepository({es.get(), nullptr}).getEntries("Casas");
+    EXPECT_EQ(std::vector<std::string>{"casas"}, askedSince(mark, *es));
 }
 
 TEST_F(StoreRepositoriesTest, AlternativesFromAlterRecords)
@@ -178,14 +191,14 @@ TEST_F(StoreRepositoriesTest, AlternativesFromAlterRecords)
     writeAlternatives("enc", {{"madrid", {"Villa de Madrid"}},
                               {"Londres", {"London"}},
                               {"londres", {"Londra"}}});
-    StoreDictionary geo("geo", "es", folder());
-    StoreDictionary enc("enc", "en", folder());
-    StoreDictionary missing("atlas", "es", folder());
-    ASSERT_TRUE(geo.isAvailable());
-    ASSERT_TRUE(enc.isAvailable());
-    ASSERT_FALSE(missing.isAvailable());
+    auto geo = open("geo", "es");
+    auto enc = open("enc", "en");
+    auto missing = open("atlas", "es");
+    ASSERT_TRUE(geo->isAvailable());
+    ASSERT_TRUE(enc->isAvailable());
+    ASSERT_FALSE(missing->isAvailable());
 
-    AlternativesRepository repository({&geo, &missing, &enc});
+    AlternativesRepository repository({geo.get(), missing.get(), enc.get()});
     std::unique_ptr<IIndexRepository> copy(repository.clone());
     struct Row { std::string word; std::vector<Made> expected; };
     const Row rows[] = {
@@ -214,12 +227,13 @@ TEST_F(StoreRepositoriesTest, AlternativesFromAlterRecords)
         EXPECT_EQ(row.expected, made(copy->getEntries(row.word))) << row.word;
     }
 
-    enc.asked.clear();
+    std::size_t mark = logText().size();
     repository.getEntries("Londres");
-    EXPECT_EQ(std::vector<std::string>{"alter::Londres"}, enc.asked);
-    geo.asked.clear();
+    EXPECT_EQ(std::vector<std::string>{"alter::Londres"}, askedSince(mark, *enc));
+    EXPECT_EQ((std::vector<std::string>{"alter::Londres", "alter::londres"}), askedSince(mark, *geo));
+    mark = logText().size();
     repository.getEntries("madrid");
-    EXPECT_EQ(std::vector<std::string>{"alter::madrid"}, geo.asked);
+    EXPECT_EQ(std::vector<std::string>{"alter::madrid"}, askedSince(mark, *geo));
 
     const IndexEntryList phrase = repository.getEntries("madrid");
     ASSERT_EQ(3u, phrase.size());
@@ -229,6 +243,70 @@ TEST_F(StoreRepositoriesTest, AlternativesFromAlterRecords)
     EXPECT_EQ(1, phrase[1].getNumWords());
     EXPECT_EQ(6, phrase[1].getEntryLength());
     EXPECT_EQ(0, phrase[1].getLevenshtein());
+}
+
+// The road of one combination: the three repositories, the sort, then
+// each entry's strategy over the search's dictionaries.
+TEST_F(StoreRepositoriesTest, EntriesFoundInStoresAppendTheirDefinitions)
+{
+    writeStems("stems_es", {{"casas", "casa", "N:fp"}});
+    {
+        StoreWriter writer(dir.file("diccionario.tcb"), StoreContainer::Tcb);
+        writer.setContentKey(ZeltoKeys::contentKey);
+        ASSERT_TRUE(writer.putAlternatives("Casas", {"Casas Colgadas"}));
+        ASSERT_TRUE(writer.putRecord("casa", "vivienda", RecordEncoding::Compressed));
+        ASSERT_TRUE(writer.putRecord("Casas Colgadas", "monumento de Cuenca", RecordEncoding::Stored));
+        ASSERT_TRUE(writer.finish()) << writer.error();
+    }
+    {
+        StoreWriter writer(dir.file("dictionary.tcb"), StoreContainer::Tcb);
+        writer.setContentKey(ZeltoKeys::contentKey);
+        ASSERT_TRUE(writer.putRecord("casa", "house", RecordEncoding::Base64));
+        ASSERT_TRUE(writer.finish()) << writer.error();
+    }
+    auto stems = open("stems_es", "es", 0);
+    auto spanish = open("diccionario", "es", 1);
+    auto english = open("dictionary", "en", 2);
+
+    DirectIndexesRepository direct;
+    StemsRepository stemsRepository({stems.get()});
+    AlternativesRepository alternatives({spanish.get(), english.get()});
+    RepositoryCollection collection;
+    collection.add(&direct);
+    collection.add(&stemsRepository);
+    collection.add(&alternatives);
+
+    IndexEntryList entries = collection.getEntries("Casas");
+    EXPECT_EQ((std::vector<Made>{{"direct", "Casas", "Casas", ""},
+                                 {"directLower", "casas", "casas", ""},
+                                 {"stem", "casas", "casa", "es"},
+                                 {"alternative", "Casas", "Casas Colgadas", "diccionario"}}),
+              made(entries));
+    SortingEngine(new DefaultSortingStrategy()).sort(entries);
+    EXPECT_EQ((std::vector<Made>{{"direct", "Casas", "Casas", ""},
+                                 {"alternative", "Casas", "Casas Colgadas", "diccionario"},
+                                 {"directLower", "casas", "casas", ""},
+                                 {"stem", "casas", "casa", "es"}}),
+              made(entries));
+
+    // The stem is bound to Spanish: the English "casa" is not reached.
+    std::vector<SearchResultItem> results;
+    const DictionarySet set = {{2, english.get()}, {1, spanish.get()}};
+    for (const IndexEntry& entry : entries)
+        entry.run(results, set, 10);
+    ASSERT_EQ(2u, results.size());
+    EXPECT_EQ("Casas Colgadas", results[0].getEntry());
+    EXPECT_EQ("monumento de Cuenca", results[0].getDefinition());
+    EXPECT_EQ("diccionario", results[0].getShortDesc());
+    EXPECT_EQ("casa", results[1].getEntry());
+    EXPECT_EQ("vivienda", results[1].getDefinition());
+
+    // A direct entry reaches both dictionaries, in order-number order.
+    results.clear();
+    IndexEntry::makeDirect("casa").run(results, set, 10);
+    ASSERT_EQ(2u, results.size());
+    EXPECT_EQ("vivienda", results[0].getDefinition());
+    EXPECT_EQ("house", results[1].getDefinition());
 }
 
 TEST(AlternativesRepository, EmptyPiecesOfARecordAreDropped)
@@ -276,7 +354,8 @@ TEST(RepositoryCollection, AsksEachRepositoryInTheOrderAdded)
                                      {"alternative", "Casa", "one", "fixed"},
                                      {"alternative", "Casa", "two", "fixed"}}),
                   made(collection.getEntries("Casa")));
-        EXPECT_TRUE(collection.getEntries("").size() == 2u);
+        // The direct repository has nothing for an empty word; the fixed one answers anyway.
+        EXPECT_EQ(2u, collection.getEntries("").size());
     }
     EXPECT_EQ(0, deleted);
 }

@@ -1,0 +1,451 @@
+// The engine as its callers see it: only the exported interface and the
+// shared library. Fixtures come from the dictionary builder.
+#include "Orvantis.h"
+
+#include "ConfigFileWriter.h"
+#include "DictionaryListXml.h"
+#include "FixtureDir.h"
+#include "ModelTrainer.h"
+#include "StoreWriter.h"
+#include "WfaWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <list>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kKey[] = "clave-de-prueba-0123456789abcdef";
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string currentDirectory()
+{
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+// The message of the exception that `call` throws; "" when it throws none.
+template <typename Call>
+std::string failureOf(Call call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+DictionaryListXml::Entry entry(const std::string& id, const std::string& name,
+                               const std::vector<std::string>& languages, int definitions, int translations,
+                               const std::string& description)
+{
+    DictionaryListXml::Entry e;
+    e.id = id;
+    e.name = name;
+    e.languages = languages;
+    e.definitions = definitions;
+    e.translations = translations;
+    e.description = description;
+    e.copyright = "(c) Orvantis";
+    return e;
+}
+
+// Every engine start runs in a fresh working directory: the engine reads
+// its configuration from there first, and a log without a folder goes
+// there.
+class WorkingDirectory
+{
+public:
+    explicit WorkingDirectory(const std::string& folder)
+        : previous(currentDirectory())
+    {
+        EXPECT_EQ(0, chdir(folder.c_str()));
+    }
+    ~WorkingDirectory() { EXPECT_EQ(0, chdir(previous.c_str())); }
+
+private:
+    std::string previous;
+};
+
+// Before any initialisation. Declared first: in a run of the whole program
+// no earlier test has set the engine up (CTest runs each test alone).
+TEST(OrvantisBeforeInitialisation, SetUpNeedsAnInitialisation)
+{
+    FixtureDir work;
+    WorkingDirectory inside(work.path());
+
+    EXPECT_EQ("Configuration not previously setted", failureOf([] { Orvantis::resetDictionariesPath(); }));
+    EXPECT_EQ("Configuration not previously setted", failureOf([] { Orvantis::setupDictionaryConfiguration("x"); }));
+    EXPECT_EQ("Configuration not previously setted", failureOf([] { Orvantis::getDictionaries(); }));
+    EXPECT_EQ("No dictionary folder given", failureOf([&] { Orvantis::initialize(work.path(), ""); }));
+    EXPECT_EQ("Configuration not previously setted", failureOf([] { Orvantis::getWorkingDictionaries(); }));
+    EXPECT_EQ("0.01", Orvantis::getVersion());
+    EXPECT_EQ("1.1", Orvantis::getDefaultExtension());
+    // Log lines before initialisation go to the working directory.
+    EXPECT_NE(std::string::npos, readFile(work.file("liborvantis_dict.log")).find("getVersion:0.01"));
+}
+
+// Two dictionary folders made by the dictionary builder:
+//   first:  dictionaries.cfg, models (es, en, ca), stems_es, stop_words,
+//           general (revision enciphered under kKey), bilingue
+//   second: bilingue (overrides the first), sinonimos
+// "missing" has its data file in neither folder.
+class OrvantisInterfaceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        first = root.path() + "/first";
+        second = root.path() + "/second";
+        logs = root.path() + "/logs";
+        for (const std::string& folder : {first, second, logs, root.path() + "/work"})
+            ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+        inside.reset(new WorkingDirectory(root.path() + "/work"));
+
+        writeConfig("1.0");
+        writeStore(first, "general", StoreContainer::Tcb, "Rev: 2013-05", RecordEncoding::Base64);
+        writeStore(first, "bilingue", StoreContainer::Tcb, "Rev: A");
+        writeStore(second, "bilingue", StoreContainer::Zel, "Rev: B||tail");
+        writeStore(second, "sinonimos", StoreContainer::Epub, "Rev: 2014/02\nsegunda linea");
+        writeStore(first, "stop_words", StoreContainer::Tcb, "");
+
+        WfaWriter stems;
+        std::string error;
+        ASSERT_TRUE(stems.add("casas", WfaWriter::codeFor("casas", "casa", "N:fp"), error)) << error;
+        ASSERT_TRUE(stems.write(first + "/stems_es.wfa", error)) << error;
+
+        for (const char* language : {"es", "en", "ca"}) {
+            ModelTrainer trainer;
+            trainer.addText(readFile(std::string(ZELTO_TEST_FIXTURES) + "/langmodels/" + language + ".txt"));
+            ASSERT_TRUE(trainer.write(first + "/models", language, error)) << error;
+        }
+    }
+
+    void TearDown() override
+    {
+        Orvantis::finalize();
+        inside.reset();
+    }
+
+    void writeConfig(const std::string& version,
+                     std::vector<DictionaryListXml::Entry> extra = std::vector<DictionaryListXml::Entry>())
+    {
+        std::vector<DictionaryListXml::Entry> entries = {
+            entry("000001", "general", {"es"}, 1, 0, "Diccionario general"),
+            entry("000002", "bilingue", {"en", "es"}, 0, 1, "Diccionario bilingüe"),
+            entry("000004", "missing", {"ca"}, 1, 1, "Sense fitxer"),
+            entry("000005", "sinonimos", {"es"}, 0, 0, "Sinónimos"),
+        };
+        entries.insert(entries.end(), extra.begin(), extra.end());
+        std::string error;
+        ASSERT_TRUE(ConfigFileWriter::write(first + "/dictionaries.cfg", DictionaryListXml::build(entries, version),
+                                            error))
+            << error;
+    }
+
+    void writeStore(const std::string& folder, const std::string& name, StoreContainer container,
+                    const std::string& revision, RecordEncoding encoding = RecordEncoding::Stored)
+    {
+        StoreWriter writer(folder + "/" + StoreWriter::fileName(name, container), container);
+        writer.setContentKey(kKey);
+        writer.putRecord("casa", "casa (" + name + ")", RecordEncoding::Stored);
+        if (!revision.empty())
+            writer.putRevision(revision, encoding);
+        ASSERT_TRUE(writer.finish()) << writer.error();
+    }
+
+    void initialize() { Orvantis::initialize(logs, first + ";;" + second + ";"); }
+
+    std::string logText() const { return readFile(logs + "/liborvantis_dict.log"); }
+
+    FixtureDir root;
+    std::string first;
+    std::string second;
+    std::string logs;
+    std::unique_ptr<WorkingDirectory> inside;
+};
+
+TEST_F(OrvantisInterfaceTest, AnswersEveryQuery)
+{
+    initialize();
+
+    EXPECT_EQ("0.01", Orvantis::getVersion());
+    EXPECT_EQ("1.1", Orvantis::getDefaultExtension());
+
+    // Version 1.0: a dictionary is selected when its definitions equal the
+    // first flag or its translations the second.
+    struct FlagRow
+    {
+        int definitions;
+        int translations;
+        const char* list;
+    };
+    const FlagRow flagRows[] = {
+        {1, 1, "000001*general||000002*bilingue||000004*missing"},
+        {1, 0, "000001*general||000004*missing||000005*sinonimos"},
+        {0, 1, "000002*bilingue||000004*missing||000005*sinonimos"},
+        {0, 0, ""},
+    };
+    for (const FlagRow& row : flagRows)
+        EXPECT_EQ(row.list, Orvantis::getDictionaries(row.definitions, row.translations))
+            << row.definitions << "," << row.translations;
+    EXPECT_EQ(Orvantis::getDictionaries(1, 1), Orvantis::getDictionaries());
+
+    // Working: the data file is there (the later folder's file counts), in
+    // id order, without stems and stop words.
+    EXPECT_EQ("000001*general||000002*bilingue||000005*sinonimos", Orvantis::getWorkingDictionaries());
+    EXPECT_EQ("{\"dictionaries\":[{\"id\":\"000001\",\"commercialName\":\"Diccionario general\","
+              "\"shortName\":\"general\"},{\"id\":\"000002\",\"commercialName\":\"Diccionario biling\xC3\xBC"
+              "e\",\"shortName\":\"bilingue\"},{\"id\":\"000005\",\"commercialName\":\"Sin\xC3\xB3nimos\","
+              "\"shortName\":\"sinonimos\"}]}",
+              Orvantis::getWorkingDictionariesEx());
+
+    struct LanguageRow
+    {
+        const char* language;
+        int definitions;
+        int translations;
+        std::list<std::string> names;
+    };
+    const LanguageRow languageRows[] = {
+        {"es", 1, 1, {"general", "bilingue"}},  // bilingue lists es second
+        {"es", 1, 0, {"general", "sinonimos"}},
+        {"es", 0, 0, {}},
+        {"en", 1, 1, {"bilingue"}},
+        {"ca", 1, 1, {"missing"}},
+        {"de", 1, 1, {}},
+        {"abstention", 1, 1, {"general", "bilingue", "missing"}},
+        {"abstention", 0, 1, {"bilingue", "missing", "sinonimos"}},
+        {"es') or ('1'='1", 1, 1, {}},
+    };
+    for (const LanguageRow& row : languageRows)
+        EXPECT_EQ(row.names, Orvantis::getDictionariesByLanguage(row.language, row.definitions, row.translations))
+            << row.language;
+    EXPECT_EQ((std::list<std::string>{"general", "bilingue"}), Orvantis::getDictionariesByLanguage("es"));
+
+    // getName answers the data file's path as its store names it (with the
+    // read-only option of Tokyo Cabinet stores).
+    EXPECT_EQ(first + "/general.tcb#mode=r", Orvantis::getName("000001"));
+    EXPECT_EQ(second + "/bilingue.zel#mode=r", Orvantis::getName("000002"));
+    EXPECT_EQ(second + "/sinonimos.epub#mode=r", Orvantis::getName("000005"));
+    EXPECT_EQ("null path", Orvantis::getName("000004"));
+    EXPECT_EQ(first + "/stems_es.wfa", Orvantis::getName("stems_es"));
+    EXPECT_EQ("null path", Orvantis::getName("stems_en"));
+    EXPECT_EQ(first + "/stop_words.tcb#mode=r", Orvantis::getName("000003"));
+    EXPECT_EQ("null path", Orvantis::getName("no such id"));
+
+    EXPECT_EQ("Diccionario general", Orvantis::getDictionaryDescription("000001"));
+    EXPECT_EQ("Sense fitxer", Orvantis::getDictionaryDescription("000004"));
+    EXPECT_EQ("", Orvantis::getDictionaryDescription("no such id"));
+
+    // The folder text "first;;second;" gave two folders; missing files are
+    // reported by the availability check.
+    const std::string log = logText();
+    EXPECT_NE(std::string::npos, log.find("setupDictionaryConfiguration:path set to [" + first + "/]"));
+    EXPECT_NE(std::string::npos, log.find("setupDictionaryConfiguration:path set to [" + second + "/]"));
+    EXPECT_NE(std::string::npos, log.find("checkAccessToDictionaries:checking dictionaries availability"));
+    EXPECT_NE(std::string::npos, log.find("checkStatus:Cannot open file[null path]"));
+}
+
+TEST_F(OrvantisInterfaceTest, ContentsVersionsAndAbout)
+{
+    initialize();
+
+    // A wrong key cannot read the enciphered revision (and nothing is
+    // cached for it).
+    EXPECT_EQ("0.01\n000001 / \n000002 / Rev: B\n000004 / \n", Orvantis::getVersion("wrong key"));
+    EXPECT_EQ("0.01\n000001 / Rev: 2013-05\n000002 / Rev: B\n000004 / \n", Orvantis::getVersion(kKey));
+    EXPECT_EQ(std::string::npos, logText().find(kKey));
+
+    EXPECT_EQ("<?xml version=\"1.0\"?>\n"
+              "<response>\n"
+              "\t<buildversion>0.01</buildversion>\n"
+              "\t<dictionaries>\n"
+              "\t\t<dictionary>\n"
+              "\t\t\t<name>000001</name>\n"
+              "\t\t\t<version>Rev: 2013-05</version>\n"
+              "\t\t</dictionary>\n"
+              "\t\t<dictionary>\n"
+              "\t\t\t<name>000002</name>\n"
+              "\t\t\t<version>Rev: B</version>\n"
+              "\t\t</dictionary>\n"
+              "\t\t<dictionary>\n"
+              "\t\t\t<name>000004</name>\n"
+              "\t\t\t<version></version>\n"
+              "\t\t</dictionary>\n"
+              "\t</dictionaries>\n"
+              "</response>\n",
+              Orvantis::getAbout(kKey));
+}
+
+TEST_F(OrvantisInterfaceTest, DetectsTheLanguageOfASentence)
+{
+    initialize();
+    struct Row
+    {
+        const char* word;
+        const char* context;
+        const char* language;
+    };
+    const Row rows[] = {
+        {"vuelo", "Mañana tengo que levantarme muy pronto porque mi <w> sale a las siete.", "es"},
+        {"flight", "Tomorrow I have to get up very early because my <w> leaves at seven.", "en"},
+        {"vol", "Demà m'he de llevar molt d'hora perquè el meu <w> surt a les set.", "ca"},
+        {"vuelo", "el <w> sale pronto", "abstention"},  // five words or fewer
+        {"", "", "abstention"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.language, Orvantis::getDetectedLanguage("unused", row.word, row.context)) << row.context;
+    EXPECT_NE(std::string::npos, logText().find("getDetectedLanguage:Detected language [en] for [w=flight]"));
+}
+
+TEST_F(OrvantisInterfaceTest, FinalisesAndInitialisesAgain)
+{
+    initialize();
+    ASSERT_EQ("000001*general||000002*bilingue||000005*sinonimos", Orvantis::getWorkingDictionaries());
+    Orvantis::finalize();
+
+    // Without a configuration the queries fail cleanly.
+    const std::string missing = "Configuration not previously setted";
+    EXPECT_EQ(missing, failureOf([] { Orvantis::getDictionaries(); }));
+    EXPECT_EQ(missing, failureOf([] { Orvantis::getWorkingDictionaries(); }));
+    EXPECT_EQ(missing, failureOf([] { Orvantis::getWorkingDictionariesEx(); }));
+    EXPECT_EQ(missing, failureOf([] { Orvantis::getDictionariesByLanguage("es"); }));
+    EXPECT_EQ(missing, failureOf([] { Orvantis::getVersion(kKey); }));
+    EXPECT_EQ(missing, failureOf([] { Orvantis::getAbout(kKey); }));
+    EXPECT_EQ(missing, failureOf([] { Orvantis::getName("000001"); }));
+    EXPECT_EQ(missing, failureOf([] { Orvantis::getDictionaryDescription("000001"); }));
+    EXPECT_EQ("0.01", Orvantis::getVersion());
+    // A log line after finalisation goes to the working directory.
+    EXPECT_NE(std::string::npos, readFile("liborvantis_dict.log").find("getVersion:0.01"));
+
+    // Below version 1 every dictionary is selected whatever the flags. A
+    // revision with a line feed gives a line without "/" and one with "/"
+    // is cut there.
+    writeConfig("0.9");
+    initialize();
+    EXPECT_EQ("000001*general||000002*bilingue||000004*missing||000005*sinonimos",
+              Orvantis::getDictionaries(0, 0));
+    EXPECT_EQ(Orvantis::getDictionaries(0, 0), Orvantis::getDictionaries(1, 1));
+    EXPECT_EQ("0.01\n000001 / Rev: 2013-05\n000002 / Rev: B\n000004 / \n000005 / Rev: 2014/02\nsegunda linea\n",
+              Orvantis::getVersion(kKey));
+    const std::string about = Orvantis::getAbout(kKey);
+    EXPECT_NE(std::string::npos,
+              about.find("<name>000005</name>\n\t\t\t<version>Rev: 2014</version>"))
+        << about;
+    EXPECT_NE(std::string::npos, about.find("<name>segunda linea</name>\n\t\t\t<version></version>")) << about;
+    EXPECT_EQ("es", Orvantis::getDetectedLanguage(
+                        "", "vuelo", "Mañana tengo que levantarme muy pronto porque mi <w> sale a las siete."));
+
+    // After finalisation (twice does no harm) the remembered folders can be
+    // set up again.
+    Orvantis::finalize();
+    Orvantis::finalize();
+    Orvantis::resetDictionariesPath();
+    EXPECT_EQ("000001*general||000002*bilingue||000005*sinonimos", Orvantis::getWorkingDictionaries());
+}
+
+TEST_F(OrvantisInterfaceTest, SameFoldersKeepTheLoadedDictionaries)
+{
+    initialize();
+    writeConfig("1.0", {entry("000009", "nuevo", {"es"}, 1, 1, "")});
+
+    // Same folders: dictionaries.cfg is not read again.
+    initialize();
+    EXPECT_EQ("000001*general||000002*bilingue||000004*missing", Orvantis::getDictionaries());
+    Orvantis::resetDictionariesPath();
+    Orvantis::setupDictionaryConfiguration("ignored");
+    EXPECT_EQ("000001*general||000002*bilingue||000004*missing", Orvantis::getDictionaries());
+
+    // Initialising with the log folder alone keeps only the first folder
+    // (one more separator): a new configuration without the second one.
+    Orvantis::initialize(logs);
+    EXPECT_EQ("000001*general||000002*bilingue||000004*missing||000009*nuevo", Orvantis::getDictionaries());
+    EXPECT_EQ(first + "//bilingue.tcb#mode=r", Orvantis::getName("000002"));
+    EXPECT_EQ("null path", Orvantis::getName("000005"));
+}
+
+TEST_F(OrvantisInterfaceTest, BadFoldersAndConfigurations)
+{
+    initialize();
+    // No folder at all is refused and changes nothing.
+    EXPECT_EQ("No dictionary folder given", failureOf([&] { Orvantis::initialize(logs, ""); }));
+    EXPECT_EQ("000001*general||000002*bilingue||000005*sinonimos", Orvantis::getWorkingDictionaries());
+
+    // A folder that does not exist: no configuration file, no dictionary.
+    Orvantis::initialize(logs, root.path() + "/nowhere");
+    EXPECT_EQ("", Orvantis::getDictionaries());
+    EXPECT_EQ("", Orvantis::getWorkingDictionaries());
+    EXPECT_EQ("{\"dictionaries\":[]}", Orvantis::getWorkingDictionariesEx());
+    EXPECT_TRUE(Orvantis::getDictionariesByLanguage("abstention").empty());
+    EXPECT_EQ("0.01\n", Orvantis::getVersion(kKey));
+    EXPECT_EQ("<?xml version=\"1.0\"?>\n<response>\n\t<buildversion>0.01</buildversion>\n\t<dictionaries />\n"
+              "</response>\n",
+              Orvantis::getAbout(kKey));
+    // Without models every language scores alike.
+    EXPECT_EQ("abstention", Orvantis::getDetectedLanguage(
+                                "", "vuelo", "Mañana tengo que levantarme muy pronto porque mi <w> sale a las siete."));
+
+    // A configuration that is not XML, and one with a repeated id, in the
+    // first folder; the second folder still serves its files.
+    std::string error;
+    ASSERT_TRUE(ConfigFileWriter::write(first + "/dictionaries.cfg", "<dictionaries><dictionary>", error));
+    Orvantis::initialize(logs, first + ";" + second);
+    EXPECT_EQ("", Orvantis::getDictionaries());
+    EXPECT_EQ("", Orvantis::getWorkingDictionaries());
+    EXPECT_EQ(first + "/stop_words.tcb#mode=r", Orvantis::getName("000003"));
+
+    writeConfig("1.0", {entry("000001", "sinonimos", {"es"}, 1, 1, "Repetido")});
+    Orvantis::finalize();
+    Orvantis::initialize(logs, first + ";" + second);
+    EXPECT_EQ("000001*sinonimos||000002*bilingue||000004*missing||000001*sinonimos", Orvantis::getDictionaries());
+    EXPECT_EQ(second + "/sinonimos.epub#mode=r", Orvantis::getName("000001"));
+    EXPECT_EQ("0.01\n000001 / Rev: 2014/02\nsegunda linea\n000002 / Rev: B\n000004 / \n000001 / Rev: 2014/02\n"
+              "segunda linea\n",
+              Orvantis::getVersion(kKey));
+}
+
+// Nothing but the interface is visible in the library's dynamic symbols.
+TEST(OrvantisLibrary, ExportsOnlyTheInterface)
+{
+    const std::string command =
+        std::string("nm -D --defined-only ") + ZELTO_BIN_DIR + "/libZeltoQVE.so | c++filt";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    std::string symbols;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        symbols.append(buffer, n);
+    ASSERT_EQ(0, pclose(pipe));
+
+    std::istringstream lines(symbols);
+    int exported = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(std::string::npos, line.find(" Orvantis::")) << line;
+        ++exported;
+    }
+    EXPECT_GE(exported, 18);
+    EXPECT_NE(std::string::npos, symbols.find("Orvantis::initialize("));
+    EXPECT_NE(std::string::npos, symbols.find("Orvantis::getWorkingDictionariesEx"));
+}
+
+}  // namespace
