@@ -1,9 +1,17 @@
 // The search driver's ownership: the response chain and the book are freed
 // on every way out, also when the searcher or the serializer throws.
 
+#include "Dictionary.h"
+#include "DictionaryConfiguration.h"
 #include "FakeDictionary.h"
 #include "FixtureDir.h"
+#include "IParser.h"
 #include "ISearchEngine.h"
+#include "LastError.h"
+#include "Orvantis.h"
+#include "OrvantisSearch.h"
+#include "ParserRegistry.h"
+#include "SearchFixture.h"
 #include "SearchResponse.h"
 #include "SearchResultItem.h"
 #include "StoreWriter.h"
@@ -13,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <functional>
 #include <stdexcept>
@@ -172,6 +181,57 @@ TEST_F(SearchDriver, EmptyWordNeverReachesTheSearcher)
     EXPECT_EQ("", response->getWord());
     EXPECT_TRUE(response->getResults().empty());
     EXPECT_TRUE(log.has("called with empty word, and context: [la <w>]. Returning null result."));
+}
+
+// A parser that fails the way it is told to.
+class FailingParser : public IParser
+{
+public:
+    std::string parse(const std::string&, const std::string&) override
+    {
+        if (standard)
+            throw std::runtime_error("parser failure");
+        throw 42;
+    }
+    std::string getName() override { return "FailingParser"; }
+    ILemmaParser* getLemmaParser() override { return ParserRegistry::getParser("")->getLemmaParser(); }
+    ILemmaParser* createLemmaParser() override { return nullptr; }
+
+    bool standard = true;
+};
+
+// Whatever a search throws, the export answers "error", keeps a standard
+// failure's text as the last error and leaves nothing pending.
+TEST(SearchExportFailure, AnyFailureAnswersError)
+{
+    SearchFixture fixture;
+    std::string error;
+    ASSERT_TRUE(fixture.build(error, SearchFixture::twoLanguages(), {}, false)) << error;
+    char previous[4096];
+    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
+    ASSERT_EQ(0, chdir(fixture.workFolder().c_str()));
+    Orvantis::initialize(fixture.logFolder(), fixture.dictionaryFolder());
+
+    Dictionary* spanish = DictionaryConfiguration::getInstance()->getDictionary("000001");
+    IParser* own = spanish->parser;
+    FailingParser failing;
+    spanish->parser = &failing;
+
+    EXPECT_EQ("error", Orvantis::searchHtml("key", "casa", "", 999, ""));
+    EXPECT_FALSE(LastError::instance().pending);
+    EXPECT_STREQ("parser failure", getLastException().what());
+
+    failing.standard = false;
+    EXPECT_EQ("error", Orvantis::searchXml("key", "casa", "", 999));
+    EXPECT_EQ("error", Orvantis::search("key", "casa", ""));
+    EXPECT_FALSE(LastError::instance().pending);
+    EXPECT_STREQ("unknown exception during the search", getLastException().what());
+
+    // Nothing was left behind: the next search answers.
+    spanish->parser = own;
+    EXPECT_NE(std::string::npos, Orvantis::searchHtml(ZeltoKeys::contentKey, "casa", "", 999, "").find("<!DOCTYPE"));
+    Orvantis::finalize();
+    EXPECT_EQ(0, chdir(previous));
 }
 
 }  // namespace
