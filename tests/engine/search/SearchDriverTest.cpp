@@ -1,5 +1,6 @@
 // The search driver's ownership: the response chain and the book are freed
-// on every way out, also when the searcher or the serializer throws.
+// on every way out, also when the searcher or the serializer throws; and the
+// exports' answer to a failure of any type.
 
 #include "Dictionary.h"
 #include "DictionaryConfiguration.h"
