@@ -108,19 +108,38 @@ bool saveHive(Registry::Hive hive, const QJsonObject& root)
     return file.commit();
 }
 
-// Loads the hive for reading and finds the key; false when it is missing.
-bool readKey(Registry::Hive hive, const QString& key, QJsonObject& values)
+// Loads the hive and finds the key's member in it; false when the hive is
+// missing or broken or the key is not there.
+bool loadKey(Registry::Hive hive, const QString& key, QJsonObject& root, QString& member)
 {
     const QString path = normalizeKey(key);
     if (path.isEmpty())
         return false;
-    QJsonObject root;
     if (loadHive(hive, root) != LoadResult::Ok)
         return false;
-    const QString member = findMember(root, path);
-    if (member.isEmpty() || !root.value(member).isObject())
+    member = findMember(root, path);
+    return !member.isEmpty();
+}
+
+// Loads the hive for reading and finds the key; false when it is missing.
+bool readKey(Registry::Hive hive, const QString& key, QJsonObject& values)
+{
+    QJsonObject root;
+    QString member;
+    if (!loadKey(hive, key, root, member) || !root.value(member).isObject())
         return false;
     values = root.value(member).toObject();
+    return true;
+}
+
+// One stored value of a key, of any type; false when the key or the value is missing.
+bool readValue(Registry::Hive hive, const QString& key, const QString& name, QJsonValue& value)
+{
+    QJsonObject values;
+    QString member;
+    if (!readKey(hive, key, values) || !findValue(values, name, member))
+        return false;
+    value = values.value(member);
     return true;
 }
 
@@ -198,15 +217,10 @@ bool Registry::createKey(Hive hive, const QString& key)
 
 bool Registry::deleteKey(Hive hive, const QString& key)
 {
-    const QString path = normalizeKey(key);
-    if (path.isEmpty())
-        return false;
     QMutexLocker lock(&registryMutex());
     QJsonObject root;
-    if (loadHive(hive, root) != LoadResult::Ok)
-        return false;
-    const QString member = findMember(root, path);
-    if (member.isEmpty())
+    QString member;
+    if (!loadKey(hive, key, root, member))
         return false;
     const QString prefix = member + QLatin1Char('/');
     for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
@@ -220,20 +234,15 @@ bool Registry::deleteKey(Hive hive, const QString& key)
 bool Registry::valueExists(Hive hive, const QString& key, const QString& name)
 {
     QMutexLocker lock(&registryMutex());
-    QJsonObject values;
-    QString member;
-    return readKey(hive, key, values) && findValue(values, name, member);
+    QJsonValue stored;
+    return readValue(hive, key, name, stored);
 }
 
 bool Registry::readString(Hive hive, const QString& key, const QString& name, QString& value)
 {
     QMutexLocker lock(&registryMutex());
-    QJsonObject values;
-    QString member;
-    if (!readKey(hive, key, values) || !findValue(values, name, member))
-        return false;
-    const QJsonValue stored = values.value(member);
-    if (!stored.isString())
+    QJsonValue stored;
+    if (!readValue(hive, key, name, stored) || !stored.isString())
         return false;
     value = stored.toString();
     return true;
@@ -242,12 +251,8 @@ bool Registry::readString(Hive hive, const QString& key, const QString& name, QS
 bool Registry::readNumber(Hive hive, const QString& key, const QString& name, qint64& value)
 {
     QMutexLocker lock(&registryMutex());
-    QJsonObject values;
-    QString member;
-    if (!readKey(hive, key, values) || !findValue(values, name, member))
-        return false;
-    const QJsonValue stored = values.value(member);
-    if (!stored.isDouble())
+    QJsonValue stored;
+    if (!readValue(hive, key, name, stored) || !stored.isDouble())
         return false;
     const double number = stored.toDouble();
     // Whole numbers only, and only those a double holds exactly.
@@ -271,15 +276,10 @@ bool Registry::writeNumber(Hive hive, const QString& key, const QString& name, q
 
 bool Registry::deleteValue(Hive hive, const QString& key, const QString& name)
 {
-    const QString path = normalizeKey(key);
-    if (path.isEmpty())
-        return false;
     QMutexLocker lock(&registryMutex());
     QJsonObject root;
-    if (loadHive(hive, root) != LoadResult::Ok)
-        return false;
-    const QString member = findMember(root, path);
-    if (member.isEmpty())
+    QString member;
+    if (!loadKey(hive, key, root, member))
         return false;
     QJsonObject values = root.value(member).toObject();
     QString valueMember;

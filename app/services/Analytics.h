@@ -25,6 +25,8 @@ public:
 
     static Analytics* instance();
 
+    // QObject's own event handler stays callable beside this one.
+    using QObject::event;
     void event(const QString& name);
     void eventWithData(const QString& name, const QString& data);
     void deviceData(const QString& key, const QString& value);

@@ -2,20 +2,14 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <locale.h>
 
-namespace {
+namespace DecimalText {
 
 locale_t cLocale()
 {
-    // Kept for the life of the process.
-    static const locale_t locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return locale;
 }
-
-}  // namespace
-
-namespace DecimalText {
 
 double parse(const std::string& text)
 {

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <locale.h>
+
 #include <string>
 
 // Decimal numbers in the C locale's notation, whatever locale the process
 // runs under: model values and detector scores are stored and exchanged as
 // text.
 namespace DecimalText {
+
+// The C locale, made once for the life of the process; null when it cannot
+// be made.
+locale_t cLocale();
 
 // The leading number of text as atof reads it in the C locale (leading
 // white space skipped, the rest ignored); 0 when there is none.

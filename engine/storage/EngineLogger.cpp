@@ -1,10 +1,10 @@
 #include "EngineLogger.h"
 
+#include "DecimalText.h"
 #include "StringUtils.h"
 
 #include <pugixml.hpp>
 
-#include <locale.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,13 +38,6 @@ bool accepts(int threshold, int level)
     if (isSpecial(threshold))
         return level == threshold;
     return threshold != OVX_LOG_NONE && !isSpecial(level) && level >= threshold;
-}
-
-// The application sets the user's locale; log lines keep "3.5", not "3,5".
-locale_t classicLocale()
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
 }
 } // namespace
 
@@ -187,7 +180,8 @@ void logMessage(EngineLogger* logger, int level, const char* function, const cha
         return;
 
     char buffer[kLogMessageMax + 1];
-    const locale_t c = classicLocale();
+    // The application sets the user's locale; log lines keep "3.5", not "3,5".
+    const locale_t c = DecimalText::cLocale();
     const locale_t previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
     va_list args;
     va_start(args, format);

@@ -287,6 +287,8 @@ TEST(AppLogFirstCallDeathTest, FirstMessageCarriesTheWholeMemory)
             AppLog::instance()->shutdown();
             const QStringList lines = readLines(dir.path() + "/zelto.log");
             const bool ok = lines.size() == 1 && lines[0].contains("[KiB mem=150000 inc=150000 M@++] ");
+            // std::exit skips the destructor of this copy's own folder.
+            dir.remove();
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -158,6 +158,8 @@ TEST(SystemUtilsTest, MemoryFigures)
     const size_t size = 64u << 20;
     std::unique_ptr<char[]> block(new char[size]);
     std::memset(block.get(), 0x5A, size);
+    // The block escapes, so that no compiler leaves out its allocation.
+    asm volatile("" : : "r"(block.get()) : "memory");
     const int grown = processPrivateKiB();
     EXPECT_GE(grown - start, 60000) << start << " -> " << grown;
     EXPECT_LT(grown / 1024, total);

@@ -172,7 +172,9 @@ TEST(AppendToResultStrategy, NamesBindingsAndDescriptions)
             EXPECT_EQ(row.describe, s->describe());
         }
         EXPECT_NE(strategy.get(), copy.get());
-        EXPECT_EQ(typeid(*strategy), typeid(*copy));
+        const IAppendToResultStrategy& originalObject = *strategy;
+        const IAppendToResultStrategy& copiedObject = *copy;
+        EXPECT_EQ(typeid(originalObject), typeid(copiedObject));
     }
 }
 

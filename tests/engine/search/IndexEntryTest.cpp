@@ -173,7 +173,8 @@ TEST(IndexEntry, CopiesOwnTheirStrategies)
         assigned = original;
         EXPECT_NE(first, assigned.getStrategy());
         EXPECT_EQ(original.toString(), assigned.toString());
-        assigned = assigned;  // self-assignment keeps the strategy
+        const IndexEntry& same = assigned;
+        assigned = same;  // self-assignment keeps the strategy
         EXPECT_EQ(original.toString(), assigned.toString());
     }
     EXPECT_EQ(first, original.getStrategy());

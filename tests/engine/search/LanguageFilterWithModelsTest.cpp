@@ -4,6 +4,7 @@
 #include "SearchResponse.h"
 #include "SearchResponseDeleter.h"
 #include "SearchResultItem.h"
+#include "TempEngineLog.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ namespace {
 // <folder>/models, as a search builds it.
 TEST(LanguageFilteredSearchResponse, TrainedModelsDecideWhatIsKept)
 {
+    TempEngineLog engineLog;
     FixtureDir dictionaries;
     for (const char* language : {"es", "en", "ca"}) {
         std::ifstream in(std::string(ZELTO_TEST_FIXTURES) + "/langmodels/" + language + ".txt");

@@ -1,22 +1,17 @@
 #include "Abstention.h"
 #include "DetectedLanguage.h"
-#include "EngineLogger.h"
 #include "ILanguageDetectorWrapper.h"
 #include "LanguageFilteredSearchResponse.h"
 #include "LimitedSearchResponse.h"
 #include "SearchResponse.h"
 #include "SearchResponseDeleter.h"
 #include "SearchResultItem.h"
+#include "TempEngineLog.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -74,6 +69,7 @@ std::vector<std::string> entriesOf(const std::vector<SearchResultItem>& list)
 
 TEST(LanguageFilteredSearchResponse, KeepsDetectedLanguageOrFallsBack)
 {
+    TempEngineLog engineLog;
     struct Row
     {
         const char* name;
@@ -99,6 +95,7 @@ TEST(LanguageFilteredSearchResponse, KeepsDetectedLanguageOrFallsBack)
 
 TEST(LanguageFilteredSearchResponse, DetectsOnContextWithWordInPlace)
 {
+    TempEngineLog engineLog;
     struct Row { std::string context; std::string detected; };
     const Row rows[] = {
         {"vivo en una <w> muy grande con <w>", "vivo en una casa muy grande con casa"},
@@ -119,6 +116,7 @@ TEST(LanguageFilteredSearchResponse, DetectsOnContextWithWordInPlace)
 
 TEST(LanguageFilteredSearchResponse, LimitAppliesAfterFilter)
 {
+    TempEngineLog engineLog;
     DetectorLog log;
     SearchResponsePtr chain(new LimitedSearchResponse(
         new LanguageFilteredSearchResponse(new SearchResponse("casa", "0", ""), "casa", "ctx",
@@ -137,6 +135,7 @@ TEST(LanguageFilteredSearchResponse, LimitAppliesAfterFilter)
 
 TEST(LanguageFilteredSearchResponse, ReleaseDisposesDetectorOnce)
 {
+    TempEngineLog engineLog;
     DetectorLog log;
     auto* filtered = new LanguageFilteredSearchResponse(new SearchResponse("casa", "0", ""), "casa", "ctx",
                                                         new StubDetector("es", log));
@@ -157,6 +156,7 @@ TEST(LanguageFilteredSearchResponse, ReleaseDisposesDetectorOnce)
 
 TEST(LanguageFilteredSearchResponse, OwnerFreesChainWhenDetectionThrows)
 {
+    TempEngineLog engineLog;
     DetectorLog log;
     EXPECT_THROW(
         {
@@ -174,6 +174,7 @@ TEST(LanguageFilteredSearchResponse, OwnerFreesChainWhenDetectionThrows)
 
 TEST(LanguageFilteredSearchResponse, ModelsFolderWithOrWithoutSeparator)
 {
+    TempEngineLog engineLog;
     struct Row { const char* folder; const char* models; };
     const Row rows[] = {
         {"/data/dicts", "/data/dicts/models/"},
@@ -187,6 +188,7 @@ TEST(LanguageFilteredSearchResponse, ModelsFolderWithOrWithoutSeparator)
 
 TEST(LanguageFilteredSearchResponse, MissingModelsKeepEveryItem)
 {
+    TempEngineLog engineLog;
     // Without model tables no language can win, so nothing is filtered out.
     SearchResponsePtr chain(new LanguageFilteredSearchResponse(new SearchResponse("casa", "0", ""), "casa",
                                                                "esta <w> es muy grande y bonita de verdad",
@@ -197,11 +199,7 @@ TEST(LanguageFilteredSearchResponse, MissingModelsKeepEveryItem)
 
 TEST(LanguageFilteredSearchResponse, LogsDetectedLanguage)
 {
-    char folderTemplate[] = "/tmp/zelto-filter-log-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folderTemplate));
-    const std::string folder = folderTemplate;
-    initLogger(folder);
-
+    TempEngineLog engineLog;
     for (const char* verdict : {"es", "abstention"}) {
         DetectorLog log;
         LanguageFilteredSearchResponse filtered(new SearchResponse("casa", "0", ""), "casa", "ctx",
@@ -209,16 +207,9 @@ TEST(LanguageFilteredSearchResponse, LogsDetectedLanguage)
         filtered.getResults();
     }
 
-    std::ifstream file(folder + "/liborvantis_dict.log");
-    std::stringstream content;
-    content << file.rdbuf();
-    const std::string text = content.str();
+    const std::string text = engineLog.text();
     EXPECT_NE(std::string::npos,
               text.find("LanguageFilteredSearchResponse::getResults:filtering result by detected language: [es]"));
     EXPECT_NE(std::string::npos, text.find("LanguageFilteredSearchResponse::getResults:filtering result by "
                                            "detected language: [abstention]"));
-
-    initLogger("./");
-    std::remove((folder + "/liborvantis_dict.log").c_str());
-    rmdir(folder.c_str());
 }

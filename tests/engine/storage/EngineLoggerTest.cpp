@@ -1,4 +1,5 @@
 #include "EngineLogger.h"
+#include "FixtureDir.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,6 @@ class EngineLog : public testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/zelto_enginelog_XXXXXX";
-        dir = mkdtemp(tmpl);
         char cwd[4096];
         oldCwd = getcwd(cwd, sizeof cwd);
         finalizeLogger();
@@ -63,7 +62,6 @@ protected:
     {
         finalizeLogger();
         EXPECT_EQ(0, chdir(oldCwd.c_str()));
-        std::system(("rm -rf '" + dir + "'").c_str());
     }
 
     void writeConfig(const std::string& folder, const std::string& level,
@@ -89,7 +87,8 @@ protected:
         return found;
     }
 
-    std::string dir;
+    FixtureDir folder;
+    const std::string dir = folder.path();
     std::string oldCwd;
 };
 } // namespace

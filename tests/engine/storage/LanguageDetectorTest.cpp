@@ -9,6 +9,7 @@
 #include "StoreTestSupport.h"
 #include "StoreWriter.h"
 #include "StringUtils.h"
+#include "TempEngineLog.h"
 #include "loadLanguageModels.h"
 #include "rankLanguages.h"
 
@@ -221,6 +222,7 @@ TEST_F(LanguageModelTest, ScoresThatAreNotNumbersRankLast)
 
 TEST(LanguageDetectorWrapper, VerdictNeedsAClearLeadOverTheWorstLanguage)
 {
+    TempEngineLog engineLog;
     struct Row
     {
         const char* ranking;
@@ -246,6 +248,7 @@ TEST(LanguageDetectorWrapper, VerdictNeedsAClearLeadOverTheWorstLanguage)
 
 TEST(LanguageDetectorWrapper, FiveWordsOrFewerAbstainWithoutDetecting)
 {
+    TempEngineLog engineLog;
     CannedDetector* detector = new CannedDetector("es 0.9\nen 0.01\n");
     LanguageDetectorWrapper wrapper(detector);
     for (const char* text : {"", "     ", "one", "one two three four five", "  one  two   three four  five ",

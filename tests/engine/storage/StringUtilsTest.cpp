@@ -1,3 +1,4 @@
+#include "FixtureDir.h"
 #include "StringUtils.h"
 
 #include <gtest/gtest.h>
@@ -62,21 +63,6 @@ Inflated inflate(const std::string& packed, const std::string& dictionary = "")
                             r.size));
     return r;
 }
-
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/zelto_strutil_XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 } // namespace
 
 TEST(StringUtils, FindAndContains)
@@ -381,7 +367,7 @@ TEST(StringUtils, InflateRawStopsAtOutputCap)
 
 TEST(StringUtils, FileExists)
 {
-    TempDir dir;
+    FixtureDir dir;
     const std::string file = dir.path() + "/present.txt";
     std::ofstream(file) << "x";
     EXPECT_TRUE(fileExists(file));
