@@ -6,7 +6,7 @@
 //                         with its context sentence; median, 99th percentile
 //                         and slowest call as counters
 //   searchHtml/typed      the same words without a context
-//   stemLookUp/<lang>     one look-up in a stems automaton
+//   stemLookUp/<lang>     one look-up in a stems automaton of the folder
 //   getDetectedLanguage   the language of one sentence
 // The words come at run time from dictd .index files (see SampleWords).
 //
@@ -292,7 +292,10 @@ int main(int argc, char** argv)
             ->UseRealTime();
     }
     for (const auto& language : forms) {
+        // Only the languages the folder has stems for.
         const std::string path = dictionaryFolder + "/stems_" + language.first + ".wfa";
+        if (stat(path.c_str(), &info) != 0)
+            continue;
         const std::vector<std::string>* list = &language.second;
         benchmark::RegisterBenchmark(("stemLookUp/" + language.first).c_str(),
                                      [path, list](benchmark::State& state) { stemLookUp(state, path, list); })
