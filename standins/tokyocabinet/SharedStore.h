@@ -1,6 +1,9 @@
 #pragma once
 
+#include <mutex>
 #include <string>
+
+#include <sys/types.h>
 
 #include <tcutil.h>
 #include <tcbdb.h>
@@ -8,6 +11,13 @@
 // One open B+ tree database, shared by every handle of this process that
 // opens the same file (Tokyo Cabinet refuses a second open of one file in
 // one process, and the engine clones stores over the same file).
+//
+// A database opened read-only stays open for a while after its last handle
+// goes: the engine opens and closes the same read-only stores (the language
+// models above all) on every search, and opening one costs far more than a
+// look-up. Such a database is used again only when the file is still the one
+// it opened (same inode, size and times) and the options are the same; a
+// bounded number is kept, the least recently used closed first.
 class SharedStore
 {
 public:
@@ -17,13 +27,40 @@ public:
     static SharedStore* acquire(const std::string& name, long long imageOffset);
     static void release(SharedStore* store);
 
+    // How many read-only databases stay open without a handle.
+    static const unsigned idleCapacity = 32;
+
     TCBDB* database() const { return bdb; }
+    // Held around every call on the database: handles of several threads
+    // may share it. (Tokyo Cabinet's own locking yields the thread after
+    // every call, which costs more than the look-up itself.)
+    std::mutex& mutex() { return access; }
 
 private:
+    // What tells one version of a file from another.
+    struct FileSignature
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modifiedSeconds = 0;
+        long modifiedNanoseconds = 0;
+        long long changedSeconds = 0;
+        long changedNanoseconds = 0;
+
+        static bool of(const std::string& path, FileSignature& signature);
+        bool operator==(const FileSignature& other) const;
+    };
+
     SharedStore() = default;
     ~SharedStore();
 
     TCBDB* bdb = nullptr;
+    std::mutex access;
     std::string identity;
     int references = 0;
+    // Kept open after the last handle: read-only, with a known signature.
+    bool keepable = false;
+    std::string optionText;
+    FileSignature signature;
 };
