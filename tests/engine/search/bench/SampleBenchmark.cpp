@@ -15,6 +15,7 @@
 //   --words=LANG:INDEX[,LANG:INDEX...]  where the words come from (default:
 //                         the sample's two FreeDict indexes)
 //   --count=N             how many searches (default 3000)
+//   --print-words         print the searches (word, tab, context) and stop
 // scripts/bench.sh builds and runs it.
 
 #include "Orvantis.h"
@@ -78,6 +79,7 @@ struct Options
     std::string folder = ZELTO_SAMPLE_DIR;
     std::string words = kDefaultWords;
     std::size_t count = 3000;
+    bool printWords = false;
 };
 
 bool parseOptions(int argc, char** argv, Options& options)
@@ -92,6 +94,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.folder = folder;
         } else if (const char* words = value("--words=")) {
             options.words = words;
+        } else if (argument == "--print-words") {
+            options.printWords = true;
         } else if (const char* count = value("--count=")) {
             char* end = nullptr;
             const unsigned long parsed = std::strtoul(count, &end, 10);
@@ -103,7 +107,7 @@ bool parseOptions(int argc, char** argv, Options& options)
         } else {
             std::fprintf(stderr,
                          "unknown option %s\nOptions: --folder=DIR --words=LANG:INDEX[,LANG:INDEX...] --count=N "
-                         "and Google Benchmark's --benchmark_* options\n",
+                         "--print-words and Google Benchmark's --benchmark_* options\n",
                          argv[i]);
             return false;
         }
@@ -267,6 +271,13 @@ int main(int argc, char** argv)
     if (!SampleWords::parseSources(options.words, sources, error) || !words.build(sources, options.count, error)) {
         std::fprintf(stderr, "cannot make the word list: %s\n", error.c_str());
         return 1;
+    }
+
+    if (options.printWords) {
+        for (const SampleWords::Search& search : words.searches())
+            std::printf("%s\t%s\n", search.word.c_str(), search.context.c_str());
+        Orvantis::finalize();
+        return 0;
     }
 
     std::map<std::string, std::vector<std::string>> forms;

@@ -1,5 +1,8 @@
 #include "SampleWords.h"
 
+#include "MoCatalog.h"
+#include "TrainingCorpus.h"
+
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -59,6 +62,54 @@ const std::string& shortContext(const std::string& language)
 }
 
 }  // namespace
+
+std::vector<std::string> SampleWords::catalogMessages(const std::string& language)
+{
+    static const char* const catalogs[] = {"coreutils", "bash", "dpkg", "tar", "apt"};
+    const bool originals = language == "en";
+    std::vector<std::string> messages;
+    std::set<std::string> seen;
+    for (const char* name : catalogs) {
+        MoCatalog catalog;
+        std::string error;
+        const std::string path =
+            "/usr/share/locale/" + (originals ? std::string("es") : language) + "/LC_MESSAGES/" + name + ".mo";
+        if (!catalog.read(path, error))
+            continue;
+        for (const MoCatalog::Message& message : catalog.messages()) {
+            for (const std::string& text : originals ? message.originals : message.translations) {
+                std::size_t start = 0;
+                // One line of a message at a time, as a captured context.
+                while (start <= text.size()) {
+                    const std::size_t end = std::min(text.find('\n', start), text.size());
+                    const std::string line = TrainingCorpus::clean(text.substr(start, end - start));
+                    start = end + 1;
+                    std::size_t words = 0;
+                    for (std::size_t i = 0; i < line.size(); ++i)
+                        words += line[i] != ' ' && (i == 0 || line[i - 1] == ' ');
+                    if (words >= 8 && words <= 25 && seen.insert(line).second)
+                        messages.push_back(line);
+                }
+            }
+        }
+    }
+    return messages;
+}
+
+std::string SampleWords::markWord(const std::string& message, std::size_t index)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> words;  // start, length
+    for (std::size_t i = 0; i < message.size();) {
+        const std::size_t end = std::min(message.find(' ', i), message.size());
+        if (end > i)
+            words.emplace_back(i, end - i);
+        i = end + 1;
+    }
+    if (words.empty())
+        return "<w>";
+    const auto& word = words[index % words.size()];
+    return message.substr(0, word.first) + "<w>" + message.substr(word.first + word.second);
+}
 
 bool SampleWords::parseSources(const std::string& text, std::vector<Source>& sources, std::string& error)
 {
@@ -200,6 +251,12 @@ bool SampleWords::build(const std::vector<Source>& sources, std::size_t count, s
             return false;
         const std::vector<std::string>& middle = sentences(source.language);
         const std::vector<std::string>& opening = openingSentences(source.language);
+        const std::vector<std::string> messages = catalogMessages(source.language);
+        // A different context for each search while the messages last.
+        auto context = [&](std::size_t i) {
+            return messages.empty() ? middle[i % middle.size()]
+                                    : markWord(messages[i * 7919 % messages.size()], i);
+        };
         std::vector<Search> picked;
         for (std::size_t i = 0; i < perSource; ++i) {
             // Evenly spread over the index, so every part of the alphabet
@@ -217,12 +274,12 @@ bool SampleWords::build(const std::vector<Source>& sources, std::size_t count, s
                 switch (i % 5) {
                 case 0:
                     search.word = headword;
-                    search.context = sentence;
+                    search.context = context(i);
                     break;
                 case 1:
                 case 4:
                     search.word = inflect(headword, source.language, i / 5);
-                    search.context = sentence;
+                    search.context = context(i);
                     forms.emplace_back(source.language, search.word);
                     break;
                 case 2:

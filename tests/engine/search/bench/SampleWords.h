@@ -9,7 +9,10 @@
 // headwords of installed dictd .index files: each picked headword becomes one
 // search as a user would make it (the headword, an inflected form, the word
 // capitalised at a sentence start, a word of a multi-word headword), with a
-// context sentence of the index's language around it.
+// context of the index's language around it. Most contexts are messages of
+// the installed programs' translation catalogs (the language models' training
+// text), one of their words standing for the searched one; the others are
+// made-up sentences.
 class SampleWords
 {
 public:
@@ -48,6 +51,13 @@ public:
     static std::string inflect(const std::string& headword, const std::string& language, std::size_t variant);
     // Sentences of `language` holding "<w>" once.
     static const std::vector<std::string>& sentences(const std::string& language);
+    // Messages of eight to twenty-five words from the catalogs of `language`
+    // under /usr/share/locale (for "en" the originals of the Spanish ones),
+    // cleaned as the training text is; in catalog order.
+    static std::vector<std::string> catalogMessages(const std::string& language);
+    // `message` with its word at `index` (modulo the word count) replaced by
+    // "<w>".
+    static std::string markWord(const std::string& message, std::size_t index);
 
 private:
     std::vector<Search> list;
