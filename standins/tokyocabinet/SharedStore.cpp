@@ -2,6 +2,7 @@
 
 #include "EmbeddedImage.h"
 #include "StoreOptions.h"
+#include "ValueCache.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <list>
 #include <map>
 #include <mutex>
@@ -26,6 +28,11 @@ std::map<std::string, SharedStore*>& openStores()
     static std::map<std::string, SharedStore*> stores;
     return stores;
 }
+
+// Values kept per reading database: enough for the pairs of trigrams that
+// recur in one language's texts, little for a dictionary's records.
+const std::size_t kCachedEntries = 8192;
+const std::size_t kCachedBytes = 1 << 20;
 
 // Open stores without a handle, least recently released first.
 std::list<SharedStore*>& idleStores()
@@ -145,8 +152,44 @@ SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset
     store->keepable = !options.writer && signed_;
     store->optionText = optionText;
     store->signature = signature;
+    if (!options.writer) {
+        store->values.reset(new ValueCache(kCachedEntries, kCachedBytes));
+    }
     stores[identity] = store;
     return store;
+}
+
+void* SharedStore::get(const void* key, int keySize, int* valueSize)
+{
+    std::lock_guard<std::mutex> lock(access);
+    if (!values) {
+        return tcbdbget(bdb, key, keySize, valueSize);
+    }
+    const std::string name(static_cast<const char*>(key), static_cast<size_t>(keySize));
+    bool found = false;
+    std::string value;
+    if (values->find(name, found, value)) {
+        if (!found) {
+            return nullptr;
+        }
+        char* copy = static_cast<char*>(std::malloc(value.size() + 1));
+        if (copy) {
+            std::memcpy(copy, value.data(), value.size());
+            copy[value.size()] = '\0';
+            *valueSize = static_cast<int>(value.size());
+        }
+        return copy;
+    }
+    int size = 0;
+    void* result = tcbdbget(bdb, key, keySize, &size);
+    if (result) {
+        values->add(name, true, static_cast<const char*>(result), static_cast<size_t>(size));
+        *valueSize = size;
+    } else if (tcbdbecode(bdb) == TCENOREC) {
+        // Only a key known to be absent; a failed read is tried again.
+        values->add(name, false, nullptr, 0);
+    }
+    return result;
 }
 
 void SharedStore::release(SharedStore* store)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -7,6 +8,8 @@
 
 #include <tcutil.h>
 #include <tcbdb.h>
+
+class ValueCache;
 
 // One open B+ tree database, shared by every handle of this process that
 // opens the same file (Tokyo Cabinet refuses a second open of one file in
@@ -17,7 +20,8 @@
 // models above all) on every search, and opening one costs far more than a
 // look-up. Such a database is used again only when the file is still the one
 // it opened (same inode, size and times) and the options are the same; a
-// bounded number is kept, the least recently used closed first.
+// bounded number is kept, the least recently used closed first. A database
+// opened read-only also keeps recently read values (see ValueCache).
 class SharedStore
 {
 public:
@@ -31,6 +35,9 @@ public:
     static const unsigned idleCapacity = 32;
 
     TCBDB* database() const { return bdb; }
+    // The value of a key as Tokyo Cabinet answers it: allocated with malloc,
+    // a NUL after its last byte; null when the key is absent.
+    void* get(const void* key, int keySize, int* valueSize);
     // Held around every call on the database: handles of several threads
     // may share it. (Tokyo Cabinet's own locking yields the thread after
     // every call, which costs more than the look-up itself.)
@@ -57,6 +64,7 @@ private:
 
     TCBDB* bdb = nullptr;
     std::mutex access;
+    std::unique_ptr<ValueCache> values;
     std::string identity;
     int references = 0;
     // Kept open after the last handle: read-only, with a known signature.

@@ -7,6 +7,7 @@
 #include "SharedStore.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -101,8 +102,8 @@ SHIM_EXPORT char* tcadbget2(void* handle, const char* key)
     if (!bdb || !key) {
         return nullptr;
     }
-    const std::unique_lock<std::mutex> lock = lockOf(handle);
-    return tcbdbget2(bdb, key);
+    int size = 0;
+    return static_cast<char*>(handleOf(handle)->store->get(key, static_cast<int>(std::strlen(key)), &size));
 }
 
 SHIM_EXPORT void* tcadbget(void* handle, const void* key, int keySize, int* valueSize)
@@ -114,8 +115,7 @@ SHIM_EXPORT void* tcadbget(void* handle, const void* key, int keySize, int* valu
     if (!bdb || !key || keySize < 0 || !valueSize) {
         return nullptr;
     }
-    const std::unique_lock<std::mutex> lock = lockOf(handle);
-    return tcbdbget(bdb, key, keySize, valueSize);
+    return handleOf(handle)->store->get(key, keySize, valueSize);
 }
 
 SHIM_EXPORT bool tcadbput2(void* handle, const char* key, const char* value)

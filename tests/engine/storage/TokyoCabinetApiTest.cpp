@@ -158,6 +158,39 @@ TEST_F(TokyoCabinetApiTest, ReleasedReadingDatabaseFollowsItsFile)
     EXPECT_EQ("(not opened)", read("k1"));
 }
 
+// Values read before, and keys found missing before, answer as the first
+// time, also beyond what the module keeps of them.
+TEST_F(TokyoCabinetApiTest, RepeatedLookUpsAnswerAsTheFirst)
+{
+    StoreWriter writer(dir.file("many.tcb"), StoreContainer::Tcb);
+    const int count = 30000;
+    for (int i = 0; i < count; i += 2) {
+        writer.putRaw("key" + std::to_string(i), "value " + std::to_string(i));
+    }
+    ASSERT_TRUE(writer.finish()) << writer.error();
+    const std::string path = dir.file("many.tcb") + "#mode=r";
+    void* handle = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(handle, path.c_str(), 0));
+    int wrong = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = 0; i < count; i += (pass == 1 ? 7 : 1)) {
+            const std::string key = "key" + std::to_string(i);
+            int size = -1;
+            char* value = static_cast<char*>(api.tcadbget(handle, key.data(), static_cast<int>(key.size()), &size));
+            const std::string expected = i % 2 ? "" : "value " + std::to_string(i);
+            if (i % 2) {
+                wrong += value != nullptr || size != 0;
+            } else {
+                wrong += !value || std::string(value, static_cast<size_t>(size)) != expected
+                         || value[size] != '\0';
+            }
+            api.tokyo_free(value);
+        }
+    }
+    EXPECT_EQ(0, wrong);
+    api.tcadbdel(handle);
+}
+
 // Handles of several threads over one file share one database.
 TEST_F(TokyoCabinetApiTest, HandlesOfSeveralThreadsShareOneDatabase)
 {
