@@ -7,7 +7,8 @@
 //                         and slowest call as counters
 //   searchHtml/typed      the same words without a context
 //   stemLookUp/<lang>     one look-up in a stems automaton of the folder
-//   getDetectedLanguage   the language of one sentence
+//   getDetectedLanguage   the language of one sentence, a different one each
+//                         time while they last (catalog messages)
 // The words come at run time from dictd .index files (see SampleWords).
 //
 // Options besides Google Benchmark's own:
@@ -224,7 +225,10 @@ int main(int argc, char** argv)
     Options options;
     if (!parseOptions(argc, argv, options))
         return 1;
-    dictionaryFolder = options.folder;
+    // The engine starts in a working directory of its own: a relative
+    // folder would no longer be found.
+    std::error_code absoluteError;
+    dictionaryFolder = std::filesystem::absolute(options.folder, absoluteError).string();
     struct stat info;
     if (stat((dictionaryFolder + "/dictionaries.cfg").c_str(), &info) != 0) {
         std::fprintf(stderr, "%s holds no dictionaries.cfg: build the sample (zelto_sample) or give --folder\n",
@@ -280,14 +284,32 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Sentences for the detector, each language's in turn: its catalog
+    // messages, else its made-up sentences.
     std::map<std::string, std::vector<std::string>> forms;
-    std::vector<std::pair<std::string, std::string>> sentences;
+    std::vector<std::vector<std::string>> texts;
     for (const SampleWords::Source& source : sources) {
         forms[source.language] = words.inflectedForms(source.language);
-        for (const std::string& sentence : SampleWords::sentences(source.language)) {
-            const std::size_t at = sentence.find("<w>");
-            sentences.emplace_back(source.language, sentence.substr(0, at) + "casa" + sentence.substr(at + 3));
+        std::vector<std::string> language = SampleWords::catalogMessages(source.language);
+        if (language.empty()) {
+            for (const std::string& sentence : SampleWords::sentences(source.language)) {
+                const std::size_t at = sentence.find("<w>");
+                language.push_back(sentence.substr(0, at) + "casa" + sentence.substr(at + 3));
+            }
         }
+        texts.push_back(language);
+    }
+    std::vector<std::pair<std::string, std::string>> sentences;
+    for (std::size_t i = 0; sentences.size() < options.count; ++i) {
+        bool any = false;
+        for (std::size_t l = 0; l < texts.size() && sentences.size() < options.count; ++l) {
+            if (i < texts[l].size()) {
+                sentences.emplace_back(sources[l].language, texts[l][i]);
+                any = true;
+            }
+        }
+        if (!any)
+            break;
     }
 
     benchmark::RegisterBenchmark("initialise", initialise)->Unit(benchmark::kMillisecond);
