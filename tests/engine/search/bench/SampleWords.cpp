@@ -27,6 +27,17 @@ std::string capitalised(std::string word)
     return word;
 }
 
+// Characters from U+0800 on (typographic quotes, dashes): the engine's
+// stems automaton does not take them and prints a line for each word.
+bool beyondTwoBytes(const std::string& text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0xE0)
+            return true;
+    }
+    return false;
+}
+
 std::string replaceMarker(const std::string& sentence, const std::string& by)
 {
     const std::size_t at = sentence.find("<w>");
@@ -87,7 +98,7 @@ std::vector<std::string> SampleWords::catalogMessages(const std::string& languag
                     std::size_t words = 0;
                     for (std::size_t i = 0; i < line.size(); ++i)
                         words += line[i] != ' ' && (i == 0 || line[i - 1] == ' ');
-                    if (words >= 8 && words <= 25 && seen.insert(line).second)
+                    if (words >= 8 && words <= 25 && !beyondTwoBytes(line) && seen.insert(line).second)
                         messages.push_back(line);
                 }
             }
@@ -142,7 +153,7 @@ bool SampleWords::readHeadwords(const std::string& indexPath, std::vector<std::s
     while (std::getline(in, line)) {
         const std::string headword = line.substr(0, line.find('\t'));
         if (headword.empty() || headword.compare(0, 10, "00database") == 0 ||
-            headword.compare(0, 11, "00-database") == 0)
+            headword.compare(0, 11, "00-database") == 0 || beyondTwoBytes(headword))
             continue;
         if (seen.insert(headword).second)
             headwords.push_back(headword);

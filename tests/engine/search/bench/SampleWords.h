@@ -44,7 +44,8 @@ public:
     std::vector<std::string> inflectedForms(const std::string& language) const;
 
     // Headwords of a dictd index in file order, without its "00database"
-    // entries.
+    // entries and without those holding characters from U+0800 on (as
+    // contexts, for the engine prints a line for each such word).
     static bool readHeadwords(const std::string& indexPath, std::vector<std::string>& headwords,
                               std::string& error);
     // A plausible inflected form of a headword of `language`.
