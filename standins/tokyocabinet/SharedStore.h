@@ -38,9 +38,8 @@ public:
     // The value of a key as Tokyo Cabinet answers it: allocated with malloc,
     // a NUL after its last byte; null when the key is absent.
     void* get(const void* key, int keySize, int* valueSize);
-    // Held around every call on the database: handles of several threads
-    // may share it. (Tokyo Cabinet's own locking yields the thread after
-    // every call, which costs more than the look-up itself.)
+    // Held around every call on the database and its kept values: handles
+    // of several threads may share them.
     std::mutex& mutex() { return access; }
 
 private:

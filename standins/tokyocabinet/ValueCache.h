@@ -7,7 +7,8 @@
 // Recently read values of a reading database, and the keys it lacks, so that
 // repeated look-ups skip the B+ tree: the language detector reads the same
 // pairs of trigrams over and over, and a look-up in Tokyo Cabinet costs
-// microseconds (a page decoded, the thread yielded now and then).
+// microseconds (a page read and decoded; Debian's build also yields the
+// thread now and then inside its calls).
 //
 // Bounded in entries and bytes: two generations; a look-up found in the
 // older one moves to the newer one, and when the newer one is full it
