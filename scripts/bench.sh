@@ -8,8 +8,9 @@
 #               (build/sample-large): the sample plus FreeDict German-English
 #               (dict-freedict-deu-eng, about half a million entries, installed
 #               here when missing), imported by the dictionary builder, with
-#               words from all three dictionaries. The import takes about a
-#               minute and 150 MB; it is redone only when its inputs change.
+#               words from all three dictionaries. The import takes about
+#               half a minute and 150 MB; it is redone only when its inputs
+#               change.
 # --large-only  the larger folder alone.
 # Other options go to the benchmark, e.g. --count=1000,
 # --benchmark_filter=searchHtml, --benchmark_repetitions=3.

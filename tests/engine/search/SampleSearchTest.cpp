@@ -63,6 +63,12 @@ std::string headwordOf(const std::string& item)
     return item.substr(0, item.rfind('@'));
 }
 
+// The start of the copyright line a dictionary's articles carry on a page.
+std::string copyrightOf(const std::string& dictionary)
+{
+    return dictionary == kSpanishDictionary ? "FreeDict Spanish-English" : "FreeDict English-Spanish";
+}
+
 // A private temporary folder, removed with its contents.
 class TemporaryFolder
 {
@@ -190,6 +196,12 @@ TEST_F(SampleSearch, RealSearchesFindTheirFirstEntry)
         const std::string page = Orvantis::searchHtml(ZeltoKeys::contentKey, row.word, row.context, 999, "", 1, 1);
         EXPECT_NE("error", page);
         EXPECT_EQ(row.first.empty() ? "" : headwordOf(row.first), firstHeadwordOf(page));
+        if (row.filtered) {
+            const std::string kept = dictionaryOf(row.first);
+            const std::string other = kept == kSpanishDictionary ? kEnglishDictionary : kSpanishDictionary;
+            EXPECT_NE(std::string::npos, page.find(copyrightOf(kept)));
+            EXPECT_EQ(std::string::npos, page.find(copyrightOf(other)));
+        }
     }
 }
 
