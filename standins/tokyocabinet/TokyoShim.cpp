@@ -7,6 +7,8 @@
 #include "SharedStore.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <string>
 
 #define SHIM_EXPORT extern "C" __attribute__((visibility("default")))
@@ -28,6 +30,12 @@ TCBDB* databaseOf(void* handle)
 {
     ShimHandle* h = handleOf(handle);
     return h && h->store ? h->store->database() : nullptr;
+}
+
+// The lock of the handle's database; only for a handle with a database.
+std::unique_lock<std::mutex> lockOf(void* handle)
+{
+    return std::unique_lock<std::mutex>(handleOf(handle)->store->mutex());
 }
 
 bool openHandle(void* handle, const char* name, long long imageOffset)
@@ -81,6 +89,7 @@ SHIM_EXPORT void tcadbdel(void* handle)
         return;
     }
     if (h->cursor) {
+        const std::unique_lock<std::mutex> lock = lockOf(h);
         tcbdbcurdel(h->cursor);
     }
     SharedStore::release(h->store);
@@ -93,7 +102,8 @@ SHIM_EXPORT char* tcadbget2(void* handle, const char* key)
     if (!bdb || !key) {
         return nullptr;
     }
-    return tcbdbget2(bdb, key);
+    int size = 0;
+    return static_cast<char*>(handleOf(handle)->store->get(key, static_cast<int>(std::strlen(key)), &size));
 }
 
 SHIM_EXPORT void* tcadbget(void* handle, const void* key, int keySize, int* valueSize)
@@ -105,20 +115,27 @@ SHIM_EXPORT void* tcadbget(void* handle, const void* key, int keySize, int* valu
     if (!bdb || !key || keySize < 0 || !valueSize) {
         return nullptr;
     }
-    return tcbdbget(bdb, key, keySize, valueSize);
+    return handleOf(handle)->store->get(key, keySize, valueSize);
 }
 
 SHIM_EXPORT bool tcadbput2(void* handle, const char* key, const char* value)
 {
     TCBDB* bdb = databaseOf(handle);
-    return bdb && key && value && tcbdbput2(bdb, key, value);
+    if (!bdb || !key || !value) {
+        return false;
+    }
+    const std::unique_lock<std::mutex> lock = lockOf(handle);
+    return tcbdbput2(bdb, key, value);
 }
 
 SHIM_EXPORT bool tcadbput(void* handle, const void* key, int keySize, const void* value, int valueSize)
 {
     TCBDB* bdb = databaseOf(handle);
-    return bdb && key && value && keySize >= 0 && valueSize >= 0
-        && tcbdbput(bdb, key, keySize, value, valueSize);
+    if (!bdb || !key || !value || keySize < 0 || valueSize < 0) {
+        return false;
+    }
+    const std::unique_lock<std::mutex> lock = lockOf(handle);
+    return tcbdbput(bdb, key, keySize, value, valueSize);
 }
 
 SHIM_EXPORT bool tcadbiterinit(void* handle)
@@ -128,6 +145,7 @@ SHIM_EXPORT bool tcadbiterinit(void* handle)
         return false;
     }
     ShimHandle* h = handleOf(handle);
+    const std::unique_lock<std::mutex> lock = lockOf(handle);
     if (!h->cursor) {
         h->cursor = tcbdbcurnew(bdb);
     }
@@ -145,6 +163,7 @@ SHIM_EXPORT void* tcadbiternext(void* handle, int* keySize)
     if (!h || !h->cursor || !keySize) {
         return nullptr;
     }
+    const std::unique_lock<std::mutex> lock = lockOf(handle);
     void* key = tcbdbcurkey(h->cursor, keySize);
     if (key) {
         tcbdbcurnext(h->cursor);

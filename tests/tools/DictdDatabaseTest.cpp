@@ -117,7 +117,8 @@ TEST(DictdDatabase, BadFilesAreReportedWithTheirPlace)
     const Row rows[] = {
         {"casa\tA\tL\n", "absent.dict.dz", "cannot read"},
         {"casa\tA\n", "ok.dict.dz", "line 1: expected HEADWORD<TAB>OFFSET<TAB>LENGTH"},
-        {"casa\tA\tL\n\tA\tB\n", "ok.dict.dz", "line 2: expected HEADWORD"},
+        {"casa\tA\tL\n\tA\n", "ok.dict.dz", "line 2: expected HEADWORD"},
+        {"\tA\tB*\n", "ok.dict.dz", "line 1: bad offset or length"},
         {"casa\tA\tL\tX\n", "ok.dict.dz", "line 1: expected HEADWORD"},
         {"casa\tA\tL*\n", "ok.dict.dz", "line 1: bad offset or length"},
         {"casa\tB\tL\n", "ok.dict.dz", "line 1: the article lies outside"},
@@ -131,6 +132,15 @@ TEST(DictdDatabase, BadFilesAreReportedWithTheirPlace)
         std::string error;
         EXPECT_FALSE(database.open(dir.file("t.index"), dir.file(row.dataFile), error));
         EXPECT_NE(std::string::npos, error.find(row.message)) << error;
+    }
+    // An index line with an empty headword is left out; the others stay.
+    dir.write("t.index", "\tA\tE\ncasa\tA\tE\n");
+    {
+        DictdDatabase database;
+        std::string error;
+        ASSERT_TRUE(database.open(dir.file("t.index"), dir.file("ok.dict.dz"), error)) << error;
+        ASSERT_EQ(1u, database.entries().size());
+        EXPECT_EQ("casa", database.entries()[0].headword);
     }
     // The article ending exactly at the end of the data is inside.
     dir.write("t.index", "casa\tA\tL\n");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <tcutil.h>
 #include <tcbdb.h>
+#include <tchdb.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,30 @@ TEST(StoreWriter, WritesTokyoCabinetFilesWithTheReservedRecords)
             EXPECT_EQ(std::string::npos, entry.path().string().find("building")) << entry.path();
         }
     }
+}
+
+// A large store gets about a bucket per page, so that reading a page walks
+// no chain; the leaf size asked for is kept.
+TEST(StoreWriter, FinishedFileIsSizedForItsPages)
+{
+    FixtureDir dir;
+    StoreWriter writer(dir.file("big.tcb"), StoreContainer::Tcb);
+    writer.setLeafRecords(16);
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_TRUE(writer.putRaw("key" + std::to_string(i), "value " + std::to_string(i)));
+    ASSERT_TRUE(writer.finish()) << writer.error();
+
+    TCBDB* bdb = tcbdbnew();
+    ASSERT_TRUE(tcbdbopen(bdb, dir.file("big.tcb").c_str(), BDBOREADER));
+    EXPECT_EQ(20000u, tcbdbrnum(bdb));
+    EXPECT_EQ(16u, bdb->lmemb);
+    // Pages: the leaves and the inner nodes, one hash record each.
+    const uint64_t pages = tchdbrnum(bdb->hdb);
+    EXPECT_GE(pages, 20000u / 16);
+    EXPECT_GE(tchdbbnum(bdb->hdb), pages);
+    tcbdbclose(bdb);
+    tcbdbdel(bdb);
+    EXPECT_EQ("value 12345", readRecord(dir.file("big.tcb"), "key12345"));
 }
 
 TEST(StoreWriter, EpubHoldsPrefixMarkerAndDatabase)

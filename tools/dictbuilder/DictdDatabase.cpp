@@ -91,7 +91,8 @@ bool DictdDatabase::open(const std::string& indexPath, const std::string& dataPa
         const std::string where = indexPath + ": line " + std::to_string(number) + ": ";
         const size_t first = line.find('\t');
         const size_t second = first == std::string::npos ? std::string::npos : line.find('\t', first + 1);
-        if (first == 0 || second == std::string::npos || line.find('\t', second + 1) != std::string::npos) {
+        if (first == std::string::npos || second == std::string::npos
+            || line.find('\t', second + 1) != std::string::npos) {
             error = where + "expected HEADWORD<TAB>OFFSET<TAB>LENGTH";
             return false;
         }
@@ -105,6 +106,12 @@ bool DictdDatabase::open(const std::string& indexPath, const std::string& dataPa
         if (offset > data.size() || length > data.size() - offset) {
             error = where + "the article lies outside " + dataPath;
             return false;
+        }
+        // FreeDict lists some articles once more under an empty headword
+        // (their symbol key, stripped); no look-up can reach that entry, and
+        // the article keeps its other index entries.
+        if (first == 0) {
+            continue;
         }
         DictdEntry entry{line.substr(0, first), data.substr(offset, length)};
         (isInfoEntry(entry.headword) ? infoEntries : articles).push_back(std::move(entry));

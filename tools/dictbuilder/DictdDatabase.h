@@ -24,7 +24,7 @@ public:
     bool open(const std::string& indexPath, const std::string& dataPath, std::string& error);
 
     // The articles in index order, without the database's own "00database"
-    // entries.
+    // entries and without index lines whose headword is empty.
     const std::vector<DictdEntry>& entries() const;
 
     // The text of the database's entry "00database<name>" (or the older

@@ -34,6 +34,9 @@ bool writeTable(const std::string& path, const std::map<std::string, double>& ta
         error = writer.error();
         return false;
     }
+    // The detector's look-ups land all over a table, each reading a whole
+    // page: pages half the usual size cost half as much to read.
+    writer.setLeafRecords(64);
     for (const auto& entry : table) {
         if (!writer.putRaw(entry.first, decimal(entry.second))) {
             error = writer.error();

@@ -7,6 +7,7 @@
 #include <tcbdb.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -74,7 +75,7 @@ StoreWriter::StoreWriter(const std::string& path, StoreContainer container)
     // temporary file recognisable.
     databasePath = path + ".building-" + std::to_string(getpid()) + ".tcb";
     TCBDB* handle = tcbdbnew();
-    // Few buckets: dictionary fixtures are small.
+    // Few buckets while writing; finish() sizes the file for its pages.
     tcbdbtune(handle, 0, 0, 1021, -1, -1, 0);
     if (!tcbdbopen(handle, databasePath.c_str(), BDBOWRITER | BDBOCREAT | BDBOTRUNC)) {
         fail("cannot create " + databasePath + ": " + tcbdberrmsg(tcbdbecode(handle)));
@@ -117,6 +118,11 @@ void StoreWriter::setContentKey(const std::string& key)
 void StoreWriter::setEpubPrefix(const std::string& prefix)
 {
     epubPrefix = prefix;
+}
+
+void StoreWriter::setLeafRecords(int records)
+{
+    leafRecords = records > 0 ? records : -1;
 }
 
 bool StoreWriter::setPresetDictionary(const std::string& dictionary)
@@ -166,12 +172,18 @@ bool StoreWriter::finish()
     }
     TCBDB* handle = db(bdb);
     bdb = nullptr;
-    const bool closed = tcbdbclose(handle);
+    // Rewritten with about two buckets per page, so that reading a page walks
+    // no chain of buckets, and with the leaf size asked for.
+    const uint64_t leafSize = leafRecords > 0 ? static_cast<uint64_t>(leafRecords) : 128;
+    const int64_t buckets = static_cast<int64_t>(2 * (tcbdbrnum(handle) / leafSize) + 1021);
+    const bool rebuilt = tcbdboptimize(handle, leafRecords, -1, buckets, -1, -1, UINT8_MAX);
+    const std::string rebuildError = tcbdberrmsg(tcbdbecode(handle));
+    const bool closed = tcbdbclose(handle) && rebuilt;
     const std::string closeError = tcbdberrmsg(tcbdbecode(handle));
     tcbdbdel(handle);
     if (!closed) {
         std::remove(databasePath.c_str());
-        return fail("cannot write " + databasePath + ": " + closeError);
+        return fail("cannot write " + databasePath + ": " + (rebuilt ? closeError : rebuildError));
     }
 
     if (container != StoreContainer::Epub) {

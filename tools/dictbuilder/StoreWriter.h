@@ -48,6 +48,11 @@ public:
     // the block holding it must be complete.
     void setEpubPrefix(const std::string& prefix);
 
+    // Records per leaf page of the finished file (Tokyo Cabinet's default,
+    // 128, when not set). Smaller pages cost less to read where look-ups are
+    // scattered over a large table.
+    void setLeafRecords(int records);
+
     // Stores the preset-dictionary record; records compressed afterwards are
     // deflated against it. It is read as text, so it must hold no NUL byte.
     bool setPresetDictionary(const std::string& dictionary);
@@ -75,4 +80,5 @@ private:
     std::string presetDictionary;
     std::string epubPrefix;
     std::string errorText;
+    int leafRecords = -1;
 };

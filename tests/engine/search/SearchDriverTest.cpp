@@ -17,30 +17,16 @@
 #include "SearchResultItem.h"
 #include "StoreWriter.h"
 #include "TempEngineLog.h"
+#include "TokyoCabinetApi.h"
 #include "search_serialized.h"
 
 #include <gtest/gtest.h>
-
-#include <dirent.h>
-#include <unistd.h>
 
 #include <functional>
 #include <stdexcept>
 #include <string>
 
 namespace {
-
-// Open file descriptors of the process; a store holds one while open.
-int openDescriptors()
-{
-    int count = 0;
-    if (DIR* fds = opendir("/proc/self/fd")) {
-        while (readdir(fds) != nullptr)
-            ++count;
-        closedir(fds);
-    }
-    return count;
-}
 
 struct Counters
 {
@@ -102,6 +88,20 @@ protected:
         book = dir.file("book.tcb");
     }
 
+    // Whether a handle still holds the book. A writer opening a file that a
+    // handle holds shares its reading database and cannot write; once every
+    // handle let it go, the writer opens the file afresh (the key-value module
+    // may keep a released reading database open, so open descriptors prove
+    // nothing). The probe record does not disturb the searches.
+    bool bookHeld() const
+    {
+        const TokyoCabinetApi& api = tokyoCabinetApi();
+        void* handle = api.tcadbnew();
+        const bool writable = api.tcadbopen_tcb(handle, book.c_str(), 0) && api.tcadbput2(handle, "probe", "1");
+        api.tcadbdel(handle);
+        return !writable;
+    }
+
     TempEngineLog log;
     FixtureDir dir;
     std::string book;
@@ -122,36 +122,36 @@ TEST_F(SearchDriver, ResponseIsFreedWhenTheSerializerThrows)
 
 TEST_F(SearchDriver, BookIsClosedOnEveryWayOut)
 {
-    const int before = openDescriptors();
-    int during = 0;
+    ASSERT_FALSE(bookHeld());
+    bool during = false;
 
     // The searcher throws while the book is open.
     FakeSearcher failing;
     failing.hook = [&] {
-        during = openDescriptors();
+        during = bookHeld();
         throw std::runtime_error("store failure");
     };
     EXPECT_THROW(search_serialized(&failing, "key", "casa", "", serializeText, DictionarySet(), 10, 1, 1, book),
                  std::runtime_error);
-    EXPECT_GT(during, before);
-    EXPECT_EQ(before, openDescriptors());
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(bookHeld());
 
     // The book answers, then rendering fails: the book is already closed and
     // the response is freed.
     FakeSearcher answering;
-    int whileRendering = -1;
+    bool whileRendering = true;
     static std::function<void()> check;
-    check = [&] { whileRendering = openDescriptors(); };
+    check = [&] { whileRendering = bookHeld(); };
     const ResponseSerializer checking = [](ISearchResponse*, std::string) -> std::string {
         check();
         throw std::runtime_error("cannot render");
     };
     EXPECT_THROW(search_serialized(&answering, "key", "casa", "", checking, DictionarySet(), 10, 1, 1, book),
                  std::runtime_error);
-    EXPECT_EQ(before, whileRendering);
+    EXPECT_FALSE(whileRendering);
     EXPECT_EQ(1, answering.counters.released);
     EXPECT_EQ(1, answering.counters.deleted);
-    EXPECT_EQ(before, openDescriptors());
+    EXPECT_FALSE(bookHeld());
     check = nullptr;
 }
 

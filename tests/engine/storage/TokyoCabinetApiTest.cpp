@@ -4,8 +4,11 @@
 #include "StoreTestSupport.h"
 #include "StoreWriter.h"
 
+#include <atomic>
 #include <filesystem>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -113,6 +116,111 @@ TEST_F(TokyoCabinetApiTest, OneFileOpensThroughSeveralHandles)
     EXPECT_STREQ("value of k2", value);
     api.tokyo_free(value);
     api.tcadbdel(second);
+}
+
+// A reading database stays open after its last handle for the next open,
+// but only while its file is the one it read.
+TEST_F(TokyoCabinetApiTest, ReleasedReadingDatabaseFollowsItsFile)
+{
+    const std::string file = makeStore("kept.tcb");
+    const std::string reading = file + "#mode=r#lcnum=10";
+    auto read = [&](const char* key) {
+        void* handle = api.tcadbnew();
+        std::string value = "(not opened)";
+        if (api.tcadbopen_tcb(handle, reading.c_str(), 0)) {
+            char* found = api.tcadbget2(handle, key);
+            value = found ? found : "(missing)";
+            api.tokyo_free(found);
+        }
+        api.tcadbdel(handle);
+        return value;
+    };
+    EXPECT_EQ("value of k1", read("k1"));
+    EXPECT_EQ("value of k1", read("k1"));
+
+    // Replaced by a new file.
+    {
+        StoreWriter writer(file, StoreContainer::Tcb);
+        writer.putRaw("k1", "replaced");
+        ASSERT_TRUE(writer.finish()) << writer.error();
+    }
+    EXPECT_EQ("replaced", read("k1"));
+    EXPECT_EQ("(missing)", read("k2"));
+
+    // Written in place through a writing handle.
+    void* writing = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(writing, file.c_str(), 0));
+    EXPECT_TRUE(api.tcadbput2(writing, "k1", "rewritten"));
+    api.tcadbdel(writing);
+    EXPECT_EQ("rewritten", read("k1"));
+
+    fs::remove(file);
+    EXPECT_EQ("(not opened)", read("k1"));
+}
+
+// Values read before, and keys found missing before, answer as the first
+// time, also beyond what the module keeps of them.
+TEST_F(TokyoCabinetApiTest, RepeatedLookUpsAnswerAsTheFirst)
+{
+    StoreWriter writer(dir.file("many.tcb"), StoreContainer::Tcb);
+    const int count = 30000;
+    for (int i = 0; i < count; i += 2) {
+        writer.putRaw("key" + std::to_string(i), "value " + std::to_string(i));
+    }
+    ASSERT_TRUE(writer.finish()) << writer.error();
+    const std::string path = dir.file("many.tcb") + "#mode=r";
+    void* handle = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(handle, path.c_str(), 0));
+    int wrong = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = 0; i < count; i += (pass == 1 ? 7 : 1)) {
+            const std::string key = "key" + std::to_string(i);
+            int size = -1;
+            char* value = static_cast<char*>(api.tcadbget(handle, key.data(), static_cast<int>(key.size()), &size));
+            const std::string expected = i % 2 ? "" : "value " + std::to_string(i);
+            if (i % 2) {
+                wrong += value != nullptr || size != 0;
+            } else {
+                wrong += !value || std::string(value, static_cast<size_t>(size)) != expected
+                         || value[size] != '\0';
+            }
+            api.tokyo_free(value);
+        }
+    }
+    EXPECT_EQ(0, wrong);
+    api.tcadbdel(handle);
+}
+
+// Handles of several threads over one file share one database.
+TEST_F(TokyoCabinetApiTest, HandlesOfSeveralThreadsShareOneDatabase)
+{
+    const std::string path = makeStore("threads.zel") + "#mode=r";
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            void* handle = api.tcadbnew();
+            if (!api.tcadbopen_zel(handle, path.c_str(), 0)) {
+                ++wrong;
+            }
+            for (int i = 0; i < 2000; ++i) {
+                const std::string key = "k" + std::to_string(1 + i % 3);
+                char* value = api.tcadbget2(handle, key.c_str());
+                if (!value || std::string(value) != "value of " + key) {
+                    ++wrong;
+                }
+                api.tokyo_free(value);
+                if (i % 500 == 0 && !api.tcadbiterinit(handle)) {
+                    ++wrong;
+                }
+            }
+            api.tcadbdel(handle);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(0, wrong.load());
 }
 
 TEST_F(TokyoCabinetApiTest, IterationVisitsEveryKeyOnce)

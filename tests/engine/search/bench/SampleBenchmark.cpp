@@ -1,0 +1,347 @@
+// Times the engine over a real dictionary folder, by default the sample
+// (build/sample), with the engine log at OVX_LOG_ERROR:
+//   initialise            Orvantis::initialize over the folder
+//   searchHtml/captured   a few thousand searches as the application makes
+//                         them (limit 999, no source, both flags), each word
+//                         with its context sentence; median, 99th percentile
+//                         and slowest call as counters
+//   searchHtml/typed      the same words without a context
+//   stemLookUp/<lang>     one look-up in a stems automaton of the folder
+//   getDetectedLanguage   the language of one sentence, a different one each
+//                         time while they last (catalog messages)
+// The words come at run time from dictd .index files (see SampleWords).
+//
+// Options besides Google Benchmark's own:
+//   --folder=DIR          the dictionary folder (default: the sample)
+//   --words=LANG:INDEX[,LANG:INDEX...]  where the words come from (default:
+//                         the sample's two FreeDict indexes)
+//   --count=N             how many searches (default 3000)
+//   --print-words         print the searches (word, tab, context) and stop
+// scripts/bench.sh builds and runs it.
+
+#include "Orvantis.h"
+#include "OrvantisSearch.h"
+#include "SampleWords.h"
+#include "ZeltoKeys.h"
+#include "bin2_delaf_manager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kDefaultWords[] =
+    "es:/usr/share/dictd/freedict-spa-eng.index,en:/usr/share/dictd/freedict-eng-spa.index";
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Resident memory of this process in MB (VmRSS), 0 when unknown.
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0.0;
+}
+
+// Nearest-rank percentile of sorted values.
+double percentile(const std::vector<double>& sorted, double fraction)
+{
+    if (sorted.empty())
+        return 0.0;
+    const std::size_t rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
+    return sorted[std::min(sorted.size(), std::max<std::size_t>(rank, 1)) - 1];
+}
+
+struct Options
+{
+    std::string folder = ZELTO_SAMPLE_DIR;
+    std::string words = kDefaultWords;
+    std::size_t count = 3000;
+    bool printWords = false;
+};
+
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            const std::size_t size = std::char_traits<char>::length(name);
+            return argument.compare(0, size, name) == 0 ? argv[i] + size : nullptr;
+        };
+        if (const char* folder = value("--folder=")) {
+            options.folder = folder;
+        } else if (const char* words = value("--words=")) {
+            options.words = words;
+        } else if (argument == "--print-words") {
+            options.printWords = true;
+        } else if (const char* count = value("--count=")) {
+            char* end = nullptr;
+            const unsigned long parsed = std::strtoul(count, &end, 10);
+            if (!*count || *end || parsed == 0) {
+                std::fprintf(stderr, "--count takes a positive number\n");
+                return false;
+            }
+            options.count = parsed;
+        } else {
+            std::fprintf(stderr,
+                         "unknown option %s\nOptions: --folder=DIR --words=LANG:INDEX[,LANG:INDEX...] --count=N "
+                         "--print-words and Google Benchmark's --benchmark_* options\n",
+                         argv[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the summary after the run reports.
+struct Figures
+{
+    double firstInitialiseMs = 0;
+    double residentAfterInitialiseMb = 0;
+    double residentAfterSearchesMb = 0;
+    std::map<std::string, std::vector<double>> searchTimes;  // last run of each search benchmark
+};
+
+Figures figures;
+std::string logFolder;
+std::string dictionaryFolder;
+
+void initialise(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Orvantis::finalize();
+        state.ResumeTiming();
+        Orvantis::initialize(logFolder, dictionaryFolder);
+    }
+}
+
+void searchHtml(benchmark::State& state, const std::string& name, const std::vector<SampleWords::Search>* searches,
+                bool withContext)
+{
+    std::vector<double> times;
+    times.reserve(searches->size());
+    std::size_t next = 0;
+    std::size_t found = 0;
+    std::size_t errors = 0;
+    for (auto _ : state) {
+        const SampleWords::Search& search = (*searches)[next++ % searches->size()];
+        const Clock::time_point start = Clock::now();
+        std::string page = Orvantis::searchHtml(ZeltoKeys::contentKey, search.word,
+                                                withContext ? search.context : std::string(), 999, "", 1, 1);
+        times.push_back(millisecondsSince(start));
+        benchmark::DoNotOptimize(page);
+        if (page == "error")
+            ++errors;
+        else if (!page.empty())
+            ++found;
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = percentile(times, 0.5);
+    state.counters["p99_ms"] = percentile(times, 0.99);
+    state.counters["max_ms"] = times.empty() ? 0.0 : times.back();
+    state.counters["found"] = static_cast<double>(found);
+    state.counters["errors"] = static_cast<double>(errors);
+    if (errors)
+        state.SkipWithError("some searches answered \"error\"");
+    figures.searchTimes[name] = times;
+    figures.residentAfterSearchesMb = residentMegabytes();
+}
+
+void stemLookUp(benchmark::State& state, const std::string& path, const std::vector<std::string>* forms)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || forms->empty()) {
+        state.SkipWithError(("no stems file " + path + " or no forms to look up").c_str());
+        return;
+    }
+    bin2_delaf_manager stems(path);
+    std::size_t next = 0;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        std::string lemmas = stems.get((*forms)[next++ % forms->size()]);
+        if (!lemmas.empty())
+            ++found;
+        benchmark::DoNotOptimize(lemmas);
+    }
+    state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+}
+
+void detectLanguage(benchmark::State& state, const std::vector<std::pair<std::string, std::string>>* sentences)
+{
+    std::size_t next = 0;
+    std::size_t right = 0;
+    for (auto _ : state) {
+        const auto& sentence = (*sentences)[next++ % sentences->size()];
+        const std::string language = Orvantis::getDetectedLanguage(ZeltoKeys::contentKey, "", sentence.second);
+        if (language == sentence.first)
+            ++right;
+    }
+    state.counters["right"] = benchmark::Counter(static_cast<double>(right) / static_cast<double>(state.iterations()));
+}
+
+void printSummary()
+{
+    std::printf("\nSummary over %s\n", dictionaryFolder.c_str());
+    std::printf("  first initialise        %8.2f ms    (target < 200 ms)\n", figures.firstInitialiseMs);
+    std::printf("  resident after it       %8.1f MB    (target < 50 MB)\n", figures.residentAfterInitialiseMb);
+    for (const auto& search : figures.searchTimes) {
+        std::printf("  %-22s  median %6.3f ms (target < 2 ms), 99th percentile %7.3f ms (target < 10 ms), "
+                    "slowest %7.2f ms, %zu searches\n",
+                    search.first.c_str(), percentile(search.second, 0.5), percentile(search.second, 0.99),
+                    search.second.empty() ? 0.0 : search.second.back(), search.second.size());
+    }
+    std::printf("  resident after searches %8.1f MB\n", figures.residentAfterSearchesMb);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Options options;
+    if (!parseOptions(argc, argv, options))
+        return 1;
+    // The engine starts in a working directory of its own: a relative
+    // folder would no longer be found.
+    std::error_code absoluteError;
+    dictionaryFolder = std::filesystem::absolute(options.folder, absoluteError).string();
+    struct stat info;
+    if (stat((dictionaryFolder + "/dictionaries.cfg").c_str(), &info) != 0) {
+        std::fprintf(stderr, "%s holds no dictionaries.cfg: build the sample (zelto_sample) or give --folder\n",
+                     dictionaryFolder.c_str());
+        return 1;
+    }
+
+    // A fresh log folder (log at OVX_LOG_ERROR) and working directory: the
+    // engine looks there before its folders.
+    char pattern[] = "/tmp/zelto-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string root = pattern;
+    logFolder = root + "/logs";
+    const std::string work = root + "/work";
+    mkdir(logFolder.c_str(), 0700);
+    mkdir(work.c_str(), 0700);
+    std::ofstream(logFolder + "/logger.conf.xml")
+        << "<logger><level>OVX_LOG_ERROR</level><filename>engine.log</filename></logger>\n";
+    if (chdir(work.c_str()) != 0) {
+        std::perror("chdir");
+        return 1;
+    }
+    struct Cleanup
+    {
+        std::string root;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        }
+    } cleanup{root};
+
+    const Clock::time_point start = Clock::now();
+    Orvantis::initialize(logFolder, dictionaryFolder);
+    figures.firstInitialiseMs = millisecondsSince(start);
+    figures.residentAfterInitialiseMb = residentMegabytes();
+
+    std::vector<SampleWords::Source> sources;
+    SampleWords words;
+    std::string error;
+    if (!SampleWords::parseSources(options.words, sources, error) || !words.build(sources, options.count, error)) {
+        std::fprintf(stderr, "cannot make the word list: %s\n", error.c_str());
+        return 1;
+    }
+
+    if (options.printWords) {
+        for (const SampleWords::Search& search : words.searches())
+            std::printf("%s\t%s\n", search.word.c_str(), search.context.c_str());
+        Orvantis::finalize();
+        return 0;
+    }
+
+    // Sentences for the detector, each language's in turn: its catalog
+    // messages, else its made-up sentences.
+    std::map<std::string, std::vector<std::string>> forms;
+    std::vector<std::vector<std::string>> texts;
+    for (const SampleWords::Source& source : sources) {
+        forms[source.language] = words.inflectedForms(source.language);
+        std::vector<std::string> language = SampleWords::catalogMessages(source.language);
+        if (language.empty()) {
+            for (const std::string& sentence : SampleWords::sentences(source.language)) {
+                const std::size_t at = sentence.find("<w>");
+                language.push_back(sentence.substr(0, at) + "casa" + sentence.substr(at + 3));
+            }
+        }
+        texts.push_back(language);
+    }
+    std::vector<std::pair<std::string, std::string>> sentences;
+    for (std::size_t i = 0; sentences.size() < options.count; ++i) {
+        bool any = false;
+        for (std::size_t l = 0; l < texts.size() && sentences.size() < options.count; ++l) {
+            if (i < texts[l].size()) {
+                sentences.emplace_back(sources[l].language, texts[l][i]);
+                any = true;
+            }
+        }
+        if (!any)
+            break;
+    }
+
+    benchmark::RegisterBenchmark("initialise", initialise)->Unit(benchmark::kMillisecond);
+    const std::vector<SampleWords::Search>* searches = &words.searches();
+    const auto iterations = static_cast<benchmark::IterationCount>(searches->size());
+    for (bool withContext : {true, false}) {
+        const std::string name = std::string("searchHtml/") + (withContext ? "captured" : "typed");
+        benchmark::RegisterBenchmark(name.c_str(), [name, searches, withContext](benchmark::State& state) {
+            searchHtml(state, name, searches, withContext);
+        })
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (const auto& language : forms) {
+        // Only the languages the folder has stems for.
+        const std::string path = dictionaryFolder + "/stems_" + language.first + ".wfa";
+        if (stat(path.c_str(), &info) != 0)
+            continue;
+        const std::vector<std::string>* list = &language.second;
+        benchmark::RegisterBenchmark(("stemLookUp/" + language.first).c_str(),
+                                     [path, list](benchmark::State& state) { stemLookUp(state, path, list); })
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("getDetectedLanguage",
+                                 [&sentences](benchmark::State& state) { detectLanguage(state, &sentences); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+
+    benchmark::RunSpecifiedBenchmarks();
+    Orvantis::finalize();
+    benchmark::Shutdown();
+    printSummary();
+    return 0;
+}
