@@ -55,10 +55,12 @@ QString numberFlagText(bool value) { return value ? QStringLiteral("1") : QStrin
 bool readNumberFlag(const QString& text) { return text.toInt() != 0; }
 int readInteger(const QString& text) { return text.toInt(); }
 // Qt's text-date form, always with the English names of the C locale, so
-// that a file reads back whatever locale the program runs in.
+// that a file reads back whatever locale the program runs in. The form has
+// no zone and reads back as local time, so the time is written as local
+// time: a UTC or offset time keeps its moment.
 QString dateTimeText(const QDateTime& time)
 {
-    return QLocale::c().toString(time, QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
+    return QLocale::c().toString(time.toLocalTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
 }
 QDateTime readDateTime(const QString& text) { return QDateTime::fromString(text, Qt::TextDate); }
 QString hexText(const QString& text) { return QString::fromLatin1(text.toUtf8().toHex()); }

@@ -156,6 +156,22 @@ TEST_F(SettingsFile, EveryStoredMemberReadsBack)
     EXPECT_FALSE(log.contains(QString::fromUtf8("p\xc3\xa4&ss")));
 }
 
+TEST_F(SettingsFile, TimesOfAnyZoneReadBackToTheSameMoment)
+{
+    // No zone is local both as UTC and as UTC+5, so one of the two would
+    // shift if the zone were dropped.
+    const QDateTime utc(QDate(2020, 6, 1), QTime(10, 0, 0), Qt::UTC);
+    const QDateTime offset(QDate(2020, 6, 1), QTime(10, 0, 0), Qt::OffsetFromUTC, 5 * 3600);
+    auto settings = newStore();
+    settings->setFirstLoginTime(utc);
+    settings->setLastSearchTime(offset);
+    settings->save();
+
+    auto read = loadedStore();
+    EXPECT_EQ(read->firstLoginTime().toUTC(), utc);
+    EXPECT_EQ(read->lastSearchTime().toUTC(), offset.toUTC());
+}
+
 TEST_F(SettingsFile, SavedFileIsSealedUserOnlyAndInTableOrder)
 {
     auto settings = newStore();
