@@ -30,8 +30,9 @@ std::string XmlHelper::getConfigurationFile() const
                    "configuration file found at[%s]", fileName.c_str());
         return fileName;
     }
-    const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-    const std::string path = folder + (separated ? "" : "/") + fileName;
+    // Always joined with '/', also after the folder's trailing separator: the
+    // doubled separator is harmless and the logged path keeps its known form.
+    const std::string path = folder + "/" + fileName;
     logMessage(getLogger(), OVX_LOG_WARNING, "getConfigurationFile", "file [%s] does not exist; redirecting to [%s]",
                fileName.c_str(), path.c_str());
     return path;

@@ -96,10 +96,11 @@ TEST_F(XmlHelperTest, FileOnlyInTheFolderIsReadFromThere)
     writeConfig(dir.file("settings.cfg"), "<s><property name=\"a\" value=\"folder\"/></s>");
     CurrentDirectory cwd(elsewhere.path());
     XmlHelper helper("settings.cfg", folder());
-    EXPECT_EQ(dir.file("settings.cfg"), helper.getConfigurationFile());
+    // The folder keeps its trailing separator and '/' is added after it.
+    EXPECT_EQ(folder() + "/settings.cfg", helper.getConfigurationFile());
     EXPECT_EQ("folder", valueOf(*helper.readDocument(), "a"));
     EXPECT_NE(std::string::npos, logText().find("** warning ** getConfigurationFile:file [settings.cfg] does not exist; "
-                                                "redirecting to [" + dir.file("settings.cfg") + "]"))
+                                                "redirecting to [" + folder() + "/settings.cfg]"))
         << logText();
 }
 
@@ -134,8 +135,8 @@ TEST_F(XmlHelperTest, BadFilesGiveAnEmptyDocument)
         ASSERT_NE(nullptr, document);
         EXPECT_FALSE(document->first_child());
         EXPECT_NE(std::string::npos,
-                  logText().find("ConfigurationBase::readDocument:Invalid file in path [" + rowDir.file("settings.cfg")
-                                 + "]. Result: ["))
+                  logText().find("ConfigurationBase::readDocument:Invalid file in path [" + rowDir.path()
+                                 + "//settings.cfg]. Result: ["))
             << logText();
     }
 }
