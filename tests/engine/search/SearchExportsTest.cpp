@@ -22,6 +22,26 @@ namespace {
 
 const std::string kKey = ZeltoKeys::contentKey;
 
+// The answers of the twelve search exports for one word without a context;
+// `book` is the book of the "Ex" exports that take one.
+std::vector<std::string> answersOfEveryExport(const std::string& w, const std::string& book)
+{
+    return {
+        Orvantis::searchXml(kKey, w, "", 5, 1, 1),
+        Orvantis::searchXml(kKey, w, "", 5),
+        Orvantis::searchXmlEx(kKey, w, "", book, 5),
+        Orvantis::searchHtml(kKey, w, "", 5, "000001", 1, 1),
+        Orvantis::searchHtml(kKey, w, "", 5, ""),
+        Orvantis::searchHtmlEx(kKey, w, "", book, 5),
+        Orvantis::search(kKey, w, "", "000001", 1, 1),
+        Orvantis::search(kKey, w, "", "000001"),
+        Orvantis::search(kKey, w, "", 1, 1),
+        Orvantis::search(kKey, w, ""),
+        Orvantis::searchEx(kKey, w, "", book),
+        Orvantis::searchTxt(kKey, w, "", 1, 1),
+    };
+}
+
 const char kSpanishContext[] =
     "Ma\xC3\xB1" "ana a las <w> de la noche vamos a salir juntos con mis amigos del barrio.";
 const char kEnglishContext[] =
@@ -141,20 +161,7 @@ TEST_F(SearchExports, AnswersMatchExpectedTexts)
 TEST_F(SearchExports, ZeltoVersionAnswersTheEngineVersion)
 {
     const std::string w = "zeltoversion";
-    const std::vector<std::string> answers = {
-        Orvantis::searchXml(kKey, w, "", 5, 1, 1),
-        Orvantis::searchXml(kKey, w, "", 5),
-        Orvantis::searchXmlEx(kKey, w, "", fixture.root() + "/missing.tcb", 5),
-        Orvantis::searchHtml(kKey, w, "", 5, "000001", 1, 1),
-        Orvantis::searchHtml(kKey, w, "", 5, ""),
-        Orvantis::searchHtmlEx(kKey, w, "", "", 5),
-        Orvantis::search(kKey, w, "", "000001", 1, 1),
-        Orvantis::search(kKey, w, "", "000001"),
-        Orvantis::search(kKey, w, "", 1, 1),
-        Orvantis::search(kKey, w, ""),
-        Orvantis::searchEx(kKey, w, "", ""),
-        Orvantis::searchTxt(kKey, w, "", 1, 1),
-    };
+    const std::vector<std::string> answers = answersOfEveryExport(w, fixture.root() + "/missing.tcb");
     for (std::size_t i = 0; i < answers.size(); ++i)
         EXPECT_EQ("0.01", answers[i]) << "export " << i;
     // Only the exact word.
@@ -302,22 +309,7 @@ protected:
 TEST_F(SearchWithoutEngine, AnswersErrorBeforeInitializeAndAfterFinalize)
 {
     const std::string w = "casa";
-    const auto all = [&] {
-        return std::vector<std::string>{
-            Orvantis::searchXml(kKey, w, "", 5, 1, 1),
-            Orvantis::searchXml(kKey, w, "", 5),
-            Orvantis::searchXmlEx(kKey, w, "", "", 5),
-            Orvantis::searchHtml(kKey, w, "", 5, "000001", 1, 1),
-            Orvantis::searchHtml(kKey, w, "", 5, ""),
-            Orvantis::searchHtmlEx(kKey, w, "", "", 5),
-            Orvantis::search(kKey, w, "", "000001", 1, 1),
-            Orvantis::search(kKey, w, "", "000001"),
-            Orvantis::search(kKey, w, "", 1, 1),
-            Orvantis::search(kKey, w, ""),
-            Orvantis::searchEx(kKey, w, "", ""),
-            Orvantis::searchTxt(kKey, w, "", 1, 1),
-        };
-    };
+    const auto all = [&] { return answersOfEveryExport(w, ""); };
     for (const std::string& answer : all())
         EXPECT_EQ("error", answer);
     // Without a log folder the engine logs into the working directory; a
