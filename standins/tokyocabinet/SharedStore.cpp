@@ -34,12 +34,6 @@ std::map<std::string, SharedStore*>& openStores()
 const std::size_t kCachedEntries = 8192;
 const std::size_t kCachedBytes = 1 << 20;
 
-// Open stores without a handle, least recently released first.
-std::list<SharedStore*>& idleStores()
-{
-    static std::list<SharedStore*> stores;
-    return stores;
-}
 
 std::string realPath(const std::string& path)
 {
@@ -73,6 +67,25 @@ bool SharedStore::FileSignature::operator==(const FileSignature& other) const
     return device == other.device && inode == other.inode && size == other.size
         && modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds
         && changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds;
+}
+
+// Open stores without a handle, least recently released first. They are
+// closed when the process ends, so nothing is left open or unaccounted for.
+std::list<SharedStore*>& SharedStore::idleStores()
+{
+    struct IdleStores
+    {
+        std::list<SharedStore*> stores;
+
+        ~IdleStores()
+        {
+            for (SharedStore* store : stores) {
+                delete store;
+            }
+        }
+    };
+    static IdleStores idle;
+    return idle.stores;
 }
 
 SharedStore::~SharedStore()

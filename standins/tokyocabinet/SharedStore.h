@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,6 +61,8 @@ private:
 
     SharedStore() = default;
     ~SharedStore();
+
+    static std::list<SharedStore*>& idleStores();
 
     TCBDB* bdb = nullptr;
     std::mutex access;
