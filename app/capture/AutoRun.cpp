@@ -1,6 +1,6 @@
-#include "AutoRun.h"
+#include "capture/AutoRun.h"
 
-#include "AppLog.h"
+#include "core/AppLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "InstallationData.h"
+#include "capture/InstallationData.h"
 
-#include "AppLog.h"
-#include "MessageCipher.h"
-#include "Registry.h"
+#include "core/AppLog.h"
+#include "core/MessageCipher.h"
+#include "platform/Registry.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "ProductRegistry.h"
+#include "capture/ProductRegistry.h"
 
 #include <QString>
 
-#include "Registry.h"
+#include "platform/Registry.h"
 
 const char* const kProductRegistryKey = "SOFTWARE\\Orvantis\\Zelto";
 

@@ -1,10 +1,10 @@
-#include "ShellUtils.h"
+#include "capture/ShellUtils.h"
 
 #include <QDir>
 #include <QString>
 
-#include "AppLog.h"
-#include "DataFolder.h"
+#include "core/AppLog.h"
+#include "platform/DataFolder.h"
 
 bool localAppDataPath(QString& path, bool logErrors)
 {

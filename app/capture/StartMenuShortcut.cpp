@@ -1,6 +1,6 @@
-#include "StartMenuShortcut.h"
+#include "capture/StartMenuShortcut.h"
 
-#include "SystemUtils.h"
+#include "core/SystemUtils.h"
 
 #include <QFile>
 #include <QKeySequence>

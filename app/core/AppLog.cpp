@@ -1,4 +1,4 @@
-#include "AppLog.h"
+#include "core/AppLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +15,8 @@
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 
-#include "SystemUtils.h"
-#include "TestingSettings.h"
+#include "core/SystemUtils.h"
+#include "core/TestingSettings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-#include "AppLogger.h"
+#include "core/AppLogger.h"
 
 class QString;
 

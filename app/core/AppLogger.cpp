@@ -1,6 +1,6 @@
-#include "AppLogger.h"
+#include "core/AppLogger.h"
 
-#include "AppLog.h"
+#include "core/AppLog.h"
 
 AppLogger::AppLogger(bool root, const QString& name)
     : m_root(root)

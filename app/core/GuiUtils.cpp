@@ -1,4 +1,4 @@
-#include "GuiUtils.h"
+#include "core/GuiUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "MessageWindow.h"
+#include "dialogs/MessageWindow.h"
 
 QCursor makeCursor(Qt::CursorShape shape)
 {

@@ -1,6 +1,6 @@
-#include "MessageCipher.h"
+#include "core/MessageCipher.h"
 
-#include "AppLog.h"
+#include "core/AppLog.h"
 #include "ZeltoKeys.h"
 
 #include <QCryptographicHash>

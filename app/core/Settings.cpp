@@ -1,16 +1,16 @@
-#include "Settings.h"
+#include "core/Settings.h"
 
-#include "Analytics.h"
-#include "AppLog.h"
-#include "AutoRun.h"
-#include "InstallationData.h"
-#include "LanguageCode.h"
-#include "MessageCipher.h"
-#include "ProxyManager.h"
-#include "StartMenuShortcut.h"
-#include "SystemUtils.h"
-#include "TestingSettings.h"
-#include "XmlUtils.h"
+#include "services/Analytics.h"
+#include "core/AppLog.h"
+#include "capture/AutoRun.h"
+#include "capture/InstallationData.h"
+#include "core/LanguageCode.h"
+#include "core/MessageCipher.h"
+#include "services/ProxyManager.h"
+#include "capture/StartMenuShortcut.h"
+#include "core/SystemUtils.h"
+#include "core/TestingSettings.h"
+#include "core/XmlUtils.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Language.h"
-#include "SearchPreferences.h"
-#include "ServerInterface.h"
+#include "core/Language.h"
+#include "core/SearchPreferences.h"
+#include "services/ServerInterface.h"
 
 #include <QDateTime>
 #include <QString>

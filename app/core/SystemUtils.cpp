@@ -1,4 +1,4 @@
-#include "SystemUtils.h"
+#include "core/SystemUtils.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "TestingSettings.h"
+#include "core/TestingSettings.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -9,9 +9,9 @@
 #include <climits>
 #include <stdexcept>
 
-#include "AppLog.h"
-#include "OperationCodes.h"
-#include "XmlUtils.h"
+#include "core/AppLog.h"
+#include "services/OperationCodes.h"
+#include "core/XmlUtils.h"
 
 namespace {
 

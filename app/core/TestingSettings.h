@@ -5,8 +5,8 @@
 #include <QPair>
 #include <QString>
 
-#include "Language.h"
-#include "ServerInterface.h"
+#include "core/Language.h"
+#include "services/ServerInterface.h"
 
 class QDomElement;
 

@@ -1,4 +1,4 @@
-#include "TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <QRegularExpression>
 #include <QString>

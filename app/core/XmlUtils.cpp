@@ -1,4 +1,4 @@
-#include "XmlUtils.h"
+#include "core/XmlUtils.h"
 
 #include <QDomElement>
 #include <QDomNamedNodeMap>

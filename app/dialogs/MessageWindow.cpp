@@ -1,4 +1,4 @@
-#include "MessageWindow.h"
+#include "dialogs/MessageWindow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "GuiUtils.h"
+#include "core/GuiUtils.h"
 
 MessageWindow::MessageWindow(MessageType type, QWidget* parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)

@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "platform/Registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-#include "DataFolder.h"
+#include "platform/DataFolder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Analytics.h"
+#include "services/Analytics.h"
 
-#include "AppLog.h"
-#include "TestingSettings.h"
+#include "core/AppLog.h"
+#include "core/TestingSettings.h"
 
 namespace {
 

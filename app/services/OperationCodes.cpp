@@ -1,6 +1,6 @@
-#include "OperationCodes.h"
+#include "services/OperationCodes.h"
 
-#include "ServerInterface.h"
+#include "services/ServerInterface.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "ServerInterface.h"
+#include "services/ServerInterface.h"
 
 void ServerInterface::Contents::replace(int index, const Content& content)
 {

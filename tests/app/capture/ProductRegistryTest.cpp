@@ -2,8 +2,8 @@
 
 #include <QTemporaryDir>
 
-#include "ProductRegistry.h"
-#include "Registry.h"
+#include "capture/ProductRegistry.h"
+#include "platform/Registry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "ShellUtils.h"
+#include "capture/ShellUtils.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "AppLog.h"
+#include "core/AppLog.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "GuiUtils.h"
+#include "core/GuiUtils.h"
 
 namespace {
 

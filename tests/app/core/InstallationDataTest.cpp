@@ -1,5 +1,5 @@
-#include "Registry.h"
-#include "Settings.h"
+#include "platform/Registry.h"
+#include "core/Settings.h"
 #include "SettingsTestSupport.h"
 
 #include <functional>

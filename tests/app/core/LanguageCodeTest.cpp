@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "LanguageCode.h"
+#include "core/LanguageCode.h"
 
 namespace {
 

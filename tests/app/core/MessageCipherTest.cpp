@@ -1,5 +1,5 @@
-#include "AppLog.h"
-#include "MessageCipher.h"
+#include "core/AppLog.h"
+#include "core/MessageCipher.h"
 
 #include <QFile>
 #include <QProcess>

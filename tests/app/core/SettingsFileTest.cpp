@@ -1,9 +1,9 @@
-#include "Analytics.h"
-#include "AutoRun.h"
-#include "Settings.h"
+#include "services/Analytics.h"
+#include "capture/AutoRun.h"
+#include "core/Settings.h"
 #include "SettingsTestSupport.h"
-#include "StartMenuShortcut.h"
-#include "TestingSettings.h"
+#include "capture/StartMenuShortcut.h"
+#include "core/TestingSettings.h"
 
 #include <QDomDocument>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "MessageCipher.h"
-#include "Settings.h"
+#include "core/MessageCipher.h"
+#include "core/Settings.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>

@@ -1,7 +1,7 @@
-#include "Analytics.h"
-#include "AutoRun.h"
-#include "ProxyManager.h"
-#include "Settings.h"
+#include "services/Analytics.h"
+#include "capture/AutoRun.h"
+#include "services/ProxyManager.h"
+#include "core/Settings.h"
 #include "SettingsTestSupport.h"
 
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppLog.h"
-#include "MessageCipher.h"
-#include "Settings.h"
+#include "core/AppLog.h"
+#include "core/MessageCipher.h"
+#include "core/Settings.h"
 
 #include <QByteArray>
 #include <QDir>

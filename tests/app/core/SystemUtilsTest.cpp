@@ -10,7 +10,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "SystemUtils.h"
+#include "core/SystemUtils.h"
 
 namespace {
 

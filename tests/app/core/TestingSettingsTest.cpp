@@ -9,8 +9,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "AppLog.h"
-#include "TestingSettings.h"
+#include "core/AppLog.h"
+#include "core/TestingSettings.h"
 
 namespace {
 

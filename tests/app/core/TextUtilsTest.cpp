@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "TextUtils.h"
+#include "core/TextUtils.h"
 
 namespace {
 

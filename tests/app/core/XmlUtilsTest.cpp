@@ -3,7 +3,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 
-#include "XmlUtils.h"
+#include "core/XmlUtils.h"
 
 namespace {
 

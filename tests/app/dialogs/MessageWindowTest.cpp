@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "MessageWindow.h"
+#include "dialogs/MessageWindow.h"
 
 namespace {
 

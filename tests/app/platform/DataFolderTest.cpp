@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "DataFolder.h"
+#include "platform/DataFolder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Registry.h"
+#include "platform/Registry.h"
 
 namespace {
 

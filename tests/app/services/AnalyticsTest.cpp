@@ -1,6 +1,6 @@
-#include "Analytics.h"
-#include "AppLog.h"
-#include "TestingSettings.h"
+#include "services/Analytics.h"
+#include "core/AppLog.h"
+#include "core/TestingSettings.h"
 
 #include <QDir>
 #include <QFile>

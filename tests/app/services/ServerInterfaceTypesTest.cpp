@@ -1,5 +1,5 @@
-#include "OperationCodes.h"
-#include "ServerInterface.h"
+#include "services/OperationCodes.h"
+#include "services/ServerInterface.h"
 
 #include <QString>
 
