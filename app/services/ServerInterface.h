@@ -71,6 +71,22 @@ public:
         void removeAt(int index);
     };
 
+    // One dictionary entry of a search reply.
+    struct SearchResultItem {
+        QString entry;
+        QString servId;
+        bool visual = false;   // a dictionary of type "10"
+    };
+
+    // The search block of a reply: the result XML of the web service or the
+    // finished page of the offline engine, with the items it came from.
+    struct SearchResult {
+        QList<SearchResultItem> results;
+        bool isAlternativeSearch = false;
+        QString text;
+        int hasType1 = 0;
+    };
+
     // The reply record of every operation, passed by value.
     struct ControlData {
         ControlData() = default;
