@@ -1,0 +1,30 @@
+#include "mainwindow/QZeltoWebPage.h"
+
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include "platform/UrlOpener.h"
+
+QZeltoWebPage::QZeltoWebPage(QObject* parent)
+    : QWebPage(parent)
+{
+    // The page's network access manager has no proxy of its own, so its
+    // requests follow the application-wide proxy that the proxy manager
+    // installs.
+}
+
+bool QZeltoWebPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type)
+{
+    if (type == NavigationTypeLinkClicked && linkDelegationPolicy() == DelegateAllLinks) {
+        const QUrl url = request.url();
+        // Links ending in "#" only run a page script; the page keeps them.
+        if (!url.toString().endsWith(QLatin1Char('#'))) {
+            const QString scheme = url.scheme().toLower();
+            if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+                UrlOpener::instance()->openUrl(url);
+            emit linkClicked(url);
+            return false;
+        }
+    }
+    return QWebPage::acceptNavigationRequest(frame, request, type);
+}

@@ -1,0 +1,522 @@
+#include "mainwindow/Shapedwindow.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#include "core/AppLog.h"
+#include "core/GuiUtils.h"
+#include "mainwindow/MaximizedGeometry.h"
+
+// The frame's pictures live in the application's resource file; a program
+// that only links the archive would otherwise lose them.
+static void initFramePictures()
+{
+    static bool done = false;
+    if (!done) {
+        Q_INIT_RESOURCE(images);
+        done = true;
+    }
+}
+
+namespace {
+
+const int HeaderHeight = 46;
+// How much of the header must stay on some screen for the user to reach it.
+const int ReachableWidth = 64;
+const int ReachableHeight = 20;
+
+AppLogger* systemLog()
+{
+    return AppLog::instance()->system();
+}
+
+QString shortest(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+void logPoint(const QString& label, const QPoint& point)
+{
+    double sx = 1.0;
+    double sy = 1.0;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        sx = screen->logicalDotsPerInchX() / 96.0;
+        sy = screen->logicalDotsPerInchY() / 96.0;
+    }
+    systemLog()->debug(QStringLiteral("%1 r[%2 %3] [%4 %5]")
+                           .arg(label)
+                           .arg(point.x())
+                           .arg(point.y())
+                           .arg(shortest(point.x() * sx))
+                           .arg(shortest(point.y() * sy)));
+}
+
+QPen outlinePen(const QColor& color)
+{
+    return QPen(QBrush(color), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+}
+
+} // namespace
+
+Shapedwindow::Shapedwindow(QWidget* parent, Qt::WindowFlags)
+    : QMainWindow(parent, Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                              | Qt::WindowMaximizeButtonHint)
+{
+    initFramePictures();
+    setWindowOpacity(1.0);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMinimumSize(MinimumTrackWidth, MinimumTrackHeight);
+    gripPixmap = QPixmap(QStringLiteral(":/root/resources/resize.png"));
+    gripWidth = gripPixmap.width();
+    gripHeight = gripPixmap.height();
+
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { keepReachable(); });
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { keepReachable(); });
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) { watchScreen(screen); });
+}
+
+Shapedwindow::~Shapedwindow()
+{
+    delete frameCache;
+}
+
+QSize Shapedwindow::sizeHint() const
+{
+    return QSize(485, 376);
+}
+
+void Shapedwindow::watchScreen(QScreen* screen)
+{
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { keepReachable(); });
+}
+
+QScreen* Shapedwindow::currentScreen() const
+{
+    if (const QWindow* window = windowHandle()) {
+        if (window->screen())
+            return window->screen();
+    }
+    if (QScreen* screen = QGuiApplication::screenAt(geometry().center()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+QPoint Shapedwindow::reachablePosition(const QPoint& topLeft) const
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return topLeft;
+    const int w = width();
+    const QRect header(topLeft, QSize(w, HeaderHeight));
+    const int needWidth = qMin(w, ReachableWidth);
+    QScreen* nearest = nullptr;
+    qint64 nearestDistance = 0;
+    for (QScreen* screen : screens) {
+        const QRect area = screen->availableGeometry();
+        const QRect common = area.intersected(header);
+        if (common.width() >= needWidth && common.height() >= ReachableHeight)
+            return topLeft;
+        const QPoint d = area.center() - header.center();
+        const qint64 distance = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+        if (!nearest || distance < nearestDistance) {
+            nearest = screen;
+            nearestDistance = distance;
+        }
+    }
+    const QRect area = nearest->availableGeometry();
+    const int x = qBound(area.left() - w + needWidth, topLeft.x(), area.right() + 1 - needWidth);
+    const int y = qBound(area.top(), topLeft.y(), qMax(area.top(), area.bottom() + 1 - HeaderHeight));
+    return QPoint(x, y);
+}
+
+void Shapedwindow::keepReachable()
+{
+    if (maximized) {
+        if (QScreen* screen = currentScreen())
+            setGeometry(screen->availableGeometry());
+        return;
+    }
+    const QPoint reachable = reachablePosition(pos());
+    if (reachable != pos())
+        move(reachable);
+}
+
+void Shapedwindow::layoutControls(int w, int h)
+{
+    const int e = dpiExtraSize();
+    if (closeButton)
+        closeButton->setGeometry(w - 26, 10, 16, 16);
+    if (maximizeButton)
+        maximizeButton->setGeometry(w - 44, 10, 16, 16);
+    if (minimizeButton)
+        minimizeButton->setGeometry(w - 62, 10, 16, 16);
+    if (menuButton)
+        menuButton->setGeometry(w - e - 61, 33, 48, 26);
+    if (menuButtonPressed)
+        menuButtonPressed->setGeometry(w - e - 61, 33, 48, 26);
+
+    if (maximized || !resizeAllowed)
+        return;
+    gripOrigin[0] = w - gripWidth - 13;
+    gripOrigin[1] = h - gripHeight - 13;
+    const QRect geometries[HandleCount] = {
+        QRect(gripOrigin[0], gripOrigin[1], w - gripOrigin[0], h - gripOrigin[1]),
+        QRect(11, h - 11, w - 32, 10),
+        QRect(w - 11, 11, 10, h - 32),
+        QRect(1, 29, 10, h - 34),
+        QRect(1, 18, w - 74, 10),
+        QRect(w - 59, 1, 42, 10),
+        QRect(0, 18, 10, 10),
+        QRect(w - 11, 0, 10, 10),
+        QRect(0, h - 11, 10, 10),
+        QRect(w - 11, h - 11, 10, 10),
+    };
+    for (int i = 0; i < HandleCount; ++i) {
+        if (resizeHandles[i])
+            resizeHandles[i]->setGeometry(geometries[i]);
+    }
+}
+
+void Shapedwindow::paintEvent(QPaintEvent*)
+{
+    const int w = width();
+    const int h = height();
+    const qreal e = dpiExtraSize();
+
+    // The surface is reused; a window larger than it gets a larger one, so
+    // that a maximised window on a big screen is drawn whole.
+    if (!frameCache || frameCache->width() < w || frameCache->height() < h) {
+        delete frameCache;
+        frameCache = new QPixmap(qMax(FrameCacheWidth, w), qMax(FrameCacheHeight, h));
+    }
+
+    QPainter painter(frameCache);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(0, 0, w, h), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor shadow(0, 0, 0, 0);
+    painter.setBrush(shadow);
+
+    layoutControls(w, h);
+
+    if (!maximized) {
+        for (int i = 0; i <= 5; ++i) {
+            const qreal s = 20 - i;
+            QPainterPath ring;
+            ring.moveTo(i, 38);
+            ring.lineTo(i, h - 20);
+            ring.arcTo(QRectF(i, h - 20, s, s), 180, 90);
+            ring.lineTo(w - 20, h - i);
+            ring.arcTo(QRectF(w - 20, h - 20, s, s), 270, 90);
+            ring.lineTo(w - i, 20);
+            ring.arcTo(QRectF(w - 20, i, s, s), 0, 90);
+            ring.lineTo(w - e - 62, i);
+            ring.lineTo(i + w - e - 85, i + 18);
+            ring.lineTo(20, i + 18);
+            ring.arcTo(QRectF(i, i + 18, s, s), 90, 90);
+            ring.closeSubpath();
+            painter.fillPath(ring, painter.brush());
+            shadow.setAlpha(shadow.alpha() + 8);
+            painter.setBrush(shadow);
+        }
+    }
+
+    QPainterPath frame;
+    if (maximized) {
+        frame.addRect(QRectF(QPointF(0, 0), QPointF(w, h)));
+    } else {
+        frame.moveTo(5.5, 37.5);
+        frame.lineTo(5.5, h - 19.5);
+        frame.arcTo(QRectF(5.5, h - 19.5, 14, 14), 180, 90);
+        frame.lineTo(w - 19.5, h - 5.5);
+        frame.arcTo(QRectF(w - 19.5, h - 19.5, 14, 14), 270, 90);
+        frame.lineTo(w - 5.5, 19.5);
+        frame.arcTo(QRectF(w - 19.5, 5.5, 14, 14), 0, 90);
+        frame.lineTo(w - e - 62.5, 5.5);
+        frame.lineTo(w - e - 79.5, 23.5);
+        frame.lineTo(19.5, 23.5);
+        frame.arcTo(QRectF(5.5, 23.5, 14, 14), 90, 90);
+        frame.closeSubpath();
+    }
+
+    // Header.
+    painter.setClipRect(QRect(0, 0, w, HeaderHeight));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(187, 187, 187));
+    painter.drawPath(frame);
+
+    if (!maximized) {
+        QPainterPath highlight;
+        highlight.moveTo(w - 8.5, 8.5);
+        highlight.arcTo(QRectF(w - 20.5, 6.5, 14, 14), 45, 45);
+        highlight.lineTo(w - e - 61.5, 6.5);
+        highlight.lineTo(w - e - 78.5, 24.5);
+        highlight.lineTo(20.5, 24.5);
+        highlight.arcTo(QRectF(6.5, 24.5, 14, 14), 90, 45);
+        painter.strokePath(highlight, outlinePen(QColor(221, 221, 221)));
+    }
+
+    // Body.
+    painter.setClipRect(QRect(0, HeaderHeight, w, h));
+    QLinearGradient body(QPointF(0, HeaderHeight), QPointF(0, h - 6));
+    body.setColorAt(0, QColor(215, 215, 215));
+    body.setColorAt(0.167, QColor(195, 195, 195));
+    body.setColorAt(0.2, QColor(193, 193, 193));
+    body.setColorAt(0.3, QColor(191, 191, 191));
+    body.setColorAt(0.52, QColor(189, 189, 189));
+    body.setColorAt(1, QColor(187, 187, 187));
+    painter.setBrush(body);
+    painter.drawPath(frame);
+
+    // Outline.
+    painter.setClipping(false);
+    painter.strokePath(frame, outlinePen(QColor(136, 136, 136)));
+
+    if (!maximized && resizeAllowed)
+        painter.drawPixmap(gripOrigin[0], gripOrigin[1], gripPixmap);
+    painter.end();
+
+    QPainter window(this);
+    window.drawPixmap(0, 0, *frameCache, 0, 0, w, h);
+}
+
+bool Shapedwindow::handleActive(Handle handle) const
+{
+    return resizeHandles[handle] && resizeHandles[handle]->isEnabled();
+}
+
+void Shapedwindow::mousePressEvent(QMouseEvent* event)
+{
+    if (maximized || event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    const int x = event->pos().x();
+    const int y = event->pos().y();
+    const QPoint global = event->globalPos();
+    const auto geom = [this](Handle handle) { return resizeHandles[handle]->geometry(); };
+
+    int mode = -1;
+    if (resizeHandles[HandleGrip] && resizeHandles[HandleGrip]->isVisible() && x >= gripOrigin[0]
+        && y >= gripOrigin[1])
+        mode = ResizeBottomRight;
+    else if (handleActive(HandleBottomRight) && x >= geom(HandleBottomRight).x() && y >= geom(HandleBottomRight).y())
+        mode = ResizeBottomRight;
+    else if (handleActive(HandleBottomLeft) && x < geom(HandleBottomLeft).x() + geom(HandleBottomLeft).width()
+             && y >= geom(HandleBottomLeft).y())
+        mode = ResizeBottomLeft;
+    else if (handleActive(HandleTopLeft) && x < geom(HandleTopLeft).x() + geom(HandleTopLeft).width()
+             && y < geom(HandleTopLeft).y() + geom(HandleTopLeft).height())
+        mode = ResizeTopLeft;
+    else if (handleActive(HandleTopRight) && x >= geom(HandleTopRight).x()
+             && y < geom(HandleTopRight).y() + geom(HandleTopRight).height())
+        mode = ResizeTopRight;
+    else if (handleActive(HandleBottom) && y >= geom(HandleBottom).y())
+        mode = ResizeBottom;
+    else if (handleActive(HandleRight) && x >= geom(HandleRight).x())
+        mode = ResizeRight;
+    else if (handleActive(HandleTop) && x < geom(HandleTop).x() + geom(HandleTop).width()
+             && y < geom(HandleTop).y() + geom(HandleTop).height())
+        mode = ResizeTop;
+    else if (handleActive(HandleTabTop) && x >= geom(HandleTabTop).x()
+             && y < geom(HandleTabTop).y() + (resizeHandles[HandleTop] ? geom(HandleTop).height() : 0))
+        mode = ResizeTabTop;
+    else if (handleActive(HandleLeft) && x < geom(HandleLeft).x() + geom(HandleLeft).width())
+        mode = ResizeLeft;
+
+    const QPoint corner = frameGeometry().topLeft();
+    if (mode >= 0) {
+        resizing = true;
+        resizeMode = mode;
+        sizeAtPress = size();
+        dragOffset = global - corner;
+        pressGlobalPos = global;
+        systemLog()->debug(QStringLiteral("onClick = %1 %2").arg(normalGeometry.width()).arg(normalGeometry.height()));
+        logPoint(QStringLiteral("size %1").arg(QStringLiteral("Press.Resize.OrigSize")),
+                 QPoint(sizeAtPress.width(), sizeAtPress.height()));
+        logPoint(QStringLiteral("Press.Resize.DragPos"), pressGlobalPos);
+    } else {
+        dragOffset = global - corner;
+        logPoint(QStringLiteral("Press.Move.DragPos"), dragOffset);
+    }
+    event->accept();
+}
+
+void Shapedwindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (inMouseMove)
+        return;
+    inMouseMove = true;
+    if (!maximized && (event->buttons() & Qt::LeftButton)) {
+        const QPoint global = event->globalPos();
+        const QPoint p = global - dragOffset;
+        const QPoint v = global - pressGlobalPos;
+        if (resizing) {
+            logPoint(QStringLiteral("Move.Resize.Cursor"), v);
+            QSize n = sizeAtPress;
+            const QSize minimum = minimumSize();
+            switch (resizeMode) {
+            case ResizeBottomRight:
+                n += QSize(v.x(), v.y());
+                break;
+            case ResizeBottomLeft:
+                n += QSize(-v.x(), v.y());
+                if (n.width() >= minimum.width())
+                    move(p.x(), y());
+                break;
+            case ResizeTopRight:
+                n += QSize(v.x(), -v.y());
+                if (n.height() >= minimum.height())
+                    move(x(), p.y());
+                break;
+            case ResizeTopLeft:
+                n += QSize(-v.x(), -v.y());
+                if (n.width() >= minimum.width() && n.height() >= minimum.height())
+                    move(p);
+                else if (n.width() >= minimum.width())
+                    move(p.x(), y());
+                else if (n.height() >= minimum.height())
+                    move(x(), p.y());
+                break;
+            case ResizeBottom:
+                n += QSize(0, v.y());
+                break;
+            case ResizeRight:
+                n += QSize(v.x(), 0);
+                break;
+            case ResizeTop:
+            case ResizeTabTop:
+                n += QSize(0, -v.y());
+                if (n.height() >= minimum.height())
+                    move(x(), p.y());
+                break;
+            case ResizeLeft:
+                n += QSize(-v.x(), 0);
+                if (n.width() >= minimum.width())
+                    move(p.x(), y());
+                break;
+            default:
+                break;
+            }
+            n = n.expandedTo(minimum).boundedTo(maximumSize());
+            resize(n);
+            normalGeometry.setWidth(n.width());
+            normalGeometry.setHeight(n.height());
+            systemLog()->debug(QStringLiteral("RESIZE %1 %2").arg(n.width()).arg(n.height()));
+            repaint();
+        } else {
+            logPoint(QStringLiteral("Move.Move.Cursor"), p);
+            move(reachablePosition(p));
+        }
+    }
+    event->accept();
+    inMouseMove = false;
+}
+
+void Shapedwindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    resizing = false;
+    event->accept();
+}
+
+void Shapedwindow::showEvent(QShowEvent* event)
+{
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    QMainWindow::showEvent(event);
+}
+
+void Shapedwindow::resizeEvent(QResizeEvent*)
+{
+}
+
+void Shapedwindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if (windowState() & Qt::WindowMaximized)
+            maximized = true;
+        else if (change->oldState() & Qt::WindowMaximized)
+            maximized = false;
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void Shapedwindow::showSPMaximized()
+{
+    normalGeometry = geometry();
+    maximized = true;
+    resizing = false;
+    if (resizeHandles[HandleGrip])
+        resizeHandles[HandleGrip]->hide();
+    if (maximizeButton) {
+        maximizeButton->setToolTip(tr("Minimizar tamaño"));
+        maximizeButton->setStyleSheet(QStringLiteral(
+            "QPushButton{border: none;image: url(:/root/resources/restore.png);padding:2px;background-color: "
+            "transparent;}QPushButton:hover{image: url(:/root/resources/restore_hover.png);}QPushButton:pressed{image: "
+            "url(:/root/resources/restore_clicked.png);}"));
+    }
+    showMaximized();
+    QRect area;
+    if (QScreen* screen = currentScreen())
+        area = screen->availableGeometry();
+    else
+        area = maximizedGeometry(this);
+    if (area.isValid())
+        setGeometry(area);
+    systemLog()->debug(QStringLiteral("Set MAX = %1 %2 [%3 %4]")
+                           .arg(area.width())
+                           .arg(area.height())
+                           .arg(normalGeometry.width())
+                           .arg(normalGeometry.height()));
+}
+
+void Shapedwindow::showSPNormal()
+{
+    setGeometry(normalGeometry);
+    // Changing the flags recreates the native window.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+    show();
+    maximized = false;
+    if (maximizeButton) {
+        maximizeButton->setToolTip(tr("Maximizar"));
+        maximizeButton->setStyleSheet(QStringLiteral(
+            "QPushButton{border: none;image: url(:/root/resources/maximize.png);padding:2px;background-color: "
+            "transparent;}QPushButton:hover{image: url(:/root/resources/maximize_hover.png);}QPushButton:pressed{image: "
+            "url(:/root/resources/maximize_clicked.png);}"));
+    }
+    showNormal();
+    if (normalGeometry.isValid() && geometry() != normalGeometry)
+        setGeometry(normalGeometry);
+    keepReachable();
+    systemLog()->debug(QStringLiteral("Set NOR = %1 %2 [%3 %4]")
+                           .arg(width())
+                           .arg(height())
+                           .arg(normalGeometry.width())
+                           .arg(normalGeometry.height()));
+    normalSizeRestored();
+}
+
+void Shapedwindow::slotChangeWindow()
+{
+    if (maximized)
+        showSPNormal();
+    else
+        showSPMaximized();
+}
+
+void Shapedwindow::normalSizeRestored()
+{
+}

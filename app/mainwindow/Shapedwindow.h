@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QPushButton;
+class QResizeEvent;
+class QScreen;
+class QShowEvent;
+
+// The frameless base of the main window. It paints its own frame (soft
+// shadow, grey header with a tab for the title buttons, grey body), moves
+// when dragged outside its controls, resizes through ten handles along its
+// edges and a grip, and switches between its normal geometry and one that
+// fills the work area of its screen. The subclass creates the title and menu
+// buttons and the handles and hands them over through the fields below.
+class Shapedwindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Positions in resizeHandles.
+    enum Handle {
+        HandleGrip = 0,
+        HandleBottom,
+        HandleRight,
+        HandleLeft,
+        HandleTop,
+        HandleTabTop,
+        HandleTopLeft,
+        HandleTopRight,
+        HandleBottomLeft,
+        HandleBottomRight,
+        HandleCount
+    };
+
+    // What a press on a handle resizes (resizeMode).
+    enum ResizeMode {
+        ResizeTop = 0,
+        ResizeTabTop = 1,
+        ResizeBottom = 2,
+        ResizeLeft = 3,
+        ResizeRight = 4,
+        ResizeTopLeft = 5,
+        ResizeTopRight = 6,
+        ResizeBottomLeft = 7,
+        ResizeBottomRight = 8
+    };
+
+    // The smallest size the system may give the window.
+    static constexpr int MinimumTrackWidth = 483;
+    static constexpr int MinimumTrackHeight = 374;
+    // The frame is drawn into a cached surface at least this large.
+    static constexpr int FrameCacheWidth = 4096;
+    static constexpr int FrameCacheHeight = 2048;
+
+    explicit Shapedwindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~Shapedwindow() override;
+
+    QSize sizeHint() const override;
+
+    bool isShapedMaximized() const { return maximized; }
+    bool isResizing() const { return resizing; }
+    int currentResizeMode() const { return resizeMode; }
+    QPoint gripPosition() const { return QPoint(gripOrigin[0], gripOrigin[1]); }
+
+public slots:
+    void showSPMaximized();
+    void showSPNormal();
+    void slotChangeWindow();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The system's maximise and restore (the native size notifications).
+    void changeEvent(QEvent* event) override;
+
+    // Called at the end of showSPNormal, after the native window may have
+    // been recreated by the change of flags.
+    virtual void normalSizeRestored();
+
+    // Moves the window back onto a screen when none of its header is left on
+    // one (a screen went away or changed), and fits a maximised window to its
+    // screen's work area again.
+    void keepReachable();
+
+    QRect normalGeometry;
+    QPushButton* closeButton = nullptr;
+    QPushButton* maximizeButton = nullptr;
+    QPushButton* minimizeButton = nullptr;
+    QPushButton* menuButton = nullptr;
+    QPushButton* menuButtonPressed = nullptr;
+    QWidget* resizeHandles[HandleCount] = {};
+    bool maximized = false;
+    bool resizeAllowed = true;
+    QPoint dragOffset;
+    QPoint pressGlobalPos;
+    bool resizing = false;
+    QSize sizeAtPress;
+    QPixmap gripPixmap;
+    int gripOrigin[2] = { 999999, 999999 };
+    int gripWidth = 0;
+    int gripHeight = 0;
+    QPixmap* frameCache = nullptr;
+    int resizeMode = 0;
+    bool inMouseMove = false;
+
+private:
+    void layoutControls(int w, int h);
+    bool handleActive(Handle handle) const;
+    QPoint reachablePosition(const QPoint& topLeft) const;
+    QScreen* currentScreen() const;
+    void watchScreen(QScreen* screen);
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+class QUrl;
+
+// Opens an address with the desktop's default handler (the browser for web
+// addresses); never through a shell command line. Tests install their own
+// opener to record what would have been opened.
+class UrlOpener
+{
+public:
+    virtual ~UrlOpener() = default;
+    virtual bool openUrl(const QUrl& url) = 0;
+
+    // The installed opener, or the desktop's when none is installed.
+    static UrlOpener* instance();
+    // Installs an opener (not owned); null restores the desktop's. Returns
+    // the one installed before.
+    static UrlOpener* install(UrlOpener* opener);
+};
