@@ -10,11 +10,14 @@
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/ScriptBridge.h"
 #include "mainwindow/WindowHidden.h"
+#include "core/TextUtils.h"
 #include "offline/ManagerOffline.h"
 #include "platform/ConnectedState.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QCompleter>
 #include <QFile>
 #include <QGuiApplication>
@@ -174,18 +177,18 @@ void MainWindow::createTitleButtons()
     minimizeButton = titleButton("minimize", tr("Minimizar"));
     connect(minimizeButton, &QPushButton::clicked, this, &QWidget::showMinimized);
     minimizeButton->hide();
-    setResizable(false);
-    setNoMousePropagation(ui->labelGratis);
+    resizeAllowed = false;
+    setNoMousePropagation(findChild<QWidget*>(QStringLiteral("labelGratis")));
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
 }
 
 void MainWindow::createFrameMenuButtons()
 {
     const QIcon menuIcon(QStringLiteral(":/root/resources/img/menu-small.png"));
-    frameMenuButton = new QPushButton(this);
-    frameMenuButton->setIcon(menuIcon);
-    frameMenuButton->setAttribute(Qt::WA_NoMousePropagation);
-    frameMenuButton->setStyleSheet(
+    menuButton = new QPushButton(this);
+    menuButton->setIcon(menuIcon);
+    menuButton->setAttribute(Qt::WA_NoMousePropagation);
+    menuButton->setStyleSheet(
         "QPushButton{padding: 5px 10px;border-style: solid;border-color: rgb(136, 136, 136);background-color:"
         "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(255, 255, 255, 255), stop:0.101582 rgba(241, 241, "
         "241, 255), stop:1 rgba(209, 209, 209, 255));}QPushButton:hover{background-color:qlineargradient(x1:0, "
@@ -193,19 +196,19 @@ void MainWindow::createFrameMenuButtons()
         "rgba(232, 232, 232, 255));}QPushButton:pressed{background-color:qlineargradient(x1:0, y1:1, x2:0, y2:0, "
         "stop:0 rgba(255, 255, 255, 255), stop:0.101582 rgba(241, 241, 241, 255), stop:1 rgba(209, 209, 209, "
         "255));}");
-    connect(frameMenuButton, &QPushButton::clicked, this, &MainWindow::slotShowMainMenu);
-    frameMenuPressedButton = new QPushButton(this);
-    frameMenuPressedButton->setIcon(menuIcon);
-    frameMenuPressedButton->setAttribute(Qt::WA_NoMousePropagation);
-    frameMenuPressedButton->setStyleSheet(
+    connect(menuButton, &QPushButton::clicked, this, &MainWindow::slotShowMainMenu);
+    menuButtonPressed = new QPushButton(this);
+    menuButtonPressed->setIcon(menuIcon);
+    menuButtonPressed->setAttribute(Qt::WA_NoMousePropagation);
+    menuButtonPressed->setStyleSheet(
         "QPushButton{padding: 5px 10px;border-style: solid;border-color: rgb(136, 136, 136);background-color:"
         "qlineargradient(x1:0, y1:1, x2:0, y2:0, stop:0 rgba(255, 255, 255, 255), stop:0.101582 rgba(241, 241, "
         "241, 255), stop:1 rgba(209, 209, 209, 255));}QPushButton:pressed{background-color:qlineargradient(x1:0, "
         "y1:1, x2:0, y2:0, stop:0 rgba(255, 255, 255, 255), stop:0.101582 rgba(241, 241, 241, 255), stop:1 "
         "rgba(209, 209, 209, 255));}");
-    connect(frameMenuPressedButton, &QPushButton::clicked, this, &MainWindow::slotPressCloseMenuButton);
-    frameMenuButton->show();
-    frameMenuPressedButton->hide();
+    connect(menuButtonPressed, &QPushButton::clicked, this, &MainWindow::slotPressCloseMenuButton);
+    menuButton->show();
+    menuButtonPressed->hide();
     for (QPushButton* button : { ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed }) {
         button->hide();
         button->setToolTip(tr("Menú"));
@@ -275,34 +278,43 @@ void MainWindow::connectSignals()
 {
     ServerInterface* server = ServerInterface::instance();
     ManagerOffline* offline = ManagerOffline::instance();
-    connect(ui->lineEditLoginEmail, &QLineEdit::textChanged, this, &MainWindow::lineLoginEmailChangedSlot);
+    // Widgets of the account, welcome and update-settings pages are reached
+    // by name: a form without them yet leaves their connections out.
+    connectByName("lineEditLoginEmail", SIGNAL(textChanged(const QString &)), SLOT(lineLoginEmailChangedSlot(const QString &)));
     if (application)
         connect(qApp, &QApplication::focusChanged, this, &MainWindow::slotFocusChanged);
     connect(autoLoginRetryTimer, &QTimer::timeout, this, &MainWindow::slotAutoLoginRetryTimeout);
     connect(resizeTimer, &QTimer::timeout, this, &MainWindow::slotResizeTimeout);
     connect(moveTimer, &QTimer::timeout, this, &MainWindow::slotMoveTimeout);
     connect(captureTimer, &QTimer::timeout, this, &MainWindow::slotCaptureTimeout);
-    connect(ui->checkBoxSkipWelcomeVideo, &QCheckBox::clicked, this, &MainWindow::slotSkipWelcomeVideo);
-    connect(ui->pushButtonLoginWelcome, &QPushButton::clicked, this, &MainWindow::slotButtonLoginWelcome);
-    connect(ui->pushButtonCreateAccountWelcome, &QPushButton::clicked, this, &MainWindow::slotButtonCreateAccountWelcome);
-    connect(ui->pushButtonCreateAccountS1Login, &QPushButton::clicked, this, &MainWindow::slotCreateAccountS1GoToLogin);
-    connect(ui->pushButtonCreateAccountS1Terms, &QPushButton::clicked, this, &MainWindow::slotCreateAccountS1TermsAndConditions);
-    connect(ui->pushButtonCreateAccountS1NextStep, &QPushButton::clicked, this, &MainWindow::slotCreateAccountS1NextStep);
-    connect(ui->pushButtonLoginLogin, &QPushButton::clicked, this, &MainWindow::slotBeginLogin);
-    connect(ui->pushButtonAccountValidated, &QPushButton::clicked, this, &MainWindow::slotGoToLoginFromAccountValidation);
-    connect(ui->pushButtonUserCreatedBack, &QPushButton::clicked, this, &MainWindow::slotGoBackFromAccountValidation);
-    connect(ui->pushButtonLoginNotRegistered, &QPushButton::clicked, this, &MainWindow::slotLoginGoToCreateAccount);
-    connect(ui->pushButtonLoginForgotPassword, &QPushButton::clicked, this, &MainWindow::slotLoginGoToRememberPassword);
-    connect(ui->pushButtonRememberPasswordNotRegistered, &QPushButton::clicked, this, &MainWindow::slotRememberPasswordGoToCreateAccount);
-    connect(ui->pushButtonRememberPasswordBack, &QPushButton::clicked, this, &MainWindow::slotRememberPasswordGoToLogin);
-    connect(ui->pushButtonRememberPasswordSend, &QPushButton::clicked, this, &MainWindow::slotRememberPasswordSend);
-    connect(ui->pushButtonUpdateSettingsUpgradeAccount, &QPushButton::clicked, this, &MainWindow::slotUpgradeAccount);
-    connect(ui->pushButtonWelcomeContinue, &QPushButton::clicked, this, &MainWindow::slotWelcomeContinue);
-    connect(ui->pushButtonNonActivatedAccountBack, &QPushButton::clicked, this, &MainWindow::slotPushButtonNonActivatedAccountBackClicked);
-    connect(ui->pushButtonNonActivatedAccountSendAgain, &QPushButton::clicked, this, &MainWindow::slotPushButtonNonActivatedAccountSendAgainClicked);
-    for (QPushButton* logo : { ui->label_logo_zelto_1, ui->label_logo_zelto_2, ui->label_logo_zelto_3,
-                               ui->label_logo_zelto_4, ui->label_logo_zelto_5, ui->label_logo_zelto_6 })
-        connect(logo, &QPushButton::clicked, this, &MainWindow::slotLogoZelto);
+    static const struct { const char* sender; const char* signal; const char* slot; } byName[] = {
+        { "checkBoxSkipWelcomeVideo", SIGNAL(clicked(bool)), SLOT(slotSkipWelcomeVideo(bool)) },
+        { "pushButtonLoginWelcome", SIGNAL(clicked()), SLOT(slotButtonLoginWelcome()) },
+        { "pushButtonCreateAccountWelcome", SIGNAL(clicked()), SLOT(slotButtonCreateAccountWelcome()) },
+        { "pushButtonCreateAccountS1Login", SIGNAL(clicked()), SLOT(slotCreateAccountS1GoToLogin()) },
+        { "pushButtonCreateAccountS1Terms", SIGNAL(clicked()), SLOT(slotCreateAccountS1TermsAndConditions()) },
+        { "pushButtonCreateAccountS1NextStep", SIGNAL(clicked()), SLOT(slotCreateAccountS1NextStep()) },
+        { "pushButtonLoginLogin", SIGNAL(clicked()), SLOT(slotBeginLogin()) },
+        { "pushButtonAccountValidated", SIGNAL(clicked()), SLOT(slotGoToLoginFromAccountValidation()) },
+        { "pushButtonUserCreatedBack", SIGNAL(clicked()), SLOT(slotGoBackFromAccountValidation()) },
+        { "pushButtonLoginNotRegistered", SIGNAL(clicked()), SLOT(slotLoginGoToCreateAccount()) },
+        { "pushButtonLoginForgotPassword", SIGNAL(clicked()), SLOT(slotLoginGoToRememberPassword()) },
+        { "pushButtonRememberPasswordNotRegistered", SIGNAL(clicked()), SLOT(slotRememberPasswordGoToCreateAccount()) },
+        { "pushButtonRememberPasswordBack", SIGNAL(clicked()), SLOT(slotRememberPasswordGoToLogin()) },
+        { "pushButtonRememberPasswordSend", SIGNAL(clicked()), SLOT(slotRememberPasswordSend()) },
+        { "pushButtonUpdateSettingsUpgradeAccount", SIGNAL(clicked()), SLOT(slotUpgradeAccount()) },
+        { "pushButtonWelcomeContinue", SIGNAL(clicked()), SLOT(slotWelcomeContinue()) },
+        { "pushButtonNonActivatedAccountBack", SIGNAL(clicked()), SLOT(slotPushButtonNonActivatedAccountBackClicked()) },
+        { "pushButtonNonActivatedAccountSendAgain", SIGNAL(clicked()), SLOT(slotPushButtonNonActivatedAccountSendAgainClicked()) },
+        { "label_logo_zelto_1", SIGNAL(clicked()), SLOT(slotLogoZelto()) },
+        { "label_logo_zelto_2", SIGNAL(clicked()), SLOT(slotLogoZelto()) },
+        { "label_logo_zelto_3", SIGNAL(clicked()), SLOT(slotLogoZelto()) },
+        { "label_logo_zelto_4", SIGNAL(clicked()), SLOT(slotLogoZelto()) },
+        { "label_logo_zelto_5", SIGNAL(clicked()), SLOT(slotLogoZelto()) },
+        { "label_logo_zelto_6", SIGNAL(clicked()), SLOT(slotLogoZelto()) },
+    };
+    for (const auto& item : byName)
+        connectByName(item.sender, item.signal, item.slot);
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, &MainWindow::slotStackedCurrentChanged);
     connect(server, &ServerInterface::pingReceived, this, &MainWindow::slotPingReceived);
     connect(server, &ServerInterface::loginReceived, this, &MainWindow::slotEndLogin);
@@ -319,25 +331,31 @@ void MainWindow::connectSignals()
     connect(server, &ServerInterface::userExistsReceived, this, &MainWindow::slotUserExistsReceived);
     connect(server, &ServerInterface::upgradeToZeltoDesktopProfileReceived, this,
             &MainWindow::slotEndUpgradeToZeltoDesktopProfile);
-    using IndexSignal = void (QComboBox::*)(int);
-    const IndexSignal indexChanged = &QComboBox::currentIndexChanged;
-    connect(ui->comboBoxUpdateSettingsDefine1, indexChanged, this, &MainWindow::slotComboBoxUpdateSettingsDefine1);
-    connect(ui->comboBoxUpdateSettingsDefine2, indexChanged, this, &MainWindow::slotComboBoxUpdateSettingsDefine2);
-    connect(ui->comboBoxUpdateSettingsTranslate1, indexChanged, this, &MainWindow::slotComboBoxUpdateSettingsTranslate1);
-    connect(ui->comboBoxUpdateSettingsTranslate2, indexChanged, this, &MainWindow::slotComboBoxUpdateSettingsTranslate2);
+    connectByName("comboBoxUpdateSettingsDefine1", SIGNAL(currentIndexChanged(int)), SLOT(slotComboBoxUpdateSettingsDefine1(int)));
+    connectByName("comboBoxUpdateSettingsDefine2", SIGNAL(currentIndexChanged(int)), SLOT(slotComboBoxUpdateSettingsDefine2(int)));
+    connectByName("comboBoxUpdateSettingsTranslate1", SIGNAL(currentIndexChanged(int)), SLOT(slotComboBoxUpdateSettingsTranslate1(int)));
+    connectByName("comboBoxUpdateSettingsTranslate2", SIGNAL(currentIndexChanged(int)), SLOT(slotComboBoxUpdateSettingsTranslate2(int)));
     connect(ui->toolButtonBack, &QToolButton::clicked, this, &MainWindow::slotSearchBack);
     connect(ui->toolButtonForward, &QToolButton::clicked, this, &MainWindow::slotSearchForward);
     connect(ui->lineEditTerm, &QComboBox::editTextChanged, this, &MainWindow::slotSearchBarTextChanged);
-    using TextSignal = void (QComboBox::*)(const QString&);
-    connect(ui->lineEditTerm, static_cast<TextSignal>(&QComboBox::activated), this,
-            &MainWindow::slotBeginSearchComboBoxChanged);
+    connect(ui->lineEditTerm, &QComboBox::textActivated, this, &MainWindow::slotBeginSearchComboBoxChanged);
     connect(ui->pushButtonDefineTab, &QPushButton::clicked, this, &MainWindow::slotChangeToDefineTab);
     connect(ui->pushButtonTranslateTab, &QPushButton::clicked, this, &MainWindow::slotChangeToTranslateTab);
     connect(ui->pushButtonGoogleTranslateTab, &QPushButton::clicked, this, &MainWindow::slotChangeToGoogleTranslateTab);
     connect(ui->pushButtonImagesTab, &QPushButton::clicked, this, &MainWindow::slotChangeToImagesTab);
     connect(ui->pushButtonSearch, &QPushButton::clicked, this, &MainWindow::slotBeginSearch);
-    connect(ui->checkBoxLoginAutoLogin, &QCheckBox::stateChanged, this, &MainWindow::slotLoginAutoLoginChanged);
+    connectByName("checkBoxLoginAutoLogin", SIGNAL(stateChanged(int)), SLOT(slotLoginAutoLoginChanged(int)));
 }
+
+void MainWindow::connectByName(const char* sender, const char* signal, const char* slot)
+{
+    if (QObject* object = findChild<QObject*>(QLatin1String(sender)))
+        connect(object, signal, this, slot);
+}
+
+QLineEdit* MainWindow::loginEmailField() const { return findChild<QLineEdit*>(QStringLiteral("lineEditLoginEmail")); }
+QLineEdit* MainWindow::loginPasswordField() const { return findChild<QLineEdit*>(QStringLiteral("lineEditLoginPassword")); }
+QCheckBox* MainWindow::autoLoginCheckBox() const { return findChild<QCheckBox*>(QStringLiteral("checkBoxLoginAutoLogin")); }
 
 void MainWindow::loadScripts()
 {
@@ -374,7 +392,7 @@ void MainWindow::loadLocalPages()
 
 QString MainWindow::localPage(const QString* pages) const
 {
-    const int language = Language::instance() ? Language::instance()->language() : Settings::instance()->language();
+    const int language = Settings::instance()->language();
     return (language >= 2 && language <= 5) ? pages[language - 1] : pages[0];
 }
 
@@ -404,7 +422,7 @@ void MainWindow::startNormal(bool startHidden)
     ui->adsFrame->hide();
     maximizeButton->hide();
     minimizeButton->hide();
-    setResizable(false);
+    resizeAllowed = false;
     adjustSize();
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     slotGoToLogin();
@@ -424,7 +442,7 @@ void MainWindow::startCorporate()
     ui->adsFrame->hide();
     maximizeButton->hide();
     minimizeButton->hide();
-    setResizable(false);
+    resizeAllowed = false;
     adjustSize();
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     ui->stackedWidget->setCurrentWidget(ui->searchTerm);
@@ -474,8 +492,8 @@ void MainWindow::showLoggedInUi()
     currentGroup = 0;
     ui->pushButtonGoogleTranslateTab->setEnabled(true);
     ui->pushButtonImagesTab->setEnabled(true);
-    frameMenuButton->hide();
-    frameMenuPressedButton->hide();
+    menuButton->hide();
+    menuButtonPressed->hide();
     ui->pushButtonMainMenu->show();
     ui->pushButtonMainMenuPressed->hide();
     searchBarDisabledImage->hide();
@@ -488,13 +506,19 @@ void MainWindow::showLoggedInUi()
     if (ui->actionStartSession)
         ui->actionStartSession->setEnabled(false);
 
-    const QString email = ui->lineEditLoginEmail->text().trimmed();
-    const QString password = ui->lineEditLoginPassword->text().trimmed();
-    if (ui->checkBoxLoginAutoLogin->isChecked() && isValidEmail(email) && isValidPassword(password)) {
+    QLineEdit* emailField = loginEmailField();
+    QLineEdit* passwordField = loginPasswordField();
+    QCheckBox* autoLoginBox = autoLoginCheckBox();
+    const QString email = emailField ? emailField->text().trimmed() : QString();
+    const QString password = passwordField ? passwordField->text().trimmed() : QString();
+    if (!emailField || !passwordField || !autoLoginBox) {
+        // Without the log-in form there is nothing the user chose: the stored
+        // automatic log-in stays as it is.
+    } else if (autoLoginBox->isChecked() && isValidEmail(email) && isValidPassword(password)) {
         settings->setAutoLogin(true);
         settings->setUsername(email);
         settings->setPassword(password);
-        settings->setHidePasswordLoginNoPassword(settings->password() == defaultAccountPassword());
+        settings->setHidePasswordLoginNoPassword(false);
         settings->save();
     } else {
         settings->setAutoLogin(false);

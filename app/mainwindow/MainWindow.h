@@ -19,6 +19,8 @@ class QMenu;
 class QAction;
 class QTimer;
 class QWebFrame;
+class QWebView;
+class QZeltoWebView;
 class QtSingleApplication;
 class QZeltoWebPage;
 class ScriptBridge;
@@ -193,9 +195,12 @@ private:
     void startNormal(bool startHidden);
     void startCorporate();
     void fillTranslateLanguageCombos();
-    void setUpLookupView(class QZeltoWebView* view, const QString& file, bool withBridge, bool withScripts);
-    QZeltoWebPage* newPage(class QWebView* view, bool copyShortcut);
+    QZeltoWebPage* newPage(QWebView* view, bool copyShortcut);
     void enableResizeHandles(bool enable);
+    void connectByName(const char* sender, const char* signal, const char* slot);
+    class QLineEdit* loginEmailField() const;
+    class QLineEdit* loginPasswordField() const;
+    class QCheckBox* autoLoginCheckBox() const;
 
     // Search road (MainWindowSearch.cpp).
     void startSearch(const QString& word, const QString& context, int action, const QStringList& services,
@@ -234,6 +239,7 @@ private:
     void doLogin(const QString& user, const QString& password);
     void loadAdsPage();
     void updateGoogleDefine();
+    void changeGroup(int group);
 
     Ui::MainWindowClass* ui;
 
@@ -281,14 +287,8 @@ private:
     // Window.
     bool loggedOut = true;
     QtSingleApplication* application;
-    QWidget* resizeHandles[10] = {};
     QLabel* searchBarDisabledImage = nullptr;
     QLabel* tabSelector = nullptr;
-    QPushButton* closeButton = nullptr;
-    QPushButton* maximizeButton = nullptr;
-    QPushButton* minimizeButton = nullptr;
-    QPushButton* frameMenuButton = nullptr;
-    QPushButton* frameMenuPressedButton = nullptr;
     QSystemTrayIcon* trayIcon = nullptr;
     QMenu* trayMenu = nullptr;
     QAction* trayOpenAction = nullptr;

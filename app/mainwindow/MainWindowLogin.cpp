@@ -11,6 +11,9 @@
 #include "platform/ConnectedState.h"
 #include "ui_MainWindow.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+
 bool MainWindow::hasValidAutoLoginCredentials() const
 {
     const Settings* settings = Settings::instance();
@@ -22,27 +25,32 @@ void MainWindow::autoLogin(bool isRetry)
     if (!isRetry)
         retryAutoLoginMaxRetries = TestingSettings::instance()->retryAutoLoginMaxRetries();
     const Settings* settings = Settings::instance();
-    ui->checkBoxLoginAutoLogin->setChecked(settings->autoLogin());
-    ui->lineEditLoginEmail->setText(settings->username());
-    ui->lineEditLoginPassword->setText(settings->password());
+    if (QCheckBox* box = autoLoginCheckBox())
+        box->setChecked(settings->autoLogin());
+    if (QLineEdit* field = loginEmailField())
+        field->setText(settings->username());
+    if (QLineEdit* field = loginPasswordField())
+        field->setText(settings->password());
     doLogin(settings->username(), settings->password());
 }
 
 void MainWindow::doLogin(const QString& user, const QString& password)
 {
-    const Settings* settings = Settings::instance();
-    if (isOnline()) {
-        ServerInterface::instance()->login(user, password, settings->searchPreferences(), settings->campaignId());
-        ManagerOffline::instance()->setXslRequested();
-    } else {
-        ManagerOffline::instance()->login(user, password, settings->searchPreferences(), settings->campaignId());
-    }
+    Settings* settings = Settings::instance();
+    // The web-service log-in arrives with the account issue; until then every
+    // log-in takes the offline road, which answers through loginReceived.
+    if (isOnline())
+        AppLog::instance()->system()->warn("Web-service log-in not available, logging in offline");
+    ManagerOffline::instance()->login(user, password, settings->searchPreferences(), settings->campaignId());
     ManagerOffline::instance()->setXslRequested();
 }
 
 void MainWindow::slotBeginLogin()
 {
-    doLogin(ui->lineEditLoginEmail->text().trimmed(), ui->lineEditLoginPassword->text());
+    QLineEdit* email = loginEmailField();
+    QLineEdit* password = loginPasswordField();
+    if (email && password)
+        doLogin(email->text().trimmed(), password->text());
 }
 
 void MainWindow::slotEndLogin(const ServerInterface::ControlData& data)
@@ -57,7 +65,11 @@ void MainWindow::slotEndLogin(const ServerInterface::ControlData& data)
 }
 
 void MainWindow::slotGoToLogin() { ui->stackedWidget->setCurrentIndex(1); }
-void MainWindow::slotClearPassword() { ui->lineEditLoginPassword->clear(); }
+void MainWindow::slotClearPassword()
+{
+    if (QLineEdit* field = loginPasswordField())
+        field->clear();
+}
 void MainWindow::loadAdsPage() {}
 void MainWindow::slotRefreshProxySettings() {}
 

@@ -10,7 +10,7 @@
 #include "mainwindow/ScriptEscape.h"
 #include "offline/ManagerOffline.h"
 #include "services/Analytics.h"
-#include "services/ResponseTimeAverage.h"
+#include "services/ResponseTimeBucket.h"
 #include "services/Stopwatch.h"
 #include "ui_MainWindow.h"
 
@@ -108,6 +108,13 @@ void MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
 
     const int seqNum = sendSearch(offline, word, context, services, selectedServices, inServices, definition,
                                   translation, images, action);
+    if (seqNum == -1) {
+        // The offline engine runs one search at a time. The window keeps what
+        // it shows and awaits (a running search's reply still counts) instead
+        // of waiting for a reply that will never come.
+        AppLog::instance()->system()->warn("Search refused while another one runs");
+        return;
+    }
 
     stateBeforeSearch = searchState;
     pendingSeqNum = seqNum;
@@ -212,6 +219,10 @@ void MainWindow::slotBeginSearch()
 
 void MainWindow::slotBeginSearchComboBoxChanged()
 {
+    // The editable combo box reports one Return twice; the word being
+    // searched is not searched again.
+    if (searchState == Waiting && pendingSeqNum != -1 && ui->lineEditTerm->currentText().trimmed() == lastSearchWord)
+        return;
     if (searchHistory.isEmpty() || ui->lineEditTerm->currentText() != searchHistory.current().word())
         slotBeginSearch();
 }
@@ -293,6 +304,9 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
     Settings::instance()->save();
     if (static_cast<int>(data.seqNum) != pendingSeqNum || pendingSeqNum == -1)
         return;
+    // An answered search is no longer awaited: a second reply carrying the
+    // same number is stale.
+    pendingSeqNum = -1;
 
     if (data.errCode != ServerInterface::NoError) {
         MessageWindow::MessageType type = MessageWindow::ErrorPlatform;
@@ -315,7 +329,7 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
         return;
     }
 
-    SearchHistoryEntry entry(data.search, lastSearchWord, lastSearchContext);
+    SearchHistoryEntry entry(data.search, lastSearchWord, lastSearchContext, lastSearchContext);
     if (!searchHistory.isEmpty() && searchHistory.current().word() == lastSearchWord) {
         entry.setTabIndex(0, searchHistory.current().tabIndex(0));
         entry.setTabIndex(1, searchHistory.current().tabIndex(1));
@@ -380,12 +394,13 @@ void MainWindow::refreshResultTabs()
 
 void MainWindow::checkResultDictionaries(const ServerInterface::SearchResult& result)
 {
+    // A later item of the same dictionary decides for it.
     QMap<QString, bool> visualByService;
     for (const ServerInterface::SearchResultItem& item : result.results)
-        visualByService[item.servId] = item.isVisual;
+        visualByService[item.servId] = item.isTypeDict10;
     if (result.hasType1 == 0) {
-        for (const QString& servId : result.dictionaryServiceIds) {
-            if (visualByService.value(servId, true))
+        for (bool visual : visualByService) {
+            if (visual)
                 AppLog::instance()->system()->debug("Discarding dictionary [Visual Content]");
         }
     }
@@ -417,7 +432,7 @@ void MainWindow::refreshSearchView()
             showPanel(6);
         } else {
             showPanel(1);
-            showResults(searchHistory.current().result().resultText(), currentXsl());
+            showResults(searchHistory.current().result().text, currentXsl());
             QTimer::singleShot(300, this, &MainWindow::slotSetScrollPosition);
         }
         break;

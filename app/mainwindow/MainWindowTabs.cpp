@@ -1,10 +1,18 @@
-// Result tabs and web look-ups; they come with their issue. The definition
-// and translation groups already search through slotBeginSearchGroupChanged.
+// Result tabs and web look-ups. The definitions and translations tabs
+// switch the search group and search again; the tabs' looks, the Google
+// Translate and image tabs and the look-ups come with their issue.
 #include "mainwindow/MainWindow.h"
 
 void MainWindow::updateGoogleDefine() {}
-void MainWindow::slotChangeToDefineTab() {}
-void MainWindow::slotChangeToTranslateTab() {}
+void MainWindow::changeGroup(int group)
+{
+    currentGroup = group;
+    pendingSeqNum = -1;
+    slotBeginSearchGroupChanged();
+}
+
+void MainWindow::slotChangeToDefineTab() { changeGroup(0); }
+void MainWindow::slotChangeToTranslateTab() { changeGroup(1); }
 void MainWindow::slotChangeToGoogleTranslateTab() {}
 void MainWindow::slotChangeToImagesTab() {}
 void MainWindow::slotPushButtonGoogleTranslateTranslateClicked() {}
