@@ -70,6 +70,7 @@ TEST(ServerInterfaceClient, OnlineRequestsAnswerAConnectionErrorWithTheirNumber)
 
     // The style sheets take five numbers and answer nothing yet.
     QSignalSpy xsl(client, &ServerInterface::xslResultsReceived);
+    ASSERT_TRUE(xsl.isValid());
     client->requestXsls();
     EXPECT_EQ(previous + 6, client->ping());
     EXPECT_FALSE(xsl.wait(100));
