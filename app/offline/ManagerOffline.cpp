@@ -13,9 +13,7 @@
 #include "OrvantisSearch.h"
 #include "capture/ShellUtils.h"
 #include "core/AppLog.h"
-#include "core/Settings.h"
 #include "offline/ContentsPaths.h"
-#include "platform/ConnectedState.h"
 #include "platform/DataFolder.h"
 
 namespace {

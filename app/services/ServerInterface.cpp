@@ -32,6 +32,7 @@ void ServerInterface::initialize()
 {
     qRegisterMetaType<ServerInterface::ControlData>("ServerInterface::ControlData");
     qRegisterMetaType<ServerInterface::Contents>("ServerInterface::Contents");
+    qRegisterMetaType<Language::LangEnum>("Language::LangEnum");
 }
 
 void ServerInterface::cleanup()

@@ -259,3 +259,4 @@ private:
 
 Q_DECLARE_METATYPE(ServerInterface::ControlData)
 Q_DECLARE_METATYPE(ServerInterface::Contents)
+Q_DECLARE_METATYPE(Language::LangEnum)
