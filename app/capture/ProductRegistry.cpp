@@ -25,3 +25,12 @@ bool queryInstallationId(QString& id)
     id = nul < 0 ? value : value.left(nul);
     return true;
 }
+
+QString readAppPath()
+{
+    QString path;
+    if (!Registry::readString(Registry::LocalMachine, QLatin1String(kProductRegistryKey), QStringLiteral("AppPath"),
+                              path))
+        return QString();
+    return path;
+}

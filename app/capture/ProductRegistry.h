@@ -9,3 +9,7 @@ extern const char* const kProductRegistryKey;   // "SOFTWARE\Orvantis\Zelto"
 // product key (value "ZD_CURID"). False when the key or the value is
 // missing, is not a string or is longer than a 1024-byte value can hold.
 bool queryInstallationId(QString& id);
+
+// The machine-wide installation folder (value "AppPath" of the product's
+// key); empty when the key or the value is missing.
+QString readAppPath();
