@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "QtPrinters.h"
+
+#include <QString>
+#include <QStringList>
+
+#include "mainwindow/SearchHistory.h"
+
+namespace {
+
+SearchHistoryEntry entry(const QString& word)
+{
+    ServerInterface::SearchResult result;
+    result.text = QStringLiteral("<p>") + word + QStringLiteral("</p>");
+    return SearchHistoryEntry(result, word, word + QStringLiteral(" <w>"), word);
+}
+
+// A script of history steps: "+w" opens a group with w, ">w" extends the
+// current group with w, "<" goes back, "}" goes forward, "C" clears.
+// After each step the current word (or "-" when empty) is noted, and a
+// move that failed is noted as "!".
+QStringList run(SearchHistory& history, const QStringList& steps)
+{
+    QStringList seen;
+    for (const QString& step : steps) {
+        bool moved = true;
+        if (step.startsWith('+'))
+            history.addGroup(entry(step.mid(1)));
+        else if (step.startsWith('>'))
+            history.appendToCurrentGroup(entry(step.mid(1)));
+        else if (step == "<")
+            moved = history.back();
+        else if (step == "}")
+            moved = history.forward();
+        else if (step == "C")
+            history.clear();
+        const QString word = history.isEmpty() ? QStringLiteral("-") : history.current().word();
+        seen << (moved ? word : QStringLiteral("!") + word);
+    }
+    return seen;
+}
+
+// The groups as "a,b|c" with the current entry of each in brackets.
+QString layout(const SearchHistory& history)
+{
+    QStringList groups;
+    for (int g = 0; g < history.groupCount(); ++g) {
+        const SearchHistoryGroup& group = history.groupAt(g);
+        QStringList words;
+        for (int i = 0; i < group.entryCount(); ++i) {
+            const QString word = group.entryAt(i).word();
+            words << (i == group.position() ? "[" + word + "]" : word);
+        }
+        groups << (g == history.currentGroupIndex() ? "*" : "") + words.join(',');
+    }
+    return groups.join('|');
+}
+
+struct HistoryCase {
+    const char* name;
+    QStringList steps;
+    QStringList seen;
+    QString layout;
+    bool canGoBack;
+    bool canGoForward;
+};
+
+} // namespace
+
+TEST(SearchHistoryTest, GroupsAndBackAndForward)
+{
+    const HistoryCase cases[] = {
+        { "three typed searches, back twice, a new search drops the later groups",
+          { "+alpha", "+beta", "+gamma", "<", "<", "+delta" },
+          { "alpha", "beta", "gamma", "beta", "alpha", "delta" },
+          "[alpha]|*[delta]", true, false },
+        { "page searches extend the group; back stops at its first entry",
+          { "+alpha", ">beta", ">gamma", "<", "<", "<" },
+          { "alpha", "beta", "gamma", "beta", "alpha", "!alpha" },
+          "*[alpha],beta,gamma", false, true },
+        { "back into a group left above its first entry lands on its last entry",
+          { "+a", ">b", ">c", "<", "+d", "<" },
+          { "a", "b", "c", "b", "d", "c" },
+          "*a,b,[c]|[d]", true, true },
+        { "back into a group left at its first entry stays on it",
+          { "+a", ">b", "<", "+c", "<" },
+          { "a", "b", "a", "c", "a" },
+          "*[a],b|[c]", false, true },
+        { "forward into the next group lands on its first entry",
+          { "+a", "+b", ">c", "<", "<", "}" },
+          { "a", "b", "c", "b", "a", "b" },
+          "[a]|*[b],c", true, true },
+        { "a page search after going back drops the later entries of the group",
+          { "+a", ">b", ">c", "<", "<", ">d" },
+          { "a", "b", "c", "b", "a", "d" },
+          "*a,[d]", true, false },
+        { "a typed search keeps the group's later entries but drops later groups",
+          { "+a", ">b", ">c", "<", "+x", "+y", "<", "<", "+z" },
+          { "a", "b", "c", "b", "x", "y", "x", "c", "z" },
+          "a,b,[c]|*[z]", true, false },
+        { "forward at the very end and back at the very start do nothing",
+          { "+a", "}", "<", "}" },
+          { "a", "!a", "!a", "!a" },
+          "*[a]", false, false },
+        { "moves on an empty history do nothing",
+          { "<", "}" },
+          { "!-", "!-" },
+          "", true, true },
+        { "a page search into an empty history opens the first group",
+          { ">a", "<" },
+          { "a", "!a" },
+          "*[a]", false, false },
+        { "clear empties the history and a new search starts over",
+          { "+a", "+b", "C", "+c" },
+          { "a", "b", "-", "c" },
+          "*[c]", false, false },
+    };
+    for (const HistoryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchHistory history;
+        EXPECT_EQ(run(history, c.steps), c.seen);
+        EXPECT_EQ(layout(history), c.layout);
+        EXPECT_EQ(history.canGoBack(), c.canGoBack);
+        EXPECT_EQ(history.canGoForward(), c.canGoForward);
+    }
+}
+
+TEST(SearchHistoryTest, WalkingBackAndForwardThroughManyGroupsAndEntries)
+{
+    SearchHistory history;
+    QStringList expected;
+    for (int g = 0; g < 50; ++g) {
+        history.addGroup(entry(QString("g%1").arg(g)));
+        expected << QString("g%1").arg(g);
+        for (int e = 1; e < 4; ++e) {
+            history.appendToCurrentGroup(entry(QString("g%1e%2").arg(g).arg(e)));
+            expected << QString("g%1e%2").arg(g).arg(e);
+        }
+    }
+    // Backwards: each group is re-entered at its last entry (left there).
+    QStringList back;
+    back << history.current().word();
+    while (history.back())
+        back << history.current().word();
+    QStringList reversed(expected.rbegin(), expected.rend());
+    EXPECT_EQ(back, reversed);
+    EXPECT_FALSE(history.canGoBack());
+    // Forwards: every group is entered at its first entry.
+    QStringList forward;
+    forward << history.current().word();
+    while (history.forward())
+        forward << history.current().word();
+    EXPECT_EQ(forward, expected);
+    EXPECT_FALSE(history.canGoForward());
+}
+
+TEST(SearchHistoryTest, EntryKeepsItsFieldsAndTabsOnlyForTheTwoDictionaryGroups)
+{
+    SearchHistoryEntry e = entry("casa");
+    EXPECT_EQ(e.word(), QString("casa"));
+    EXPECT_EQ(e.displayContext(), QString("casa <w>"));
+    EXPECT_EQ(e.searchContext(), QString("casa"));
+    EXPECT_EQ(e.result().text, QString("<p>casa</p>"));
+    EXPECT_EQ(e.scrollPosition(), 0);
+    EXPECT_EQ(e.resultListKind(), 0);
+
+    const struct {
+        int group;
+        int set;
+        int read;
+    } tabs[] = { { 0, 3, 3 }, { 1, 2, 2 }, { 2, 5, 0 }, { 3, 5, 0 }, { -1, 7, 0 } };
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.group);
+        e.setTabIndex(t.group, t.set);
+        EXPECT_EQ(e.tabIndex(t.group), t.read);
+    }
+    EXPECT_EQ(e.tabIndex(0), 3);
+    EXPECT_EQ(e.tabIndex(1), 2);
+
+    // The scroll position saved into the current entry survives moving away.
+    SearchHistory history;
+    history.addGroup(entry("a"));
+    history.current().setScrollPosition(120);
+    history.addGroup(entry("b"));
+    ASSERT_TRUE(history.back());
+    EXPECT_EQ(history.current().scrollPosition(), 120);
+}
+
+TEST(SearchHistoryTest, HugeAndEmptyWordsAreKeptAsTheyAre)
+{
+    SearchHistory history;
+    const QString huge(1 << 20, QChar('x'));
+    history.addGroup(entry(huge));
+    history.appendToCurrentGroup(entry(QString()));
+    EXPECT_TRUE(history.current().word().isEmpty());
+    ASSERT_TRUE(history.back());
+    EXPECT_EQ(history.current().word().size(), huge.size());
+}

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include "QtPrinters.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QNetworkRequest>
+#include <QSignalSpy>
+#include <QStyleFactory>
+#include <QTest>
+#include <QTimer>
+#include <QWebElement>
+#include <QWebFrame>
+
+#include "mainwindow/QZeltoStyle.h"
+#include "mainwindow/QZeltoWebPage.h"
+#include "mainwindow/QZeltoWebView.h"
+#include "platform/UrlOpener.h"
+
+namespace {
+
+// Records what would have been opened in the browser.
+class RecordingOpener : public UrlOpener
+{
+public:
+    RecordingOpener() { previous = UrlOpener::install(this); }
+    ~RecordingOpener() override { UrlOpener::install(previous); }
+    bool openUrl(const QUrl& url) override
+    {
+        opened << url.toString();
+        return true;
+    }
+    QStringList opened;
+    UrlOpener* previous = nullptr;
+};
+
+class TestPage : public QZeltoWebPage
+{
+public:
+    using QZeltoWebPage::acceptNavigationRequest;
+    using QZeltoWebPage::QZeltoWebPage;
+};
+
+// A shown view with our page, loaded with `html`.
+struct LoadedView {
+    QZeltoWebView view;
+    TestPage* page;
+    explicit LoadedView(const QString& html)
+    {
+        page = new TestPage(&view);
+        view.setPage(page);
+        page->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+        view.resize(400, 300);
+        view.show();
+        QSignalSpy loaded(&view, &QWebView::loadFinished);
+        view.setHtml(html, QUrl("qrc:/root/resources/"));
+        if (loaded.isEmpty())
+            loaded.wait(5000);
+    }
+    QPoint centerOf(const char* selector) const
+    {
+        return page->mainFrame()->findFirstElement(selector).geometry().center();
+    }
+};
+
+// The actions of the popup menu that a right click at `pos` opens, or
+// "none" when no menu opens.
+QStringList contextMenuAt(QWidget* widget, const QPoint& pos)
+{
+    QStringList seen{ "none" };
+    bool fired = false;
+    QTimer::singleShot(100, [&] {
+        fired = true;
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            seen.clear();
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator())
+                    seen << action->text();
+            }
+            menu->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+    while (!fired)
+        QTest::qWait(20);
+    return seen;
+}
+
+const char* const LinkPage =
+    "<html><body style='margin:0'>"
+    "<p id='plain' style='font-size:20px'>palabra suelta sin enlace</p>"
+    "<p><a id='web' href='http://example.org/palabra' style='font-size:20px'>enlace web</a></p>"
+    "<p><a id='img' href='http://example.org/foto'><img width='40' height='40' "
+    "src='data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUwAOw=='></a></p>"
+    "<p><a id='file' href='file:///etc/passwd' style='font-size:20px'>fichero</a></p>"
+    "<p><a id='script' href='#' style='font-size:20px'>guion</a></p>"
+    "</body></html>";
+
+} // namespace
+
+TEST(QZeltoWebPageTest, LinkNavigationTable)
+{
+    const struct {
+        const char* url;
+        QWebPage::NavigationType type;
+        QWebPage::LinkDelegationPolicy policy;
+        bool accepted;
+        bool opened;
+        bool clickedSignal;
+    } cases[] = {
+        { "http://example.org/a", QWebPage::NavigationTypeLinkClicked, QWebPage::DelegateAllLinks, false, true, true },
+        { "https://example.org/a?b=c", QWebPage::NavigationTypeLinkClicked, QWebPage::DelegateAllLinks, false, true,
+          true },
+        { "HTTPS://EXAMPLE.ORG/", QWebPage::NavigationTypeLinkClicked, QWebPage::DelegateAllLinks, false, true, true },
+        { "file:///etc/passwd", QWebPage::NavigationTypeLinkClicked, QWebPage::DelegateAllLinks, false, false, true },
+        { "javascript:alert(1)", QWebPage::NavigationTypeLinkClicked, QWebPage::DelegateAllLinks, false, false,
+          true },
+        { "qrc:/root/resources/x.html", QWebPage::NavigationTypeLinkClicked, QWebPage::DelegateAllLinks, false, false,
+          true },
+        // Script-only anchors: the base page decides (it delegates, never opens).
+        { "http://example.org/a#", QWebPage::NavigationTypeLinkClicked, QWebPage::DelegateAllLinks, false, false,
+          true },
+        // Without delegation, or not a click, the view navigates as usual.
+        { "http://example.org/a", QWebPage::NavigationTypeLinkClicked, QWebPage::DontDelegateLinks, true, false,
+          false },
+        { "http://example.org/a", QWebPage::NavigationTypeOther, QWebPage::DelegateAllLinks, true, false, false },
+        { "http://example.org/a", QWebPage::NavigationTypeFormSubmitted, QWebPage::DelegateAllLinks, true, false,
+          false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        RecordingOpener opener;
+        TestPage page;
+        page.setLinkDelegationPolicy(c.policy);
+        QSignalSpy clicked(&page, &QWebPage::linkClicked);
+        const QUrl url(QString::fromLatin1(c.url));
+        EXPECT_EQ(page.acceptNavigationRequest(page.mainFrame(), QNetworkRequest(url), c.type), c.accepted);
+        EXPECT_EQ(opener.opened, c.opened ? QStringList{ url.toString() } : QStringList());
+        EXPECT_EQ(clicked.count(), c.clickedSignal ? 1 : 0);
+    }
+}
+
+TEST(QZeltoWebPageTest, ClickedLinksOpenInTheBrowserAndTheViewStays)
+{
+    RecordingOpener opener;
+    LoadedView loaded(QString::fromLatin1(LinkPage));
+    const QString before = loaded.page->mainFrame()->toHtml();
+
+    const struct {
+        const char* id;
+        QStringList opened;
+    } cases[] = {
+        { "#web", { "http://example.org/palabra" } },
+        { "#img", { "http://example.org/foto" } },
+        { "#file", {} },
+        { "#script", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        opener.opened.clear();
+        QTest::mouseClick(&loaded.view, Qt::LeftButton, Qt::NoModifier, loaded.centerOf(c.id));
+        QTest::qWait(50);
+        EXPECT_EQ(opener.opened, c.opened);
+        EXPECT_EQ(loaded.page->mainFrame()->findFirstElement("#plain").toPlainText(),
+                  QString("palabra suelta sin enlace"));
+        EXPECT_EQ(loaded.page->mainFrame()->requestedUrl(), QUrl("qrc:/root/resources/"));
+    }
+    EXPECT_EQ(loaded.page->mainFrame()->toHtml(), before);
+}
+
+TEST(QZeltoWebViewTest, NewWindowsAreRefused)
+{
+    const int windowsBefore = QApplication::topLevelWidgets().size();
+    {
+        // The view's own page lets scripts ask for windows; the view gives none.
+        QZeltoWebView view;
+        EXPECT_TRUE(view.page()->settings()->testAttribute(QWebSettings::JavascriptCanOpenWindows));
+        QSignalSpy loaded(&view, &QWebView::loadFinished);
+        view.setHtml("<html><body>x</body></html>", QUrl("qrc:/root/resources/"));
+        if (loaded.isEmpty())
+            loaded.wait(5000);
+        EXPECT_EQ(view.page()->mainFrame()->evaluateJavaScript("window.open('about:blank') ? 'window' : 'none'")
+                      .toString(),
+                  QString("none"));
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore + 1);
+    }
+    RecordingOpener opener;
+    LoadedView loaded("<html><body><a id='blank' target='_blank' href='http://example.org/n' "
+                      "style='font-size:20px'>nueva</a></body></html>");
+    QTest::mouseClick(&loaded.view, Qt::LeftButton, Qt::NoModifier, loaded.centerOf("#blank"));
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore + 1);
+    EXPECT_EQ(loaded.page->mainFrame()->requestedUrl(), QUrl("qrc:/root/resources/"));
+}
+
+TEST(QZeltoWebViewTest, ContextMenuTable)
+{
+    LoadedView loaded(QString::fromLatin1(LinkPage));
+    const QString copy = loaded.view.pageAction(QWebPage::Copy)->text();
+
+    // Nothing selected: plain text gives no menu, a text link only Copy, an
+    // image link nothing.
+    EXPECT_EQ(contextMenuAt(&loaded.view, loaded.centerOf("#plain")), QStringList{ "none" });
+    EXPECT_EQ(contextMenuAt(&loaded.view, loaded.centerOf("#web")), QStringList{ copy });
+    EXPECT_EQ(contextMenuAt(&loaded.view, loaded.centerOf("#img")), QStringList{ "none" });
+
+    // A selection outside links: the engine's own menu.
+    loaded.page->triggerAction(QWebPage::SelectAll);
+    ASSERT_FALSE(loaded.page->selectedText().isEmpty());
+    const QStringList standard = contextMenuAt(&loaded.view, loaded.centerOf("#plain"));
+    EXPECT_NE(standard, QStringList{ "none" });
+    EXPECT_TRUE(standard.contains(copy));
+}
+
+TEST(QZeltoWebViewTest, ControlCCopiesTheSelection)
+{
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        bool copied;
+    } cases[] = {
+        { Qt::ControlModifier, true },
+        { Qt::ControlModifier | Qt::ShiftModifier, false },
+        { Qt::NoModifier, false },
+        { Qt::AltModifier, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.modifiers));
+        LoadedView loaded("<html><body><p>hola mundo</p></body></html>");
+        loaded.page->triggerAction(QWebPage::SelectAll);
+        QApplication::clipboard()->setText("antes");
+        QTest::keyClick(&loaded.view, Qt::Key_C, c.modifiers);
+        EXPECT_EQ(QApplication::clipboard()->text().contains("hola mundo"), c.copied);
+    }
+}
+
+TEST(QZeltoWebViewTest, LoadsHugeAndEmptyPagesThroughSetHtml)
+{
+    const QString huge = "<html><body>" + QString("palabra ").repeated(200000) + "</body></html>";
+    for (const QString& html : { QString(), huge }) {
+        LoadedView loaded(html);
+        loaded.view.repaint();
+        EXPECT_EQ(loaded.page->mainFrame()->toPlainText().size() > 1000, !html.isEmpty());
+    }
+}
+
+TEST(QZeltoStyleTest, DisabledTextIsNotEtchedAndEverythingElseIsFusion)
+{
+    QZeltoStyle style;
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    EXPECT_EQ(style.styleHint(QStyle::SH_EtchDisabledText), 0);
+    for (QStyle::StyleHint hint : { QStyle::SH_DialogButtonLayout, QStyle::SH_ComboBox_Popup,
+                                    QStyle::SH_Menu_SubMenuPopupDelay, QStyle::SH_ToolTipLabel_Opacity }) {
+        SCOPED_TRACE(int(hint));
+        EXPECT_EQ(style.styleHint(hint), fusion->styleHint(hint));
+    }
+    EXPECT_EQ(style.baseStyle()->objectName().toLower(), QString("fusion"));
+}
