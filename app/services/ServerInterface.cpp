@@ -11,3 +11,9 @@ void ServerInterface::Contents::removeAt(int index)
     if (index >= 0 && index < size())
         QList<Content>::removeAt(index);
 }
+
+ServerInterface* ServerInterface::instance()
+{
+    static ServerInterface* client = new ServerInterface;
+    return client;
+}

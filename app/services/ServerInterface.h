@@ -9,6 +9,11 @@
 class ServerInterface
 {
 public:
+    // Least client until the web-service subsystem lands.
+    static ServerInterface* instance();
+    void initialize() {}
+    void cleanup() {}
+
     // One number per web-service operation; 0 stands for no operation.
     enum OpCode {
         NoOperation = 0,

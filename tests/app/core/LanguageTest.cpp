@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/LanguageCode.h"
+#include "core/Language.h"
 
 namespace {
 
