@@ -36,6 +36,7 @@ int runCrashDialog(int argc, char** argv)
         AppLog::instance()->init(dataFolder);
     AppLogger* log = AppLog::instance()->system();
     log->error("The program ended unexpectedly (process %1); showing the crash dialog", crashedId);
+    log->info("Crash dialog command line: %1", QCoreApplication::arguments().join(QLatin1Char(' ')));
     Settings* settings = Settings::instance();
     settings->setDataDir(dataFolder);
     if (QFileInfo::exists(settings->settingsFilePath())) {

@@ -93,6 +93,8 @@ void Language::init()
         m_translator = new QTranslator;
         QCoreApplication::installTranslator(m_translator);
     }
+    // The choice below always stores its result.
+    m_language = Default;
     const LangEnum stored = Settings::instance()->language();
     if (stored != Default) {
         loadTranslation(stored);

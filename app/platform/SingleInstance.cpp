@@ -76,8 +76,12 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::defaultKey()
 {
-    const QByteArray material = QByteArray::number(static_cast<qulonglong>(getuid())) + '\n'
-                                + launcherRealPath().toUtf8();
+    return keyFor(getuid(), launcherRealPath());
+}
+
+QString SingleInstance::keyFor(uint uid, const QString& launcherPath)
+{
+    const QByteArray material = QByteArray::number(uid) + '\n' + launcherPath.toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(material, QCryptographicHash::Sha1).toHex());
 }
 

@@ -32,6 +32,7 @@ public:
 
     // The key and the two paths of this user and launcher.
     static QString defaultKey();
+    static QString keyFor(uint uid, const QString& launcherPath);
     static QString runtimeFolder();
     QString lockPath() const;
     QString socketPath() const;
