@@ -50,3 +50,12 @@ bool readLanguageFromRegistry(QString& code)
     log->info("ZD_LANG read successfully from registry");
     return true;
 }
+
+QString readAppPath()
+{
+    QString path;
+    if (!Registry::readString(Registry::LocalMachine, QLatin1String(kProductRegistryKey), QStringLiteral("AppPath"),
+                              path))
+        return QString();
+    return path;
+}

@@ -14,3 +14,7 @@ bool queryInstallationId(QString& id);
 // product key. Logs the outcome; a value that is not a string or is too long
 // for the value buffer is refused with an error.
 bool readLanguageFromRegistry(QString& code);
+
+// The machine-wide installation folder (value "AppPath" of the product's
+// key); empty when the key or the value is missing.
+QString readAppPath();
