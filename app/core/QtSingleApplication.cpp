@@ -26,8 +26,6 @@ QtSingleApplication::QtSingleApplication(int& argc, char** argv, bool GUIenabled
     connect(m_peer, &SingleInstance::messageReceived, this, &QtSingleApplication::slotMessageReceived);
     m_sessionEnd = new SessionEnd(this);
     connect(m_sessionEnd, &SessionEnd::sessionEnding, this, &QtSingleApplication::slotSessionEnding);
-    // The session manager must not restart the program on its own.
-    setQuitOnLastWindowClosed(false);
     connect(this, &QGuiApplication::commitDataRequest, this, &QtSingleApplication::commitData);
 }
 
