@@ -231,6 +231,7 @@ private:
     void showRenderError(const QString& why);
     void loadPage(const QString& page, bool withLoadSteps, bool countsAsResult);
     void runInResultsView(const QString& script);
+    void writeTimingLine(bool ok);
     void dumpToFile(const QString& path, const QString& text);
 
     // Later concerns, least forms (MainWindowLogin.cpp, MainWindowTabs.cpp).

@@ -96,17 +96,26 @@ void MainWindow::showWaitingImage() { runInResultsView(QStringLiteral("showWaiti
 void MainWindow::hideWaitingImage() { runInResultsView(QStringLiteral("hideWaitingImage();")); }
 void MainWindow::insertWaitingImage() { runInResultsView(QStringLiteral("insertWaitingImage();")); }
 
-void MainWindow::slotWebViewLoadFinishedStep1(bool)
+void MainWindow::slotWebViewLoadFinishedStep1(bool ok)
 {
     disconnect(ui->webView, &QWebView::loadFinished, this, &MainWindow::slotWebViewLoadFinishedStep1);
     connect(ui->webView, &QWebView::loadFinished, this, &MainWindow::slotWebViewLoadFinishedStep2,
             Qt::UniqueConnection);
     insertWaitingImage();
+    // QtWebKit reports one load-finished per page: the page is loaded now,
+    // so its timing line is written now rather than at the next page. A
+    // second notification finds nothing pending.
+    writeTimingLine(ok);
 }
 
 void MainWindow::slotWebViewLoadFinishedStep2(bool ok)
 {
     disconnect(ui->webView, &QWebView::loadFinished, this, &MainWindow::slotWebViewLoadFinishedStep2);
+    writeTimingLine(ok);
+}
+
+void MainWindow::writeTimingLine(bool ok)
+{
     if (!pageLoadPending)
         return;
     pageLoadPending = false;

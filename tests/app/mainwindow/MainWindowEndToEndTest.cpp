@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -35,6 +36,7 @@ QString run(const QString& program, const QStringList& arguments, const QProcess
 class EndToEnd : public ::testing::Test
 {
 protected:
+    QTemporaryDir home;
     void TearDown() override
     {
         for (QProcess* process : { &program, &xvfb }) {
@@ -61,7 +63,6 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
     ASSERT_TRUE(QFile::exists(loader)) << loader.toStdString();
 
     // A private home; the stored account logs in offline at start.
-    QTemporaryDir home;
     const QString data = home.path() + "/data";
     const QString dataFolder = data + "/Orvantis/Zelto";
     const QString runtime = home.path() + "/runtime";
@@ -90,12 +91,19 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
     QPoint termPoint, translatePoint;
     QSize windowSize;
     {
+        // The result tabs appear with the first result.
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+        if (qEnvironmentVariableIsEmpty("ZELTO_DICTIONARY_FOLDER"))
+            qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
         MainWindow layout(nullptr);
         layout.show();
         layout.showLoggedInUi();
         auto* term = layout.findChild<QComboBox*>("lineEditTerm");
         auto* tab = layout.findChild<QPushButton*>("pushButtonTranslateTab");
         termPoint = term->mapTo(&layout, term->rect().center());
+        term->setEditText("casa");
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return layout.isSearchState(MainWindow::Results); }, 10000));
         translatePoint = tab->mapTo(&layout, tab->rect().center());
         windowSize = layout.size();
     }
@@ -128,19 +136,26 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
         return !window.isEmpty();
     }, 30000)) << "no window";
     QTest::qWait(1000);
-    const QString geometry = run(xdotool, { "getwindowgeometry", window }, env);
-    EXPECT_TRUE(geometry.contains(QString("%1x%2").arg(windowSize.width()).arg(windowSize.height())))
-        << geometry.toStdString();
 
     auto click = [&](const QPoint& point) {
         run(xdotool, { "mousemove", "--window", window, QString::number(point.x()), QString::number(point.y()),
                        "click", "1" }, env);
         QTest::qWait(300);
     };
-    click(translatePoint);
+    // The sample's dictionaries translate: the definitions tab, where a
+    // search starts after log-in, finds nothing; the translations tab then
+    // searches the same word again.
     click(termPoint);
     run(xdotool, { "type", "--delay", "50", "casa" }, env);
     run(xdotool, { "key", "Return" }, env);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QFile file(dump);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("casa");
+    }, 20000)) << "no page for the definitions tab";
+    const QString geometry = run(xdotool, { "getwindowgeometry", window }, env);
+    EXPECT_TRUE(geometry.contains(QString("%1x%2").arg(windowSize.width()).arg(windowSize.height())))
+        << geometry.toStdString();
+    click(translatePoint);
 
     QString page;
     const bool shown = QTest::qWaitFor([&] {
@@ -163,7 +178,7 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
     const QString logText = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logText.contains(QRegularExpression(
         "OK - Finished loading a web page containing search results \\[ [0-9;]+;casa; \\]")))
-        << logText.right(2000).toStdString();
+        << logText.right(3000).toStdString();
 }
 
 } // namespace
