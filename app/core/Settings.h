@@ -155,6 +155,7 @@ private:
     QByteArray documentText(bool withPasswords) const;
     void writePlainCopy(const QByteArray& text) const;
     void keepUnreadableFile() const;
+    void removeStaleTemporaryFiles() const;
     void readElement(const QDomElement& element, const QString& version);
 
     bool m_hasLoggedOnThisMachine = false;

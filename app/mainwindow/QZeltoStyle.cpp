@@ -1,0 +1,3 @@
+#include "mainwindow/QZeltoStyle.h"
+
+QZeltoStyle::QZeltoStyle() = default;
