@@ -4,13 +4,13 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
-  qtbase5-dev qttools5-dev-tools libqt5webkit5-dev qtscript5-dev libqt5svg5-dev
+  g++ cmake make pkg-config locales
+  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5webkit5-dev qtscript5-dev libqt5svg5-dev
   libphonon4qt5-dev phonon4qt5 phonon4qt5-backend-gstreamer
   gstreamer1.0-plugins-good gstreamer1.0-alsa
   libtokyocabinet-dev libpugixml-dev libre2-dev libcjson-dev libutfcpp-dev
   libjsoncpp-dev zlib1g-dev libxslt1-dev libspdlog-dev libssl-dev openssl
-  libgtest-dev libgmock-dev libbenchmark-dev libespeak-ng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libespeak-ng-dev libelf-dev
   xvfb xauth fonts-dejavu-core
   libhunspell-dev hunspell-tools gettext
   dict-freedict-spa-eng dict-freedict-eng-spa hunspell-es hunspell-en-us
@@ -24,12 +24,35 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Locales that tests switch to (numbers printed the German way, the system
+# language of the interface), generated only when missing.
+locales=(de_DE.UTF-8 es_ES.UTF-8 en_US.UTF-8)
+absent=()
+available="$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | sed 's/utf8/utf-8/')"
+for l in "${locales[@]}"; do
+  lower="$(echo "$l" | tr '[:upper:]' '[:lower:]')"
+  if ! grep -qx "$lower" <<<"$available"; then
+    absent+=("$l")
+  fi
+done
+if [ ${#absent[@]} -ne 0 ]; then
+  echo "Generating locales: ${absent[*]}"
+  for l in "${absent[@]}"; do
+    line="$l UTF-8"
+    if grep -q "^# *$line" /etc/locale.gen 2>/dev/null; then
+      $sudo sed -i "s/^# *$line/$line/" /etc/locale.gen
+    elif ! grep -q "^$line" /etc/locale.gen 2>/dev/null; then
+      echo "$line" | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $sudo locale-gen >/dev/null
+fi

@@ -87,3 +87,18 @@ bool isAutoRunEnabled()
 {
     return QFileInfo(autostartFile()).isFile();
 }
+
+bool removeOldAutoRun()
+{
+    const QString path = QFileInfo(autostartFile()).absolutePath() + QStringLiteral("/zeltodesktop.desktop");
+    if (!QFileInfo::exists(path)) {
+        logInfo(QStringLiteral("ZeltoDesktop (old) not found in registry"));
+        return true;
+    }
+    if (!QFile::remove(path)) {
+        logError(QStringLiteral("Unable to remove ZeltoDesktop (old) from AutoRun: %1").arg(path));
+        return false;
+    }
+    logInfo(QStringLiteral("ZeltoDesktop (old) removed from AutoRun"));
+    return true;
+}

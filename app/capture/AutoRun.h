@@ -7,3 +7,8 @@
 void setAutoRun(bool enable);
 // True when the autostart entry exists.
 bool isAutoRunEnabled();
+
+// The older edition started itself through "zeltodesktop.desktop" in the
+// same autostart folder: removes that entry. False only when it exists and
+// cannot be removed.
+bool removeOldAutoRun();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/AppLog.h"
 #include "platform/Registry.h"
 
 const char* const kProductRegistryKey = "SOFTWARE\\Orvantis\\Zelto";
@@ -24,4 +25,37 @@ bool queryInstallationId(QString& id)
     const int nul = value.indexOf(QChar(0));
     id = nul < 0 ? value : value.left(nul);
     return true;
+}
+
+bool readLanguageFromRegistry(QString& code)
+{
+    AppLogger* log = AppLog::instance()->system();
+    const QString key = QLatin1String(kProductRegistryKey);
+    const QString name = QStringLiteral("ZD_LANG");
+    if (!Registry::keyExists(Registry::LocalMachine, key)) {
+        log->warn("ZD_LANG path not found in LM registry");
+        return false;
+    }
+    if (!Registry::valueExists(Registry::LocalMachine, key, name)) {
+        log->warn("ZD_LANG not found in registry");
+        return false;
+    }
+    QString value;
+    if (!Registry::readString(Registry::LocalMachine, key, name, value)
+        || (value.size() + 1) * 2 > kMaxStringBytes) {
+        log->error("Unable to read ZD_LANG from registry");
+        return false;
+    }
+    code = value;
+    log->info("ZD_LANG read successfully from registry");
+    return true;
+}
+
+QString readAppPath()
+{
+    QString path;
+    if (!Registry::readString(Registry::LocalMachine, QLatin1String(kProductRegistryKey), QStringLiteral("AppPath"),
+                              path))
+        return QString();
+    return path;
 }

@@ -1,6 +1,7 @@
 #include "capture/ShellUtils.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 
 #include "core/AppLog.h"
@@ -24,4 +25,15 @@ QString appDataFolder()
     if (!localAppDataPath(root, true))
         root = QDir::currentPath();
     return QDir::cleanPath(root + QLatin1Char('/') + DataFolder::relativePath());
+}
+
+bool removePathPermanently(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    // A link is removed itself, never what it points to.
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
 }

@@ -9,3 +9,7 @@ bool localAppDataPath(QString& path, bool logErrors);
 // The data folder: the local application-data folder + "/Orvantis/Zelto",
 // or the current directory + "/Orvantis/Zelto" when there is none.
 QString appDataFolder();
+
+// Deletes a file, or a folder with everything in it, for good (nothing goes
+// to the trash). True when nothing is left at the path.
+bool removePathPermanently(const QString& path);

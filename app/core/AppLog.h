@@ -15,6 +15,9 @@ class QString;
 // When the file passes its size limit it becomes the one backup file
 // "zelto.1.log" and a new file starts.
 //
+// Searched and captured texts (words, contexts) are the user's own: they go
+// to debug() only, which the shipped level (INFO) drops.
+//
 // Messages before init() and after shutdown() go nowhere. The getters work
 // at any time and from any thread; the logger objects live until the
 // process ends, so a pointer to one never dangles.

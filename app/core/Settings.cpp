@@ -4,7 +4,7 @@
 #include "core/AppLog.h"
 #include "capture/AutoRun.h"
 #include "capture/InstallationData.h"
-#include "core/LanguageCode.h"
+#include "core/Language.h"
 #include "core/MessageCipher.h"
 #include "services/ProxyManager.h"
 #include "capture/StartMenuShortcut.h"
@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QScreen>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <json/json.h>
@@ -63,20 +64,41 @@ QString dateTimeText(const QDateTime& time)
     return QLocale::c().toString(time.toLocalTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
 }
 QDateTime readDateTime(const QString& text) { return QDateTime::fromString(text, Qt::TextDate); }
+// Items of the Contents lists are joined with ","; each item is written
+// with "%" and "," escaped so that any text reads back. The element says so
+// in its attribute "itemEncoding"; files without it hold plain items.
+QString escapeListItem(QString text)
+{
+    return text.replace(QLatin1Char('%'), QStringLiteral("%25")).replace(QLatin1Char(','), QStringLiteral("%2C"));
+}
+QString unescapeListItem(const QString& text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QStringRef code = text.midRef(i + 1, 2);
+        if (text.at(i) == QLatin1Char('%') && code.compare(QLatin1String("25"), Qt::CaseInsensitive) == 0) {
+            plain += QLatin1Char('%');
+            i += 2;
+        } else if (text.at(i) == QLatin1Char('%') && code.compare(QLatin1String("2C"), Qt::CaseInsensitive) == 0) {
+            plain += QLatin1Char(',');
+            i += 2;
+        } else {
+            plain += text.at(i);
+        }
+    }
+    return plain;
+}
+const QString kItemEncodingAttribute = QStringLiteral("itemEncoding");
+const QString kPercentEncoding = QStringLiteral("percent");
+
+// A save killed half-way leaves its temporary file "settings.xml.XXXXXX"
+// beside the file. Only files older than this are taken for such remains,
+// so that a save running in another process at the same moment is spared.
+constexpr qint64 kStaleTemporaryAgeSecs = 60;
+
 QString hexText(const QString& text) { return QString::fromLatin1(text.toUtf8().toHex()); }
 QString readHexText(const QString& text) { return QString::fromUtf8(QByteArray::fromHex(text.toLatin1())); }
-
-// Language codes as the settings file writes them: 0 is "df", 1 to 5 the
-// interface languages. Returns -1 for any other text.
-int readLanguageCode(const QString& code)
-{
-    static const char* const codes[] = {"df", "es", "en", "ca", "ru", "it"};
-    for (int i = 0; i < 6; ++i) {
-        if (code.compare(QLatin1String(codes[i]), Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
 
 // Versions compare as strings, code unit by code unit.
 bool versionBelow(const QString& version, const char* gate)
@@ -454,10 +476,10 @@ QByteArray Settings::documentText(bool withPasswords) const
 
     QStringList order, active, enable, disable, description, productName;
     for (const ServerInterface::Content& content : m_contents) {
-        order << content.serviceId;
+        order << escapeListItem(content.serviceId);
         active << numberFlagText(content.active);
-        enable << content.enabledCoverUrl;
-        disable << content.disabledCoverUrl;
+        enable << escapeListItem(content.enabledCoverUrl);
+        disable << escapeListItem(content.disabledCoverUrl);
         description << hexText(content.description);
         productName << hexText(content.productName);
     }
@@ -468,6 +490,7 @@ QByteArray Settings::documentText(bool withPasswords) const
     contents.setAttribute(QStringLiteral("disable"), disable.join(QLatin1Char(',')));
     contents.setAttribute(QStringLiteral("description"), description.join(QLatin1Char(',')));
     contents.setAttribute(QStringLiteral("productName"), productName.join(QLatin1Char(',')));
+    contents.setAttribute(kItemEncodingAttribute, kPercentEncoding);
 
     add("HasRequestedSettingsCorporate")
         .setAttribute(QStringLiteral("Value"), flagText(hasRequestedSettingsCorporate()));
@@ -546,6 +569,32 @@ void Settings::writePlainCopy(const QByteArray& text) const
     file.commit();
 }
 
+void Settings::removeStaleTemporaryFiles() const
+{
+    QStringList names{kSettingsFileName};
+    const QString plainFile = TestingSettings::instance()->plainSettingsFile();
+    if (!plainFile.isEmpty())
+        names << QFileInfo(plainFile).fileName();
+    QDir folder(m_dataDir);
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-kStaleTemporaryAgeSecs);
+    for (const QString& name : names) {
+        // QSaveFile's temporary names: the file name, ".", six characters.
+        const QRegularExpression pattern(
+            QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name)));
+        const QFileInfoList entries = folder.entryInfoList({name + QStringLiteral(".??????")},
+                                                           QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& entry : entries) {
+            if (!pattern.match(entry.fileName()).hasMatch() || entry.lastModified().toUTC() > oldest)
+                continue;
+            if (QFile::remove(entry.absoluteFilePath()))
+                logInfo(QStringLiteral("Removed the temporary file of an unfinished save: %1").arg(entry.fileName()));
+            else
+                logWarn(QStringLiteral("Unable to remove the temporary file of an unfinished save: %1")
+                            .arg(entry.absoluteFilePath()));
+        }
+    }
+}
+
 void Settings::keepUnreadableFile() const
 {
     // The next save replaces the file; keep what the user had beside it.
@@ -597,6 +646,7 @@ void Settings::load()
     logDebug(QStringLiteral("Entering %1").arg(name));
     setDefaults();
     readInstallationData();
+    removeStaleTemporaryFiles();
 
     const QString path = settingsFilePath();
     if (!QFileInfo::exists(path)) {
@@ -658,7 +708,7 @@ void Settings::readElement(const QDomElement& element, const QString& version)
 
     if (is("Language") || is("LanguageContents")) {
         const bool contents = is("LanguageContents");
-        const int language = has("Value") ? readLanguageCode(value) : -1;
+        const int language = has("Value") ? languageCodeIndex(value) : -1;
         if (language < 0)
             logWarn(contents ? QStringLiteral("Invalid Language Contents node") : QStringLiteral("Invalid Language node"));
         else if (contents)
@@ -757,12 +807,16 @@ void Settings::readElement(const QDomElement& element, const QString& version)
                 return;
             }
         }
+        QString encoding;
+        const bool escaped = domAttributeNoCase(element, kItemEncodingAttribute, encoding)
+                             && encoding.compare(kPercentEncoding, Qt::CaseInsensitive) == 0;
+        auto item = [escaped](const QString& text) { return escaped ? unescapeListItem(text) : text; };
         for (int i = 0; i < count; ++i) {
             ServerInterface::Content content;
-            content.serviceId = lists[0].at(i);
+            content.serviceId = item(lists[0].at(i));
             content.active = readNumberFlag(lists[1].at(i));
-            content.enabledCoverUrl = lists[2].at(i);
-            content.disabledCoverUrl = lists[3].at(i);
+            content.enabledCoverUrl = item(lists[2].at(i));
+            content.disabledCoverUrl = item(lists[3].at(i));
             content.description = readHexText(lists[4].at(i));
             content.productName = readHexText(lists[5].at(i));
             m_contents.append(content);

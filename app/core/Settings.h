@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "core/SearchPreferences.h"
 #include "services/ServerInterface.h"
+#include "ZeltoKeys.h"
 
 #include <QDateTime>
 #include <QString>
@@ -130,6 +131,10 @@ public:
     void setOfflineSearchOnly(bool value) { m_offlineSearchOnly = value; }
     bool isOffline() const { return m_isOffline; }
     void setOffline(bool value) { m_isOffline = value; }
+    // The key the engine's dictionary records are enciphered under; memory
+    // only, the shared default unless a caller sets another.
+    const QString& contentKey() const { return m_contentKey; }
+    void setContentKey(const QString& key) { m_contentKey = key; }
 
     // Installation data: read at load time, never written.
     bool isCorporate() const { return m_isCorporate; }
@@ -150,6 +155,7 @@ private:
     QByteArray documentText(bool withPasswords) const;
     void writePlainCopy(const QByteArray& text) const;
     void keepUnreadableFile() const;
+    void removeStaleTemporaryFiles() const;
     void readElement(const QDomElement& element, const QString& version);
 
     bool m_hasLoggedOnThisMachine = false;
@@ -205,4 +211,5 @@ private:
     bool m_authorizedToGoOffline = false;
     bool m_isOffline = false;
     bool m_offlineSearchOnly = false;
+    QString m_contentKey = QString::fromLatin1(ZeltoKeys::contentKey);
 };

@@ -255,20 +255,16 @@ void TestingSettings::readElement(const QDomElement& element)
 
 void TestingSettings::readEnabledLanguages(const QDomElement& element)
 {
-    static const char* const codes[] = { "es", "en", "ca", "ru", "it" };
-    static const Language::LangEnum languages[] = { Language::Spanish, Language::English, Language::Catalan,
-                                                    Language::Russian, Language::Italian };
     QList<Language::LangEnum> list;
     forEachChildElement(element, [&list](const QDomElement& child) {
         if (!tagNameEqualsNoCase(child, QStringLiteral("Language")))
             return;
         QString name;
         if (attribute(child, "name", name)) {
-            for (int i = 0; i < 5; ++i) {
-                if (name == QLatin1String(codes[i])) {
-                    list.append(languages[i]);
-                    return;
-                }
+            const int index = languageCodeIndex(name, Qt::CaseSensitive);
+            if (index > Language::Default) {
+                list.append(static_cast<Language::LangEnum>(index));
+                return;
             }
             systemLog()->warn("Invalid Language node: unknown name attribute %1", name);
         } else {

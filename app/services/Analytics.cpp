@@ -3,6 +3,14 @@
 #include "core/AppLog.h"
 #include "core/TestingSettings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <json/json.h>
+
+#include <memory>
+
 namespace {
 
 // The queue keeps at most this many items plus the newest one.
@@ -68,4 +76,63 @@ void Analytics::enqueue(const Item& item)
     while (m_queue.size() > kQueueLimit)
         m_queue.removeLast();
     m_queue.append(item);
+}
+
+void Analytics::setDataDir(const QString& folder)
+{
+    m_dataDir = folder;
+}
+
+QString Analytics::pendingFilePath() const
+{
+    return QDir(m_dataDir).filePath(QStringLiteral("analytics.json"));
+}
+
+void Analytics::loadPending()
+{
+    QFile file(pendingFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray text = file.readAll();
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(text.constData(), text.constData() + text.size(), &root, &errors) || !root.isArray()) {
+        AppLog::instance()->analytics()->warn("Unable to read the pending analytics items of %1", pendingFilePath());
+        return;
+    }
+    auto text_ = [](const Json::Value& item, const char* name) {
+        return item[name].isString() ? QString::fromStdString(item[name].asString()) : QString();
+    };
+    for (const Json::Value& item : root) {
+        if (!item.isObject() || !item["type"].isInt())
+            continue;
+        Item queued;
+        queued.type = item["type"].asInt();
+        queued.device = text_(item, "device");
+        queued.user = text_(item, "user");
+        queued.name = text_(item, "name");
+        queued.value = text_(item, "value");
+        enqueue(queued);
+    }
+}
+
+void Analytics::savePending()
+{
+    Json::Value root(Json::arrayValue);
+    for (const Item& item : m_queue) {
+        Json::Value entry(Json::objectValue);
+        entry["type"] = item.type;
+        entry["device"] = item.device.toStdString();
+        entry["user"] = item.user.toStdString();
+        entry["name"] = item.name.toStdString();
+        entry["value"] = item.value.toStdString();
+        root.append(entry);
+    }
+    const std::string text = Json::writeString(Json::StreamWriterBuilder(), root);
+    QSaveFile file(pendingFilePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0
+        || !file.commit())
+        AppLog::instance()->analytics()->warn("Unable to write the pending analytics items to %1", pendingFilePath());
 }

@@ -31,6 +31,14 @@ public:
     void eventWithData(const QString& name, const QString& data);
     void deviceData(const QString& key, const QString& value);
 
+    // The folder of "analytics.json", where the queue waits between runs.
+    void setDataDir(const QString& folder);
+    QString pendingFilePath() const;
+    // Appends the items of "analytics.json" to the queue.
+    void loadPending();
+    // Writes the queue to "analytics.json".
+    void savePending();
+
     // The queued items, oldest first.
     QList<Item> pending() const { return m_queue; }
 
@@ -40,6 +48,7 @@ private:
     Item makeItem(int type, const QString& name, const QString& value) const;
     void enqueue(const Item& item);
 
+    QString m_dataDir;
     QString m_device;
     QString m_user;
     QList<Item> m_queue;

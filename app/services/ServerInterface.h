@@ -2,13 +2,29 @@
 
 #include <QList>
 #include <QMetaType>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
-// The web-service client. For now it holds the value types that the rest of
-// the application stores and passes around; the client itself follows.
-class ServerInterface
+#include "core/Language.h"
+#include "core/SearchPreferences.h"
+
+// The web-service client: one process-wide object on the GUI thread. Every
+// request returns its sequence number at once; the answer arrives later as a
+// ControlData with the same number through the operation's signal. The
+// offline search manager answers log-ins and contents lists through the
+// same signals.
+//
+// The SOAP transport is not part of this build yet: online requests are
+// answered after a short delay with ConnectionError (see
+// ServerInterfaceRequests.cpp).
+class ServerInterface : public QObject
 {
+    Q_OBJECT
+
 public:
+    // --- Value types ---
+
     // One number per web-service operation; 0 stands for no operation.
     enum OpCode {
         NoOperation = 0,
@@ -71,20 +87,53 @@ public:
         void removeAt(int index);
     };
 
-    // One dictionary entry of a search reply.
+    // One dictionary entry of a search answer.
     struct SearchResultItem {
+        QString typeDict;
+        bool isTypeDict10 = false;
+        QString type;
         QString entry;
+        QString dictionaryId;
+        QString dictionaryDescription;
+        QString definition;
+        QString copyright;
+        QString entryType;
+        QString entryLang;
+        QString definitionLang;
         QString servId;
-        bool visual = false;   // a dictionary of type "10"
+        QString defId;
+        QString voteCount;
+        QString voteAvg;
+        QString prodId;
+        QString wordIndex;
+        QString primitive;
+        QString shortDesc;
     };
 
-    // The search block of a reply: the result XML of the web service or the
-    // finished page of the offline engine, with the items it came from.
+    struct ServiceInfo {
+        QString serviceId;
+        QString serviceName;
+    };
+
+    // The search part of a reply. `text` is the answer as the service sent
+    // it (result XML), or the finished HTML page of the offline engine.
     struct SearchResult {
+        int hasType1 = 0;
         QList<SearchResultItem> results;
         bool isAlternativeSearch = false;
+        QList<ServiceInfo> alternativeServices;
         QString text;
-        int hasType1 = 0;
+        int resultCount = 0;
+        QStringList dictionaryShortDescs;
+        QList<int> dictionaryResultCounts;
+    };
+
+    struct AccountInfo {
+        QString name;
+        QString email;
+        int birthYear = 0;
+        QString date;
+        int checkedDisccountsAndPromotions = 0;
     };
 
     // The reply record of every operation, passed by value.
@@ -95,9 +144,119 @@ public:
         int seqNum = 0;
         int opCode = NoOperation;
         int errCode = NoError;
+        SearchResult search;
         Contents contents;
+        QString css;
+        bool upgradeProfile = false;
+        AccountInfo account;
+        bool exists = false;
+        QString adsLinkUrl;
     };
+
+    // --- Access and set-up ---
+
+    static ServerInterface* instance();
+    // Registers the reply types for queued connections; called once at
+    // start-up (instance() registers them too).
+    void initialize();
+    // Shutdown hook; the client lives until the process ends.
+    void cleanup();
+
+    // --- Searches (answered by searchReceived, operation code 7) ---
+
+    int search(const QString& word, const QString& context, bool definition, bool translation, bool images,
+               int action, const QString& interfaceLanguage);
+    int searchNoDelay(const QString& word, const QString& context, bool definition, bool translation, bool images,
+                      int action, const QString& interfaceLanguage);
+    int searchInServices(const QString& word, const QString& context, const QStringList& services, bool definition,
+                         bool translation, bool images, int action, const QString& interfaceLanguage);
+    int searchInSelectedServices(const QString& word, const QString& context, const QStringList& services,
+                                 bool definition, bool translation, bool images, int action,
+                                 const QString& interfaceLanguage);
+    int searchInServicesCorporate(const QString& word, const QString& context, const QStringList& services,
+                                  bool definition, bool translation, bool images, int action,
+                                  const QString& interfaceLanguage);
+
+    // --- Account ---
+
+    int ping();
+    bool isLoginInProcess() const { return m_loginInProcess; }
+    void setLoginInProcess(bool inProcess) { m_loginInProcess = inProcess; }
+    const QString& userName() const { return m_userName; }
+    bool showAds() const { return m_showAds; }
+    const QString& adsUrl() const { return m_adsUrl; }
+
+    // --- Contents ---
+
+    // -1 while cover images are being downloaded.
+    int getContents(int language, bool downloadCovers);
+    const ControlData& lastContentsData() const { return m_lastContentsData; }
+    // Empties the contents and the search part of the kept answer.
+    void clearLastContentsData();
+
+    // --- Result style sheets ---
+
+    // Asks for the result style sheet of each interface language; the
+    // answers arrive one by one as xslResultsReceived.
+    void requestXsls();
+
+    // --- Answers made for the offline search manager ---
+
+    // -1 (and nothing kept) while another log-in is in process.
+    int beginOfflineLogin(const QString& user, const QString& password, const SearchPreferences& preferences,
+                          const QString& campaignId);
+    // Emits a successful Login answer at once.
+    void emitOfflineLoginReply(int seqNum);
+    // -1 while cover images are being downloaded.
+    int beginOfflineGetContents(int language, bool downloadCovers);
+    // Emits, and keeps as the last contents answer, a successful GetContents
+    // answer holding one empty content.
+    void emitOfflineContentsReply(int seqNum);
+
+signals:
+    void pingReceived(const ServerInterface::ControlData& data);
+    void loginReceived(const ServerInterface::ControlData& data);
+    void loginCorporateReceived(const ServerInterface::ControlData& data);
+    void logoutReceived(const ServerInterface::ControlData& data);
+    void sendPasswordReceived(const ServerInterface::ControlData& data);
+    void createAccountReceived(const ServerInterface::ControlData& data);
+    void searchReceived(const ServerInterface::ControlData& data);
+    void getContentsReceived(const ServerInterface::ControlData& data);
+    void userExistsReceived(const ServerInterface::ControlData& data);
+    void upgradeToZeltoDesktopProfileReceived(const ServerInterface::ControlData& data);
+    void cssChanged(const QString& css);
+    void xslResultsReceived(Language::LangEnum language, const QString& xsl);
+    void signalEndGetContentsAfterLogin();
+
+private:
+    ServerInterface();
+
+    // Shared by every operation.
+    int nextSeqNum();
+    // The one exit of every answer: the signal of the record's operation.
+    void emitResponse(const ControlData& data);
+    // Answers a request that cannot go on the wire after `delayMs`, through
+    // emitResponse, with only the three numbers set.
+    void scheduleLocalReply(int seqNum, int opCode, int errCode, int delayMs);
+    // An online request while the transport is missing.
+    int unavailableRequest(int opCode, const char* operationName);
+
+    int requestSearch(int opCode, const char* operationName);
+
+    int m_seqNum = 0;
+    bool m_loginInProcess = false;
+    QString m_userName;
+    QString m_password;
+    SearchPreferences m_preferences;
+    bool m_showAds = false;
+    QString m_adsUrl;
+    bool m_downloadCovers = false;
+    bool m_downloadingCovers = false;
+    int m_pendingOperation = NoOperation;
+    int m_lastSearchSeqNum = -1;
+    ControlData m_lastContentsData;
 };
 
 Q_DECLARE_METATYPE(ServerInterface::ControlData)
 Q_DECLARE_METATYPE(ServerInterface::Contents)
+Q_DECLARE_METATYPE(Language::LangEnum)

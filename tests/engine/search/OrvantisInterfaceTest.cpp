@@ -428,7 +428,7 @@ TEST_F(OrvantisInterfaceTest, BadFoldersAndConfigurations)
 TEST(OrvantisLibrary, ExportsOnlyTheInterface)
 {
     const std::string command =
-        std::string("nm -D --defined-only ") + ZELTO_BIN_DIR + "/libZeltoQVE.so | c++filt";
+        std::string("nm -D --defined-only ") + ZELTO_PROGRAM_DIR + "/libZeltoQVE.so | c++filt";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(nullptr, pipe);
     std::string symbols;

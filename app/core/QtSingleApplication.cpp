@@ -1,0 +1,100 @@
+#include "core/QtSingleApplication.h"
+
+#include "capture/OrvantisHooks.h"
+#include "capture/WordCapture.h"
+#include "core/AppLog.h"
+#include "platform/SessionEnd.h"
+#include "platform/SingleInstance.h"
+
+#include <QSessionManager>
+#include <QWidget>
+
+namespace {
+
+AppLogger* log() { return AppLog::instance()->system(); }
+
+} // namespace
+
+QtSingleApplication::QtSingleApplication(int& argc, char** argv, bool GUIenabled)
+    : QApplication(argc, argv, GUIenabled)
+{
+    m_window = nullptr;
+    m_peer = new SingleInstance(QString(), this);
+    // These two come first: for each message the forwarding signal, then
+    // slotMessageReceived, then (once set) the activation run in this order.
+    connect(m_peer, &SingleInstance::messageReceived, this, &QtSingleApplication::messageReceived);
+    connect(m_peer, &SingleInstance::messageReceived, this, &QtSingleApplication::slotMessageReceived);
+    m_sessionEnd = new SessionEnd(this);
+    connect(m_sessionEnd, &SessionEnd::sessionEnding, this, &QtSingleApplication::slotSessionEnding);
+    connect(this, &QGuiApplication::commitDataRequest, this, &QtSingleApplication::commitData);
+}
+
+QtSingleApplication::~QtSingleApplication() = default;
+
+bool QtSingleApplication::isRunning() const
+{
+    return m_peer->isClient();
+}
+
+bool QtSingleApplication::takeOver()
+{
+    return m_peer->takeOver();
+}
+
+void QtSingleApplication::becomeInstanceWhenFree()
+{
+    m_peer->retryLock();
+}
+
+bool QtSingleApplication::sendMessage(const QString& message, int timeout)
+{
+    return m_peer->sendMessage(message, timeout);
+}
+
+void QtSingleApplication::setActivationWindow(QWidget* window, bool activateOnMessage)
+{
+    m_window = window;
+    if (activateOnMessage)
+        connect(m_peer, &SingleInstance::messageReceived, this, &QtSingleApplication::activateWindow,
+                Qt::UniqueConnection);
+    else
+        disconnect(m_peer, &SingleInstance::messageReceived, this, &QtSingleApplication::activateWindow);
+}
+
+void QtSingleApplication::activateWindow()
+{
+    log()->info("QtSingleApplication::activateWindow()");
+    if (!m_window)
+        return;
+    if (m_window->isHidden() || m_window->isMinimized()) {
+        log()->info("Show");
+        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        m_window->show();
+    }
+    // The window manager decides about the foreground; asking is all there is.
+    log()->info("Raise y Activate Window");
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void QtSingleApplication::slotMessageReceived(const QString& message)
+{
+    if (message != QLatin1String("quit"))
+        return;
+    OrvantisHooks::deinit();
+    WordCapture::unload();
+    quit();
+}
+
+void QtSingleApplication::commitData(QSessionManager& manager)
+{
+    // Nothing is left for the session manager to restart: the shutdown
+    // saves what needs saving.
+    manager.setRestartHint(QSessionManager::RestartNever);
+    quit();
+}
+
+void QtSingleApplication::slotSessionEnding()
+{
+    quit();
+}

@@ -1,0 +1,198 @@
+#include "offline/ManagerOffline.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <exception>
+#include <string>
+
+#include "Orvantis.h"
+#include "OrvantisSearch.h"
+#include "capture/ShellUtils.h"
+#include "core/AppLog.h"
+#include "offline/ContentsPaths.h"
+#include "platform/DataFolder.h"
+
+namespace {
+
+const char kDictionaryConfiguration[] = "dictionaries.cfg";
+const int kResultLimit = 999;
+
+// The engine keeps its state in process-wide objects: one holder at a time.
+std::atomic<ManagerOffline*> g_engineHolder{nullptr};
+
+AppLogger* systemLog()
+{
+    return AppLog::instance()->system();
+}
+
+// File names cross to the engine in the file system's own encoding.
+std::string nativePath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace
+
+ManagerOffline* ManagerOffline::instance()
+{
+    static ManagerOffline manager(dictionaryFolderCandidates(), appDataFolder());
+    return &manager;
+}
+
+ManagerOffline::ManagerOffline(const QStringList& candidateFolders, const QString& logFolder)
+{
+    ServerInterface::instance()->initialize();
+    initEngine(candidateFolders, logFolder);
+}
+
+ManagerOffline::~ManagerOffline()
+{
+    finalizeEngine();
+}
+
+QStringList ManagerOffline::dictionaryFolderCandidates()
+{
+    QStringList folders;
+    const QString developer = qEnvironmentVariable("ZELTO_DICTIONARY_FOLDER");
+    if (!developer.isEmpty())
+        folders << QDir(developer).absolutePath();
+    QString contents;
+    getContentsFolder(contents);
+    folders << contents;
+#ifdef ZELTO_SAMPLE_DICTIONARY_FOLDER
+    folders << QStringLiteral(ZELTO_SAMPLE_DICTIONARY_FOLDER);
+#endif
+    return folders;
+}
+
+void ManagerOffline::initEngine(const QStringList& candidateFolders, const QString& logFolder)
+{
+    if (engineInitialized)
+        return;
+
+    // The engine reads its configuration from the first folder only, so it
+    // is bound to the first folder that has one.
+    m_dictionaryFolder.clear();
+    for (const QString& folder : candidateFolders) {
+        if (!folder.isEmpty() && QFileInfo(QDir(folder).filePath(kDictionaryConfiguration)).isFile()) {
+            m_dictionaryFolder = folder;
+            break;
+        }
+    }
+    if (m_dictionaryFolder.isEmpty() && !candidateFolders.isEmpty())
+        m_dictionaryFolder = candidateFolders.first();
+
+    if (!DataFolder::create(logFolder))
+        systemLog()->warn("Unable to create the dictionary engine's log folder %1", logFolder);
+    systemLog()->debug("QVE content path=%1", m_dictionaryFolder);
+    systemLog()->debug("QVE log path=%1", logFolder);
+
+    ManagerOffline* none = nullptr;
+    if (!g_engineHolder.compare_exchange_strong(none, this)) {
+        systemLog()->error(QStringLiteral("ZeltoQVE is already bound by another offline manager"));
+    } else if (m_dictionaryFolder.isEmpty()) {
+        g_engineHolder = nullptr;
+        systemLog()->error(QStringLiteral("ZeltoQVE not initialized: no dictionary folder to try"));
+    } else {
+        QMutexLocker lock(&m_engineLock);
+        try {
+            Orvantis::initialize(nativePath(logFolder), nativePath(m_dictionaryFolder));
+            engineInitialized = true;
+        } catch (const std::exception& e) {
+            systemLog()->error("ZeltoQVE initialization failed: %1", QString::fromUtf8(e.what()));
+        } catch (...) {
+            systemLog()->error(QStringLiteral("ZeltoQVE initialization failed"));
+        }
+        if (engineInitialized) {
+            try {
+                systemLog()->info("ZeltoQVE Version = %1", QString::fromStdString(Orvantis::getVersion()));
+            } catch (...) {
+            }
+        } else {
+            try {
+                Orvantis::finalize();
+            } catch (...) {
+            }
+            g_engineHolder = nullptr;
+        }
+    }
+
+    const QString working = engineInitialized ? workingDictionaries() : QString();
+    if (engineInitialized)
+        systemLog()->info("ZeltoQVE WorkingDictionaries = %1", working);
+    m_dictionariesFound = !working.simplified().remove(QLatin1Char(' ')).isEmpty();
+    if (!m_dictionariesFound) {
+        systemLog()->warn("No offline dictionary found; folders tried: %1",
+                          candidateFolders.isEmpty() ? QStringLiteral("none")
+                                                     : candidateFolders.join(QStringLiteral("; ")));
+    }
+
+    connect(OfflineSearchThread::instance(), &OfflineSearchThread::searchReceivedThread, this,
+            &ManagerOffline::slotSearchReceivedThread, Qt::UniqueConnection);
+}
+
+QString ManagerOffline::workingDictionaries()
+{
+    QMutexLocker lock(&m_engineLock);
+    if (!engineInitialized)
+        return QString();
+    try {
+        return QString::fromStdString(Orvantis::getWorkingDictionaries());
+    } catch (const std::exception& e) {
+        systemLog()->warn("ZeltoQVE working dictionaries unavailable: %1", QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+    return QString();
+}
+
+void ManagerOffline::finalizeEngine()
+{
+    // A search still running ends first; nothing may touch the engine after.
+    OfflineSearchThread* thread = OfflineSearchThread::instance();
+    if (thread->isRunning())
+        thread->wait();
+
+    QMutexLocker lock(&m_engineLock);
+    if (!engineInitialized)
+        return;
+    try {
+        Orvantis::finalize();
+    } catch (...) {
+        systemLog()->warn(QStringLiteral("ZeltoQVE finalization failed"));
+    }
+    engineInitialized = false;
+    g_engineHolder = nullptr;
+}
+
+bool ManagerOffline::hasWorkingDictionaries()
+{
+    QString working = workingDictionaries().simplified();
+    working.remove(QLatin1Char(' '));
+    return !working.isEmpty();
+}
+
+OfflineSearchThread::Outcome ManagerOffline::searchHtml(const QByteArray& contentKey, const QByteArray& word,
+                                                        const QByteArray& context, bool definitions,
+                                                        bool translations, QString& page)
+{
+    QMutexLocker lock(&m_engineLock);
+    if (!engineInitialized)
+        return OfflineSearchThread::Outcome::NotBound;
+    if (!m_dictionariesFound)
+        return OfflineSearchThread::Outcome::NoDictionary;
+    try {
+        const std::string answer =
+            Orvantis::searchHtml(contentKey.toStdString(), word.toStdString(), context.toStdString(), kResultLimit,
+                                 std::string(), definitions ? 1 : 0, translations ? 1 : 0);
+        if (answer == "error")
+            return OfflineSearchThread::Outcome::EngineError;
+        page = QString::fromUtf8(answer.data(), static_cast<int>(answer.size()));
+        return OfflineSearchThread::Outcome::Page;
+    } catch (...) {
+        return OfflineSearchThread::Outcome::EngineError;
+    }
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "offline/OfflineSearchThread.h"
+#include "services/ServerInterface.h"
+
+struct SearchPreferences;
+
+// The application's one gateway to the dictionary engine and the keeper of
+// the online/offline mode. It binds the engine when it is created, answers
+// searches from the installed dictionaries on the offline search thread,
+// stands in for the web-service log-in and contents list while offline, and
+// finalises the engine at shutdown. Replies travel as ServerInterface
+// records through signals named like the web-service client's.
+//
+// Lives on the GUI thread. Every engine call, from either thread, is made
+// under the manager's engine lock. The engine is process-wide: only one
+// manager may hold it at a time.
+class ManagerOffline : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ManagerOffline* instance();
+
+    // Binds the engine to the first of `candidateFolders` that holds a
+    // dictionary configuration (or to the first of them when none does),
+    // logging to `logFolder`. instance() passes dictionaryFolderCandidates()
+    // and the data folder.
+    ManagerOffline(const QStringList& candidateFolders, const QString& logFolder);
+    // Stops the search thread (waiting for a running search) and finalises
+    // the engine.
+    ~ManagerOffline() override;
+
+    // Where the engine may find dictionaries, in order of preference: the
+    // folder named by ZELTO_DICTIONARY_FOLDER, the installed contents folder
+    // and the sample folder of the build tree.
+    static QStringList dictionaryFolderCandidates();
+
+    // --- Engine binding and state ---
+
+    void finalizeEngine();
+    bool isEngineInitialized() const { return engineInitialized; }
+    // The folder the engine was bound to.
+    const QString& dictionaryFolder() const { return m_dictionaryFolder; }
+    bool hasWorkingDictionaries();
+    static bool isLocalEdition() { return true; }
+
+    // --- Online/offline mode ---
+
+    bool isOfflineMode() const;
+    void setOfflineMode(bool offline);
+    bool isConnected() const;
+    bool isDisconnected() const;
+    // Decides the mode at each search; true when the program is offline now.
+    // `changed` (may be null) tells whether the mode changed.
+    bool updateOnlineOfflineMode(bool* changed);
+    void setXslRequested() { xslRequested = true; }
+
+    // --- Offline stand-ins for web-service operations ---
+    // Both answer through ServerInterface's signals before they return.
+
+    int login(const QString& user, const QString& password, const SearchPreferences& preferences,
+              const QString& campaignId);
+    int getContents(int language, bool downloadCovers);
+
+    // --- Searches: the online twins' arguments, then the two page scripts ---
+    // Each returns the search's sequence number, or -1 when a search is
+    // still running; the answer is searchReceived with that number.
+
+    int searchInServicesCorporate(const QString& word, const QString& context, const QStringList& services,
+                                  bool definition, bool translation, bool images, int action,
+                                  const QString& interfaceLanguage, const QString& callbackScript,
+                                  const QString& captureScripts);
+    int searchInSelectedServices(const QString& word, const QString& context, const QStringList& services,
+                                 bool definition, bool translation, bool images, int action,
+                                 const QString& interfaceLanguage, const QString& callbackScript,
+                                 const QString& captureScripts);
+    int searchInServices(const QString& word, const QString& context, const QStringList& services, bool definition,
+                         bool translation, bool images, int action, const QString& interfaceLanguage,
+                         const QString& callbackScript, const QString& captureScripts);
+    int searchNoDelay(const QString& word, const QString& context, bool definition, bool translation, bool images,
+                      int action, const QString& interfaceLanguage, const QString& callbackScript,
+                      const QString& captureScripts);
+    int search(const QString& word, const QString& context, bool definition, bool translation, bool images,
+               int action, const QString& interfaceLanguage, const QString& callbackScript,
+               const QString& captureScripts);
+    int startOfflineSearch(const QString& word, const QString& context, bool definitions, bool translations,
+                           bool images, int action, const QString& interfaceLanguage, const QString& callbackScript,
+                           const QString& captureScripts);
+
+    // The engine search itself, under the engine lock; called on the search
+    // thread. `page` gets the engine's page (UTF-8 decoded) on Page.
+    OfflineSearchThread::Outcome searchHtml(const QByteArray& contentKey, const QByteArray& word,
+                                            const QByteArray& context, bool definitions, bool translations,
+                                            QString& page);
+
+    // --- Contents installation ---
+
+    bool installOfflineContents();
+    bool uninstallOfflineContents();
+
+signals:
+    void searchReceived(const ServerInterface::ControlData& data);
+    // Declared for the main window; offline log-ins answer through
+    // ServerInterface::loginReceived.
+    void loginReceived(const ServerInterface::ControlData& data);
+
+public slots:
+    void slotSearchReceivedThread(const ServerInterface::ControlData& data);
+
+private:
+    void initEngine(const QStringList& candidateFolders, const QString& logFolder);
+    QString workingDictionaries();
+
+    bool xslRequested = false;
+    bool engineInitialized = false;
+    int nextSeqNum = 0;
+
+    QMutex m_engineLock;
+    bool m_dictionariesFound = false;
+    QString m_dictionaryFolder;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+// The updater thread: after a start delay it checks the update address for
+// a newer program version and installs it into a new numbered program
+// folder. For now the thread keeps its configuration and state only; the
+// check and the download follow with the update subsystem.
+class Updater : public QThread
+{
+    Q_OBJECT
+
+public:
+    enum State { Sleeping = 0, Checking = 1, Downloading = 2, UpToDate = 3, WaitingForLogin = 4, Finished = 5 };
+
+    static Updater* instance();
+
+    void configure(const QString& installFolder, const QString& programFolder, int delaySecs,
+                   const QString& updateUrl);
+
+    State state() const;
+    QString installFolder() const;
+    QString programFolder() const;
+    int delaySecs() const;
+    QString updateUrl() const;
+
+protected:
+    void run() override;
+
+private:
+    Updater();
+
+    mutable QMutex m_mutex;
+    State m_state = Sleeping;
+    QString m_installFolder;
+    QString m_programFolder;
+    int m_delaySecs = 0;
+    QString m_updateUrl;
+};

@@ -1,0 +1,85 @@
+#include "platform/ConnectedState.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QNetworkInterface>
+#include <QString>
+#include <QStringList>
+
+#include "core/AppLog.h"
+
+namespace {
+
+const char kRouteTable[] = "/proc/net/route";
+const unsigned kRouteUp = 0x1;  // RTF_UP
+
+}  // namespace
+
+namespace ConnectedState {
+
+int forcedState()
+{
+    const QByteArray forced = qgetenv("ZELTO_FORCE_ONLINE").trimmed();
+    if (forced == "0")
+        return 0;
+    if (forced == "1")
+        return 1;
+    return -1;
+}
+
+bool hasDefaultRoute(const QByteArray& routeTable)
+{
+    // Columns: Iface Destination Gateway Flags RefCnt Use Metric Mask ...;
+    // the first line names them.
+    const QList<QByteArray> lines = routeTable.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+        if (fields.size() < 8)
+            continue;
+        bool flagsOk = false;
+        const unsigned flags = fields.at(3).toUInt(&flagsOk, 16);
+        if (fields.at(0) != "lo" && fields.at(1) == "00000000" && fields.at(7) == "00000000" && flagsOk &&
+            (flags & kRouteUp))
+            return true;
+    }
+    return false;
+}
+
+QString upInterfaceNames()
+{
+    QStringList names;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& interface : interfaces) {
+        const QNetworkInterface::InterfaceFlags flags = interface.flags();
+        if ((flags & QNetworkInterface::IsUp) && !(flags & QNetworkInterface::IsLoopBack))
+            names << interface.name();
+    }
+    return names.join(QLatin1Char(','));
+}
+
+}  // namespace ConnectedState
+
+bool isOnline()
+{
+    AppLogger* log = AppLog::instance()->system();
+    const int forced = ConnectedState::forcedState();
+    if (forced == 1)
+        return true;
+    if (forced == 0) {
+        log->warn(QStringLiteral("Offline: connected state Return=FALSE (ZELTO_FORCE_ONLINE=0)"));
+        return false;
+    }
+
+    const QString interfaces = ConnectedState::upInterfaceNames();
+    bool defaultRoute = false;
+    QFile routes(QString::fromLatin1(kRouteTable));
+    if (routes.open(QIODevice::ReadOnly))
+        defaultRoute = ConnectedState::hasDefaultRoute(routes.readAll());
+    if (!interfaces.isEmpty() && defaultRoute)
+        return true;
+    log->warn(QStringLiteral("Offline: connected state Return=FALSE Interfaces=%1 DefaultRoute=%2")
+                  .arg(interfaces.isEmpty() ? QStringLiteral("none") : interfaces,
+                       defaultRoute ? QStringLiteral("yes") : QStringLiteral("no")));
+    return false;
+}

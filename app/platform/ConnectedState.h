@@ -1,0 +1,26 @@
+#pragma once
+
+class QByteArray;
+class QString;
+
+// Whether the machine can reach the network: an interface other than the
+// loopback is up and the IPv4 routing table has a default route. The
+// variable ZELTO_FORCE_ONLINE ("0" or "1") decides instead, for tests and
+// for working offline on a connected machine. The offline answer is logged.
+bool isOnline();
+
+namespace ConnectedState {
+
+// The override's answer: 0 offline, 1 online, -1 when it is not set (any
+// value but "0" and "1" counts as not set).
+int forcedState();
+
+// True when a routing table in the form of /proc/net/route holds a usable
+// default route (destination and mask 0, route up) on an interface other
+// than the loopback.
+bool hasDefaultRoute(const QByteArray& routeTable);
+
+// The names of the interfaces that are up, the loopback left out.
+QString upInterfaceNames();
+
+}  // namespace ConnectedState

@@ -1,0 +1,116 @@
+#include "platform/CrashHandler.h"
+
+#include <QByteArray>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const int kSignals[] = { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT };
+
+// Everything the handlers touch is built beforehand in static storage.
+char g_launcher[4096];
+char g_pid[24];
+char g_switch[] = "/crashdialog";
+char g_hiddenSwitch[] = "/hidden";
+char* g_argvShown[4];
+char* g_argvHidden[5];
+volatile sig_atomic_t g_hidden = 0;
+volatile sig_atomic_t g_entered = 0;
+bool g_installed = false;
+
+[[noreturn]] void replaceWithDialog(int sig)
+{
+    if (!g_entered) {
+        g_entered = 1;
+        execve(g_launcher, g_hidden ? g_argvHidden : g_argvShown, environ);
+    }
+    // No dialog possible: the default action ends the process.
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+void onSignal(int sig)
+{
+    replaceWithDialog(sig);
+}
+
+void onTerminate()
+{
+    replaceWithDialog(SIGABRT);
+}
+
+} // namespace
+
+namespace CrashHandler {
+
+void install(const QByteArray& launcherPath)
+{
+    unblockSignals();
+    if (launcherPath.isEmpty() || static_cast<size_t>(launcherPath.size()) >= sizeof g_launcher)
+        return;
+    std::memcpy(g_launcher, launcherPath.constData(), static_cast<size_t>(launcherPath.size()));
+    g_launcher[launcherPath.size()] = '\0';
+    std::snprintf(g_pid, sizeof g_pid, "%ld", static_cast<long>(getpid()));
+    g_argvShown[0] = g_launcher;
+    g_argvShown[1] = g_switch;
+    g_argvShown[2] = g_pid;
+    g_argvShown[3] = nullptr;
+    g_argvHidden[0] = g_launcher;
+    g_argvHidden[1] = g_switch;
+    g_argvHidden[2] = g_pid;
+    g_argvHidden[3] = g_hiddenSwitch;
+    g_argvHidden[4] = nullptr;
+    g_entered = 0;
+
+    if (!g_installed) {
+        // Room for the handler when the fault is a stack overflow; never freed.
+        static char* altStack = static_cast<char*>(std::malloc(SIGSTKSZ * 4));
+        stack_t stack{};
+        stack.ss_sp = altStack;
+        stack.ss_size = SIGSTKSZ * 4;
+        if (altStack)
+            sigaltstack(&stack, nullptr);
+        g_installed = true;
+    }
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int sig : kSignals)
+        sigaction(sig, &action, nullptr);
+    std::set_terminate(onTerminate);
+}
+
+void setMainWindowHidden(bool hidden)
+{
+    g_hidden = hidden ? 1 : 0;
+}
+
+bool mainWindowHidden()
+{
+    return g_hidden != 0;
+}
+
+void unblockSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kSignals)
+        sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+} // namespace CrashHandler

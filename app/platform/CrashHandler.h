@@ -1,0 +1,26 @@
+#pragma once
+
+class QByteArray;
+
+// A fatal signal or an unhandled C++ exception replaces the process with a
+// new image of the launcher, `<launcher> /crashdialog <pid> [/hidden]`,
+// which shows the crash dialog. The handlers run only async-signal-safe
+// code: they pick one of two argument vectors built at install time and
+// call execve; nothing of the crashed process's state is used after that.
+namespace CrashHandler {
+
+// Builds the argument vectors for this launcher path and process and
+// installs the handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT (on
+// an alternate stack, so that a stack overflow is caught too) and
+// std::set_terminate. Also unblocks these signals, which an image started
+// from a handler inherits blocked.
+void install(const QByteArray& launcherPath);
+
+// Whether the main window is hidden; the restart passes it on as "/hidden".
+void setMainWindowHidden(bool hidden);
+bool mainWindowHidden();
+
+// Unblocks the crash signals (for a process started by a handler).
+void unblockSignals();
+
+} // namespace CrashHandler

@@ -1,0 +1,6 @@
+#include "services/ServerInterface.h"
+
+int ServerInterface::ping()
+{
+    return unavailableRequest(Ping, "Ping");
+}

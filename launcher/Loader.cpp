@@ -1,0 +1,183 @@
+#include "Loader.h"
+
+#include "CommandLine.h"
+#include "ElfExports.h"
+#include "InstallationId.h"
+#include "LibsFolder.h"
+#include "ProgramCopy.h"
+
+#include "platform/DataFolder.h"
+
+#include <QFile>
+#include <QString>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The process ends with these; an exit status is one byte, so -1 and -2
+// reach the parent as 255 and 254.
+const int kExitNoLibrary = -1 & 0xff;
+const int kExitNoEntry = -2 & 0xff;
+
+void report(const std::string& text)
+{
+    std::fprintf(stderr, "Zelto Loader: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+// The launcher's own full path; false when it cannot be read or does not fit.
+bool ownPath(std::string& path)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer));
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof(buffer))
+        return false;
+    path.assign(buffer, static_cast<size_t>(length));
+    return true;
+}
+
+struct Candidate
+{
+    std::string folder;
+    bool checked;  // its library was already read and found to export main
+};
+
+// Per-user program folders to try, newest first; empty with /nocopy, without
+// an identifier or when neither a usable folder nor a first copy exists.
+std::vector<Candidate> perUserFolders(const std::string& dataRoot, const std::string& id,
+                                      const std::string& installedFolder)
+{
+    const std::string maker = dataRoot + "/Orvantis";
+    const std::string product = maker + "/Zelto";
+    const std::string installation = product + "/" + id;
+
+    std::vector<RejectedFolder> rejected;
+    const std::vector<std::string> usable = findLibsFolders(installation, rejected);
+    for (const RejectedFolder& folder : rejected)
+        report("skipping " + folder.path + ": " + folder.reason);
+    std::vector<Candidate> candidates;
+    for (const std::string& folder : usable)
+        candidates.push_back({folder, true});
+    if (!candidates.empty())
+        return candidates;
+
+    // First start: copy the installed program. A folder that cannot be made
+    // here shows up as a failed copy.
+    for (const std::string& folder : {maker, product, installation})
+        DataFolder::create(QFile::decodeName(folder.c_str()));
+    std::string copied;
+    std::string error;
+    if (copyProgramFolder(installedFolder, installation, copied, error))
+        candidates.push_back({copied, false});
+    else
+        report("running the installed program: no copy for this user (" + error + ")");
+    return candidates;
+}
+
+} // namespace
+
+int runLoader(int argc, char** argv)
+{
+    const QString root = DataFolder::localDataRoot();
+    if (root.isEmpty()) {
+        report("Unable to get AppData");
+        return kExitNoLibrary;
+    }
+    const std::string dataRoot = QFile::encodeName(root).toStdString();
+
+    // Read or made on every start, whatever the command line says.
+    std::string id;
+    std::string problem;
+    const bool haveId = getInstallationId(id, problem);
+    if (!problem.empty())
+        report("installation identifier: " + problem);
+
+    std::string launcherPath;
+    if (!ownPath(launcherPath) || launcherPath.empty()) {
+        report("Unable to get loader directory (1)");
+        return kExitNoLibrary;
+    }
+    const std::string::size_type slash = launcherPath.rfind('/');
+    if (slash == std::string::npos) {
+        report("Unable to get loader directory (2)");
+        return kExitNoLibrary;
+    }
+    const std::string installedFolder = launcherPath.substr(0, slash) + "/libs";
+
+    std::vector<Candidate> candidates;
+    if (!hasNoCopySwitch(argc, argv) && haveId)
+        candidates = perUserFolders(dataRoot, id, installedFolder);
+    candidates.push_back({installedFolder, false});
+
+    const std::string library = kApplicationLibrary;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const bool last = i + 1 == candidates.size();
+        const std::string& folder = candidates[i].folder;
+        const std::string path = folder + "/" + library;
+        if (::chdir(folder.c_str()) != 0) {
+            if (last) {
+                report("Unable to find " + library + ", please reinstall the application");
+                report(folder + ": " + std::strerror(errno));
+                return kExitNoLibrary;
+            }
+            report("skipping " + folder + ": " + std::strerror(errno));
+            continue;
+        }
+        if (!candidates[i].checked) {
+            // Nothing of a library is run before it is known to have main.
+            std::string reason;
+            const ElfExports::Result result = ElfExports::findFunction(path, kApplicationEntry, reason);
+            if (result != ElfExports::Exported) {
+                const bool noEntry = result == ElfExports::NotExported;
+                if (last) {
+                    report(noEntry ? "Unable to find entry point for " + library
+                                         + ", please reinstall the application"
+                                   : "Unable to find " + library + ", please reinstall the application");
+                    report(path + ": " + reason);
+                    return noEntry ? kExitNoEntry : kExitNoLibrary;
+                }
+                report("skipping " + folder + ": " + library + ": " + reason);
+                continue;
+            }
+        }
+        // A library that fails to load has run none of its code.
+        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* detail = ::dlerror();
+            if (last) {
+                report("Unable to find " + library + ", please reinstall the application");
+                report(detail ? detail : path);
+                return kExitNoLibrary;
+            }
+            report(std::string("skipping ") + folder + ": " + (detail ? detail : path));
+            continue;
+        }
+        using Entry = int (*)(int, char**);
+        auto entry = reinterpret_cast<Entry>(::dlsym(handle, kApplicationEntry));
+        if (!entry) {
+            ::dlclose(handle);
+            if (last) {
+                report("Unable to find entry point for " + library + ", please reinstall the application");
+                return kExitNoEntry;
+            }
+            report("skipping " + folder + ": " + library + " has no " + kApplicationEntry);
+            continue;
+        }
+        std::string argvStorage;
+        std::vector<char*> arguments = buildArgv(launcherPath, argc, argv, argvStorage);
+        // The application's result is not the launcher's: it ends with 0, and
+        // the library stays loaded until the process ends.
+        entry(static_cast<int>(arguments.size()) - 1, arguments.data());
+        return 0;
+    }
+    return kExitNoLibrary;  // not reached: the installed folder is always last
+}

@@ -1,0 +1,336 @@
+// The application library's entry run as real processes through a small
+// driver that stands in for the launcher: single instance, hand-offs,
+// restart after an update, the crash dialog, signals and bad input.
+#include "platform/FileVersion.h"
+#include "platform/SingleInstance.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QLocalServer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMsecs = 20000;
+
+bool waitUntil(const std::function<bool()>& condition, int msecs = kWaitMsecs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > msecs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class EntryProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        for (const char* folder : { "data", "config", "registry", "run", "cwd" })
+            ASSERT_TRUE(QDir().mkpath(path(folder)));
+        ASSERT_EQ(chmod(path("run").toUtf8().constData(), 0700), 0);
+        m_env = {
+            { "XDG_DATA_HOME", path("data") },
+            { "XDG_CONFIG_HOME", path("config") },
+            { "ZELTO_REGISTRY_DIR", path("registry") },
+            { "XDG_RUNTIME_DIR", path("run") },
+            { "QT_QPA_PLATFORM", "offscreen" },
+        };
+        m_key = SingleInstance::keyFor(getuid(), QFileInfo(ZELTO_DRIVER).canonicalFilePath());
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : m_started) {
+            if (::kill(pid, 0) == 0) {
+                ::kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        // A process that a test's process started (restart, recover) ends
+        // with the lock's owner; none may outlive the test.
+        stopInstance();
+    }
+
+    QString path(const QString& relative) const { return m_tmp.filePath(relative); }
+    QString logPath() const { return path("data/Orvantis/Zelto/zelto.log"); }
+    QString log() const { return QString::fromUtf8(readAll(logPath())); }
+    QString lockPath() const { return path("run/zelto-" + m_key + ".lock"); }
+    QString socketPath() const { return path("run/zelto-" + m_key); }
+
+    // Starts the driver with these arguments and extra variables; its
+    // output goes to files named after the returned process id.
+    pid_t start(const std::vector<std::string>& args, const std::map<std::string, QString>& extra = {})
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        auto all = m_env;
+        for (const auto& entry : extra)
+            all[entry.first] = entry.second;
+        for (const auto& entry : all)
+            env.push_back(entry.first + "=" + entry.second.toStdString());
+        const std::string out = path("cwd/../out").toStdString();
+        const std::string cwd = path("cwd").toStdString();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::vector<char*> argv{ const_cast<char*>(ZELTO_DRIVER) };
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (std::string& e : env)
+                envp.push_back(&e[0]);
+            envp.push_back(nullptr);
+            const std::string file = out + "." + std::to_string(getpid());
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            if (chdir(cwd.c_str()) != 0)
+                _exit(126);
+            execve(ZELTO_DRIVER, argv.data(), envp.data());
+            _exit(127);
+        }
+        m_started.push_back(pid);
+        return pid;
+    }
+
+    QString output(pid_t pid) const { return QString::fromUtf8(readAll(path("out.%1").arg(pid))); }
+
+    // The exit code, or -1 when the process did not end in time.
+    static int finish(pid_t pid, int msecs = kWaitMsecs)
+    {
+        int status = 0;
+        const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, msecs);
+        if (!ended)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Runs the driver to its end.
+    int run(const std::vector<std::string>& args, const std::map<std::string, QString>& extra = {})
+    {
+        return finish(start(args, extra));
+    }
+
+    bool instanceListens() const { return QFileInfo::exists(socketPath()) && QFileInfo::exists(lockPath()); }
+
+    void stopInstance()
+    {
+        if (QFileInfo::exists(lockPath())) {
+            run({ "/quit" });
+            waitUntil([this] { return !QFileInfo::exists(lockPath()); }, 10000);
+        }
+    }
+
+    QTemporaryDir m_tmp;
+    std::map<std::string, QString> m_env;
+    QString m_key;
+    std::vector<pid_t> m_started;
+};
+
+TEST_F(EntryProcess, SecondStartActivatesTheFirstAndQuitEndsIt)
+{
+    const pid_t first = start({ "/nocopy" });
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_TRUE(instanceListens());
+
+    // The socket is reachable by this user only.
+    struct stat socketStat {};
+    ASSERT_EQ(stat(socketPath().toUtf8().constData(), &socketStat), 0);
+    EXPECT_TRUE(S_ISSOCK(socketStat.st_mode));
+    EXPECT_EQ(socketStat.st_mode & 0077, 0u) << std::oct << socketStat.st_mode;
+
+    EXPECT_EQ(run({}), 0);
+    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
+    EXPECT_EQ(log().count("STARTING up Zelto"), 1);   // the second start started nothing
+
+    EXPECT_EQ(run({ "/QUIT" }), 0);
+    EXPECT_EQ(finish(first), 0);
+    EXPECT_TRUE(log().contains("EXITING Zelto gracefully"));
+    EXPECT_FALSE(QFileInfo::exists(lockPath()));
+    // Nothing lands in the current directory (the program folder).
+    EXPECT_TRUE(QDir(path("cwd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST_F(EntryProcess, QuitWhileAloneEndsAtOnce)
+{
+    EXPECT_EQ(run({ "/quit", "/bogus" }), 0);
+    EXPECT_FALSE(log().contains("STARTING up Zelto"));
+}
+
+TEST_F(EntryProcess, ExitCode1000RestartsAndTheNewProcessBecomesTheInstance)
+{
+    const pid_t first = start({}, { { "ZELTO_TEST_EXIT_CODE", "1000" } });
+    EXPECT_EQ(finish(first), 1000 & 0xff);
+    // The launcher started again with "/restart" takes the lock once free.
+    ASSERT_TRUE(waitUntil([this] { return instanceListens() && log().count("MainWindow shown") == 2; }))
+        << log().toStdString();
+    EXPECT_EQ(log().count("STARTING up Zelto"), 2);
+
+    // It answers later starts: "activate", then "quit".
+    EXPECT_EQ(run({}), 0);
+    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
+    EXPECT_EQ(run({ "/quit" }), 0);
+    EXPECT_TRUE(waitUntil([this] { return !QFileInfo::exists(lockPath()); }));
+    EXPECT_EQ(log().count("EXITING Zelto gracefully"), 2);
+}
+
+TEST_F(EntryProcess, RestartBesideARunningInstanceTakesTheLockOverWhenItEnds)
+{
+    const pid_t old = start({});
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    const pid_t restarted = start({ "/restart" });
+    ASSERT_TRUE(waitUntil([this] { return log().count("MainWindow shown") == 2; })) << log().toStdString();
+    EXPECT_TRUE(log().contains("another instance holds the lock; this one takes over once it ends"));
+
+    // "quit" reaches the lock's owner, the old process; the restarted one
+    // then takes the lock and answers the next start.
+    EXPECT_EQ(run({ "/quit" }), 0);
+    EXPECT_EQ(finish(old), 0);
+    ASSERT_TRUE(waitUntil([this] { return log().contains("lock taken over, now listening"); }));
+    EXPECT_EQ(run({ "/quit" }), 0);
+    EXPECT_EQ(finish(restarted), 0);
+    EXPECT_EQ(log().count("EXITING Zelto gracefully"), 2);
+}
+
+TEST_F(EntryProcess, CrashShowsTheDialogInANewProcessImage)
+{
+    const pid_t crashed = start({ "/hidden" }, { { "ZELTO_TEST_CRASH", "segv" }, { "ZELTO_TEST_CRASH_ANSWER", "close" } });
+    // The same process id now runs "<launcher> /crashdialog <pid> /hidden";
+    // "Cerrar" ends it with -1.
+    EXPECT_EQ(finish(crashed), 255);
+    const QString expected = QString("Crash dialog command line: %1 /crashdialog %2 /hidden")
+                                 .arg(QFileInfo(ZELTO_DRIVER).canonicalFilePath())
+                                 .arg(crashed);
+    EXPECT_TRUE(log().contains(expected)) << log().toStdString();
+    EXPECT_FALSE(log().contains("EXITING Zelto gracefully"));
+}
+
+TEST_F(EntryProcess, CrashRestartRecoversBesideTheDialog)
+{
+    const pid_t crashed = start({}, { { "ZELTO_TEST_CRASH", "throw" }, { "ZELTO_TEST_CRASH_ANSWER", "restart" } });
+    EXPECT_EQ(finish(crashed), 255);
+    ASSERT_TRUE(waitUntil([this] { return log().contains("Application crashed") && instanceListens(); }))
+        << log().toStdString();
+    EXPECT_TRUE(log().contains(QString("Crash dialog command line: %1 /crashdialog %2")
+                                   .arg(QFileInfo(ZELTO_DRIVER).canonicalFilePath())
+                                   .arg(crashed)));
+    EXPECT_EQ(run({ "/quit" }), 0);
+    EXPECT_TRUE(waitUntil([this] { return !QFileInfo::exists(lockPath()); }));
+}
+
+TEST_F(EntryProcess, TerminationSignalRunsTheNormalShutdown)
+{
+    const pid_t pid = start({});
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(finish(pid), 0);
+    EXPECT_TRUE(log().contains("Signal 15 received: shutting down"));
+    EXPECT_TRUE(log().contains("EXITING Zelto gracefully"));
+}
+
+TEST_F(EntryProcess, StaleLockAndSocketOfAKilledProcessAreTakenOver)
+{
+    // A lock file naming a process that has ended, and a socket file that
+    // nobody listens on.
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    {
+        QFile lock(lockPath());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(gone) + "\n" + QFileInfo(ZELTO_DRIVER).fileName().toUtf8() + "\n"
+                   + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = socketPath().toUtf8();
+    ASSERT_LT(static_cast<size_t>(socketName.size()), sizeof address.sun_path);
+    memcpy(address.sun_path, socketName.constData(), static_cast<size_t>(socketName.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+
+    const pid_t pid = start({});
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); })) << output(pid).toStdString();
+    EXPECT_EQ(run({}), 0);   // the new instance answers on the socket it made
+    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
+    EXPECT_EQ(run({ "/quit" }), 0);
+    EXPECT_EQ(finish(pid), 0);
+}
+
+TEST_F(EntryProcess, BadInputGetsAClearLine)
+{
+    // An unknown switch, and an installation id that would leave the data
+    // folder.
+    QFile registry(path("registry/current_user.json"));
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+    registry.write(R"({"SOFTWARE":{},"SOFTWARE/Orvantis":{},"SOFTWARE/Orvantis/Zelto":{"ZD_CURID":"../../escape"}})");
+    registry.close();
+
+    const pid_t pid = start({ "/bogus" }, { { "ZELTO_TEST_EXIT_CODE", "0" } });
+    EXPECT_EQ(finish(pid), 0);
+    const QString err = output(pid);
+    EXPECT_TRUE(err.contains("zelto: unknown command-line argument ignored: /bogus")) << err.toStdString();
+    EXPECT_TRUE(err.contains("installation identifier in the registry is not a plain name")) << err.toStdString();
+    EXPECT_TRUE(log().contains("unknown command-line argument ignored: /bogus"));
+    EXPECT_TRUE(log().contains("EXITING Zelto gracefully"));
+}
+
+TEST_F(EntryProcess, UnwritableDataFolderIsReported)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes everywhere";
+    ASSERT_EQ(chmod(path("data").toUtf8().constData(), 0500), 0);
+    const pid_t pid = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" } });
+    EXPECT_EQ(finish(pid), 0);
+    EXPECT_TRUE(output(pid).contains("cannot be created or written")) << output(pid).toStdString();
+    chmod(path("data").toUtf8().constData(), 0700);
+}
+
+TEST(FileVersion, LibraryCarriesTheProjectVersion)
+{
+    int major = -1, minor = -1, build = -1, revision = -1;
+    ASSERT_TRUE(getFileVersion(ZELTO_LIBRARY, major, minor, build, revision));
+    EXPECT_EQ(QString("%1.%2.%3.%4").arg(major).arg(minor).arg(build).arg(revision),
+              QString(ZELTO_PROJECT_VERSION));
+    // Files without the marker: another library of ours, a text, nothing.
+    EXPECT_FALSE(getFileVersion(ZELTO_DRIVER, major, minor, build, revision));
+    EXPECT_FALSE(getFileVersion(__FILE__, major, minor, build, revision));
+    EXPECT_FALSE(getFileVersion("/nonexistent/libzelto.so", major, minor, build, revision));
+}
+
+} // namespace

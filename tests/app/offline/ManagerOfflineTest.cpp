@@ -1,0 +1,330 @@
+// The manager's engine binding, mode switching, offline log-in and contents
+// list, and contents removal.
+
+#include <QDir>
+#include <QSignalSpy>
+
+#include <memory>
+
+#include "OfflineTestSupport.h"
+#include "capture/ProductRegistry.h"
+#include "core/SearchPreferences.h"
+#include "offline/ContentsPaths.h"
+#include "offline/ManagerOffline.h"
+#include "platform/Registry.h"
+
+namespace {
+
+using ControlData = ServerInterface::ControlData;
+
+const QString kCapture = QStringLiteral("<script type=\"text/javascript\">\n/*capture*/\n</script>\n");
+
+class ManagerOfflineTest : public OfflineTest
+{
+protected:
+    ControlData searchOnce(ManagerOffline& manager, const QString& word)
+    {
+        QSignalSpy spy(&manager, &ManagerOffline::searchReceived);
+        const int number =
+            manager.searchNoDelay(word, QString(), true, true, false, 0, QStringLiteral("es"), QString(), kCapture);
+        EXPECT_NE(-1, number);
+        if (spy.isEmpty())
+            spy.wait(20000);
+        EXPECT_EQ(1, spy.count());
+        const ControlData reply = spy.isEmpty() ? ControlData() : spy.takeFirst().at(0).value<ControlData>();
+        EXPECT_EQ(number, reply.seqNum);
+        return reply;
+    }
+};
+
+TEST_F(ManagerOfflineTest, BindsTheFirstFolderHoldingDictionaries)
+{
+    ASSERT_SAMPLE_BUILT();
+    const QString missing = dir.filePath("missing");
+    const QString empty = folder("empty");
+    ManagerOffline manager({missing, empty, sampleFolder()}, dir.filePath("logs"));
+    EXPECT_TRUE(manager.isEngineInitialized());
+    EXPECT_EQ(sampleFolder(), manager.dictionaryFolder());
+    EXPECT_TRUE(manager.hasWorkingDictionaries());
+    EXPECT_EQ(0, searchOnce(manager, QStringLiteral("casa")).errCode);
+
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("QVE content path=" + sampleFolder()));
+    EXPECT_TRUE(log.contains("QVE log path=" + dir.filePath("logs")));
+    EXPECT_TRUE(log.contains("ZeltoQVE Version = "));
+    EXPECT_TRUE(log.contains("ZeltoQVE WorkingDictionaries = 000101*freedict_spa_eng||000102*freedict_eng_spa"));
+    EXPECT_FALSE(log.contains("No offline dictionary found"));
+    // The engine wrote its log beside it.
+    EXPECT_TRUE(QDir(dir.filePath("logs")).exists());
+
+    // Finalising twice finalises once; a query afterwards finds nothing.
+    manager.finalizeEngine();
+    manager.finalizeEngine();
+    EXPECT_FALSE(manager.isEngineInitialized());
+    EXPECT_FALSE(manager.hasWorkingDictionaries());
+}
+
+TEST_F(ManagerOfflineTest, WithoutDictionariesSearchesAnswerAPlatformError)
+{
+    const QString damaged = folder("damaged");
+    {
+        QFile cfg(damaged + "/dictionaries.cfg");
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+        cfg.write("not a dictionary configuration\n\x01\x02\xff");
+    }
+    const QString truncated = folder("truncated");
+    if (sampleBuilt()) {
+        // A configuration cut short and data files of no size.
+        QFile source(sampleFolder() + "/dictionaries.cfg");
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QFile cfg(truncated + "/dictionaries.cfg");
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+        cfg.write(source.readAll().left(40));
+        QFile(truncated + "/freedict_spa_eng.zel").open(QIODevice::WriteOnly);
+    }
+    struct Row {
+        const char* name;
+        QStringList folders;
+    };
+    const Row rows[] = {
+        {"no folder", {}},
+        {"missing folder", {dir.filePath("nowhere")}},
+        {"empty folder", {folder("empty")}},
+        {"damaged configuration", {damaged, dir.filePath("nowhere")}},
+        {"truncated configuration", {truncated}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppLog::instance()->shutdown();
+        QFile::remove(dir.filePath("zelto.log"));
+        AppLog::instance()->init(dir.path());
+        {
+            ManagerOffline manager(row.folders, dir.path());
+            EXPECT_FALSE(manager.hasWorkingDictionaries());
+            const ControlData reply = searchOnce(manager, QStringLiteral("casa"));
+            EXPECT_EQ(ServerInterface::PlatformError, reply.errCode);
+            EXPECT_TRUE(reply.search.text.isEmpty());
+        }
+        const QString log = logText();
+        const QString tried = row.folders.isEmpty() ? QStringLiteral("none") : row.folders.join("; ");
+        EXPECT_TRUE(log.contains("No offline dictionary found; folders tried: " + tried)) << log.toStdString();
+        EXPECT_TRUE(log.contains("Offline search failed: ")) << log.toStdString();
+    }
+}
+
+TEST_F(ManagerOfflineTest, OnlyOneManagerHoldsTheEngine)
+{
+    ASSERT_SAMPLE_BUILT();
+    ManagerOffline first({sampleFolder()}, dir.path());
+    ManagerOffline second({sampleFolder()}, dir.path());
+    EXPECT_TRUE(first.isEngineInitialized());
+    EXPECT_FALSE(second.isEngineInitialized());
+    EXPECT_TRUE(logText().contains("ZeltoQVE is already bound by another offline manager"));
+    EXPECT_TRUE(first.hasWorkingDictionaries());
+}
+
+TEST_F(ManagerOfflineTest, ModeFollowsTheConnectedState)
+{
+    ManagerOffline manager({}, dir.path());
+    struct Row {
+        const char* force;
+        bool offline;
+        bool changed;
+    };
+    const Row rows[] = {
+        {"0", true, true},    // online at start, now offline
+        {"0", true, false},
+        {"1", false, true},   // the style sheets are asked for here
+        {"1", false, false},
+        {"0", true, true},
+        {"1", false, true},   // ... but not again
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.force);
+        qputenv("ZELTO_FORCE_ONLINE", row.force);
+        bool changed = !row.changed;
+        EXPECT_EQ(row.offline, manager.updateOnlineOfflineMode(&changed));
+        EXPECT_EQ(row.changed, changed);
+        EXPECT_EQ(row.offline, manager.isOfflineMode());
+        EXPECT_EQ(row.offline, manager.isDisconnected());
+        EXPECT_EQ(!row.offline, manager.isConnected());
+    }
+    const QString log = logText();
+    EXPECT_EQ(1, log.count("Result style sheets"));
+    EXPECT_TRUE(log.contains("Offline: connected state Return=FALSE (ZELTO_FORCE_ONLINE=0)"));
+    // The settings were saved at each decision.
+    EXPECT_TRUE(QFile::exists(dir.filePath("settings.xml")));
+}
+
+TEST_F(ManagerOfflineTest, ALoginFirstKeepsTheStyleSheetsFromBeingAskedAgain)
+{
+    ManagerOffline manager({}, dir.path());
+    manager.setXslRequested();
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    EXPECT_FALSE(manager.updateOnlineOfflineMode(nullptr));
+    EXPECT_EQ(0, logText().count("Result style sheets"));
+}
+
+TEST_F(ManagerOfflineTest, OfflineLoginAnswersAtOnce)
+{
+    ManagerOffline manager({}, dir.path());
+    ServerInterface* client = ServerInterface::instance();
+    client->setLoginInProcess(false);
+    QSignalSpy spy(client, &ServerInterface::loginReceived);
+    SearchPreferences preferences;
+    preferences.language = QStringLiteral("ca");
+
+    const int number = manager.login(QStringLiteral("ana@example.org"), QStringLiteral("secret"), preferences,
+                                     QStringLiteral("campaign"));
+    EXPECT_NE(-1, number);
+    ASSERT_EQ(1, spy.count());  // before the call returned
+    const ControlData reply = spy.takeFirst().at(0).value<ControlData>();
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(ServerInterface::Login, reply.opCode);
+    EXPECT_EQ(0, reply.errCode);
+    EXPECT_TRUE(reply.css.isEmpty());
+    EXPECT_FALSE(reply.upgradeProfile);
+    EXPECT_TRUE(manager.isOfflineMode());
+    EXPECT_TRUE(client->isLoginInProcess());
+    EXPECT_EQ(QStringLiteral("ana@example.org"), client->userName());
+    EXPECT_TRUE(Settings::instance()->skipWelcomeVideoForUser(QStringLiteral("ana@example.org")));
+    EXPECT_TRUE(logText().contains("Performing offline login"));
+    EXPECT_FALSE(logText().contains("secret"));
+
+    // A second log-in while the first is in process is refused silently.
+    EXPECT_EQ(-1, manager.login(QStringLiteral("bo@example.org"), QString(), preferences, QString()));
+    EXPECT_EQ(0, spy.count());
+    EXPECT_TRUE(logText().contains("Ignore login request as another login is in process"));
+    EXPECT_EQ(QStringLiteral("ana@example.org"), client->userName());
+
+    client->setLoginInProcess(false);
+    const int next = manager.login(QStringLiteral("bo@example.org"), QString(), preferences, QString());
+    EXPECT_GT(next, number);
+    EXPECT_EQ(1, spy.count());
+    client->setLoginInProcess(false);
+}
+
+TEST_F(ManagerOfflineTest, OfflineContentsListHoldsOneEmptyContent)
+{
+    ManagerOffline manager({}, dir.path());
+    ServerInterface* client = ServerInterface::instance();
+    QSignalSpy spy(client, &ServerInterface::getContentsReceived);
+
+    const int number = manager.getContents(Language::Spanish, true);
+    EXPECT_NE(-1, number);
+    ASSERT_EQ(1, spy.count());
+    const ControlData reply = spy.takeFirst().at(0).value<ControlData>();
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(ServerInterface::GetContents, reply.opCode);
+    EXPECT_EQ(0, reply.errCode);
+    ASSERT_EQ(1, reply.contents.size());
+    EXPECT_TRUE(reply.contents.at(0).serviceId.isEmpty());
+    EXPECT_FALSE(reply.contents.at(0).active);
+    EXPECT_EQ(number, client->lastContentsData().seqNum);
+    EXPECT_EQ(1, client->lastContentsData().contents.size());
+    EXPECT_TRUE(logText().contains("Time <getContents> = "));
+
+    client->clearLastContentsData();
+    EXPECT_TRUE(client->lastContentsData().contents.isEmpty());
+    EXPECT_EQ(number, client->lastContentsData().seqNum);
+}
+
+class ManagerOfflineInstallation : public ManagerOfflineTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerOfflineTest::SetUp();
+        qputenv("ZELTO_REGISTRY_DIR", folder("registry").toUtf8());
+        base = folder("program");
+        ASSERT_TRUE(Registry::writeString(Registry::LocalMachine, kProductRegistryKey, "AppPath", base));
+    }
+    void TearDown() override
+    {
+        qunsetenv("ZELTO_REGISTRY_DIR");
+        qunsetenv("ZELTO_DICTIONARY_FOLDER");
+        ManagerOfflineTest::TearDown();
+    }
+    QString base;
+};
+
+TEST_F(ManagerOfflineInstallation, ContentsPathsFollowTheInstallationFolder)
+{
+    EXPECT_EQ(base, contentsBaseFolder());
+    QString path;
+    EXPECT_FALSE(getContentsFolder(path));
+    EXPECT_EQ(base + "/contents", path);
+    EXPECT_FALSE(getContentsZipPath(path));
+    EXPECT_EQ(base + "/contents.zip", path);
+
+    // Without the value: the running program's folder.
+    ASSERT_TRUE(Registry::deleteValue(Registry::LocalMachine, kProductRegistryKey, "AppPath"));
+    EXPECT_EQ(QCoreApplication::applicationDirPath(), contentsBaseFolder());
+
+    qputenv("ZELTO_DICTIONARY_FOLDER", "relative/dictionaries");
+    const QStringList candidates = ManagerOffline::dictionaryFolderCandidates();
+    ASSERT_GE(candidates.size(), 2);
+    EXPECT_EQ(QDir::current().absoluteFilePath("relative/dictionaries"), candidates.at(0));
+    EXPECT_EQ(QCoreApplication::applicationDirPath() + "/contents", candidates.at(1));
+    if (sampleBuilt()) {
+        EXPECT_EQ(sampleFolder(), candidates.last());
+    }
+}
+
+TEST_F(ManagerOfflineInstallation, UninstallRemovesTheContentsFolder)
+{
+    ASSERT_SAMPLE_BUILT();
+    // The installed contents: a copy of the sample that the engine uses.
+    const QString contents = base + "/contents";
+    ASSERT_TRUE(QDir().mkpath(contents + "/models"));
+    for (const QString& name : QDir(sampleFolder()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(sampleFolder() + "/" + name, contents + "/" + name));
+    ASSERT_TRUE(QFile::link(sampleFolder() + "/models", contents + "/models/linked"));
+
+    ManagerOffline manager(ManagerOffline::dictionaryFolderCandidates(), dir.path());
+    EXPECT_EQ(contents, manager.dictionaryFolder());
+    EXPECT_TRUE(manager.hasWorkingDictionaries());
+
+    EXPECT_FALSE(manager.installOfflineContents());
+    EXPECT_TRUE(logText().contains("Offline installation: detected previous folder ..."));
+    EXPECT_TRUE(logText().contains("Offline installation error: no such file " + base + "/contents.zip"));
+
+    EXPECT_TRUE(manager.uninstallOfflineContents());
+    EXPECT_FALSE(manager.isEngineInitialized());
+    EXPECT_FALSE(QFileInfo::exists(contents));
+    // The link went, not what it pointed to.
+    EXPECT_TRUE(QFileInfo::exists(sampleFolder() + "/models"));
+    EXPECT_TRUE(logText().contains("Offline uninstall: removing offline contents ..."));
+    EXPECT_FALSE(manager.uninstallOfflineContents());
+}
+
+TEST_F(ManagerOfflineInstallation, InstallWithAnArchiveSaysItCannotUnpack)
+{
+    ManagerOffline manager({}, dir.path());
+    QFile archive(base + "/contents.zip");
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write("PK\x05\x06", 4);
+    archive.close();
+    EXPECT_FALSE(manager.installOfflineContents());
+    EXPECT_TRUE(logText().contains("Offline installation error: contents archives cannot be unpacked by this build"));
+}
+
+TEST_F(ManagerOfflineInstallation, TheProcessWideManagerUsesTheDeveloperFolder)
+{
+    ASSERT_SAMPLE_BUILT();
+    qputenv("ZELTO_DICTIONARY_FOLDER", sampleFolder().toUtf8());
+    qputenv("XDG_DATA_HOME", folder("data").toUtf8());
+    ManagerOffline* manager = ManagerOffline::instance();
+    EXPECT_EQ(manager, ManagerOffline::instance());
+    EXPECT_EQ(sampleFolder(), manager->dictionaryFolder());
+    EXPECT_TRUE(manager->isEngineInitialized());
+    EXPECT_TRUE(manager->hasWorkingDictionaries());
+    EXPECT_EQ(0, searchOnce(*manager, QStringLiteral("casa")).errCode);
+    // The engine logs into the data folder.
+    EXPECT_TRUE(logText().contains("QVE log path=" + dir.filePath("data") + "/Orvantis/Zelto"));
+    // Leave the engine free for the tests that follow in this process.
+    manager->finalizeEngine();
+    qunsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Stands in for the application library in the launcher's tests. Its
+// constructor appends the library's path to the file named by
+// LAUNCHER_TEST_MARKS; the variant with main writes the current directory,
+// the library's path and the arguments to the file named by
+// LAUNCHER_TEST_RECORD.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string libraryPath()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&libraryPath), &info) && info.dli_fname)
+        return info.dli_fname;
+    return "?";
+}
+
+__attribute__((constructor)) void onLoad()
+{
+    if (const char* marks = std::getenv("LAUNCHER_TEST_MARKS")) {
+        if (FILE* file = std::fopen(marks, "a")) {
+            std::fprintf(file, "%s\n", libraryPath().c_str());
+            std::fclose(file);
+        }
+    }
+}
+
+} // namespace
+
+#if defined(FAKE_WITH_MAIN) || defined(FAKE_NEEDS_MISSING)
+#if defined(FAKE_NEEDS_MISSING)
+extern "C" int launcherFakeDependency();
+extern "C" __attribute__((visibility("default"))) int launcherNeedsDependency()
+{
+    return launcherFakeDependency();
+}
+#endif
+
+// Arguments are written one per line, each as its length and its bytes, so
+// that blanks and empty arguments show.
+extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv)
+{
+    const char* recordPath = std::getenv("LAUNCHER_TEST_RECORD");
+    if (!recordPath)
+        return 3;
+    FILE* file = std::fopen(recordPath, "w");
+    if (!file)
+        return 4;
+    char cwd[PATH_MAX];
+    std::fprintf(file, "cwd %s\n", getcwd(cwd, sizeof(cwd)) ? cwd : "?");
+    std::fprintf(file, "library %s\n", libraryPath().c_str());
+    std::fprintf(file, "argc %d\n", argc);
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        std::fprintf(file, "arg %zu %s\n", arg.size(), arg.c_str());
+    }
+    std::fprintf(file, "end %s\n", argv[argc] ? "not null" : "null");
+    std::fclose(file);
+    return 7;  // the launcher's own exit code stays 0
+}
+#elif defined(FAKE_HIDDEN_MAIN)
+extern "C" __attribute__((visibility("hidden"), used)) int main(int, char**)
+{
+    return 0;
+}
+#elif defined(FAKE_MAIN_OBJECT)
+// Data, not a function, under the name main.
+__attribute__((visibility("default"))) int mainObject __asm__("main") = 5;
+#else
+extern "C" __attribute__((visibility("default"))) int notMain(int, char**)
+{
+    return 0;
+}
+#endif

@@ -1,0 +1,356 @@
+// The launcher as a user starts it: a child process in a sandbox with an
+// installed program and fake application libraries that record what they
+// received and which of them were loaded.
+#include "LauncherSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kId = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+const std::string kLibrary = "/libzelto.so";
+
+std::set<std::string> entries(const std::string& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error))
+        names.insert(it->path().filename().string());
+    return names;
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat status{};
+    stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(LauncherProcess, FirstStartCreatesTheIdentifierCopiesTheProgramAndRunsTheCopy)
+{
+    LauncherSandbox box;
+    fs::create_directories(box.installedLibs + "/side.by.side");
+    LauncherSandbox::writeFile(box.installedLibs + "/side.by.side/data.txt", "inner file\n");
+    fs::create_symlink("libzelto.so", box.installedLibs + "/link.so");
+
+    const std::vector<std::string> args = {"hello world", "/crashdialog", "4242", "/recover", "17",
+                                           "/restart", "ñandú \"quoted\"", ""};
+    const ChildResult result = box.run(args);
+    EXPECT_EQ(0, result.exitCode) << "main's own result is not the launcher's";
+    EXPECT_EQ("", result.err);
+
+    const std::string id = box.storedId();
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")))
+        << id;
+    const std::string installation = box.installationFolder(id);
+    const std::string copy = installation + "/libs_001";
+    EXPECT_EQ((std::set<std::string>{"libs_001"}), entries(installation));
+    EXPECT_EQ((std::set<std::string>{"libzelto.so", "link.so", "side.by.side"}), entries(copy));
+    EXPECT_EQ("inner file\n", LauncherSandbox::readFile(copy + "/side.by.side/data.txt"));
+    EXPECT_TRUE(fs::is_symlink(copy + "/link.so"));
+    EXPECT_EQ("libzelto.so", fs::read_symlink(copy + "/link.so").string());
+    for (const std::string& folder : {box.dataHome + "/Orvantis", box.dataHome + "/Orvantis/Zelto", installation})
+        EXPECT_EQ(0700u, modeOf(folder)) << folder;
+
+    const LauncherSandbox::Record record = box.record();
+    ASSERT_TRUE(record.ran);
+    EXPECT_EQ(copy, record.cwd);
+    EXPECT_EQ(copy + kLibrary, record.library);
+    std::vector<std::string> expected = {box.launcher};
+    expected.insert(expected.end(), args.begin(), args.end());
+    EXPECT_EQ(expected, record.argv);
+    EXPECT_TRUE(record.nullTerminated);
+    EXPECT_EQ(std::vector<std::string>{copy + kLibrary}, box.loaded());
+
+    // The next start finds the same identifier and copy.
+    const ChildResult again = box.run();
+    EXPECT_EQ(0, again.exitCode);
+    EXPECT_EQ("", again.err);
+    EXPECT_EQ(id, box.storedId());
+    EXPECT_EQ((std::set<std::string>{"libs_001"}), entries(installation));
+    EXPECT_EQ(copy + kLibrary, box.record().library);
+}
+
+// The newest folder whose library exports main runs; nothing of any other
+// candidate is loaded, so none of their constructors runs.
+TEST(LauncherProcess, RunsTheNewestUsableFolderAndLoadsNothingElse)
+{
+    using L = LauncherSandbox;
+    struct Folder
+    {
+        const char* name;
+        L::Library library;
+    };
+    struct Row
+    {
+        std::vector<Folder> folders;
+        const char* expected;  // folder name, or "" for the installed program
+    };
+    const Row rows[] = {
+        {{{"libs_002", L::WithMain}, {"libs_007", L::WithMain}}, "libs_007"},
+        {{{"libs_999", L::WithMain}, {"libs_1000", L::WithMain}}, "libs_1000"},
+        {{{"libs_009", L::WithMain}, {"LIBS_010", L::WithMain}}, "LIBS_010"},
+        {{{"libs_999", L::WithMain}, {"libs_beta", L::WithMain}}, "libs_beta"},
+        {{{"libs_002", L::WithMain}, {"libs_007", L::WithoutMain}}, "libs_002"},
+        {{{"libs_002", L::WithMain}, {"libs_007", L::NeedsMissing}}, "libs_002"},
+        // Every kind of damaged or foreign folder, and an unfinished copy.
+        {{{"libs_002", L::WithMain},
+          {"libs_003", L::NoLibrary},
+          {"libs_004", L::Empty},
+          {"libs_005", L::Truncated},
+          {"libs_006", L::Garbage},
+          {"libs_007", L::HiddenMain},
+          {"libs_008", L::MainObject},
+          {"libs_009", L::LibraryFolder},
+          {"libs_010", L::Fifo},
+          {"libs_011", L::NotAFolder},
+          {"libs_012", L::WithoutMain},
+          {"libs_013.tmp", L::WithMain}},
+         "libs_002"},
+        // Folders exist, none is usable, libs_001 among them: no new copy.
+        {{{"libs_001", L::WithoutMain}, {"libs_002", L::Truncated}}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.expected);
+        LauncherSandbox box;
+        box.storeId(kId);
+        const std::string installation = box.installationFolder(kId);
+        std::set<std::string> names;
+        for (const Folder& folder : row.folders) {
+            L::makeProgramFolder(installation + "/" + folder.name, folder.library);
+            names.insert(folder.name);
+        }
+        const ChildResult result = box.run();
+        EXPECT_EQ(0, result.exitCode) << result.err;
+        const std::string chosen = *row.expected ? installation + "/" + row.expected : box.installedLibs;
+        const L::Record record = box.record();
+        EXPECT_EQ(chosen, record.cwd);
+        EXPECT_EQ(chosen + kLibrary, record.library);
+        EXPECT_EQ(std::vector<std::string>{chosen + kLibrary}, box.loaded());
+        EXPECT_EQ(names, entries(installation)) << "the folders are left as they were";
+        for (const Folder& folder : row.folders) {
+            const std::string path = installation + "/" + folder.name;
+            const bool candidate = std::string(folder.name).find(".tmp") == std::string::npos
+                && folder.library != L::NotAFolder;
+            const bool usable = folder.library == L::WithMain;
+            if (candidate && !usable) {
+                EXPECT_NE(std::string::npos, result.err.find("skipping " + path + ": ")) << result.err;
+            }
+        }
+    }
+}
+
+TEST(LauncherProcess, NoCopyInAnyCaseRunsTheInstalledProgram)
+{
+    const char* const switches[] = {"/nocopy", "/NOCOPY", "/NoCopy", "x/nOcOpYy"};
+    for (const char* flag : switches) {
+        SCOPED_TRACE(flag);
+        LauncherSandbox box;
+        const ChildResult result = box.run({"first", flag, "last"});
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_EQ("", result.err);
+        const LauncherSandbox::Record record = box.record();
+        EXPECT_EQ(box.installedLibs, record.cwd);
+        EXPECT_EQ((std::vector<std::string>{box.launcher, "first", flag, "last"}), record.argv);
+        // The identifier is still made; no program folder is looked at or made.
+        EXPECT_FALSE(box.storedId().empty());
+        EXPECT_FALSE(fs::exists(box.installationFolder(box.storedId())));
+    }
+    // A newer per-user folder does not matter either.
+    LauncherSandbox box;
+    box.storeId(kId);
+    LauncherSandbox::makeProgramFolder(box.installationFolder(kId) + "/libs_005", LauncherSandbox::WithMain);
+    EXPECT_EQ(0, box.run({"/NoCopy"}).exitCode);
+    EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
+    EXPECT_EQ(std::vector<std::string>{box.installedLibs + kLibrary}, box.loaded());
+}
+
+TEST(LauncherProcess, AnUnfinishedCopyIsReplacedByAWholeOne)
+{
+    LauncherSandbox box;
+    box.storeId(kId);
+    LauncherSandbox::writeFile(box.installedLibs + "/data.txt", "program data\n");
+    const std::string installation = box.installationFolder(kId);
+    // What a start that died while copying left behind, a usable library included.
+    LauncherSandbox::makeProgramFolder(installation + "/libs_001.tmp", LauncherSandbox::WithMain);
+    LauncherSandbox::writeFile(installation + "/libs_001.tmp/partial", "half");
+
+    const ChildResult result = box.run();
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ("", result.err);
+    const std::string copy = installation + "/libs_001";
+    EXPECT_EQ((std::set<std::string>{"libs_001"}), entries(installation));
+    EXPECT_EQ((std::set<std::string>{"data.txt", "libzelto.so"}), entries(copy));
+    EXPECT_EQ(copy + kLibrary, box.record().library);
+    EXPECT_EQ(std::vector<std::string>{copy + kLibrary}, box.loaded());
+}
+
+// A copy that fails leaves nothing behind, and the installed program runs.
+TEST(LauncherProcess, AFailedCopyIsRemovedAndTheInstalledProgramRuns)
+{
+    LauncherSandbox box;
+    box.storeId(kId);
+    LauncherSandbox::writeFile(box.installedLibs + "/data.txt", "program data\n");
+    ASSERT_EQ(0, mkfifo((box.installedLibs + "/pipe").c_str(), 0600));
+
+    const ChildResult result = box.run();
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_NE(std::string::npos, result.err.find("running the installed program")) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find("pipe")) << result.err;
+    EXPECT_TRUE(entries(box.installationFolder(kId)).empty());
+    EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
+}
+
+TEST(LauncherProcess, AnotherStartsCopyInProgressIsLeftAlone)
+{
+    LauncherSandbox box;
+    box.storeId(kId);
+    const std::string unfinished = box.installationFolder(kId) + "/libs_001.tmp";
+    fs::create_directories(unfinished);
+    const int fd = open(unfinished.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, flock(fd, LOCK_EX));
+
+    const ChildResult result = box.run();
+    close(fd);
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_NE(std::string::npos, result.err.find("being filled by another start")) << result.err;
+    EXPECT_TRUE(fs::is_directory(unfinished));
+    EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
+}
+
+TEST(LauncherProcess, UnwritableFoldersFallBackToTheInstalledProgram)
+{
+    {
+        SCOPED_TRACE("data folder below a file");
+        LauncherSandbox box;
+        fs::create_directories(fs::path(box.dataHome).parent_path());
+        LauncherSandbox::writeFile(box.dataHome, "not a folder");
+        const ChildResult result = box.run();
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_NE(std::string::npos, result.err.find("running the installed program")) << result.err;
+        EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
+        EXPECT_FALSE(box.storedId().empty());
+    }
+    {
+        SCOPED_TRACE("registry folder below a file");
+        LauncherSandbox box;
+        LauncherSandbox::writeFile(box.registryDir, "not a folder");
+        const ChildResult result = box.run();
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_NE(std::string::npos, result.err.find("installation identifier: cannot open the key"))
+            << result.err;
+        EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
+        EXPECT_FALSE(fs::exists(box.dataHome + "/Orvantis"));
+    }
+}
+
+// A stored value that is not a usable identifier is kept as it is, no folder
+// is made from it, and the installed program runs.
+TEST(LauncherProcess, AStoredValueThatIsNoIdentifierIsKeptAndNotUsed)
+{
+    struct Row
+    {
+        std::string value;  // JSON text of ZD_CURID
+        const char* problem;
+    };
+    const Row rows[] = {
+        {"42", "is not a text"},
+        {"true", "is not a text"},
+        {"{\"a\": 1}", "is not a text"},
+        {"\"" + std::string(512, 'a') + "\"", "is longer than 511 characters"},
+        {"\"\"", "is not a folder name"},
+        {"\"..\"", "is not a folder name"},
+        {"\"../escape\"", "is not a folder name"},
+        {"\"a/b\"", "is not a folder name"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value.substr(0, 40));
+        LauncherSandbox box;
+        const std::string hive = "{\"Software/Orvantis/Zelto\": {\"ZD_CURID\": " + row.value + "}}";
+        box.writeRegistry(hive);
+        const ChildResult result = box.run();
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_NE(std::string::npos, result.err.find(row.problem)) << result.err;
+        EXPECT_EQ(hive, LauncherSandbox::readFile(box.registryFile));
+        EXPECT_FALSE(fs::exists(box.dataHome + "/Orvantis"));
+        EXPECT_FALSE(fs::exists(box.dataHome + "/escape"));
+        EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
+    }
+    {
+        SCOPED_TRACE("hive that is not JSON");
+        LauncherSandbox box;
+        box.writeRegistry("{not json");
+        const ChildResult result = box.run();
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_NE(std::string::npos, result.err.find("cannot open the key")) << result.err;
+        EXPECT_EQ("{not json", LauncherSandbox::readFile(box.registryFile));
+        EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
+    }
+    {
+        SCOPED_TRACE("the text up to its first NUL");
+        LauncherSandbox box;
+        box.writeRegistry("{\"Software/Orvantis/Zelto\": {\"ZD_CURID\": \"abc\\u0000def\"}}");
+        EXPECT_EQ(0, box.run().exitCode);
+        EXPECT_EQ(box.installationFolder("abc") + "/libs_001" + kLibrary, box.record().library);
+    }
+}
+
+TEST(LauncherProcess, ExitCodesWhenTheProgramCannotStart)
+{
+    using L = LauncherSandbox;
+    struct Row
+    {
+        L::Library library;
+        int exitCode;
+        const char* message;
+    };
+    const char* const noLibrary = "Zelto Loader: Unable to find libzelto.so, please reinstall the application\n";
+    const char* const noEntry =
+        "Zelto Loader: Unable to find entry point for libzelto.so, please reinstall the application\n";
+    const Row rows[] = {
+        {L::NoLibrary, 255, noLibrary},
+        {L::Empty, 255, noLibrary},
+        {L::Truncated, 255, noLibrary},
+        {L::Garbage, 255, noLibrary},
+        {L::LibraryFolder, 255, noLibrary},
+        {L::NeedsMissing, 255, noLibrary},
+        {L::NotAFolder, 255, noLibrary},
+        {L::WithoutMain, 254, noEntry},
+        {L::HiddenMain, 254, noEntry},
+        {L::MainObject, 254, noEntry},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.library);
+        LauncherSandbox box;
+        L::makeProgramFolder(box.installedLibs, row.library);
+        const ChildResult result = box.run({"/nocopy"});
+        EXPECT_EQ(row.exitCode, result.exitCode);
+        EXPECT_EQ(0u, result.err.find(row.message)) << result.err;
+        EXPECT_FALSE(box.record().ran);
+        EXPECT_TRUE(box.loaded().empty()) << "no code of a rejected library runs";
+    }
+    // Without /nocopy the first copy is made of a broken program; it is not
+    // used, and the answer is the same.
+    LauncherSandbox box;
+    L::makeProgramFolder(box.installedLibs, L::WithoutMain);
+    const ChildResult result = box.run();
+    EXPECT_EQ(254, result.exitCode);
+    EXPECT_NE(std::string::npos, result.err.find(noEntry)) << result.err;
+    EXPECT_TRUE(box.loaded().empty());
+}

@@ -1,0 +1,201 @@
+#include "LauncherSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZELTO_REGISTRY_DIR",
+                                  "LAUNCHER_TEST_RECORD", "LAUNCHER_TEST_MARKS"};
+
+} // namespace
+
+LauncherSandbox::LauncherSandbox()
+{
+    char pattern[] = "/tmp/zelto_launcher_test.XXXXXX";
+    const char* made = mkdtemp(pattern);
+    EXPECT_NE(nullptr, made);
+    // The launcher reports paths through /proc/self/exe: no links on the way.
+    root = fs::canonical(made ? made : "/tmp").string();
+    launcher = root + "/install/zelto_loader";
+    installedLibs = root + "/install/libs";
+    dataHome = root + "/home/.local/share";
+    registryDir = root + "/registry";
+    registryFile = registryDir + "/current_user.json";
+    m_record = root + "/record";
+    m_marks = root + "/marks";
+
+    fs::create_directories(root + "/install");
+    fs::copy_file(ZELTO_LOADER, launcher);
+    makeProgramFolder(installedLibs, WithMain);
+
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
+    setenv("ZELTO_REGISTRY_DIR", registryDir.c_str(), 1);
+    setenv("LAUNCHER_TEST_RECORD", m_record.c_str(), 1);
+    setenv("LAUNCHER_TEST_MARKS", m_marks.c_str(), 1);
+}
+
+LauncherSandbox::~LauncherSandbox()
+{
+    for (const char* name : kVariables)
+        unsetenv(name);
+    std::error_code error;
+    fs::remove_all(root, error);
+}
+
+ChildResult LauncherSandbox::run(const std::vector<std::string>& args) const
+{
+    fs::remove(m_record);
+    fs::remove(m_marks);
+    return runChild(launcher, args);
+}
+
+std::string LauncherSandbox::installationFolder(const std::string& id) const
+{
+    return dataHome + "/Orvantis/Zelto/" + id;
+}
+
+void LauncherSandbox::writeRegistry(const std::string& text) const
+{
+    fs::create_directories(registryDir);
+    writeFile(registryFile, text);
+}
+
+void LauncherSandbox::storeId(const std::string& id) const
+{
+    writeRegistry("{\"SOFTWARE\": {}, \"SOFTWARE/Orvantis\": {},\n"
+                  " \"SOFTWARE/Orvantis/Zelto\": {\"ZD_CURID\": \"" + id + "\"}}\n");
+}
+
+std::string LauncherSandbox::storedId() const
+{
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(registryFile)));
+    const QJsonObject root = document.object();
+    for (auto key = root.begin(); key != root.end(); ++key) {
+        if (key.key().compare(QLatin1String("software/orvantis/zelto"), Qt::CaseInsensitive) == 0)
+            return key.value().toObject().value(QLatin1String("ZD_CURID")).toString().toStdString();
+    }
+    return std::string();
+}
+
+std::string LauncherSandbox::fakeLibrary(Library library)
+{
+    switch (library) {
+    case WithMain: return FAKE_WITH_MAIN;
+    case WithoutMain: return FAKE_WITHOUT_MAIN;
+    case HiddenMain: return FAKE_HIDDEN_MAIN;
+    case MainObject: return FAKE_MAIN_OBJECT;
+    case NeedsMissing: return FAKE_NEEDS_MISSING;
+    default: return std::string();
+    }
+}
+
+void LauncherSandbox::makeProgramFolder(const std::string& folder, Library library)
+{
+    fs::remove_all(folder);
+    if (library == NotAFolder) {
+        fs::create_directories(fs::path(folder).parent_path());
+        writeFile(folder, "a file where a folder belongs\n");
+        return;
+    }
+    fs::create_directories(folder);
+    const std::string target = folder + "/libzelto.so";
+    switch (library) {
+    case NoLibrary:
+        writeFile(folder + "/readme.txt", "no library here\n");
+        break;
+    case Empty:
+        writeFile(target, "");
+        break;
+    case Truncated:
+        writeFile(target, readFile(FAKE_WITH_MAIN).substr(0, 2000));
+        break;
+    case Garbage: {
+        std::string bytes = "\x7f" "ELF";
+        unsigned state = 12345;
+        for (int i = 0; i < 8192; ++i) {
+            state = state * 1103515245u + 12345u;
+            bytes += static_cast<char>(state >> 16);
+        }
+        writeFile(target, bytes);
+        break;
+    }
+    case LibraryFolder:
+        fs::create_directories(target);
+        break;
+    case Fifo:
+        mkfifo(target.c_str(), 0600);
+        break;
+    default:
+        fs::copy_file(fakeLibrary(library), target);
+        break;
+    }
+}
+
+LauncherSandbox::Record LauncherSandbox::record() const
+{
+    Record result;
+    std::ifstream in(m_record, std::ios::binary);
+    if (!in)
+        return result;
+    result.ran = true;
+    std::string word;
+    while (in >> word) {
+        in.get();  // the blank after the word
+        if (word == "arg") {
+            size_t length = 0;
+            in >> length;
+            in.get();
+            std::string arg(length, '\0');
+            in.read(&arg[0], static_cast<std::streamsize>(length));
+            result.argv.push_back(arg);
+            in.get();
+        } else {
+            std::string rest;
+            std::getline(in, rest);
+            if (word == "cwd")
+                result.cwd = rest;
+            else if (word == "library")
+                result.library = rest;
+            else if (word == "end")
+                result.nullTerminated = rest == "null";
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> LauncherSandbox::loaded() const
+{
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(m_marks));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string LauncherSandbox::readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void LauncherSandbox::writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}

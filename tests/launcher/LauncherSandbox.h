@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ChildProcess.h"
+
+#include <string>
+#include <vector>
+
+// A private world for one launcher run: a home with its own data and
+// configuration folders and registry files, and an installed program
+// (install/zelto_loader with install/libs/libzelto.so). The environment of
+// this process points there while the sandbox lives, so that the launcher
+// started as a child sees only it.
+class LauncherSandbox
+{
+public:
+    // What a program folder's libzelto.so is.
+    enum Library {
+        WithMain,       // exports main, records what it received
+        WithoutMain,    // exports other functions only
+        HiddenMain,     // has main, not exported
+        MainObject,     // exports data named main
+        NeedsMissing,   // exports main, but a library it needs is absent
+        NoLibrary,      // no libzelto.so at all
+        Empty,          // an empty file
+        Truncated,      // the first part of a real library
+        Garbage,        // "\x7f" "ELF" followed by noise
+        LibraryFolder,  // a folder named libzelto.so
+        Fifo,           // a named pipe named libzelto.so
+        NotAFolder,     // the program folder is a file
+    };
+
+    LauncherSandbox();
+    ~LauncherSandbox();
+    LauncherSandbox(const LauncherSandbox&) = delete;
+    LauncherSandbox& operator=(const LauncherSandbox&) = delete;
+
+    std::string root;
+    std::string launcher;       // install/zelto_loader
+    std::string installedLibs;  // install/libs
+    std::string dataHome;       // XDG_DATA_HOME
+    std::string registryDir;    // ZELTO_REGISTRY_DIR
+    std::string registryFile;   // its current_user.json
+
+    ChildResult run(const std::vector<std::string>& args = {}) const;
+
+    // The installation folder of an identifier.
+    std::string installationFolder(const std::string& id) const;
+    // Stores a literal hive text for the current user.
+    void writeRegistry(const std::string& text) const;
+    // A hive holding ZD_CURID = id.
+    void storeId(const std::string& id) const;
+    // ZD_CURID as the launcher stored it, or empty.
+    std::string storedId() const;
+
+    // Makes `folder` a program folder with that library (replacing it).
+    static void makeProgramFolder(const std::string& folder, Library library);
+    // A real library's path for one of the first five kinds.
+    static std::string fakeLibrary(Library library);
+
+    // What the last main received; `ran` is false when no main wrote it.
+    struct Record
+    {
+        bool ran = false;
+        std::string cwd;
+        std::string library;
+        std::vector<std::string> argv;
+        bool nullTerminated = false;
+    };
+    Record record() const;
+    // The libraries whose constructors ran, in order.
+    std::vector<std::string> loaded() const;
+
+    static std::string readFile(const std::string& path);
+    static void writeFile(const std::string& path, const std::string& bytes);
+
+private:
+    std::string m_record;
+    std::string m_marks;
+};
