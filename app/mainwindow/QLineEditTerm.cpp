@@ -4,8 +4,7 @@
 #include <QEvent>
 
 #include "core/AppLog.h"
-#include "core/LanguageCode.h"
-#include "core/Settings.h"
+#include "core/Language.h"
 
 QLineEditTerm::QLineEditTerm(QWidget* parent)
     : QComboBox(parent)
@@ -32,7 +31,7 @@ bool QLineEditTerm::event(QEvent* event)
             log->debug(QStringLiteral("Using left-sided tooltip"));
         }
         log->debug(QStringLiteral("Set lineEditTerm tooltip to [") + tip + QStringLiteral("], lang = ")
-                   + languageCode(Settings::instance()->language()));
+                   + languageCode(Language::instance()->language()));
         setToolTip(tip);
     }
     return QComboBox::event(event);

@@ -28,3 +28,6 @@ bool QZeltoWebPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequ
     }
     return QWebPage::acceptNavigationRequest(frame, request, type);
 }
+
+// Kept in this object, so that programs that use no web view need no WebKit.
+#include "moc_QZeltoWebPage.cpp"

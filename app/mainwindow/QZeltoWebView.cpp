@@ -54,3 +54,6 @@ QWebView* QZeltoWebView::createWindow(QWebPage::WebWindowType)
 {
     return nullptr;
 }
+
+// Kept in this object, so that programs that use no web view need no WebKit.
+#include "moc_QZeltoWebView.cpp"
