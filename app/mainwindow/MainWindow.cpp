@@ -551,3 +551,6 @@ void MainWindow::showLoggedInUi()
                                             : QStringLiteral(":/root/resources/img/lupa-small.png")));
     refreshSearchUi(false);
 }
+
+// The meta-object stays in this object: programs without WebKit link none of it.
+#include "moc_MainWindow.cpp"

@@ -139,3 +139,6 @@ void ScriptBridge::slotJSPlaySound(const QString& url)
     }
     forward("slotJSPlaySound", Q_ARG(QString, url));
 }
+
+// The meta-object stays in this object: programs without WebKit link none of it.
+#include "moc_ScriptBridge.cpp"
