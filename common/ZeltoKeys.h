@@ -20,4 +20,8 @@ inline constexpr char configKeyMask[] = "K#%";                // 3 characters
 // every contents-version query; dictionary records are enciphered under it.
 inline constexpr char contentKey[] = "5kgN5E9W9Ddf43uoW2Z6fzKFs55KhN1E";
 
+// The password of accounts created without one, which a log-in with an
+// empty password field sends too; agreed with the web service.
+inline constexpr char defaultAccountPassword[] = "Zd4kQ7nW2pX9vL";
+
 }  // namespace ZeltoKeys

@@ -133,6 +133,10 @@ public:
     void setOffline(bool value) { m_isOffline = value; }
     // The key the engine's dictionary records are enciphered under; memory
     // only, the shared default unless a caller sets another.
+    // The password that accounts created without one share with the web
+    // service; the built-in value unless a caller sets another. Never logged.
+    const QString& defaultAccountPassword() const { return m_defaultAccountPassword; }
+    void setDefaultAccountPassword(const QString& password) { m_defaultAccountPassword = password; }
     const QString& contentKey() const { return m_contentKey; }
     void setContentKey(const QString& key) { m_contentKey = key; }
 
@@ -212,4 +216,5 @@ private:
     bool m_isOffline = false;
     bool m_offlineSearchOnly = false;
     QString m_contentKey = QString::fromLatin1(ZeltoKeys::contentKey);
+    QString m_defaultAccountPassword = QString::fromLatin1(ZeltoKeys::defaultAccountPassword);
 };

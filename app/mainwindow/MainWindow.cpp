@@ -94,6 +94,22 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
              ui->pushButtonImagesTab, ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed,
              ui->toolButtonBack, ui->toolButtonForward, ui->lineEditTerm, ui->pushButtonSearch })
         setNoMousePropagation(widget);
+    for (QWidget* widget : std::initializer_list<QWidget*> {
+             ui->pushButtonLoginNotRegistered, ui->pushButtonLoginForgotPassword, ui->checkBoxLoginAutoLogin,
+             ui->pushButtonLoginLogin, ui->pushButtonCreateAccountS1Terms, ui->pushButtonCreateAccountS1Login,
+             ui->pushButtonCreateAccountS1NextStep, ui->checkBoxCreateAccountS1ReceiveInfo,
+             ui->pushButtonRememberPasswordSend, ui->pushButtonRememberPasswordNotRegistered,
+             ui->pushButtonRememberPasswordBack, ui->radioButtonWelcomeHaveAccount,
+             ui->radioButtonWelcomeNotHaveAccount, ui->pushButtonWelcomeContinue,
+             ui->pushButtonNonActivatedAccountBack, ui->pushButtonNonActivatedAccountSendAgain,
+             ui->label_logo_zelto_1, ui->label_logo_zelto_2, ui->label_logo_zelto_3, ui->label_logo_zelto_5,
+             ui->label_logo_zelto_6 })
+        setNoMousePropagation(widget);
+    // The error marks of the account fields go when the field is used.
+    for (int i = 0; i < MarkFieldCount; ++i) {
+        markField(static_cast<MarkField>(i))->installEventFilter(this);
+        marks[i] = FieldMark();
+    }
     ui->adsFrame->hide();
 
     searchCompleter = new QCompleter(QStringList(), this);
@@ -124,6 +140,8 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
 
     qRegisterMetaType<ServerInterface::ControlData>("ServerInterface::ControlData");
     connectSignals();
+    fillUpdateSettingsCombos();
+    retranslateLanguageCombos();
 
     loadScripts();
     loadLocalPages();
@@ -431,6 +449,11 @@ void MainWindow::startNormal(bool startHidden)
     else if (!startHidden && !ManagerOffline::instance()->isDisconnected() && isOnline())
         ServerInterface::instance()->ping();
     pendingSeqNum = -1;
+    fillLoginForm();
+    retranslateDynamicTexts();
+    // A person starts typing the e-mail address at once.
+    if (loggedOut)
+        ui->lineEditLoginEmail->setFocus();
     if (ui->actionStartSession)
         ui->actionStartSession->setEnabled(loggedOut);
 }
@@ -518,7 +541,7 @@ void MainWindow::showLoggedInUi()
         settings->setAutoLogin(true);
         settings->setUsername(email);
         settings->setPassword(password);
-        settings->setHidePasswordLoginNoPassword(false);
+        settings->setHidePasswordLoginNoPassword(password == settings->defaultAccountPassword());
         settings->save();
     } else {
         settings->setAutoLogin(false);

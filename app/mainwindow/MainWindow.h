@@ -57,6 +57,56 @@ public:
     // Construction and start-up (MainWindow.cpp).
     void showLoggedInUi();
 
+    // Log-in page (MainWindowLogin.cpp).
+    void autoLogin(bool isRetry);
+    void doLogin(const QString& user, const QString& password);
+    void performLogin(const QString& user, const QString& password, const SearchPreferences& preferences,
+                      const QString& campaignId);
+    bool hasValidAutoLoginCredentials() const;
+    void fillLoginForm();
+    void updatePasswordFieldVisibility(const QString& user);
+    void beginBusy();
+    void endBusy();
+    bool isBusy() const { return busy; }
+    void loadAdsPage();
+
+    // Error marks inside the account fields (MainWindowFieldMarks.cpp).
+    enum MarkField { LoginEmailMark, LoginPasswordMark, CreateAccountEmailMark, RememberPasswordEmailMark,
+                     NonActivatedEmailMark, MarkFieldCount };
+    void showLoginEmailError(int messageIndex) { showFieldError(LoginEmailMark, messageIndex); }
+    void showLoginPasswordError(int messageIndex) { showFieldError(LoginPasswordMark, messageIndex); }
+    void showCreateAccountEmailError(int messageIndex) { showFieldError(CreateAccountEmailMark, messageIndex); }
+    void showRememberPasswordEmailError(int messageIndex) { showFieldError(RememberPasswordEmailMark, messageIndex); }
+    void showNonActivatedEmailError(int messageIndex) { showFieldError(NonActivatedEmailMark, messageIndex); }
+    void showFieldError(MarkField field, int messageIndex);
+    void removeFieldMark(MarkField field);
+    bool isFieldMarked(MarkField field) const { return marks[field].marked; }
+    int fieldMarkIndex(MarkField field) const { return marks[field].messageIndex; }
+    void retranslateFieldMarks();
+
+    // Account pages (MainWindowAccount.cpp).
+    void startCreateAccount(const QString& email, const QString& password, bool wantInfo);
+    void accountCreatedGoToLogin();
+
+    // Log-in completion, log-out and connectivity (MainWindowSession.cpp).
+    void finishLogin();
+    void showLoginFields();
+    void showLoggedOutUi();
+    bool switchOnlineOfflineIfNecessary();
+
+    // Panels of the search page (MainWindowPanels.cpp).
+    void showPanel(int panel, bool force = false);
+    void loadWelcomeVideo();
+    void clearWelcomeVideo();
+    void fillUpdateSettingsCombos();
+    void retranslateLanguageCombos();
+    static void selectComboItemByData(class QComboBox* combo, int value);
+    static QString definitionServiceId(class QComboBox* combo);
+    static int translationServiceIds(class QComboBox* combo, QString ids[]);
+    bool mustUpgrade() const { return mustUpgradeProfile; }
+    // The profile's service identifiers as the update-settings page chooses them.
+    QStringList upgradeServiceIds() const;
+
     // Search road (MainWindowSearch.cpp).
     void startUserSearch(const QString& word, const QString& context, int action, const QStringList& services,
                          bool selectedServices, bool inServices, bool definition, bool translation, bool images);
@@ -116,6 +166,12 @@ public slots:
     void slotLoginGoToRememberPassword();
     void slotGoToLogin();
     void slotClearPassword();
+    void slotClearCreateAccountS1();
+    void slotGoToCreateAccount();
+    void slotCreateAccountS2PrevStep();
+    void slotGoToMailHasBeenSent();
+    void slotInvalidLoginGoToCreateAccount();
+    void slotInvalidLoginGoToRememberPassword();
     void slotCreateAccountS1GoToLogin();
     void slotCreateAccountS1TermsAndConditions();
     void slotCreateAccountS1NextStep();
@@ -132,6 +188,7 @@ public slots:
     void slotPingReceived(const ServerInterface::ControlData& data);
     void slotEndLogout(const ServerInterface::ControlData& data);
     void slotEndGetContents(const ServerInterface::ControlData& data);
+    void slotMenuCloseSession();
     void slotRefreshProxySettings();
 
     // Panels of the search page (MainWindowPanels.cpp).
@@ -141,6 +198,7 @@ public slots:
     void slotUpgradeAccount();
     void slotWelcomeContinue();
     void slotStackedCurrentChanged(int index);
+    void slotWelcomeHtmlReceived(int errCode, const QString& page);
     void slotComboBoxUpdateSettingsDefine1(int index);
     void slotComboBoxUpdateSettingsDefine2(int index);
     void slotComboBoxUpdateSettingsTranslate1(int index);
@@ -158,6 +216,13 @@ public slots:
 
     // Capture (MainWindowCapture.cpp).
     void slotCaptureTimeout();
+
+protected:
+    // Removes an account field's error mark when the field gets the focus
+    // or a key (MainWindowTray.cpp).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
 
     // Menu (MainWindowMenu.cpp).
     void slotShowMainMenu();
@@ -221,8 +286,6 @@ private:
     void setLookupTermFromEntry(const SearchHistoryEntry& entry);
     void reportResponseTime();
     void checkResultDictionaries(const ServerInterface::SearchResult& result);
-    bool switchOnlineOfflineIfNecessary();
-    void showPanel(int panel);
     QString localPage(const QString* pages) const;
     static QString displayText(const QString& word, const QString& context);
     static void normaliseContext(QString& context);
@@ -234,11 +297,14 @@ private:
     void writeTimingLine(bool ok);
     void dumpToFile(const QString& path, const QString& text);
 
-    // Later concerns, least forms (MainWindowLogin.cpp, MainWindowTabs.cpp).
-    bool hasValidAutoLoginCredentials() const;
-    void autoLogin(bool isRetry);
-    void doLogin(const QString& user, const QString& password);
-    void loadAdsPage();
+    // Log-in and account helpers.
+    class QLineEdit* markField(MarkField field) const;
+    void setPasswordRowVisible(bool visible);
+    void clearStoredPassword();
+    int runAnswerMessage(int type);
+    void retranslateDynamicTexts();
+
+    // Later concerns, least forms (MainWindowTabs.cpp).
     void updateGoogleDefine();
     void changeGroup(int group);
 
@@ -300,5 +366,18 @@ private:
     QTimer* moveTimer = nullptr;
     QTimer* captureTimer = nullptr;
     int retryAutoLoginMaxRetries = 0;
+
+    // Log-in road.
+    struct FieldMark {
+        bool marked = false;
+        int messageIndex = -1;
+    };
+    FieldMark marks[MarkFieldCount];
+    QString lastLoginUser;
+    QString newAccountEmail;
+    bool mustUpgradeProfile = false;
+    bool contentsReplyHandled = true;
+    bool busy = false;
+    bool loginPending = false;
     WId nativeHandle = 0;
 };

@@ -4,3 +4,10 @@
 void MainWindow::slotShowMainMenu() {}
 void MainWindow::slotPressCloseMenuButton() {}
 void MainWindow::slotLogoZelto() {}
+
+// Texts set by code after a language change; the menu's own texts come
+// with the menu.
+void MainWindow::retranslateDynamicTexts()
+{
+    retranslateFieldMarks();
+}

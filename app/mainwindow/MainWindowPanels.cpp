@@ -1,31 +1,129 @@
-// Panels of the search page: which frame of the search page is visible.
-// The welcome video, the update-settings page and the profile upgrade come
-// with their issue; until then the welcome area is the static one.
+// Panels of the search page: which frame of the search page is visible, the
+// welcome video with its per-user choice, the first-execution page, the
+// page-change counts, and the update-settings page of the profile upgrade.
 #include "mainwindow/MainWindow.h"
 
 #include "core/AppLog.h"
+#include "core/Settings.h"
+#include "dialogs/GlobalText.h"
+#include "dialogs/MessageWindow.h"
 #include "mainwindow/PageText.h"
 #include "mainwindow/QZeltoWebView.h"
+#include "mainwindow/WindowHidden.h"
+#include "services/Analytics.h"
 #include "ui_MainWindow.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QWebFrame>
 
-void MainWindow::showPanel(int panel)
+namespace {
+
+void queueEvent(const char* name)
+{
+    Analytics::instance()->event(QString::fromLatin1(name));
+}
+
+// Item data of the update-settings combos: 0 Spanish, 1 Catalan, 2 English,
+// 3 Russian, 4 Italian, -1 none.
+const char* const kComboLanguageNames[5] = { "Español", "Catalán", "Inglés", "Ruso", "Italiano" };
+const char* const kServiceLanguageCodes[5] = { "ES", "CA", "EN", "RU", "IT" };
+
+void addItems(QComboBox* combo, std::initializer_list<int> data)
+{
+    for (int value : data)
+        combo->addItem(QString(), value);
+}
+
+// Rebuilds `target` from `source` as the choice slots do: an empty item,
+// then every item of the source but the one at `skip` (and, with
+// `skipNone`, but the empty ones).
+void refillFrom(QComboBox* target, const QComboBox* source, int skip, bool skipNone)
+{
+    target->addItem(QString(), -1);
+    for (int i = 0; i < source->count(); ++i) {
+        const int data = source->itemData(i).toInt();
+        if (i == skip || (skipNone && data == -1))
+            continue;
+        target->addItem(QString(), data);
+    }
+}
+
+QString interfaceLanguageServiceCode()
+{
+    switch (Language::instance()->language()) {
+    case Language::Spanish:
+        return QStringLiteral("ES");
+    case Language::Catalan:
+        return QStringLiteral("CA");
+    case Language::Russian:
+        return QStringLiteral("RU");
+    case Language::Italian:
+        return QStringLiteral("IT");
+    default:
+        return QStringLiteral("EN");
+    }
+}
+
+} // namespace
+
+void MainWindow::showPanel(int panel, bool force)
 {
     if (panel == 9) {
-        ui->frameWelcome->hide();
-        ui->frameWelcome2->show();
+        bool skip = false;
+        if (isLoggedIn())
+            skip = Settings::instance()->skipWelcomeVideoForUser(ServerInterface::instance()->userName());
+        if (!skip || force) {
+            if (isLoggedIn()) {
+                ui->checkBoxSkipWelcomeVideo->setChecked(skip);
+                ui->pushButtonLoginWelcome->hide();
+                ui->pushButtonCreateAccountWelcome->hide();
+                ui->checkBoxSkipWelcomeVideoLabel->show();
+                ui->checkBoxSkipWelcomeVideo->show();
+                ui->labelWelcomeHeader->setText(
+                    QCoreApplication::translate("MainWindowClass", "¡Bienvenido a <b>Zelto Desktop</b>!"));
+            } else {
+                ui->pushButtonLoginWelcome->show();
+                ui->pushButtonCreateAccountWelcome->show();
+                ui->checkBoxSkipWelcomeVideoLabel->hide();
+                ui->checkBoxSkipWelcomeVideo->hide();
+                ui->labelWelcomeHeader->setText(
+                    QCoreApplication::translate("MainWindowClass", "<b>Zelto Desktop</b> es así de fácil de usar..."));
+            }
+            ui->frameWelcome->show();
+            ui->frameWelcome2->hide();
+        } else {
+            ui->frameWelcome->hide();
+            ui->frameWelcome2->show();
+        }
         ui->frameMainTabs->hide();
         maximizeButton->hide();
         minimizeButton->hide();
         resizeAllowed = false;
         adjustSize();
+        resize(childrenRect().size());
+        if (windowFlags() & Qt::WindowMaximizeButtonHint) {
+            setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+            if (!windowHidden)
+                show();
+            nativeHandle = winId();
+        }
+        adjustSize();
+        if (!skip || force)
+            loadWelcomeVideo();
     } else {
         ui->frameWelcome->hide();
         ui->frameWelcome2->hide();
         ui->frameMainTabs->show();
+        maximizeButton->show();
+        minimizeButton->show();
         resizeAllowed = true;
+        if (!(windowFlags() & Qt::WindowMaximizeButtonHint)) {
+            if (panel != 0 && !windowHidden)
+                show();
+            nativeHandle = winId();
+        }
+        clearWelcomeVideo();
     }
     AppLog::instance()->system()->debug("Setting new frame content");
     if (panel == 8)
@@ -42,14 +140,280 @@ void MainWindow::showPanel(int panel)
     }
 }
 
-void MainWindow::slotSkipWelcomeVideo(bool) {}
-void MainWindow::slotButtonLoginWelcome() {}
-void MainWindow::slotButtonCreateAccountWelcome() {}
-void MainWindow::slotUpgradeAccount() {}
-void MainWindow::slotWelcomeContinue() {}
-void MainWindow::slotStackedCurrentChanged(int) {}
-void MainWindow::slotComboBoxUpdateSettingsDefine1(int) {}
-void MainWindow::slotComboBoxUpdateSettingsDefine2(int) {}
-void MainWindow::slotComboBoxUpdateSettingsTranslate1(int) {}
-void MainWindow::slotComboBoxUpdateSettingsTranslate2(int) {}
-void MainWindow::slotEndUpgradeToZeltoDesktopProfile(const ServerInterface::ControlData&) {}
+void MainWindow::loadWelcomeVideo()
+{
+    const int language = Language::instance()->language();
+    const QString path = (language == Language::Spanish || language == Language::Catalan)
+                             ? QStringLiteral("/zd2/html/desktopWelcomeVideo-es-v2.html")
+                             : QStringLiteral("/zd2/html/desktopWelcomeVideo-en-v2.html");
+    ui->webViewWelcome->load(QUrl(ServerInterface::buildServiceUrl(path)));
+}
+
+void MainWindow::clearWelcomeVideo()
+{
+    ui->webViewWelcome->load(QUrl(QStringLiteral("about:blank")));
+}
+
+void MainWindow::slotSkipWelcomeVideo(bool checked)
+{
+    Settings::instance()->setSkipWelcomeVideoForUser(ServerInterface::instance()->userName(), checked);
+    Settings::instance()->save();
+    // The pop-up that confirms the choice comes with the dialogs.
+}
+
+void MainWindow::slotButtonLoginWelcome() { slotCreateAccountS1GoToLogin(); }
+void MainWindow::slotButtonCreateAccountWelcome() { slotLoginGoToCreateAccount(); }
+
+void MainWindow::slotWelcomeContinue()
+{
+    Settings::instance()->setHasUserAnsweredAccount(true);
+    Settings::instance()->save();
+    if (ui->radioButtonWelcomeNotHaveAccount->isChecked()) {
+        queueEvent("UI.Welcome.CreateAccount");
+        slotClearCreateAccountS1();
+        ui->stackedWidget->setCurrentIndex(2);
+    } else {
+        queueEvent("UI.Welcome.Login");
+        ui->stackedWidget->setCurrentIndex(1);
+    }
+}
+
+void MainWindow::slotStackedCurrentChanged(int)
+{
+    switch (ui->stackedWidget->currentIndex()) {
+    case 1:
+        queueEvent("Global.Screen.Login");
+        break;
+    case 2:
+        queueEvent("Global.Screen.CreateAccount");
+        break;
+    case 4:
+        queueEvent("Global.Screen.Search");
+        break;
+    case 6:
+        queueEvent("Global.Screen.Welcome");
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::slotWelcomeHtmlReceived(int errCode, const QString& page)
+{
+    if (errCode == ServerInterface::NoError) {
+        if (!searchStarted) {
+            QString text = page;
+            replaceDovodirJavascriptTag(text, callbackScript);
+            showLocalPage(text);
+        }
+        return;
+    }
+    runAnswerMessage(errCode == ServerInterface::ConnectionError ? MessageWindow::ErrorConnexion
+                                                                 : MessageWindow::ErrorPlatform);
+    hideWaitingImage();
+    if (stateBeforeSearch == Idle)
+        searchState = Idle;
+}
+
+void MainWindow::fillUpdateSettingsCombos()
+{
+    QComboBox* define1 = ui->comboBoxUpdateSettingsDefine1;
+    QComboBox* define2 = ui->comboBoxUpdateSettingsDefine2;
+    QComboBox* define3 = ui->comboBoxUpdateSettingsDefine3;
+    QComboBox* translate1 = ui->comboBoxUpdateSettingsTranslate1;
+    QComboBox* translate2 = ui->comboBoxUpdateSettingsTranslate2;
+    QComboBox* translate3 = ui->comboBoxUpdateSettingsTranslate3;
+    for (QComboBox* combo : { define1, define2, define3, translate1, translate2, translate3 })
+        combo->clear();
+    // The choice slots run while the combos fill; each step below leaves
+    // the next combos as the table of the interface language wants them.
+    const int language = Language::instance()->language();
+    if (language == Language::Spanish) {
+        addItems(define1, { 0, 1, 2 });
+        selectComboItemByData(define1, 0);
+        define2->clear();
+        addItems(define2, { -1, 1, 2 });
+        selectComboItemByData(define2, 2);
+        define3->clear();
+        addItems(define3, { -1, 1 });
+        selectComboItemByData(define3, -1);
+        addItems(translate1, { 0, 1, 2 });
+        selectComboItemByData(translate1, 0);
+        translate2->clear();
+        addItems(translate2, { -1, 1, 2 });
+        selectComboItemByData(translate2, -1);
+        translate3->clear();
+    } else if (language == Language::Catalan) {
+        addItems(define1, { 0, 1, 2 });
+        selectComboItemByData(define1, 1);
+        define2->clear();
+        addItems(define2, { -1, 0, 2 });
+        selectComboItemByData(define2, 0);
+        define3->clear();
+        addItems(define3, { -1, 2 });
+        selectComboItemByData(define3, 2);
+        addItems(translate1, { 0, 1, 2 });
+        selectComboItemByData(translate1, 1);
+        translate2->clear();
+        addItems(translate2, { -1, 0, 2 });
+        selectComboItemByData(translate2, 0);
+        translate3->clear();
+        addItems(translate3, { -1, 2 });
+        selectComboItemByData(translate3, -1);
+    } else {
+        addItems(define1, { 0, 1, 2 });
+        selectComboItemByData(define1, 2);
+        define2->clear();
+        addItems(define2, { -1, 0, 1 });
+        selectComboItemByData(define2, -1);
+        define3->clear();
+        addItems(translate1, { 0, 1, 2 });
+        selectComboItemByData(translate1, 2);
+        translate2->clear();
+        addItems(translate2, { -1, 0, 1 });
+        selectComboItemByData(translate2, -1);
+        translate3->clear();
+    }
+}
+
+void MainWindow::retranslateLanguageCombos()
+{
+    for (QComboBox* combo : { ui->comboBoxUpdateSettingsDefine1, ui->comboBoxUpdateSettingsDefine2,
+                              ui->comboBoxUpdateSettingsDefine3, ui->comboBoxUpdateSettingsTranslate1,
+                              ui->comboBoxUpdateSettingsTranslate2, ui->comboBoxUpdateSettingsTranslate3 }) {
+        for (int i = 0; i < combo->count(); ++i) {
+            const int data = combo->itemData(i).toInt();
+            if (data >= 0 && data <= 4)
+                combo->setItemText(i, QCoreApplication::translate("GlobalText", kComboLanguageNames[data]));
+        }
+    }
+    static const struct { const char* code; const char* name; } names[] = {
+        { "es", "Español" }, { "ca", "Catalán" }, { "en", "Inglés" },   { "ru", "Ruso" },
+        { "fr", "Francés" }, { "it", "Italiano" }, { "de", "Alemán" }, { "pt", "Portugués" } };
+    for (QComboBox* combo : { ui->comboBoxGoogleTranslateLanguageSource, ui->comboBoxGoogleTranslateLanguageTarget }) {
+        for (int i = 0; i < combo->count(); ++i) {
+            const QString code = combo->itemData(i).toString();
+            for (const auto& name : names) {
+                if (code == QLatin1String(name.code))
+                    combo->setItemText(i, QCoreApplication::translate("GlobalText", name.name));
+            }
+        }
+    }
+}
+
+void MainWindow::selectComboItemByData(QComboBox* combo, int value)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i).toInt() == value)
+            combo->setCurrentIndex(i);
+    }
+}
+
+void MainWindow::slotComboBoxUpdateSettingsDefine1(int index)
+{
+    ui->comboBoxUpdateSettingsDefine2->clear();
+    refillFrom(ui->comboBoxUpdateSettingsDefine2, ui->comboBoxUpdateSettingsDefine1, index, false);
+    ui->comboBoxUpdateSettingsDefine3->clear();
+    retranslateLanguageCombos();
+}
+
+void MainWindow::slotComboBoxUpdateSettingsDefine2(int index)
+{
+    QComboBox* second = ui->comboBoxUpdateSettingsDefine2;
+    ui->comboBoxUpdateSettingsDefine3->clear();
+    if (second->currentIndex() >= 0 && second->currentData().toInt() != -1)
+        refillFrom(ui->comboBoxUpdateSettingsDefine3, second, index, true);
+    retranslateLanguageCombos();
+}
+
+void MainWindow::slotComboBoxUpdateSettingsTranslate1(int index)
+{
+    ui->comboBoxUpdateSettingsTranslate2->clear();
+    refillFrom(ui->comboBoxUpdateSettingsTranslate2, ui->comboBoxUpdateSettingsTranslate1, index, false);
+    ui->comboBoxUpdateSettingsTranslate3->clear();
+    retranslateLanguageCombos();
+}
+
+void MainWindow::slotComboBoxUpdateSettingsTranslate2(int index)
+{
+    QComboBox* second = ui->comboBoxUpdateSettingsTranslate2;
+    ui->comboBoxUpdateSettingsTranslate3->clear();
+    if (second->currentIndex() >= 0 && second->currentData().toInt() != -1)
+        refillFrom(ui->comboBoxUpdateSettingsTranslate3, second, index, true);
+    retranslateLanguageCombos();
+}
+
+QString MainWindow::definitionServiceId(QComboBox* combo)
+{
+    if (combo->count() == 0)
+        return QString();
+    const int data = combo->currentData().toInt();
+    if (data < 0 || data > 4)
+        return QStringLiteral("");
+    return QStringLiteral("ZD_PREMIUM_DEF_") + QLatin1String(kServiceLanguageCodes[data]);
+}
+
+int MainWindow::translationServiceIds(QComboBox* combo, QString ids[])
+{
+    if (combo->count() == 0)
+        return 0;
+    const int data = combo->currentData().toInt();
+    if (data < 0 || data > 4)
+        return 0;
+    ids[0] = QStringLiteral("ZD_PREMIUM_%1_TRAD_TO_%2")
+                 .arg(interfaceLanguageServiceCode(), QLatin1String(kServiceLanguageCodes[data]));
+    return 1;
+}
+
+QStringList MainWindow::upgradeServiceIds() const
+{
+    QString ids[12];
+    int count = 0;
+    ids[count++] = definitionServiceId(ui->comboBoxUpdateSettingsDefine1);
+    for (QComboBox* combo : { ui->comboBoxUpdateSettingsDefine2, ui->comboBoxUpdateSettingsDefine3 }) {
+        const QString id = definitionServiceId(combo);
+        if (!id.isEmpty())
+            ids[count++] = id;
+    }
+    for (QComboBox* combo : { ui->comboBoxUpdateSettingsTranslate1, ui->comboBoxUpdateSettingsTranslate2,
+                              ui->comboBoxUpdateSettingsTranslate3 })
+        count += translationServiceIds(combo, ids + count);
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << ids[i];
+    return list;
+}
+
+void MainWindow::slotUpgradeAccount()
+{
+    queueEvent("UI.UpgradeAccount.UpgradeAccount");
+    beginBusy();
+    const QStringList list = upgradeServiceIds();
+    QString ids[12];
+    for (int i = 0; i < list.size(); ++i)
+        ids[i] = list.at(i);
+    ServerInterface::instance()->upgradeToZeltoDesktopProfile(ids, list.size());
+}
+
+void MainWindow::slotEndUpgradeToZeltoDesktopProfile(const ServerInterface::ControlData& data)
+{
+    switch (data.errCode) {
+    case ServerInterface::NoError:
+        queueEvent("Server.UpgradeToZeltoDesktopProfile.Ok");
+        showLoggedInUi();
+        break;
+    case 309:
+        queueEvent("Server.UpgradeToZeltoDesktopProfile.InvalidCode");
+        retranslateDynamicTexts();
+        break;
+    case ServerInterface::ConnectionError:
+        queueEvent("Server.UpgradeToZeltoDesktopProfile.ConnErr");
+        runAnswerMessage(MessageWindow::ErrorConnexion);
+        break;
+    default:
+        queueEvent("Server.UpgradeToZeltoDesktopProfile.PlatErr");
+        runAnswerMessage(MessageWindow::ErrorPlatform);
+        break;
+    }
+    endBusy();
+}

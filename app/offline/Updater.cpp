@@ -28,6 +28,18 @@ Updater::State Updater::state() const
     return m_state;
 }
 
+void Updater::wakeAfterLogin()
+{
+    QMutexLocker lock(&m_mutex);
+    m_loginSeen = true;
+}
+
+bool Updater::hasSeenLogin() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_loginSeen;
+}
+
 QString Updater::installFolder() const { QMutexLocker lock(&m_mutex); return m_installFolder; }
 QString Updater::programFolder() const { QMutexLocker lock(&m_mutex); return m_programFolder; }
 int Updater::delaySecs() const { QMutexLocker lock(&m_mutex); return m_delaySecs; }

@@ -21,6 +21,9 @@ public:
                    const QString& updateUrl);
 
     State state() const;
+    // A log-in succeeded: an update that waits for one may go on.
+    void wakeAfterLogin();
+    bool hasSeenLogin() const;
     QString installFolder() const;
     QString programFolder() const;
     int delaySecs() const;
@@ -34,6 +37,7 @@ private:
 
     mutable QMutex m_mutex;
     State m_state = Sleeping;
+    bool m_loginSeen = false;
     QString m_installFolder;
     QString m_programFolder;
     int m_delaySecs = 0;

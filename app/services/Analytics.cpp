@@ -4,6 +4,7 @@
 #include "core/JsonFile.h"
 #include "core/TestingSettings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -43,6 +44,11 @@ Analytics::Item Analytics::makeItem(int type, const QString& name, const QString
     item.name = name;
     item.value = value;
     return item;
+}
+
+void Analytics::setUser(const QString& text)
+{
+    m_user = QString::fromLatin1(QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex());
 }
 
 void Analytics::event(const QString& name)

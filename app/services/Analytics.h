@@ -30,6 +30,13 @@ public:
     void event(const QString& name);
     void eventWithData(const QString& name, const QString& data);
     void deviceData(const QString& key, const QString& value);
+    // The user of the items queued from now on: the lower-case hexadecimal
+    // MD5 digest of the text's Latin-1 bytes.
+    void setUser(const QString& text);
+    const QString& user() const { return m_user; }
+    // While set, the collector is not called; items keep being queued.
+    void setOfflineMode(bool offline) { m_offline = offline; }
+    bool isOfflineMode() const { return m_offline; }
 
     // The folder of "analytics.json", where the queue waits between runs.
     void setDataDir(const QString& folder);
@@ -51,5 +58,6 @@ private:
     QString m_dataDir;
     QString m_device;
     QString m_user;
+    bool m_offline = false;
     QList<Item> m_queue;
 };

@@ -47,3 +47,27 @@ int operationCode(const QString& name)
     }
     return ServerInterface::NoOperation;
 }
+
+int errorMessageIndex(int errCode)
+{
+    switch (errCode) {
+    case 0:
+        return -1;
+    case 1:
+        return 34;
+    case 3:
+        return 36;
+    case 301:
+        return 38;
+    case 303:
+        return 39;
+    case 304:
+        return 42;
+    case 305:
+        return 41;
+    case 309:
+        return 47;
+    default:
+        return 37;
+    }
+}

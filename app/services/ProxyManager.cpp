@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "core/Settings.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QString>
@@ -51,4 +52,13 @@ void ProxyManager::refreshProxySettings()
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         break;
     }
+}
+
+void ProxyManager::applyToNetworkManager(QNetworkAccessManager* manager)
+{
+    if (!manager) {
+        AppLog::instance()->network()->info("QNetworkAccessManager in QWebPage is null");
+        return;
+    }
+    manager->setProxy(QNetworkProxy::applicationProxy());
 }

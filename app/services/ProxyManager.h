@@ -1,5 +1,6 @@
 #pragma once
 
+class QNetworkAccessManager;
 class QNetworkProxy;
 class QString;
 
@@ -23,4 +24,7 @@ public:
                               const QString& user, const QString& password, bool force);
     // Applies the proxy mode stored in the settings.
     static void refreshProxySettings();
+    // Gives the manager the application's current proxy; a null manager is
+    // only logged.
+    static void applyToNetworkManager(QNetworkAccessManager* manager);
 };

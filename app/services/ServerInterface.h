@@ -180,11 +180,30 @@ public:
     // --- Account ---
 
     int ping();
+    // -1 (nothing sent) while another log-in is in process.
+    int login(const QString& user, const QString& password, const SearchPreferences& preferences,
+              const QString& campaignId);
+    // Forgets the user and reports success through logoutReceived 200 ms
+    // later, whatever the service answers.
+    int logout();
+    int createAccount(const QString& email, const QString& password, const QString& name, bool wantInfo,
+                      int language, const QString& campaignId);
+    int sendPassword(const QString& email, int language);
+    int userExists(const QString& email);
+    // Sends the first `count` identifiers of `ids`.
+    int upgradeToZeltoDesktopProfile(const QString ids[], int count);
+    // A hook for tracing the account road; does nothing.
+    void trace(const QString& text);
     bool isLoginInProcess() const { return m_loginInProcess; }
     void setLoginInProcess(bool inProcess) { m_loginInProcess = inProcess; }
     const QString& userName() const { return m_userName; }
     bool showAds() const { return m_showAds; }
     const QString& adsUrl() const { return m_adsUrl; }
+    // The advert page on the web-service host, for log-ins that name none.
+    static QString defaultAdsUrl();
+
+    // "http://<web-service host><path>": the address of a page or service.
+    static QString buildServiceUrl(const QString& path);
 
     // --- Contents ---
 

@@ -171,4 +171,95 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
         << logText.right(3000).toStdString();
 }
 
+TEST_F(EndToEnd, LogInFromThePageThenSearch)
+{
+    const QString xvfbPath = tool("Xvfb");
+    const QString xdotool = tool("xdotool");
+    if (xvfbPath.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/setup-deps.sh installs them)";
+    const QString loader = QStringLiteral(ZELTO_BIN_DIR "/zelto_loader");
+    ASSERT_TRUE(QFile::exists(loader)) << loader.toStdString();
+
+    // A fresh user: nothing stored, so the program starts on the log-in page.
+    const QString data = home.path() + "/data";
+    const QString dataFolder = data + "/Orvantis/Zelto";
+    const QString runtime = home.path() + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(dataFolder) && QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString dump = home.path() + "/page.html";
+    {
+        QFile testing(dataFolder + "/testing_settings.xml");
+        ASSERT_TRUE(testing.open(QIODevice::WriteOnly));
+        testing.write(QString("<TestingSettings><Output xsl=\"\" html=\"%1\" htmlReplaced=\"\"/></TestingSettings>")
+                          .arg(dump).toUtf8());
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    const QString display = QString(":%1").arg(250 + QCoreApplication::applicationPid() % 200);
+    env.insert("DISPLAY", display);
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", data);
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("ZELTO_REGISTRY_DIR", home.path() + "/registry");
+    env.insert("ZELTO_FORCE_ONLINE", "0");
+    env.insert("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+
+    xvfb.start(xvfbPath, { display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" });
+    ASSERT_TRUE(xvfb.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 10000))
+        << "Xvfb did not come up on " << display.toStdString();
+
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(loader, { "/nocopy" });
+    ASSERT_TRUE(program.waitForStarted());
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window = run(xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, env, 2000).section('\n', 0, 0);
+        return !window.isEmpty();
+    }, 30000)) << "no window";
+    QTest::qWait(1000);
+    QDir().mkpath(ZELTO_E2E_ARTEFACTS);
+    auto shoot = [&](const char* name) {
+        const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/") + QLatin1String(name);
+        QFile::remove(shot);
+        run(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"), { shot }, env);
+        EXPECT_TRUE(QFile::exists(shot)) << shot.toStdString();
+    };
+
+    // The e-mail field has the focus: a person types at once.
+    run(xdotool, { "windowfocus", "--sync", window }, env);
+    run(xdotool, { "type", "--delay", "40", "lector@example.org" }, env);
+    run(xdotool, { "key", "Tab" }, env);
+    run(xdotool, { "type", "--delay", "40", "secreto1" }, env);
+    QTest::qWait(300);
+    shoot("login_form.png");
+    run(xdotool, { "key", "Return" }, env);
+    QTest::qWait(1500);
+    shoot("login_done.png");
+    run(xdotool, { "type", "--delay", "50", "casa" }, env);
+    run(xdotool, { "key", "Return" }, env);
+
+    QString page;
+    const bool shown = QTest::qWaitFor([&] {
+        QFile file(dump);
+        if (file.open(QIODevice::ReadOnly))
+            page = QString::fromUtf8(file.readAll());
+        return page.contains("house");
+    }, 20000);
+    QTest::qWait(1500);
+    shoot("login_casa.png");
+    ASSERT_TRUE(shown) << "page shown: " << page.left(300).toStdString();
+
+    QFile log(dataFolder + "/zelto.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logText.contains("Performing offline login")) << logText.right(3000).toStdString();
+    // The password never reaches the log.
+    EXPECT_FALSE(logText.contains("secreto1"));
+}
+
 } // namespace

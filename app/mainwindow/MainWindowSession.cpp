@@ -1,0 +1,177 @@
+// Log-in completion, log-out and the window's connection state: the
+// contents answer that ends a log-in, the switch back to the compact
+// logged-out window, the online/offline choice and the ping answer.
+#include "mainwindow/MainWindow.h"
+
+#include "core/AppLog.h"
+#include "core/Settings.h"
+#include "dialogs/MessageWindow.h"
+#include "mainwindow/QZeltoWebView.h"
+#include "offline/ManagerOffline.h"
+#include "services/Analytics.h"
+#include "services/ProxyManager.h"
+#include "ui_MainWindow.h"
+
+#include <QWebPage>
+
+void MainWindow::slotEndGetContents(const ServerInterface::ControlData& data)
+{
+    // Contents answers to other windows' requests come here too.
+    if (contentsReplyHandled)
+        return;
+    contentsReplyHandled = true;
+    switch (data.errCode) {
+    case ServerInterface::NoError:
+        finishLogin();
+        return;
+    case ServerInterface::ConnectionError:
+        if (isVisible())
+            runAnswerMessage(MessageWindow::ErrorConnexion);
+        break;
+    case ServerInterface::PlatformError:
+        if (isVisible())
+            runAnswerMessage(MessageWindow::ErrorPlatform);
+        break;
+    default:
+        break;
+    }
+    // The log-in did not complete: the user may start another one.
+    ServerInterface::instance()->setLoginInProcess(false);
+    endBusy();
+}
+
+void MainWindow::finishLogin()
+{
+    if (Settings::instance()->isCorporate()) {
+        ui->stackedWidget->setCurrentWidget(ui->searchTerm);
+        showLoggedInUi();
+    } else {
+        ui->labelLoginHeader->setText(
+            QCoreApplication::translate("MainWindowClass", "Inicia sesión en <b>Zelto Desktop</b>"));
+        setPasswordRowVisible(true);
+        if (mustUpgradeProfile) {
+            fillUpdateSettingsCombos();
+            retranslateLanguageCombos();
+            ui->stackedWidget->setCurrentIndex(5);
+            ui->actionStartSession->setEnabled(false);
+        } else {
+            showLoggedInUi();
+        }
+    }
+    endBusy();
+}
+
+void MainWindow::slotMenuCloseSession()
+{
+    Analytics::instance()->event(QStringLiteral("UI.Menu.Logout"));
+    ServerInterface* server = ServerInterface::instance();
+    server->trace(QStringLiteral("Before Logout"));
+    beginBusy();
+    loginPending = false;
+    server->logout();
+    clearCacheInfo();
+}
+
+void MainWindow::slotEndLogout(const ServerInterface::ControlData& data)
+{
+    const char* event = data.errCode == ServerInterface::NoError          ? "Server.Logout.Ok"
+                        : data.errCode == ServerInterface::ConnectionError ? "Server.Logout.ConnErr"
+                                                                           : "Server.Logout.PlatErr";
+    Analytics::instance()->event(QString::fromLatin1(event));
+    showLoginFields();
+    showLoggedOutUi();
+    endBusy();
+}
+
+void MainWindow::showLoginFields()
+{
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             ui->labelLoginEmail, ui->pushButtonLoginNotRegistered, ui->labelLoginPassword, ui->label_6,
+             ui->pushButtonLoginForgotPassword, ui->checkBoxLoginAutoLogin, ui->pushButtonLoginLogin,
+             ui->lineEditLoginEmail, ui->lineEditLoginPassword })
+        widget->show();
+}
+
+void MainWindow::showLoggedOutUi()
+{
+    setLoggedOut(true);
+    ui->pushButtonMainMenu->hide();
+    ui->pushButtonMainMenuPressed->hide();
+    menuButtonPressed->hide();
+    menuButton->show();
+    searchBarDisabledImage->show();
+    clearWelcomeVideo();
+    ServerInterface::instance()->setLoginInProcess(false);
+
+    searchStarted = false;
+    searchHistory = SearchHistory();
+    searchState = Idle;
+
+    ui->lineEditTerm->setEnabled(true);
+    ui->pushButtonSearch->setEnabled(true);
+    ui->pushButtonSearch->setIcon(QIcon(QStringLiteral(":/root/resources/img/lupa-small.png")));
+    ui->toolButtonBack->setEnabled(true);
+    ui->toolButtonForward->setEnabled(true);
+    ui->actionStartSession->setEnabled(true);
+
+    if (isMaximized())
+        showNormal();
+    maximizeButton->hide();
+    minimizeButton->hide();
+    resizeAllowed = false;
+    adjustSize();
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+    show();
+    nativeHandle = winId();
+
+    ui->lineEditTerm->clearEditText();
+    ui->lineEditTerm->clear();
+    searchHistory.clear();
+
+    if (ui->adsFrame->isVisible()) {
+        const int adsHeight = ui->adsFrame->height();
+        ui->adsFrame->hide();
+        resize(width(), height() - adsHeight);
+    }
+    enableResizeHandles(false);
+
+    fillLoginForm();
+    slotGoToLogin();
+    Settings::instance()->save();
+}
+
+bool MainWindow::switchOnlineOfflineIfNecessary()
+{
+    bool changed = false;
+    const bool offline = ManagerOffline::instance()->updateOnlineOfflineMode(&changed);
+    if (changed) {
+        // The menu's online/offline entries come with the menu; the
+        // analytics flush follows the mode.
+        Analytics::instance()->setOfflineMode(offline);
+    }
+    return offline;
+}
+
+void MainWindow::slotPingReceived(const ServerInterface::ControlData& data)
+{
+    if (data.errCode == ServerInterface::ConnectionError) {
+        if (isVisible())
+            runAnswerMessage(MessageWindow::ErrorConnexion);
+        hideWaitingImage();
+        if (stateBeforeSearch == Idle)
+            searchState = Idle;
+    }
+    endBusy();
+}
+
+void MainWindow::slotRefreshProxySettings()
+{
+    ProxyManager::refreshProxySettings();
+    for (QWebView* view : std::initializer_list<QWebView*>{ ui->webView, ui->webViewAds, ui->webViewGoogleDefine,
+                                                           ui->webViewGoogleTranslate, ui->webViewGoogleImages,
+                                                           ui->webViewFlickrImages }) {
+        if (view && view->page())
+            ProxyManager::applyToNetworkManager(view->page()->networkAccessManager());
+    }
+    ProxyManager::applyToNetworkManager(ui->webView->page() ? ui->webView->page()->networkAccessManager() : nullptr);
+}

@@ -1,0 +1,811 @@
+// The log-in road of the main window, offscreen: the account pages of the
+// form, log-ins from the page and with the stored account (offline over the
+// sample dictionary, online through the client), the answers and their
+// messages, the error marks, the account pages, log-out, connectivity and
+// the panels of the search page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebFrame>
+#include <QWebView>
+
+#include "core/AppLog.h"
+#include "core/Language.h"
+#include "core/Settings.h"
+#include "core/TestingSettings.h"
+#include "dialogs/MessageWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "offline/ManagerOffline.h"
+#include "services/Analytics.h"
+
+namespace {
+
+const QString kUser = QStringLiteral("lector@example.org");
+
+// Answers every message window that opens with a close, noting its type.
+class MessageRecorder
+{
+public:
+    MessageRecorder()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
+                types << message->messageType();
+                message->reject();
+            }
+        });
+        timer.start();
+    }
+    QList<int> types;
+
+private:
+    QTimer timer;
+};
+
+class MainWindowLogin : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir home;
+        dataFolder = home.path() + "/data";
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", dataFolder.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        qputenv("ZELTO_REGISTRY_DIR", (home.path() + "/registry").toUtf8());
+        qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+        QDir().mkpath(dataFolder);
+        Settings::instance()->setDataDir(dataFolder);
+        // The analytics events are read back from the log.
+        AppLog::instance()->init(dataFolder);
+    }
+
+    void SetUp() override
+    {
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+        Settings* settings = Settings::instance();
+        settings->setAutoLogin(true);
+        settings->setUsername(QString());
+        settings->setPassword(QString());
+        settings->setNoPasswordLoginUsername(QString());
+        settings->setHidePasswordLoginNoPassword(false);
+        settings->setOffline(false);
+        ServerInterface::instance()->setLoginInProcess(false);
+        window = new MainWindow(nullptr);
+        window->show();
+    }
+    void TearDown() override
+    {
+        delete window;
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+
+    template <typename T = QWidget> T* find(const char* name) const
+    {
+        T* object = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(object, nullptr) << name;
+        return object;
+    }
+    QLineEdit* email() const { return find<QLineEdit>("lineEditLoginEmail"); }
+    QLineEdit* password() const { return find<QLineEdit>("lineEditLoginPassword"); }
+    int page() const { return find<QStackedWidget>("stackedWidget")->currentIndex(); }
+
+    // Types into the log-in form as a person does and presses Return.
+    void typeLogin(const QString& user, const QString& secret)
+    {
+        email()->setFocus();
+        email()->clear();
+        QTest::keyClicks(email(), user);
+        QTest::keyClick(email(), Qt::Key_Tab);
+        password()->clear();
+        QTest::keyClicks(password(), secret);
+        QTest::keyClick(password(), Qt::Key_Return);
+    }
+
+    // The analytics event names logged after the log had `from` bytes.
+    static QStringList eventsSince(qint64 from)
+    {
+        QFile log(dataFolder + "/zelto.log");
+        if (!log.open(QIODevice::ReadOnly) || !log.seek(from))
+            return {};
+        QStringList names;
+        static const QRegularExpression event(QStringLiteral("Event: (\\S+)$"));
+        for (const QString& line : QString::fromUtf8(log.readAll()).split('\n')) {
+            const QRegularExpressionMatch match = event.match(line.trimmed());
+            if (match.hasMatch())
+                names << match.captured(1);
+        }
+        return names;
+    }
+    static qint64 eventCount() { return QFileInfo(dataFolder + "/zelto.log").size(); }
+
+    static ServerInterface::ControlData answer(int opCode, int errCode)
+    {
+        ServerInterface::ControlData data(opCode);
+        data.errCode = errCode;
+        return data;
+    }
+
+    static QString dataFolder;
+    MainWindow* window = nullptr;
+};
+
+QString MainWindowLogin::dataFolder;
+
+TEST_F(MainWindowLogin, AccountPagesOfTheForm)
+{
+    // Both layouts of a page share the grid's first cell: logo and content.
+    for (const char* grid : { "gridLayout", "gridLayout1", "gridLayout2", "gridLayout3", "gridLayout4" }) {
+        SCOPED_TRACE(grid);
+        auto* layout = find<QGridLayout>(grid);
+        ASSERT_EQ(layout->count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            int row, column, rowSpan, columnSpan;
+            layout->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            EXPECT_EQ(QList<int>({ row, column, rowSpan, columnSpan }), QList<int>({ 0, 0, 1, 1 }));
+        }
+    }
+    const struct { const char* name; const char* className; } objects[] = {
+        { "frame_2", "QFrame" }, { "pushButtonAccountValidated", "QPushButton" },
+        { "lineEditLoginEmail", "QCustomLineEdit" }, { "lineEditLoginPassword", "QCustomLineEdit" },
+        { "lineEditCreateAccountS1Email", "QCustomLineEdit" }, { "lineEditRememberPasswordEmail", "QCustomLineEdit" },
+        { "lineEditNonActivatedAccountEmail", "QCustomLineEdit" }, { "checkBoxLoginAutoLogin", "QCheckBox" },
+        { "comboBoxUpdateSettingsTranslate3", "QComboBox" }, { "radioButtonWelcomeNotHaveAccount", "QRadioButton" },
+        { "labelImageTopIcon1", "QLabel" }, { "label_logo_zelto_6", "QPushButton" },
+        { "verticalLayout_Header1", "QHBoxLayout" }, { "horizontalLayout_Header2", "QVBoxLayout" },
+    };
+    for (const auto& o : objects) {
+        SCOPED_TRACE(o.name);
+        QObject* object = window->findChild<QObject*>(o.name);
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->metaObject()->className(), o.className);
+    }
+    // The stored choice (on by default) fills the box.
+    EXPECT_TRUE(find<QCheckBox>("checkBoxLoginAutoLogin")->isChecked());
+    EXPECT_EQ(password()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(find<QRadioButton>("radioButtonWelcomeNotHaveAccount")->isChecked());
+    EXPECT_FALSE(find<QLabel>("labelImageTopIcon1")->pixmap(Qt::ReturnByValue).isNull());
+
+    // The boxes keep their width however wide the window is.
+    window->resize(1200, 700);
+    for (int index : { 1, 2, 8 }) {
+        find<QStackedWidget>("stackedWidget")->setCurrentIndex(index);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(find<QFrame>("frame_LoginAccount")->width(), 410);
+    EXPECT_EQ(find<QFrame>("frame_CreateAccountS1")->width(), 410);
+    EXPECT_GE(find<QFrame>("frameNonActivatedAccount")->width(), 455);
+    EXPECT_LE(find<QFrame>("frameNonActivatedAccount")->width(), 640);
+    const int logoX = find<QPushButton>("label_logo_zelto_1")->mapTo(window, QPoint()).x();
+    EXPECT_LT(logoX, 40);
+
+    // Tab order of the log-in page.
+    const char* chain[] = { "lineEditLoginEmail", "lineEditLoginPassword", "checkBoxLoginAutoLogin",
+                            "pushButtonLoginLogin", "pushButtonLoginNotRegistered", "pushButtonLoginForgotPassword" };
+    for (int i = 0; i + 1 < 6; ++i)
+    {
+        // The next widget that Tab can reach.
+        QWidget* next = find(chain[i])->nextInFocusChain();
+        while (next && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next ? next->objectName() : QString(), QString(chain[i + 1])) << chain[i];
+    }
+}
+
+TEST_F(MainWindowLogin, StartsOnTheLogInPageWithTheEmailFieldFocused)
+{
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(window->focusWidget(), email());
+    EXPECT_FALSE(window->isLoggedIn());
+}
+
+TEST_F(MainWindowLogin, OfflineLogInFromThePage)
+{
+    const qint64 before = eventCount();
+    typeLogin("  " + kUser + " ", "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    EXPECT_EQ(page(), 4);
+    EXPECT_FALSE(window->isBusy());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const Settings* settings = Settings::instance();
+    EXPECT_TRUE(settings->autoLogin());
+    EXPECT_EQ(settings->username(), kUser);
+    EXPECT_EQ(settings->password(), QString("secreto1"));
+    EXPECT_TRUE(settings->noPasswordLoginUsername().isEmpty());
+    EXPECT_EQ(ServerInterface::instance()->userName(), kUser);
+    EXPECT_EQ(Analytics::instance()->user(), QString("a3e24c119c0d71b79a258c04d6025a17"));
+    const QStringList events = eventsSince(before);
+    EXPECT_TRUE(events.contains("UI.Login.Login")) << events.join(',').toStdString();
+    EXPECT_TRUE(events.contains("Server.Login.Ok"));
+    EXPECT_FALSE(events.contains("Global.AutoLogin.Ok"));
+
+    // A search then shows the sample's entry.
+    auto* term = find<QComboBox>("lineEditTerm");
+    QTest::keyClicks(term->lineEdit(), "casa");
+    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    auto* view = find<QWebView>("webView");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->page()->mainFrame()->toPlainText().contains("house"); }, 10000));
+}
+
+TEST_F(MainWindowLogin, FieldErrorsAreMarkedAndClearedOnFocus)
+{
+    MessageRecorder messages;
+    const struct {
+        const char* name;
+        QString user;
+        QString secret;
+        int emailMark;     // -1: not marked
+        int passwordMark;
+    } rows[] = {
+        { "both empty", "", "", 3, -1 },  // an empty password sends the default one
+        { "no at sign", "lector.example.org", "secreto1", 46, -1 },
+        { "nothing after the at sign", "lector@", "secreto1", 46, -1 },
+        { "10,000 characters", QString(10000, 'a'), "secreto1", 46, -1 },
+        { "one-character password", kUser, "x", -1, 48 },
+        { "short password and bad address", "a@b", "12345", 46, 48 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->removeFieldMark(MainWindow::LoginEmailMark);
+        window->removeFieldMark(MainWindow::LoginPasswordMark);
+        window->doLogin(row.user, row.secret);
+        EXPECT_FALSE(window->isLoggedIn());
+        EXPECT_FALSE(window->isBusy());
+        EXPECT_EQ(window->isFieldMarked(MainWindow::LoginEmailMark), row.emailMark != -1);
+        EXPECT_EQ(window->isFieldMarked(MainWindow::LoginPasswordMark), row.passwordMark != -1);
+        if (row.emailMark != -1) {
+            EXPECT_EQ(window->fieldMarkIndex(MainWindow::LoginEmailMark), row.emailMark);
+        }
+        if (row.passwordMark != -1) {
+            EXPECT_EQ(window->fieldMarkIndex(MainWindow::LoginPasswordMark), row.passwordMark);
+        }
+    }
+    // The password's message is readable; focusing the field takes the
+    // mark away and hides the typing again.
+    EXPECT_EQ(password()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(password()->text(), QString("Introduce al menos 6 caracteres"));
+    EXPECT_EQ(password()->alignment(), Qt::AlignRight | Qt::AlignBottom);
+    password()->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isFieldMarked(MainWindow::LoginPasswordMark));
+    EXPECT_EQ(password()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(password()->text().isEmpty());
+    EXPECT_TRUE(password()->styleSheet().isEmpty());
+    // A key on the marked e-mail field empties it and is typed as usual.
+    QTest::keyClick(email(), 'x');
+    EXPECT_FALSE(window->isFieldMarked(MainWindow::LoginEmailMark));
+    EXPECT_EQ(email()->text(), QString("x"));
+    // A second mark keeps the first text until a retranslation.
+    window->showLoginEmailError(46);
+    window->showLoginEmailError(3);
+    EXPECT_EQ(email()->text(), QString("Esto no es un email válido"));
+    EXPECT_EQ(window->fieldMarkIndex(MainWindow::LoginEmailMark), 3);
+    window->retranslateFieldMarks();
+    EXPECT_EQ(email()->text(), QString("Faltan campos por rellenar"));
+    EXPECT_TRUE(messages.types.isEmpty());
+}
+
+TEST_F(MainWindowLogin, ControlCharactersAreEscapedBeforeTheLogIn)
+{
+    // The escaped text ("lec&#x1;tor@...") is no e-mail address: marked,
+    // nothing sent.
+    window->doLogin(QString("lec\x01tor@example.org"), "secreto1");
+    EXPECT_FALSE(window->isLoggedIn());
+    EXPECT_EQ(window->fieldMarkIndex(MainWindow::LoginEmailMark), 46);
+}
+
+TEST_F(MainWindowLogin, EmptyPasswordLogsInAsAPasswordLessUser)
+{
+    const QString defaultPassword = Settings::instance()->defaultAccountPassword();
+    ASSERT_EQ(defaultPassword.size(), 14);
+    typeLogin(kUser, "");
+    ASSERT_TRUE(window->isLoggedIn());
+    const Settings* settings = Settings::instance();
+    EXPECT_EQ(settings->noPasswordLoginUsername(), kUser);
+    EXPECT_TRUE(settings->hidePasswordLoginNoPassword());
+    EXPECT_EQ(settings->password(), defaultPassword);
+    EXPECT_EQ(password()->text(), defaultPassword);
+    EXPECT_TRUE(find<QLabel>("labelLoginPassword")->isHidden());
+    EXPECT_TRUE(find<QLabel>("label_6")->isHidden());
+
+    // Another user shows the row again, empty.
+    email()->setText("otra@example.org");
+    EXPECT_FALSE(find<QLabel>("labelLoginPassword")->isHidden());
+    EXPECT_TRUE(password()->text().isEmpty());
+    email()->setText(kUser);
+    EXPECT_TRUE(find<QLabel>("labelLoginPassword")->isHidden());
+}
+
+TEST_F(MainWindowLogin, EveryLogInErrorShowsItsMessage)
+{
+    const struct {
+        int errCode;
+        int message;       // -1: none
+        const char* event;
+    } rows[] = {
+        { 311, -1, "Server.Login.ErrorBecauseUserStillNotActivated" },
+        { 301, MessageWindow::ErrorInitSession, "Server.Login.Invalid" },
+        { 1, MessageWindow::ErrorConnexion, "Server.Login.ConnErr" },
+        { 205, MessageWindow::ErrorInitSessionCorporate, "Server.Login.Invalid" },
+        { 204, MessageWindow::ErrorPlatform, "Server.Login.PlatErr" },
+        { 121, MessageWindow::FailedUserAuthorizationInThisPlatform1, "Server.Login.Invalid" },
+        { 122, MessageWindow::FailedUserAuthorizationInThisPlatform2, "Server.Login.Invalid" },
+        { 2, MessageWindow::ErrorPlatform, "Server.Login.PlatErr" },
+        { 999, MessageWindow::ErrorPlatform, "Server.Login.PlatErr" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.errCode);
+        MessageRecorder messages;
+        find<QStackedWidget>("stackedWidget")->setCurrentIndex(1);
+        email()->setText(kUser);
+        password()->setText("secreto1");
+        const qint64 before = eventCount();
+        // The answer arrives for an online log-in under way.
+        ServerInterface::instance()->setLoginInProcess(false);
+        window->beginBusy();
+        qputenv("ZELTO_FORCE_ONLINE", "1");
+        window->performLogin(kUser, "secreto1", SearchPreferences(), QString());
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+        window->slotEndLogin(answer(ServerInterface::Login, row.errCode));
+        EXPECT_FALSE(window->isBusy());
+        EXPECT_FALSE(ServerInterface::instance()->isLoginInProcess());
+        EXPECT_FALSE(window->isLoggedIn());
+        EXPECT_TRUE(eventsSince(before).contains(row.event)) << eventsSince(before).join(',').toStdString();
+        if (row.message == -1)
+            EXPECT_TRUE(messages.types.isEmpty());
+        else
+            EXPECT_EQ(messages.types, QList<int>({ row.message }));
+        if (row.errCode == 311) {
+            EXPECT_EQ(page(), 8);
+            EXPECT_EQ(find<QLineEdit>("lineEditNonActivatedAccountEmail")->text(), kUser);
+        }
+        // The client's own answer to that log-in comes too late to count.
+        QTest::qWait(30);
+        EXPECT_FALSE(window->isLoggedIn());
+    }
+}
+
+TEST_F(MainWindowLogin, InvalidUserForgetsTheDefaultPassword)
+{
+    MessageRecorder messages;
+    Settings* settings = Settings::instance();
+    settings->setNoPasswordLoginUsername(kUser);
+    settings->setHidePasswordLoginNoPassword(true);
+    settings->setPassword(settings->defaultAccountPassword());
+    email()->setText(kUser);
+    password()->setText(settings->defaultAccountPassword());
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    window->beginBusy();
+    window->performLogin(kUser, settings->defaultAccountPassword(), SearchPreferences(), QString());
+    window->slotEndLogin(answer(ServerInterface::Login, 301));
+    EXPECT_TRUE(settings->noPasswordLoginUsername().isEmpty());
+    EXPECT_FALSE(settings->hidePasswordLoginNoPassword());
+    EXPECT_TRUE(settings->password().isEmpty());
+    EXPECT_TRUE(password()->text().isEmpty());
+    EXPECT_FALSE(find<QLabel>("labelLoginPassword")->isHidden());
+    EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorInitSession }));
+}
+
+TEST_F(MainWindowLogin, OnlineLogInThatCannotReachTheServiceShowsTheConnectionError)
+{
+    MessageRecorder messages;
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    typeLogin(kUser, "secreto1");
+    EXPECT_TRUE(window->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 3000));
+    EXPECT_FALSE(window->isLoggedIn());
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorConnexion }));
+    EXPECT_FALSE(ServerInterface::instance()->isLoginInProcess());
+    // The page works again: a second attempt is sent and answered.
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.types.size() == 2; }, 3000));
+}
+
+TEST_F(MainWindowLogin, AnswersThatNoLogInWaitsForChangeNothing)
+{
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    // A second answer to the same log-in.
+    window->slotEndLogin(answer(ServerInterface::Login, 0));
+    EXPECT_TRUE(window->isLoggedIn());
+    EXPECT_FALSE(window->isBusy());
+
+    // An answer after the log-out does not log the user in again.
+    window->slotMenuCloseSession();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn() && !window->isBusy(); }, 3000));
+    window->slotEndLogin(answer(ServerInterface::Login, 0));
+    EXPECT_FALSE(window->isLoggedIn());
+    EXPECT_EQ(page(), 1);
+    // A second contents answer does nothing either.
+    window->slotEndGetContents(answer(ServerInterface::GetContents, 0));
+    EXPECT_FALSE(window->isLoggedIn());
+}
+
+TEST_F(MainWindowLogin, SuccessWithoutBackEndForContentsEndsTheBusyState)
+{
+    // Going offline in the middle of an online log-in: the success answer
+    // finds neither the offline mode nor a connection.
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    window->beginBusy();
+    email()->setText(kUser);
+    password()->setText("secreto1");
+    window->performLogin(kUser, "secreto1", SearchPreferences(), QString());
+    qputenv("ZELTO_FORCE_ONLINE", "0");
+    Settings::instance()->setOffline(false);
+    window->slotEndLogin(answer(ServerInterface::Login, 0));
+    EXPECT_FALSE(window->isBusy());
+    EXPECT_FALSE(window->isLoggedIn());
+    EXPECT_FALSE(ServerInterface::instance()->isLoginInProcess());
+}
+
+TEST_F(MainWindowLogin, HiddenWindowRetriesTheAutomaticLogInAndShowsNothing)
+{
+    QFile testing(dataFolder + "/testing_settings.xml");
+    ASSERT_TRUE(testing.open(QIODevice::WriteOnly));
+    testing.write("<TestingSettings><GeneralSettings><RetryAutoLogin max_retries=\"3\" retry_seconds=\"0\"/>"
+                  "</GeneralSettings></TestingSettings>");
+    testing.close();
+    TestingSettings::instance()->setDataDir(dataFolder);
+    TestingSettings::instance()->load();
+    ASSERT_EQ(TestingSettings::instance()->retryAutoLoginMaxRetries(), 3);
+
+    Settings* settings = Settings::instance();
+    settings->setAutoLogin(true);
+    settings->setUsername(kUser);
+    settings->setPassword("secreto1");
+    MessageRecorder messages;
+    window->hide();
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    const qint64 before = eventCount();
+    window->autoLogin(false);
+    // One first attempt and three retries, each answered with a connection error.
+    QTest::qWait(600);
+    EXPECT_EQ(eventsSince(before).count("UI.Login.AutoLogin"), 4) << eventsSince(before).join(',').toStdString();
+    EXPECT_EQ(eventsSince(before).count("Global.AutoLogin.ConnErr"), 4);
+    EXPECT_TRUE(messages.types.isEmpty());
+    EXPECT_FALSE(window->isBusy());
+
+    // Once shown, a late timer does nothing.
+    window->show();
+    window->slotAutoLoginRetryTimeout();
+    EXPECT_FALSE(window->isBusy());
+    QFile::remove(dataFolder + "/testing_settings.xml");
+    TestingSettings::instance()->load();
+}
+
+TEST_F(MainWindowLogin, AccountCreationAndItsAnswers)
+{
+    MessageRecorder messages;
+    auto* create = find<QLineEdit>("lineEditCreateAccountS1Email");
+    // From a marked log-in field both fields go empty and unmarked.
+    window->showLoginEmailError(46);
+    find<QPushButton>("pushButtonLoginNotRegistered")->click();
+    EXPECT_EQ(page(), 2);
+    EXPECT_TRUE(create->text().isEmpty());
+    EXPECT_FALSE(window->isFieldMarked(MainWindow::LoginEmailMark));
+    EXPECT_TRUE(find<QCheckBox>("checkBoxCreateAccountS1ReceiveInfo")->isChecked());
+
+    // An empty or bad address is marked and nothing is sent.
+    find<QPushButton>("pushButtonCreateAccountS1NextStep")->click();
+    EXPECT_EQ(window->fieldMarkIndex(MainWindow::CreateAccountEmailMark), 3);
+    EXPECT_FALSE(window->isBusy());
+
+    // The client cannot reach the service: the connection message, and the
+    // stored password is forgotten again.
+    window->removeFieldMark(MainWindow::CreateAccountEmailMark);
+    create->setText("nueva@example.org");
+    QTest::keyClick(create, Qt::Key_Return);
+    EXPECT_TRUE(window->isBusy());
+    EXPECT_EQ(Settings::instance()->username(), QString("nueva@example.org"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 3000));
+    EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorConnexion }));
+    EXPECT_TRUE(Settings::instance()->password().isEmpty());
+
+    // The user exists: the field says so, and the log-in page keeps the
+    // address put there.
+    window->beginBusy();
+    window->slotEndCreateAccount(answer(ServerInterface::CreateAccount, 303));
+    EXPECT_FALSE(window->isBusy());
+    EXPECT_EQ(create->text(), QString("El usuario indicado ya existe"));
+    find<QPushButton>("pushButtonCreateAccountS1Login")->click();
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(email()->text(), QString("nueva@example.org"));
+    EXPECT_FALSE(window->isFieldMarked(MainWindow::CreateAccountEmailMark));
+
+    // Sending the mail failed.
+    window->beginBusy();
+    window->slotEndCreateAccount(answer(ServerInterface::CreateAccount, 310));
+    EXPECT_EQ(messages.types.last(), int(MessageWindow::ErrorSendingPwd));
+
+    // Created: the log-in with the default password follows at once.
+    Settings::instance()->setUsername("nueva@example.org");
+    Settings::instance()->setPassword(Settings::instance()->defaultAccountPassword());
+    window->fillLoginForm();
+    window->beginBusy();
+    window->slotEndCreateAccount(answer(ServerInterface::CreateAccount, 0));
+    EXPECT_TRUE(window->isLoggedIn());
+    EXPECT_EQ(ServerInterface::instance()->userName(), QString("nueva@example.org"));
+}
+
+TEST_F(MainWindowLogin, UncheckedNewsBoxSendsNoWishAndIsCheckedAgain)
+{
+    auto* box = find<QCheckBox>("checkBoxCreateAccountS1ReceiveInfo");
+    box->setChecked(false);
+    window->slotClearCreateAccountS1();
+    EXPECT_TRUE(box->isChecked());
+}
+
+TEST_F(MainWindowLogin, PasswordReminder)
+{
+    MessageRecorder messages;
+    email()->setText(" " + kUser);
+    find<QPushButton>("pushButtonLoginForgotPassword")->click();
+    EXPECT_EQ(page(), 3);
+    auto* remember = find<QLineEdit>("lineEditRememberPasswordEmail");
+    EXPECT_EQ(remember->text(), kUser);
+    remember->clear();
+    QTest::keyClick(remember, Qt::Key_Return);
+    EXPECT_EQ(window->fieldMarkIndex(MainWindow::RememberPasswordEmailMark), 3);
+    EXPECT_FALSE(window->isBusy());
+
+    window->removeFieldMark(MainWindow::RememberPasswordEmailMark);
+    remember->setText(kUser);
+    window->beginBusy();
+    password()->setText("vieja-clave");
+    window->slotEndSendPassword(answer(ServerInterface::SendPassword, 0));
+    EXPECT_EQ(messages.types, QList<int>({ MessageWindow::NewPasswordSent }));
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(email()->text(), kUser);
+    EXPECT_TRUE(password()->text().isEmpty());
+    EXPECT_EQ(window->focusWidget(), password());
+    EXPECT_FALSE(window->isBusy());
+
+    const struct { int errCode; int message; } rows[] = {
+        { 305, MessageWindow::ErrorUserDoesNotExist }, { 310, MessageWindow::ErrorSendingPwd },
+        { 1, MessageWindow::ErrorConnexion }, { 2, MessageWindow::ErrorPlatform } };
+    for (const auto& row : rows) {
+        window->beginBusy();
+        window->slotEndSendPassword(answer(ServerInterface::SendPassword, row.errCode));
+        EXPECT_EQ(messages.types.last(), row.message) << row.errCode;
+        EXPECT_FALSE(window->isBusy());
+    }
+}
+
+TEST_F(MainWindowLogin, ValidationMailAgainChecksItsFields)
+{
+    const qint64 before = eventCount();
+    find<QLineEdit>("lineEditNonActivatedAccountEmail")->setText(kUser);
+    password()->setText("12345");
+    window->slotPushButtonNonActivatedAccountSendAgainClicked();
+    EXPECT_FALSE(window->isBusy());
+    EXPECT_FALSE(window->isFieldMarked(MainWindow::NonActivatedEmailMark));
+    EXPECT_TRUE(eventsSince(before).contains("UI.SendValidateEmailAgain.InvalidInput.PasswordTooShort"));
+    EXPECT_TRUE(eventsSince(before).contains("UI.SendValidateEmailAgain.InvalidInput"));
+}
+
+TEST_F(MainWindowLogin, LogOutReturnsToTheLoggedOutWindow)
+{
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    auto* term = find<QComboBox>("lineEditTerm");
+    QTest::keyClicks(term->lineEdit(), "casa");
+    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 10000));
+    window->slotMenuCloseSession();
+    EXPECT_TRUE(window->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn(); }, 3000));
+    EXPECT_FALSE(window->isBusy());
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(window->history().groupCount(), 0);
+    EXPECT_TRUE(window->isSearchState(MainWindow::Idle));
+    EXPECT_TRUE(term->currentText().isEmpty());
+    EXPECT_FALSE(ServerInterface::instance()->isLoginInProcess());
+    // The form is filled from the stored account.
+    EXPECT_EQ(email()->text(), kUser);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowLogin, ConnectivitySwitchBeforeASearch)
+{
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    Settings::instance()->setOffline(true);
+    EXPECT_FALSE(window->switchOnlineOfflineIfNecessary());
+    EXPECT_FALSE(Analytics::instance()->isOfflineMode());
+    qputenv("ZELTO_FORCE_ONLINE", "0");
+    EXPECT_TRUE(window->switchOnlineOfflineIfNecessary());
+    EXPECT_TRUE(Analytics::instance()->isOfflineMode());
+    EXPECT_TRUE(ManagerOffline::instance()->isOfflineMode());
+}
+
+TEST_F(MainWindowLogin, PingConnectionErrorWhileHiddenOnlyEndsTheBusyState)
+{
+    MessageRecorder messages;
+    window->hide();
+    window->beginBusy();
+    window->slotPingReceived(answer(ServerInterface::Ping, 1));
+    EXPECT_FALSE(window->isBusy());
+    window->show();
+    window->beginBusy();
+    window->slotPingReceived(answer(ServerInterface::Ping, 1));
+    EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorConnexion }));
+    EXPECT_FALSE(window->isBusy());
+}
+
+TEST_F(MainWindowLogin, WelcomePanels)
+{
+    auto* welcome = find<QFrame>("frameWelcome");
+    auto* welcome2 = find<QFrame>("frameWelcome2");
+    // Logged out: the two buttons and no check box, whatever is stored.
+    window->showPanel(9, false);
+    EXPECT_FALSE(welcome->isHidden());
+    EXPECT_TRUE(welcome2->isHidden());
+    EXPECT_FALSE(find<QPushButton>("pushButtonLoginWelcome")->isHidden());
+    EXPECT_TRUE(find<QCheckBox>("checkBoxSkipWelcomeVideo")->isHidden());
+    EXPECT_TRUE(find<QFrame>("frameMainTabs")->isHidden());
+    const QUrl video = find<QWebView>("webViewWelcome")->page()->mainFrame()->requestedUrl();
+    EXPECT_TRUE(video.toString().endsWith("/zd2/html/desktopWelcomeVideo-en-v2.html") ||
+                video.toString().endsWith("/zd2/html/desktopWelcomeVideo-es-v2.html"))
+        << video.toString().toStdString();
+    EXPECT_EQ(video.host(), TestingSettings::instance()->serverUrl().section(':', 0, 0));
+
+    // Logged in with the video skipped: the static welcome, no video.
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    Settings::instance()->setSkipWelcomeVideoForUser(kUser, true);
+    window->showPanel(9, false);
+    EXPECT_TRUE(welcome->isHidden());
+    EXPECT_FALSE(welcome2->isHidden());
+    // Forced, the video shows anyway with the box checked.
+    window->showPanel(9, true);
+    EXPECT_FALSE(welcome->isHidden());
+    EXPECT_TRUE(find<QCheckBox>("checkBoxSkipWelcomeVideo")->isChecked());
+    EXPECT_TRUE(find<QPushButton>("pushButtonLoginWelcome")->isHidden());
+    // Any other panel returns to the tabs and empties the video.
+    window->showPanel(1);
+    EXPECT_TRUE(welcome->isHidden());
+    EXPECT_FALSE(find<QFrame>("frameMainTabs")->isHidden());
+    EXPECT_EQ(find<QWebView>("webViewWelcome")->page()->mainFrame()->requestedUrl(), QUrl("about:blank"));
+    Settings::instance()->setSkipWelcomeVideoForUser(kUser, false);
+}
+
+TEST_F(MainWindowLogin, FirstExecutionPageAndPageCounts)
+{
+    const qint64 before = eventCount();
+    find<QStackedWidget>("stackedWidget")->setCurrentIndex(6);
+    find<QPushButton>("pushButtonWelcomeContinue")->click();
+    EXPECT_EQ(page(), 2);
+    find<QStackedWidget>("stackedWidget")->setCurrentIndex(6);
+    find<QRadioButton>("radioButtonWelcomeHaveAccount")->setChecked(true);
+    find<QPushButton>("pushButtonWelcomeContinue")->click();
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(Settings::instance()->hasUserAnsweredAccount());
+    const QStringList events = eventsSince(before);
+    EXPECT_EQ(events.count("Global.Screen.Welcome"), 2);
+    EXPECT_TRUE(events.contains("UI.Welcome.CreateAccount"));
+    EXPECT_TRUE(events.contains("UI.Welcome.Login"));
+    EXPECT_TRUE(events.contains("Global.Screen.CreateAccount"));
+}
+
+TEST_F(MainWindowLogin, UpdateSettingsCombosAndTheProfileUpgrade)
+{
+    auto data = [&](const char* name) {
+        QList<int> values;
+        auto* combo = find<QComboBox>(name);
+        for (int i = 0; i < combo->count(); ++i)
+            values << combo->itemData(i).toInt();
+        return values;
+    };
+    auto current = [&](const char* name) { return find<QComboBox>(name)->currentData().toInt(); };
+
+    Language* language = Language::instance();
+    const Language::LangEnum previous = language->language();
+    language->init();
+    language->setLanguage(Language::Spanish);
+    window->fillUpdateSettingsCombos();
+    window->retranslateLanguageCombos();
+    EXPECT_EQ(data("comboBoxUpdateSettingsDefine1"), QList<int>({ 0, 1, 2 }));
+    EXPECT_EQ(data("comboBoxUpdateSettingsDefine2"), QList<int>({ -1, 1, 2 }));
+    EXPECT_EQ(current("comboBoxUpdateSettingsDefine2"), 2);
+    EXPECT_EQ(data("comboBoxUpdateSettingsDefine3"), QList<int>({ -1, 1 }));
+    EXPECT_EQ(current("comboBoxUpdateSettingsDefine3"), -1);
+    EXPECT_EQ(data("comboBoxUpdateSettingsTranslate2"), QList<int>({ -1, 1, 2 }));
+    EXPECT_EQ(current("comboBoxUpdateSettingsTranslate2"), -1);
+    EXPECT_TRUE(data("comboBoxUpdateSettingsTranslate3").isEmpty());
+    EXPECT_EQ(find<QComboBox>("comboBoxUpdateSettingsDefine1")->itemText(2), QString("Inglés"));
+    EXPECT_EQ(window->upgradeServiceIds(),
+              QStringList({ "ZD_PREMIUM_DEF_ES", "ZD_PREMIUM_DEF_EN", "ZD_PREMIUM_ES_TRAD_TO_ES" }));
+    // The empty item in Define2 empties Define3.
+    find<QComboBox>("comboBoxUpdateSettingsDefine2")->setCurrentIndex(0);
+    EXPECT_TRUE(data("comboBoxUpdateSettingsDefine3").isEmpty());
+
+    language->setLanguage(Language::Catalan);
+    window->fillUpdateSettingsCombos();
+    EXPECT_EQ(data("comboBoxUpdateSettingsDefine3"), QList<int>({ -1, 2 }));
+    EXPECT_EQ(current("comboBoxUpdateSettingsDefine3"), 2);
+    EXPECT_EQ(data("comboBoxUpdateSettingsTranslate3"), QList<int>({ -1, 2 }));
+    EXPECT_EQ(window->upgradeServiceIds(),
+              QStringList({ "ZD_PREMIUM_DEF_CA", "ZD_PREMIUM_DEF_ES", "ZD_PREMIUM_DEF_EN",
+                            "ZD_PREMIUM_CA_TRAD_TO_CA", "ZD_PREMIUM_CA_TRAD_TO_ES" }));
+
+    language->setLanguage(Language::English);
+    window->fillUpdateSettingsCombos();
+    EXPECT_TRUE(data("comboBoxUpdateSettingsDefine3").isEmpty());
+    EXPECT_TRUE(data("comboBoxUpdateSettingsTranslate3").isEmpty());
+    find<QComboBox>("comboBoxUpdateSettingsDefine2")->setCurrentIndex(2);  // Catalan
+    EXPECT_EQ(data("comboBoxUpdateSettingsDefine3"), QList<int>({ -1, 0 }));
+
+    // A log-in that asks for the upgrade ends on the update-settings page.
+    ServerInterface::ControlData upgrade = answer(ServerInterface::Login, 0);
+    upgrade.upgradeProfile = true;
+    email()->setText(kUser);
+    password()->setText("secreto1");
+    window->beginBusy();
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    ServerInterface::instance()->setLoginInProcess(false);
+    window->performLogin(kUser, "secreto1", SearchPreferences(), QString());
+    qputenv("ZELTO_FORCE_ONLINE", "0");
+    Settings::instance()->setOffline(true);
+    window->slotEndLogin(upgrade);
+    EXPECT_EQ(page(), 5);
+    EXPECT_FALSE(window->isLoggedIn());
+    EXPECT_FALSE(window->isBusy());
+    EXPECT_FALSE(find<QLabel>("labelLoginPassword")->isHidden());
+
+    // A refused code keeps the page and shows nothing; success logs in.
+    MessageRecorder messages;
+    window->slotUpgradeAccount();
+    EXPECT_TRUE(window->isBusy());
+    window->slotEndUpgradeToZeltoDesktopProfile(answer(ServerInterface::UpgradeToZeltoDesktop, 309));
+    EXPECT_EQ(page(), 5);
+    EXPECT_FALSE(window->isBusy());
+    window->beginBusy();
+    window->slotEndUpgradeToZeltoDesktopProfile(answer(ServerInterface::UpgradeToZeltoDesktop, 0));
+    EXPECT_TRUE(window->isLoggedIn());
+    EXPECT_EQ(page(), 4);
+    // The client's own answers to both requests come later.
+    QTest::qWait(50);
+    language->setLanguage(previous == Language::Default ? Language::Spanish : previous);
+}
+
+TEST_F(MainWindowLogin, AdvertPageHasNoBridgeAndNoAddressOverPlainHttp)
+{
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    Settings::instance()->setOffline(false);
+    window->loadAdsPage();
+    auto* ads = find<QWebView>("webViewAds");
+    const QUrl address = ads->page()->mainFrame()->requestedUrl();
+    ASSERT_EQ(address.scheme(), QString("http")) << address.toString().toStdString();
+    EXPECT_TRUE(address.path().endsWith("desktopAds.html"));
+    EXPECT_FALSE(address.toString().contains("lector")) << address.toString().toStdString();
+    EXPECT_TRUE(address.query().contains("language=")) << address.toString().toStdString();
+
+    QSignalSpy loaded(ads, &QWebView::loadFinished);
+    ads->setHtml("<html><body>advert</body></html>", QUrl("http://127.0.0.1:9/"));
+    if (loaded.isEmpty()) {
+        ASSERT_TRUE(loaded.wait(5000));
+    }
+    EXPECT_EQ(ads->page()->mainFrame()->evaluateJavaScript("typeof mainWindow").toString(), QString("undefined"));
+}
+
+} // namespace
