@@ -38,7 +38,9 @@ struct Behaviour {
     enum Action {
         Answer,   // answer (after delayMs)
         Silence,  // never answer; the connection stays open
-        Close     // close the connection without answering
+        Close,         // close the connection without answering (an HTTP
+                       // client may send the request again on its own)
+        CloseMidAnswer  // send the start of an answer, then close
     };
     enum Gzip {
         GzipIfAsked,    // gzip when the request accepts it

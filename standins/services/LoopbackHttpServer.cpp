@@ -60,6 +60,7 @@ struct LoopbackHttpServer::Private {
         QPointer<QTcpSocket> socket;
         QByteArray buffer;
         bool waiting = false;  // a request of this connection is not answered yet
+        bool inFlight = false;  // counted in Private::inFlight
     };
 
     mutable QMutex mutex;
@@ -69,6 +70,8 @@ struct LoopbackHttpServer::Private {
     Behaviour defaultBehaviour;
     QList<RecordedRequest> records;
     int connections = 0;
+    int inFlight = 0;
+    int maxInFlight = 0;
     quint16 port = 0;
 
     QThread thread;
@@ -81,7 +84,17 @@ struct LoopbackHttpServer::Private {
     bool parseOne(Connection& connection, HttpRequest& request, bool& broken);
     void handle(const std::shared_ptr<Connection>& connection, const HttpRequest& request);
     void write(const std::shared_ptr<Connection>& connection, const HttpResponse& response);
+    void settle(Connection& connection);
 };
+
+void LoopbackHttpServer::Private::settle(Connection& connection)
+{
+    QMutexLocker lock(&mutex);
+    if (connection.inFlight) {
+        connection.inFlight = false;
+        --inFlight;
+    }
+}
 
 LoopbackHttpServer::LoopbackHttpServer() : d(new Private)
 {
@@ -214,6 +227,12 @@ int LoopbackHttpServer::connectionCount() const
     return d->connections;
 }
 
+int LoopbackHttpServer::maxRequestsInFlight() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->maxInFlight;
+}
+
 void LoopbackHttpServer::Private::accept()
 {
     while (QTcpSocket* socket = listener->nextPendingConnection()) {
@@ -226,6 +245,7 @@ void LoopbackHttpServer::Private::accept()
         connection->socket = socket;
         QObject::connect(socket, &QTcpSocket::readyRead, context, [this, connection] { readFrom(connection); });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QObject::destroyed, context, [this, connection] { settle(*connection); });
     }
 }
 
@@ -311,6 +331,8 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
         record.receivedMs = clock.elapsed();
         index = records.size();
         records.append(record);
+        connection->inFlight = true;
+        maxInFlight = qMax(maxInFlight, ++inFlight);
     }
 
     QElapsedTimer own;
@@ -366,8 +388,17 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
         connection->waiting = true;  // nothing more is read from this connection
         return;
     case Behaviour::Close:
+        settle(*connection);
         if (connection->socket)
             connection->socket->abort();
+        return;
+    case Behaviour::CloseMidAnswer:
+        settle(*connection);
+        if (connection->socket) {
+            connection->waiting = true;
+            connection->socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 100000\r\n\r\n<?xml");
+            connection->socket->disconnectFromHost();
+        }
         return;
     case Behaviour::Answer:
         break;
@@ -386,6 +417,7 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
 
 void LoopbackHttpServer::Private::write(const std::shared_ptr<Connection>& connection, const HttpResponse& response)
 {
+    settle(*connection);
     if (!connection->socket)
         return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";

@@ -49,6 +49,8 @@ public:
     bool waitForRequests(int count, int timeoutMs) const;
     // Connections accepted so far.
     int connectionCount() const;
+    // The most requests that were ever waiting for their answer at once.
+    int maxRequestsInFlight() const;
 
     struct Private;
 
