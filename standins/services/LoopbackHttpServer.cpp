@@ -11,6 +11,10 @@
 #include <QTimer>
 #include <QWaitCondition>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include "GzipEncoding.h"
 #include "StandInService.h"
 
@@ -41,6 +45,20 @@ QByteArray reasonPhrase(int status)
     case 503: return "Service Unavailable";
     default: return "Status";
     }
+}
+
+// Acknowledge at once what arrived. HTTP clients that write the head and
+// the body of a request in two pieces without TCP_NODELAY (Qt's among them)
+// otherwise wait for the delayed acknowledgement (40 ms on Linux) before the
+// body leaves; the stand-in should not add that to every measured request.
+void quickAck(QTcpSocket& socket)
+{
+#ifdef TCP_QUICKACK
+    const int on = 1;
+    setsockopt(static_cast<int>(socket.socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    Q_UNUSED(socket);
+#endif
 }
 
 }  // namespace
@@ -237,6 +255,9 @@ void LoopbackHttpServer::Private::accept()
 {
     while (QTcpSocket* socket = listener->nextPendingConnection()) {
         socket->setParent(context);
+        // Answers go out at once, as a server tuned for small answers sends them.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        quickAck(*socket);
         {
             QMutexLocker lock(&mutex);
             ++connections;
@@ -295,6 +316,7 @@ void LoopbackHttpServer::Private::readFrom(const std::shared_ptr<Connection>& co
     if (!connection->socket)
         return;
     connection->buffer.append(connection->socket->readAll());
+    quickAck(*connection->socket);
     // One request at a time per connection: the next waits for its answer.
     while (!connection->waiting && connection->socket) {
         HttpRequest request;
@@ -426,4 +448,5 @@ void LoopbackHttpServer::Private::write(const std::shared_ptr<Connection>& conne
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: keep-alive\r\n\r\n";
     connection->socket->write(head + response.body);
+    quickAck(*connection->socket);
 }
