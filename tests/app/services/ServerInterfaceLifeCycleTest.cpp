@@ -9,6 +9,7 @@
 
 #include "StandInClientFixture.h"
 #include "services/ServerInterface.h"
+#include "services/ServiceEndpoints.h"
 
 namespace {
 
@@ -306,6 +307,93 @@ TEST_F(ServerInterfaceLifeCycle, PingAnswersAndAFailedPingEmptiesTheQueue)
     EXPECT_EQ(number, reply.seqNum);
     EXPECT_EQ(ServerInterface::ConnectionError, reply.errCode);
     EXPECT_FALSE(searches.wait(200));
+}
+
+}  // namespace
+
+namespace {
+
+class ServerInterfaceOverrides : public StandInClientFixture
+{
+protected:
+    // Writes testing_settings.xml, loads it and points it at the stand-in.
+    void loadOverrides(const QByteArray& body)
+    {
+        QFile file(overridesDir.filePath(QStringLiteral("testing_settings.xml")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<TestingSettings>" + body + "</TestingSettings>");
+        file.close();
+        TestingSettings* testing = TestingSettings::instance();
+        testing->setDataDir(overridesDir.path());
+        testing->load();
+        testing->setServerUrl(server.hostAndPort());
+        testing->setTimeoutMsecs(TimeoutMs);
+    }
+
+    void TearDown() override
+    {
+        QFile::remove(overridesDir.filePath(QStringLiteral("testing_settings.xml")));
+        TestingSettings::instance()->load();  // back to every default
+        ServiceEndpoints::reset();
+        StandInClientFixture::TearDown();
+    }
+
+    QTemporaryDir overridesDir;
+};
+
+TEST_F(ServerInterfaceOverrides, AFakedSearchAnswersAfterASecondWithoutTheWire)
+{
+    loadOverrides("<FakeResponses><Response opCode=\"7\" errCode=\"2\"/></FakeResponses>");
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+    QElapsedTimer clock;
+    clock.start();
+    const int number = client->search(QStringLiteral("casa"), QString(), true, true, false, 0, QStringLiteral("es"));
+    const ControlData reply = next(spy, 3000);
+    EXPECT_GE(clock.elapsed(), 950);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(ServerInterface::Search, reply.opCode);
+    EXPECT_EQ(ServerInterface::PlatformError, reply.errCode);
+    EXPECT_EQ(0, server.requestCount());
+}
+
+TEST_F(ServerInterfaceOverrides, ServiceRowsFromTheOverridesReachTheWire)
+{
+    loadOverrides("<ServerRequests>"
+                  "<Request name=\"SearchNoDelay\" path=\"/ws/v2/search.php\" method=\"quickSearch\"/>"
+                  "<Request name=\"Search\" path=\"/ws/v2/search.php\" method=\"\"/>"
+                  "</ServerRequests>");
+    client->initialize();
+    ASSERT_TRUE(logIn());
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+    searchCasa();
+    next(spy);  // the stand-in knows no such method
+    client->search(QStringLiteral("casa"), QString(), true, true, false, 0, QStringLiteral("es"));
+    EXPECT_EQ(0, next(spy).errCode);
+    const QList<RecordedRequest> calls = server.requests();
+    ASSERT_GE(calls.size(), 3);
+    const RecordedRequest& moved = calls.at(calls.size() - 2);
+    EXPECT_EQ("/ws/v2/search.php", moved.path);
+    EXPECT_EQ(QStringLiteral("quickSearch"), moved.soapMethod);
+    EXPECT_EQ(QStringLiteral("http://%1/ws/v2/search.php").arg(server.hostAndPort()), moved.soapNamespace);
+    // A row without a method keeps its built-in pair.
+    EXPECT_EQ("/ws/searchService.php", calls.last().path);
+    EXPECT_EQ(QStringLiteral("doDelaySearch"), calls.last().soapMethod);
+}
+
+TEST_F(ServerInterfaceOverrides, ASecondLogInWhileOneIsInProcessIsRefused)
+{
+    Behaviour slow;
+    slow.delayMs = 200;
+    server.queueBehaviour(slow);
+    QSignalSpy spy(client.get(), &ServerInterface::loginReceived);
+    const int first = client->login(QStringLiteral("a@b.c"), QStringLiteral("p"), SearchPreferences(), QString());
+    EXPECT_EQ(-1, client->login(QStringLiteral("x@y.z"), QStringLiteral("q"), SearchPreferences(), QString()));
+    const ControlData reply = next(spy);
+    EXPECT_EQ(first, reply.seqNum);
+    EXPECT_EQ(0, reply.errCode);
+    EXPECT_FALSE(spy.wait(100));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Ignore login request as another login is in process")));
+    EXPECT_EQ(QStringLiteral("a@b.c"), client->userName());
 }
 
 }  // namespace
