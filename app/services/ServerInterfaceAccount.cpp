@@ -2,13 +2,12 @@
 
 #include <QTimer>
 
-#include "core/AppLog.h"
-#include "core/TestingSettings.h"
-#include "platform/ConnectedState.h"
+#include "services/ServiceEndpoints.h"
 
-// Account operations. Until the SOAP transport carries them, every request
-// except the log-out is answered like a request that cannot reach the
-// service (see ServerInterfaceRequests.cpp).
+// Account operations: the ping that tells whether the service answers, and
+// the log-out. The other account requests are not carried on the wire yet:
+// they are answered like a request that cannot reach the service (see
+// unavailableRequest).
 
 namespace {
 
@@ -19,23 +18,23 @@ const int kLogoutReplyDelayMs = 200;
 
 int ServerInterface::ping()
 {
-    return unavailableRequest(Ping, "Ping");
+    const int seqNum = nextSeqNum();
+    addPublicRequest(addSoapRequest(seqNum, Ping, makeMessage(Ping), ServiceEndpoints::path(Ping), 1, false, false));
+    return seqNum;
 }
 
-int ServerInterface::login(const QString& user, const QString& password, const SearchPreferences& preferences,
-                           const QString&)
+void ServerInterface::responsePingReceived(int errCode, int seqNum, int, const QtSoapMessage& message)
 {
-    if (m_loginInProcess) {
-        AppLog::instance()->system()->warn(QStringLiteral("Ignore login request as another login is in process"));
-        return -1;
+    if (errCode != NoError) {
+        discardPendingRequests();
+    } else if (!message.returnValue().isValid()) {
+        emitLocalError(Ping, seqNum);
+        return;
     }
-    m_loginInProcess = true;
-    m_userName = user;
-    m_password = password;
-    m_preferences = preferences;
-    if (isOnline())
-        requestXsls();
-    return unavailableRequest(Login, "Login");
+    ControlData data(Ping);
+    data.seqNum = seqNum;
+    data.errCode = errCode;
+    emitResponse(data);
 }
 
 int ServerInterface::logout()
@@ -77,9 +76,4 @@ void ServerInterface::trace(const QString&)
 QString ServerInterface::defaultAdsUrl()
 {
     return buildServiceUrl(QStringLiteral("/zd2/html/desktopAds.html"));
-}
-
-QString ServerInterface::buildServiceUrl(const QString& path)
-{
-    return QStringLiteral("http://%1%2").arg(TestingSettings::instance()->serverUrl(), path);
 }
