@@ -20,7 +20,6 @@
 #include <QDateTime>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace {
 
@@ -388,13 +387,12 @@ void MainWindow::loadAdsPage()
     const QString language = languageCode(Settings::instance()->language());
     auto build = [&](const QString& base) {
         QUrl url(base);
-        QUrlQuery query;
         // The user's address travels only over an encrypted connection.
-        query.addQueryItem(QStringLiteral("username"), url.scheme() == QLatin1String("https")
-                                                           ? QString::fromLatin1(QUrl::toPercentEncoding(server->userName()))
-                                                           : QString());
-        query.addQueryItem(QStringLiteral("language"), QString::fromLatin1(QUrl::toPercentEncoding(language)));
-        url.setQuery(query);
+        const QString user = url.scheme() == QLatin1String("https")
+                                 ? QString::fromLatin1(QUrl::toPercentEncoding(server->userName()))
+                                 : QString();
+        url.setQuery(QStringLiteral("username=%1&language=%2")
+                         .arg(user, QString::fromLatin1(QUrl::toPercentEncoding(language))));
         return url;
     };
     QUrl address = build(server->adsUrl());

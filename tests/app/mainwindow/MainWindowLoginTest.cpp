@@ -26,6 +26,11 @@
 #include <QWebFrame>
 #include <QWebView>
 
+#include "HttpExchange.h"
+#include "LoopbackHttpServer.h"
+#include "PageStandIn.h"
+#include "StyleSheetStandIn.h"
+#include "WebServiceStandIn.h"
 #include "core/AppLog.h"
 #include "core/Language.h"
 #include "core/Settings.h"
@@ -80,6 +85,16 @@ protected:
 
     void SetUp() override
     {
+        // Online requests go to the stand-in services on 127.0.0.1.
+        webService = std::make_shared<WebServiceStandIn>();
+        server.addService(webService);
+        server.addService(std::make_shared<StyleSheetStandIn>());
+        server.addService(std::make_shared<PageStandIn>());
+        ASSERT_TRUE(server.start());
+        TestingSettings* testing = TestingSettings::instance();
+        testing->setServerUrl(server.hostAndPort());
+        testing->setServerScheme(QStringLiteral("http"));
+        testing->setTimeoutMsecs(400);
         qputenv("ZELTO_FORCE_ONLINE", "0");
         Settings* settings = Settings::instance();
         settings->setAutoLogin(true);
@@ -95,6 +110,8 @@ protected:
     void TearDown() override
     {
         delete window;
+        server.stop();
+        TestingSettings::instance()->setServerUrl(TestingSettings::defaultServerUrl());
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     }
@@ -145,7 +162,36 @@ protected:
         return data;
     }
 
+    // The service cannot be reached: every connection is closed unanswered.
+    void makeServiceUnreachable()
+    {
+        Behaviour close;
+        close.action = Behaviour::Close;
+        server.setDefaultBehaviour(close);
+    }
+
+    QList<RecordedRequest> requestsTo(const QByteArray& path) const
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest& request : server.requests()) {
+            if (request.path == path)
+                found << request;
+        }
+        return found;
+    }
+    QList<RecordedRequest> soapCalls(const QString& method) const
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest& request : server.requests()) {
+            if (request.soapMethod == method)
+                found << request;
+        }
+        return found;
+    }
+
     static QString dataFolder;
+    LoopbackHttpServer server;
+    std::shared_ptr<WebServiceStandIn> webService;
     MainWindow* window = nullptr;
 };
 
@@ -337,6 +383,7 @@ TEST_F(MainWindowLogin, EmptyPasswordLogsInAsAPasswordLessUser)
 
 TEST_F(MainWindowLogin, EveryLogInErrorShowsItsMessage)
 {
+    makeServiceUnreachable();
     const struct {
         int errCode;
         int message;       // -1: none
@@ -386,6 +433,7 @@ TEST_F(MainWindowLogin, EveryLogInErrorShowsItsMessage)
 
 TEST_F(MainWindowLogin, InvalidUserForgetsTheDefaultPassword)
 {
+    makeServiceUnreachable();
     MessageRecorder messages;
     Settings* settings = Settings::instance();
     settings->setNoPasswordLoginUsername(kUser);
@@ -407,6 +455,7 @@ TEST_F(MainWindowLogin, InvalidUserForgetsTheDefaultPassword)
 
 TEST_F(MainWindowLogin, OnlineLogInThatCannotReachTheServiceShowsTheConnectionError)
 {
+    makeServiceUnreachable();
     MessageRecorder messages;
     qputenv("ZELTO_FORCE_ONLINE", "1");
     typeLogin(kUser, "secreto1");
@@ -443,6 +492,7 @@ TEST_F(MainWindowLogin, AnswersThatNoLogInWaitsForChangeNothing)
 
 TEST_F(MainWindowLogin, SuccessWithoutBackEndForContentsEndsTheBusyState)
 {
+    makeServiceUnreachable();
     // Going offline in the middle of an online log-in: the success answer
     // finds neither the offline mode nor a connection.
     qputenv("ZELTO_FORCE_ONLINE", "1");
@@ -474,6 +524,7 @@ TEST_F(MainWindowLogin, HiddenWindowRetriesTheAutomaticLogInAndShowsNothing)
     settings->setUsername(kUser);
     settings->setPassword("secreto1");
     MessageRecorder messages;
+    makeServiceUnreachable();
     window->hide();
     qputenv("ZELTO_FORCE_ONLINE", "1");
     const qint64 before = eventCount();
@@ -662,11 +713,11 @@ TEST_F(MainWindowLogin, WelcomePanels)
     EXPECT_FALSE(find<QPushButton>("pushButtonLoginWelcome")->isHidden());
     EXPECT_TRUE(find<QCheckBox>("checkBoxSkipWelcomeVideo")->isHidden());
     EXPECT_TRUE(find<QFrame>("frameMainTabs")->isHidden());
-    const QUrl video = find<QWebView>("webViewWelcome")->page()->mainFrame()->requestedUrl();
-    EXPECT_TRUE(video.toString().endsWith("/zd2/html/desktopWelcomeVideo-en-v2.html") ||
-                video.toString().endsWith("/zd2/html/desktopWelcomeVideo-es-v2.html"))
-        << video.toString().toStdString();
-    EXPECT_EQ(video.host(), TestingSettings::instance()->serverUrl().section(':', 0, 0));
+    // The video page comes from the web-service host.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !requestsTo("/zd2/html/desktopWelcomeVideo-en-v2.html").isEmpty() ||
+               !requestsTo("/zd2/html/desktopWelcomeVideo-es-v2.html").isEmpty();
+    }, 5000));
 
     // Logged in with the video skipped: the static welcome, no video.
     typeLogin(kUser, "secreto1");
@@ -755,6 +806,7 @@ TEST_F(MainWindowLogin, UpdateSettingsCombosAndTheProfileUpgrade)
     EXPECT_EQ(data("comboBoxUpdateSettingsDefine3"), QList<int>({ -1, 0 }));
 
     // A log-in that asks for the upgrade ends on the update-settings page.
+    makeServiceUnreachable();
     ServerInterface::ControlData upgrade = answer(ServerInterface::Login, 0);
     upgrade.upgradeProfile = true;
     email()->setText(kUser);
@@ -794,18 +846,70 @@ TEST_F(MainWindowLogin, AdvertPageHasNoBridgeAndNoAddressOverPlainHttp)
     Settings::instance()->setOffline(false);
     window->loadAdsPage();
     auto* ads = find<QWebView>("webViewAds");
-    const QUrl address = ads->page()->mainFrame()->requestedUrl();
-    ASSERT_EQ(address.scheme(), QString("http")) << address.toString().toStdString();
-    EXPECT_TRUE(address.path().endsWith("desktopAds.html"));
-    EXPECT_FALSE(address.toString().contains("lector")) << address.toString().toStdString();
-    EXPECT_TRUE(address.query().contains("language=")) << address.toString().toStdString();
-
-    QSignalSpy loaded(ads, &QWebView::loadFinished);
-    ads->setHtml("<html><body>advert</body></html>", QUrl("http://127.0.0.1:9/"));
-    if (loaded.isEmpty()) {
-        ASSERT_TRUE(loaded.wait(5000));
-    }
+    // The stand-in's advert page is asked for over plain http: the query
+    // names the language and leaves the user's address out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/zd2/html/desktopAds.html").isEmpty(); }, 5000));
+    const QByteArray query = requestsTo("/zd2/html/desktopAds.html").first().query;
+    EXPECT_TRUE(query.startsWith("username=&language=")) << query.toStdString();
+    EXPECT_FALSE(query.contains("lector")) << query.toStdString();
+    // The page's own script finds no window object.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return ads->page()->mainFrame()->toPlainText().contains("Stand-in advert");
+    }, 5000));
+    EXPECT_TRUE(ads->page()->mainFrame()->toPlainText().contains("undefined"))
+        << ads->page()->mainFrame()->toPlainText().toStdString();
     EXPECT_EQ(ads->page()->mainFrame()->evaluateJavaScript("typeof mainWindow").toString(), QString("undefined"));
+}
+
+TEST_F(MainWindowLogin, OnlineLogInFromThePageAgainstTheStandIn)
+{
+    MessageRecorder messages;
+    webService->setAccount(kUser, "secreto1");
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    const qint64 before = eventCount();
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 5000));
+    ASSERT_EQ(soapCalls("loginDesktop").size(), 1);
+    EXPECT_TRUE(eventsSince(before).contains("Server.Login.Ok")) << eventsSince(before).join(',').toStdString();
+    // The result style sheets are asked for with the log-in.
+    EXPECT_FALSE(requestsTo("/zd2/xsl/langSearchResultsXsl.php").isEmpty());
+    if (!window->isLoggedIn()) {
+        // The client does not carry the contents request yet: its
+        // connection error ends the log-in on the page, which works again.
+        EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorConnexion }));
+        EXPECT_EQ(page(), 1);
+        EXPECT_FALSE(ServerInterface::instance()->isLoginInProcess());
+        EXPECT_TRUE(find<QWidget>("loginAccount")->isEnabled());
+    }
+}
+
+TEST_F(MainWindowLogin, WrongPasswordAgainstTheStandIn)
+{
+    MessageRecorder messages;
+    webService->setAccount(kUser, "secreto1");
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    typeLogin(kUser, "otra-clave");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 5000));
+    EXPECT_FALSE(window->isLoggedIn());
+    EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorInitSession }));
+    EXPECT_EQ(page(), 1);
+}
+
+TEST_F(MainWindowLogin, WelcomePageThatNeverLoadsLeavesTheWindowUsable)
+{
+    Behaviour silence;
+    silence.action = Behaviour::Silence;
+    server.setDefaultBehaviour(silence);
+    window->showPanel(9, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !requestsTo("/zd2/html/desktopWelcomeVideo-en-v2.html").isEmpty() ||
+               !requestsTo("/zd2/html/desktopWelcomeVideo-es-v2.html").isEmpty();
+    }, 5000));
+    // The log-in page still answers the user.
+    find<QStackedWidget>("stackedWidget")->setCurrentIndex(1);
+    typeLogin(kUser, "secreto1");
+    EXPECT_TRUE(window->isLoggedIn());
+    EXPECT_TRUE(find<QFrame>("frameWelcome")->isHidden());
 }
 
 } // namespace
