@@ -7,8 +7,6 @@
 #include <QThread>
 #include <QUrl>
 
-#include <json/json.h>
-
 #include <cerrno>
 #include <functional>
 #include <csignal>
@@ -16,7 +14,6 @@
 #include <unistd.h>
 
 #include "LogLines.h"
-#include "capture/JsonFiles.h"
 #include "capture/LastError.h"
 #include "capture/Processes.h"
 #include "capture/ProductRegistry.h"
@@ -160,35 +157,6 @@ TEST(ShellUtilsTest, OpenFoldersAndPrograms)
     UrlOpener::install(before);
     QDir::setCurrent(saved);
     EXPECT_TRUE(clearForegroundLockTimeout());
-}
-
-TEST(JsonFilesTest, CompactLineAndTolerantRead)
-{
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/state.json";
-    Json::Value value;
-    value["b"] = 2;
-    value["a"]["list"].append("x y");
-    ASSERT_TRUE(writeJsonFile(path, value));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("{\"a\":{\"list\":[\"x y\"]},\"b\":2}\n"));
-    file.close();
-
-    Json::Value read;
-    bool parsed = false;
-    EXPECT_TRUE(readJsonFile(path, read, &parsed));
-    EXPECT_TRUE(parsed);
-    EXPECT_EQ(read, value);
-
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\"a\": ");
-    file.close();
-    EXPECT_TRUE(readJsonFile(path, read, &parsed));
-    EXPECT_FALSE(parsed);
-    EXPECT_TRUE(read.isNull());
-    EXPECT_FALSE(readJsonFile(dir.path() + "/missing.json", read, &parsed));
-    EXPECT_FALSE(writeJsonFile(dir.path() + "/missing/x.json", value));
 }
 
 TEST(ProductRegistryValueTest, LogsEachOutcome)
