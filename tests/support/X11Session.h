@@ -68,6 +68,8 @@ public:
         m_runtimeDir = runtime;
         setenv("XDG_RUNTIME_DIR", runtime, 1);
         setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+        // Tests run offscreen; the programs started here show real windows.
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
         if (!withBus)
             return true;
 

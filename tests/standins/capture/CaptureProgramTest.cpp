@@ -12,7 +12,23 @@
 
 namespace {
 
-const char* const kProgram = ZELTO_PROGRAM_DIR "/ZizavedIV";
+// A copy under a name of this test program's own: the application ends
+// every process named like the capture program when it starts, and other
+// tests start it at the same time.
+std::string program()
+{
+    static const std::string path = [] {
+        char dir[] = "/tmp/zelto-capture-program-XXXXXX";
+        const std::string copy = std::string(mkdtemp(dir)) + "/ZizavedIV-test-" + std::to_string(getpid());
+        std::filesystem::copy_file(ZELTO_PROGRAM_DIR "/ZizavedIV", copy);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(std::filesystem::path(program()).parent_path(), ignored);
+        });
+        return copy;
+    }();
+    return path;
+}
 
 std::string le(std::uint64_t value, int bytes)
 {
@@ -53,7 +69,11 @@ struct Frame
 class CaptureProgram
 {
 public:
-    CaptureProgram() { m_pid = X11Session::spawn({kProgram}, -1, false, &m_out, &m_in); }
+    CaptureProgram()
+    {
+        signal(SIGPIPE, SIG_IGN);   // writes to a program that has ended fail instead
+        m_pid = X11Session::spawn({program()}, -1, false, &m_out, &m_in);
+    }
     ~CaptureProgram()
     {
         close(m_in);
