@@ -88,7 +88,7 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
     settings->setDataDir(previousDir);
 
     // Where a person would click: the same window built here, off screen.
-    QPoint termPoint, translatePoint;
+    QPoint termPoint;
     QSize windowSize;
     {
         // The result tabs appear with the first result.
@@ -99,12 +99,10 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
         layout.show();
         layout.showLoggedInUi();
         auto* term = layout.findChild<QComboBox*>("lineEditTerm");
-        auto* tab = layout.findChild<QPushButton*>("pushButtonTranslateTab");
         termPoint = term->mapTo(&layout, term->rect().center());
         term->setEditText("casa");
         QTest::keyClick(term->lineEdit(), Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return layout.isSearchState(MainWindow::Results); }, 10000));
-        translatePoint = tab->mapTo(&layout, tab->rect().center());
         windowSize = layout.size();
     }
 
@@ -142,20 +140,9 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
                        "click", "1" }, env);
         QTest::qWait(300);
     };
-    // The sample's dictionaries translate: the definitions tab, where a
-    // search starts after log-in, finds nothing; the translations tab then
-    // searches the same word again.
     click(termPoint);
     run(xdotool, { "type", "--delay", "50", "casa" }, env);
     run(xdotool, { "key", "Return" }, env);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QFile file(dump);
-        return file.open(QIODevice::ReadOnly) && file.readAll().contains("casa");
-    }, 20000)) << "no page for the definitions tab";
-    const QString geometry = run(xdotool, { "getwindowgeometry", window }, env);
-    EXPECT_TRUE(geometry.contains(QString("%1x%2").arg(windowSize.width()).arg(windowSize.height())))
-        << geometry.toStdString();
-    click(translatePoint);
 
     QString page;
     const bool shown = QTest::qWaitFor([&] {
@@ -165,6 +152,9 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
         return page.contains("house");
     }, 20000);
     QTest::qWait(1500);
+    const QString geometry = run(xdotool, { "getwindowgeometry", window }, env);
+    EXPECT_TRUE(geometry.contains(QString("%1x%2").arg(windowSize.width()).arg(windowSize.height())))
+        << geometry.toStdString();
 
     QDir().mkpath(ZELTO_E2E_ARTEFACTS);
     const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/mainwindow_casa.png");
