@@ -4,8 +4,9 @@
 //   dialogs_preview terms [--lang ...] [--shot ...]
 //   dialogs_preview popup [--lang ...] [--shot ...]
 // The about dialog reads a played updater in state S (0 to 5). With --shot
-// the dialog's area of the screen, with a margin, is saved to the file after
-// a short wait and the program ends.
+// the screen area of the dialog and of any message it opened, with a margin,
+// is saved to the file after a short wait and the program ends.
+// scripts/dialog-shots.sh takes every page this way.
 
 #include <QApplication>
 #include <QPalette>
@@ -93,7 +94,14 @@ int main(int argc, char** argv)
 
     if (!shot.isEmpty()) {
         QTimer::singleShot(1500, [dialog, shot] {
-            const QRect area = dialog->frameGeometry().adjusted(-20, -20, 20, 20);
+            // The dialog and whatever it opened over itself (the update-ready
+            // message of the about dialog).
+            QRect area = dialog->frameGeometry();
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && qobject_cast<QDialog*>(window))
+                    area |= window->frameGeometry();
+            }
+            area.adjust(-20, -20, 20, 20);
             QScreen* screen = QGuiApplication::primaryScreen();
             screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(shot);
             QCoreApplication::exit(0);
