@@ -65,6 +65,11 @@ public:
     int browserPolls() const { return browserPollCount; }
 
 public slots:
+    // Escape and reject(): the corporate log-in error ends the program as
+    // its close button does; nothing ends the message while the browsers
+    // restart.
+    void reject() override;
+
     void slotErrorInitSessionCreateAccount();
     void slotErrorInitSessionRememberPassword();
     void slotErrorInitSessionReturn();
@@ -77,10 +82,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Escape: the corporate log-in error ends the program as its close
-    // button does; nothing ends the message while the browsers restart.
-    void reject() override;
-
 private:
     // One browser of the restart: what it was, what it is.
     struct Browser {
