@@ -17,10 +17,18 @@ for state in 1 2 3 4; do shots+=("about_$state about --state $state"); done
 shots+=("about_5_ready about --state 5 --ready")
 shots+=("terms_es terms" "terms_en terms --lang en" "popup popup" "message_2_ru message --type 2 --lang ru")
 
+# Parallel xvfb-run -a calls can race for the same display: a shot that
+# failed is taken again.
 printf '%s\n' "${shots[@]}" | xargs -P 4 -I{} bash -c '
   set -- {}
   name=$1; shift
-  xvfb-run -a -s "-screen 0 1024x768x24" "'"$bin"'/dialogs_preview" "$@" --shot "'"$out"'/$name.png" >/dev/null 2>&1
+  for attempt in 1 2 3; do
+    rm -f "'"$out"'/$name.png"
+    timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "'"$bin"'/dialogs_preview" "$@" \
+      --shot "'"$out"'/$name.png" >/dev/null 2>&1 || true
+    [ -s "'"$out"'/$name.png" ] && break
+    sleep "$attempt"
+  done
 '
 missing=0
 for shot in "${shots[@]}"; do
