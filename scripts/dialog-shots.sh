@@ -2,8 +2,9 @@
 # Screenshots of every dialog page under Xvfb, for a look by eye:
 #   scripts/dialog-shots.sh [output folder]   (default build/shots/dialogs)
 # Each shot is taken by build/bin/dialogs_preview (ZELTO_BIN_DIR overrides
-# the folder). Fails when a shot is missing or empty; exits 77 (skipped)
-# without xvfb-run.
+# the folder) on the X server, never on the offscreen platform that the test
+# run sets. Fails when a shot is missing or empty; exits 77 (skipped) without
+# xvfb-run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${ZELTO_BIN_DIR:-$root/build/bin}"
@@ -24,7 +25,7 @@ printf '%s\n' "${shots[@]}" | xargs -P 4 -I{} bash -c '
   name=$1; shift
   for attempt in 1 2 3; do
     rm -f "'"$out"'/$name.png"
-    timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "'"$bin"'/dialogs_preview" "$@" \
+    timeout 60 env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24" "'"$bin"'/dialogs_preview" "$@" \
       --shot "'"$out"'/$name.png" >/dev/null 2>&1 || true
     [ -s "'"$out"'/$name.png" ] && break
     sleep "$attempt"
