@@ -10,6 +10,10 @@
 constexpr int GlobalTextRows = 53;
 extern const char* const GlobalText[GlobalTextRows];
 
+// The source text of a row; null for a row without a message or outside
+// the table.
+const char* globalTextSource(int row);
+
 // The row's text in the current interface language; empty for a row
 // without a message or outside the table.
 QString globalText(int row);

@@ -23,6 +23,7 @@ class QWebView;
 class QZeltoWebView;
 class QtSingleApplication;
 class QZeltoWebPage;
+class NativeMessageEvent;
 class ScriptBridge;
 
 namespace Ui { class MainWindowClass; }
@@ -124,6 +125,18 @@ public:
     // The page bridge (MainWindowBridge.cpp).
     ScriptBridge* scriptBridge() const { return bridge; }
 
+    // Capture (MainWindowCapture.cpp). The kinds of a hook notification.
+    enum HookNotification { CaptureAtPoint = 0, ReinstallHooks = 1, ShowMainWindow = 2 };
+    // Hook notifications (WM_USER) and the capture program's answers
+    // (WM_COPYDATA); true when the message was handled.
+    bool winEvent(const NativeMessageEvent* message, long* result);
+    void putWordInSearchBox(const QString& word);
+    void searchPendingCapture();
+    bool isCapturePending() const { return capturePending; }
+    bool hasPendingCapture() const { return pendingCapture; }
+    // The watchdog's first wait and its one extension (2500 and 20000 ms).
+    void setCaptureWaits(int firstMsecs, int extraMsecs);
+
 public slots:
     // Search road.
     void slotBeginSearch();
@@ -216,6 +229,7 @@ public slots:
 
     // Capture (MainWindowCapture.cpp).
     void slotCaptureTimeout();
+    bool hasOpenedChildrenWindows();
 
 protected:
     // Removes an account field's error mark when the field gets the focus
@@ -245,6 +259,11 @@ public slots:
     void slotJSGoogleTranslateDailyLimitExceeded();
     void slotJSGoogleDefineResultsFound();
     void slotJSGoogleDefineNoResultsFound();
+
+protected:
+    // Capture (MainWindowCapture.cpp).
+    void customEvent(QEvent* event) override;
+    void normalSizeRestored() override;
 
 private:
     // Construction (MainWindow.cpp).
@@ -296,6 +315,15 @@ private:
     void runInResultsView(const QString& script);
     void writeTimingLine(bool ok);
     void dumpToFile(const QString& path, const QString& text);
+
+    // Capture (MainWindowCapture.cpp).
+    int onCaptureHook(int x, int y, int kind, long* result);
+    int onCopyData(const QString& word, const QString& context, long* result);
+    void placeNearPoint(int px, int py);
+    void captureFailed();
+    void searchCapturedWord(const QString& word, const QString& context);
+    void restoreAndRaise();
+    void doubleClickInPage(int x, int y);
 
     // Log-in and account helpers.
     class QLineEdit* markField(MarkField field) const;
@@ -365,6 +393,13 @@ private:
     QTimer* resizeTimer = nullptr;
     QTimer* moveTimer = nullptr;
     QTimer* captureTimer = nullptr;
+    bool capturePending = false;
+    bool captureTimerExtendable = true;
+    int captureFirstWaitMsecs = 2500;
+    int captureExtraWaitMsecs = 20000;
+    bool pendingCapture = false;
+    QString pendingCaptureWord;
+    QString pendingCaptureContext;
     int retryAutoLoginMaxRetries = 0;
 
     // Log-in road.

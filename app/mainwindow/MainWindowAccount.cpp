@@ -7,6 +7,7 @@
 #include "core/TextUtils.h"
 #include "dialogs/GlobalText.h"
 #include "dialogs/MessageWindow.h"
+#include "dialogs/TermsConditionsWindow.h"
 #include "services/Analytics.h"
 #include "services/OperationCodes.h"
 #include "ui_MainWindow.h"
@@ -137,7 +138,8 @@ void MainWindow::slotEndCreateAccount(const ServerInterface::ControlData& data)
 void MainWindow::slotCreateAccountS1TermsAndConditions()
 {
     queueEvent("UI.CreateAccount.TermsConditions");
-    // The terms window comes with the dialogs; nothing to open yet.
+    TermsConditionsWindow terms(this);
+    terms.exec();
 }
 
 void MainWindow::slotCreateAccountS2PrevStep()

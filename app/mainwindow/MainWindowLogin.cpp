@@ -85,6 +85,9 @@ void MainWindow::slotBeginLogin()
 
 void MainWindow::doLogin(const QString& user, const QString& password)
 {
+    // A captured word waits for the log-in under way to end.
+    if (pendingCapture && ServerInterface::instance()->isLoginInProcess())
+        return;
     QString name = user;
     QString secret = password;
     if (secret.isEmpty()) {

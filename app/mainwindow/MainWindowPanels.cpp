@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "dialogs/GlobalText.h"
 #include "dialogs/MessageWindow.h"
+#include "dialogs/PopupSkipWelcomeVideoWindow.h"
 #include "mainwindow/PageText.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/WindowHidden.h"
@@ -158,7 +159,10 @@ void MainWindow::slotSkipWelcomeVideo(bool checked)
 {
     Settings::instance()->setSkipWelcomeVideoForUser(ServerInterface::instance()->userName(), checked);
     Settings::instance()->save();
-    // The pop-up that confirms the choice comes with the dialogs.
+    if (checked) {
+        PopupSkipWelcomeVideoWindow popup(ui->checkBoxSkipWelcomeVideo->geometry(), this);
+        popup.exec();
+    }
 }
 
 void MainWindow::slotButtonLoginWelcome() { slotCreateAccountS1GoToLogin(); }

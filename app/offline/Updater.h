@@ -24,6 +24,17 @@ public:
     // A log-in succeeded: an update that waits for one may go on.
     void wakeAfterLogin();
     bool hasSeenLogin() const;
+    // The version being downloaded or installed; empty before a check
+    // found one.
+    QString newVersion() const;
+    // Files of the update downloaded so far and in all.
+    int filesDone() const;
+    int filesTotal() const;
+    // An update is installed and waits for the program to restart.
+    bool isUpdateReady() const;
+    // Ends the random wait after start-up at once.
+    void wakeUp();
+    bool wakeUpRequested() const;
     QString installFolder() const;
     QString programFolder() const;
     int delaySecs() const;
@@ -42,4 +53,9 @@ private:
     QString m_programFolder;
     int m_delaySecs = 0;
     QString m_updateUrl;
+    QString m_newVersion;
+    int m_filesDone = 0;
+    int m_filesTotal = 0;
+    bool m_updateReady = false;
+    bool m_wakeUp = false;
 };

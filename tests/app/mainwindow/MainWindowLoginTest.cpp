@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -44,7 +45,8 @@ namespace {
 
 const QString kUser = QStringLiteral("lector@example.org");
 
-// Answers every message window that opens with a close, noting its type.
+// Answers every message window that opens, noting its type: with a close
+// unless a test gives another answer.
 class MessageRecorder
 {
 public:
@@ -54,12 +56,16 @@ public:
         QObject::connect(&timer, &QTimer::timeout, [this] {
             if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
                 types << message->messageType();
-                message->reject();
+                if (answer)
+                    answer(message);
+                else
+                    message->done(QDialog::Rejected);  // reject() of the corporate error quits the program
             }
         });
         timer.start();
     }
     QList<int> types;
+    std::function<void(MessageWindow*)> answer;
 
 private:
     QTimer timer;
@@ -910,6 +916,43 @@ TEST_F(MainWindowLogin, WelcomePageThatNeverLoadsLeavesTheWindowUsable)
     typeLogin(kUser, "secreto1");
     EXPECT_TRUE(window->isLoggedIn());
     EXPECT_TRUE(find<QFrame>("frameWelcome")->isHidden());
+}
+
+TEST_F(MainWindowLogin, FailedLogInMessagesLeadToTheAccountPages)
+{
+    makeServiceUnreachable();
+    const struct {
+        int errCode;
+        void (MessageWindow::*choice)();
+        int page;
+    } rows[] = {
+        { 301, &MessageWindow::slotErrorInitSessionCreateAccount, 2 },
+        { 301, &MessageWindow::slotErrorInitSessionRememberPassword, 3 },
+        { 301, &MessageWindow::slotErrorInitSessionReturn, 1 },
+        { 121, &MessageWindow::slotCreateNewAccount, 2 },
+        { 122, &MessageWindow::slotCreateNewAccount, 2 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.errCode);
+        MessageRecorder messages;
+        messages.answer = [&](MessageWindow* message) { (message->*row.choice)(); };
+        find<QStackedWidget>("stackedWidget")->setCurrentIndex(1);
+        email()->setText(kUser);
+        password()->setText("secreto1");
+        ServerInterface::instance()->setLoginInProcess(false);
+        window->beginBusy();
+        qputenv("ZELTO_FORCE_ONLINE", "1");
+        window->performLogin(kUser, "secreto1", SearchPreferences(), QString());
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+        window->slotEndLogin(answer(ServerInterface::Login, row.errCode));
+        EXPECT_EQ(messages.types.size(), 1);
+        EXPECT_EQ(page(), row.page);
+        EXPECT_FALSE(window->isBusy());
+        if (row.page == 3) {
+            EXPECT_EQ(find<QLineEdit>("lineEditRememberPasswordEmail")->text(), kUser);
+        }
+        QTest::qWait(30);
+    }
 }
 
 } // namespace
