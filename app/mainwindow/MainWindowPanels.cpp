@@ -107,7 +107,7 @@ void MainWindow::showPanel(int panel, bool force)
             setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
             if (!windowHidden)
                 show();
-            nativeHandle = winId();
+            normalSizeRestored();  // the new native handle goes to the hook host
         }
         adjustSize();
         if (!skip || force)
@@ -122,7 +122,7 @@ void MainWindow::showPanel(int panel, bool force)
         if (!(windowFlags() & Qt::WindowMaximizeButtonHint)) {
             if (panel != 0 && !windowHidden)
                 show();
-            nativeHandle = winId();
+            normalSizeRestored();  // the new native handle goes to the hook host
         }
         clearWelcomeVideo();
     }

@@ -122,7 +122,7 @@ void MainWindow::showLoggedOutUi()
     adjustSize();
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     show();
-    nativeHandle = winId();
+    normalSizeRestored();  // the new native handle goes to the hook host
 
     ui->lineEditTerm->clearEditText();
     ui->lineEditTerm->clear();
