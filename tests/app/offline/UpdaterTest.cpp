@@ -22,6 +22,7 @@
 #include "PatchWriter.h"
 #include "StandInCertificates.h"
 #include "UpdateRelease.h"
+#include "LoopbackHttpServer.h"
 #include "UpdateServerStandIn.h"
 #include "offline/LibsFolderNames.h"
 #include "offline/Updater.h"
@@ -94,7 +95,10 @@ public:
         ASSERT_TRUE(certificates->isValid()) << certificates->error().toStdString();
         qputenv("ZELTO_DEVELOPER_CA", QFile::encodeName(certificates->caPath()));
         QCoreApplication::setApplicationVersion(kRunning);
-        server.reset(new UpdateServerStandIn(certificates->serverCertificate(), certificates->serverKey()));
+        server.reset(new LoopbackHttpServer);
+        updates = std::make_shared<UpdateServerStandIn>();
+        server->addService(updates);
+        server->useTls(certificates->serverCertificate(), certificates->serverKey());
         ASSERT_TRUE(server->start());
 
         install = folder("installation");
@@ -123,9 +127,27 @@ public:
     // Publishes the release's descriptor and whole files.
     void publishRelease(const QString& previous = QString())
     {
-        server->publish("update.json", descriptorJson(manifestXml(kNew, previous, release)));
+        updates->publish("update.json", descriptorJson(manifestXml(kNew, previous, release)));
         for (const ReleaseFile& file : release)
-            server->publish(file.name, file.bytes);
+            updates->publish(file.name, file.bytes);
+    }
+
+    // The paths asked for below the update address, in order.
+    QStringList requested() const
+    {
+        QStringList paths;
+        for (const RecordedRequest& record : server->requests())
+            paths << UpdateServerStandIn::relativePath(record.path);
+        return paths;
+    }
+
+    // The same behaviours for the requests of each of two checks.
+    void queueForTwoChecks(const QList<Behaviour>& behaviours)
+    {
+        for (int check = 0; check < 2; ++check) {
+            for (const Behaviour& behaviour : behaviours)
+                server->queueBehaviour(behaviour);
+        }
     }
 
     // Runs an updater to its end, logging in when it waits for a log-in.
@@ -133,7 +155,7 @@ public:
                        const std::function<void(Updater&)>& prepare = {})
     {
         Updater updater;
-        updater.configure(installFolder, currentFolder, 1, server->baseUrl());
+        updater.configure(installFolder, currentFolder, 1, UpdateServerStandIn::baseUrl(*server));
         updater.setDownloadTimeoutMs(timeoutMs);
         if (prepare)
             prepare(updater);
@@ -165,7 +187,8 @@ public:
     QStringList folders() const { return QDir(install).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
     static StandInCertificates* certificates;
-    std::unique_ptr<UpdateServerStandIn> server;
+    std::unique_ptr<LoopbackHttpServer> server;
+    std::shared_ptr<UpdateServerStandIn> updates;
     QString install, current;
     QByteArray library, oldA, newA;
     std::map<QString, QByteArray> oldFiles;
@@ -179,12 +202,12 @@ TEST_F(UpdaterTest, UpToDateFetchesNothing)
     QList<ReleaseFile> same;
     for (const auto& file : oldFiles)
         same << ReleaseFile{ file.first, file.second };
-    server->publish("update.json", descriptorJson(manifestXml(kRunning, QString(), same)));
+    updates->publish("update.json", descriptorJson(manifestXml(kRunning, QString(), same)));
     const Outcome outcome = runUpdater();
     EXPECT_EQ(Updater::UpToDate, outcome.state);
     EXPECT_TRUE(outcome.ready);
     EXPECT_TRUE(outcome.newVersion.isEmpty());
-    EXPECT_EQ(QStringList({ "update.json" }), server->requests());
+    EXPECT_EQ(QStringList({ "update.json" }), requested());
     EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
     EXPECT_EQ(oldFiles, filesBelow(current));
     const QString log = logText();
@@ -203,7 +226,7 @@ TEST_F(UpdaterTest, NewVersionWithWholeFilesBecomesTheLaunchersChoice)
     EXPECT_EQ(4, outcome.filesDone);
     // Unchanged files come from the running version; the verification pass
     // finds everything in place.
-    EXPECT_EQ(QStringList({ "update.json", "a.so", "plugins/new.so", "update.json" }), server->requests());
+    EXPECT_EQ(QStringList({ "update.json", "a.so", "plugins/new.so", "update.json" }), requested());
     EXPECT_EQ(QStringList({ "libs_004", "libs_005" }), folders());
     EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
     EXPECT_EQ(oldFiles, filesBelow(current));
@@ -225,23 +248,23 @@ TEST_F(UpdaterTest, NewVersionWithWholeFilesBecomesTheLaunchersChoice)
 TEST_F(UpdaterTest, NewVersionByDeltaPatches)
 {
     publishRelease(kRunning);
-    server->unpublish("a.so");  // only the patch can bring it
-    server->publish("a.so.diffz", qCompress(makePatch(oldA, newA)));
+    updates->unpublish("a.so");  // only the patch can bring it
+    updates->publish("a.so.diffz", qCompress(makePatch(oldA, newA)));
     // A patch that rebuilds the wrong bytes: the whole file is taken instead.
     release << ReleaseFile{ "wrong.bin", "the right bytes" };
     writeFile(current + "/wrong.bin", "old bytes");
-    server->publish("update.json", descriptorJson(manifestXml(kNew, kRunning, release)));
-    server->publish("wrong.bin", "the right bytes");
-    server->publish("wrong.bin.diffz", qCompress(makePatch("old bytes", "the WRONG bytes")));
+    updates->publish("update.json", descriptorJson(manifestXml(kNew, kRunning, release)));
+    updates->publish("wrong.bin", "the right bytes");
+    updates->publish("wrong.bin.diffz", qCompress(makePatch("old bytes", "the WRONG bytes")));
     // A file the running version lacks cannot be patched.
-    server->publish("plugins/new.so.diffz", qCompress(makePatch("", "a new file")));
+    updates->publish("plugins/new.so.diffz", qCompress(makePatch("", "a new file")));
 
     const Outcome outcome = runUpdater();
     EXPECT_EQ(Updater::Finished, outcome.state);
     EXPECT_TRUE(outcome.ready);
     std::map<QString, QByteArray> expected = releaseFiles();
     EXPECT_EQ(expected, filesBelow(install + "/libs_005"));
-    const QStringList requests = server->requests();
+    const QStringList requests = requested();
     EXPECT_TRUE(requests.contains("a.so.diffz"));
     EXPECT_FALSE(requests.contains("a.so"));
     EXPECT_TRUE(requests.contains("wrong.bin"));
@@ -256,16 +279,16 @@ TEST_F(UpdaterTest, NewVersionByDeltaPatches)
 TEST_F(UpdaterTest, PatchesAreIgnoredWithoutTheRightPreviousVersion)
 {
     publishRelease(QStringLiteral("0.9.0.0"));
-    server->publish("a.so.diffz", qCompress(makePatch(oldA, newA)));
+    updates->publish("a.so.diffz", qCompress(makePatch(oldA, newA)));
     EXPECT_TRUE(runUpdater().ready);
-    EXPECT_FALSE(server->requests().contains("a.so.diffz"));
+    EXPECT_FALSE(requested().contains("a.so.diffz"));
     EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
 }
 
 struct BadCase
 {
     const char* name;
-    std::function<void(UpdaterTest&, UpdateServerStandIn&)> setup;
+    std::function<void(UpdaterTest&)> setup;
     const char* logged;
     bool fetchesFiles = false;  // whether any file was asked for before the failure
 };
@@ -279,35 +302,46 @@ QByteArray fileNode(const QByteArray& attributes)
 std::vector<BadCase> badCases()
 {
     auto descriptor = [](const QByteArray& text) {
-        return [text](UpdaterTest&, UpdateServerStandIn& server) { server.publish("update.json", text); };
+        return [text](UpdaterTest& test) { test.updates->publish("update.json", text); };
     };
     auto manifest = [](const QByteArray& xml) {
-        return [xml](UpdaterTest&, UpdateServerStandIn& server) {
-            server.publish("update.json", descriptorJson(xml));
-            server.publish("ok.txt", "ok");
+        return [xml](UpdaterTest& test) {
+            test.updates->publish("update.json", descriptorJson(xml));
+            test.updates->publish("ok.txt", "ok");
         };
     };
     const QByteArray xml = manifestXml("1.1.0.0", QString(), { { "ok.txt", "ok" } });
     const QByteArray md5 = opensslMd5Hex(xml);
     const QByteArray good = "Size=\"2\" Md5=\"" + opensslMd5Hex("ok") + "\"";
-    auto behaviour = [](const char* path, UpdateServerStandIn::Behaviour b) {
-        return [path, b](UpdaterTest& test, UpdateServerStandIn& server) {
+    // The release, with these behaviours for the requests of each check
+    // (update.json first, then a.so: the other files are unchanged).
+    auto onRequests = [](std::function<QList<Behaviour>(UpdaterTest&)> behaviours) {
+        return [behaviours](UpdaterTest& test) {
             test.publishRelease();
-            server.publish("elsewhere.json", descriptorJson(manifestXml("1.1.0.0", QString(), test.release)));
-            server.setBehaviour(path, b);
+            test.updates->publish("elsewhere.json", descriptorJson(manifestXml("1.1.0.0", QString(), test.release)));
+            test.queueForTwoChecks(behaviours(test));
         };
     };
-    UpdateServerStandIn::Behaviour missing;
-    missing.status = 404;
-    UpdateServerStandIn::Behaviour redirect;
-    redirect.status = 302;
+    auto fixed = [onRequests](const QList<Behaviour>& behaviours) {
+        return onRequests([behaviours](UpdaterTest&) { return behaviours; });
+    };
+    const Behaviour plain;
+    Behaviour missing;
+    missing.httpStatus = 404;
+    Behaviour redirect;
+    redirect.httpStatus = 302;
     redirect.location = "/zd/update/elsewhere.json";
-    UpdateServerStandIn::Behaviour damaged;
-    damaged.corrupt = true;
-    UpdateServerStandIn::Behaviour cut;
-    cut.truncate = true;
-    UpdateServerStandIn::Behaviour larger;
+    Behaviour cut;
+    cut.action = Behaviour::CloseMidAnswer;
+    Behaviour larger;
     larger.body = QByteArray(100000, 'L');
+    auto damaged = onRequests([plain](UpdaterTest& test) {
+        Behaviour damage;
+        damage.body = test.newA;
+        for (int i = 100; i < 110; ++i)
+            damage.body[i] = char(damage.body[i] ^ 0x5A);
+        return QList<Behaviour>{ plain, damage };
+    });
 
     return {
         { "descriptor not JSON", descriptor("this is not json"), "Unable to parse update.json" },
@@ -340,13 +374,13 @@ std::vector<BadCase> badCases()
         { "size beyond 32 bits", manifest(fileNode("Name=\"x\" Size=\"4294967298\" Md5=\"" + opensslMd5Hex("ok") + "\"")),
           "Invalid data at file node in version.xml" },
         { "file node without a digest", manifest(fileNode("Name=\"x\" Size=\"2\"")), "Invalid file node in version.xml" },
-        { "descriptor missing", behaviour("update.json", missing), "Unable to download update.json" },
-        { "descriptor redirected", behaviour("update.json", redirect), "Unable to download update.json" },
-        { "file missing", behaviour("a.so", missing), "Failed downloading file: a.so", true },
-        { "file redirected", behaviour("a.so", redirect), "Failed downloading file: a.so", true },
-        { "file damaged", behaviour("a.so", damaged), "Downloaded file is not correct: a.so", true },
-        { "file cut short", behaviour("a.so", cut), "Failed downloading file: a.so", true },
-        { "file larger than listed", behaviour("a.so", larger), "Failed downloading file: a.so", true },
+        { "descriptor missing", fixed({ missing }), "Unable to download update.json" },
+        { "descriptor redirected", fixed({ redirect }), "Unable to download update.json" },
+        { "file missing", fixed({ plain, missing }), "Failed downloading file: a.so", true },
+        { "file redirected", fixed({ plain, redirect }), "Failed downloading file: a.so", true },
+        { "file damaged", damaged, "Downloaded file is not correct: a.so", true },
+        { "file cut short", fixed({ plain, cut }), "Failed downloading file: a.so", true },
+        { "file larger than listed", fixed({ plain, larger }), "Failed downloading file: a.so", true },
     };
 }
 
@@ -354,12 +388,12 @@ TEST_F(UpdaterTest, RefusesBadDescriptorsManifestsAndFiles)
 {
     for (const BadCase& row : badCases()) {
         SCOPED_TRACE(row.name);
-        server->clear();
+        updates->clear();
         server->clearBehaviours();
         server->clearRequests();
         QDir(install + "/temp").removeRecursively();
         const int logStart = logText().size();
-        row.setup(*this, *server);
+        row.setup(*this);
 
         const Outcome outcome = runUpdater();
         EXPECT_EQ(Updater::Finished, outcome.state);
@@ -371,7 +405,7 @@ TEST_F(UpdaterTest, RefusesBadDescriptorsManifestsAndFiles)
         // Nothing fetched before the whole list passed; the running
         // program folder untouched; no new one.
         if (!row.fetchesFiles) {
-            for (const QString& request : server->requests())
+            for (const QString& request : requested())
                 EXPECT_EQ(QString("update.json"), request);
         }
         EXPECT_EQ(oldFiles, filesBelow(current));
@@ -385,9 +419,12 @@ TEST_F(UpdaterTest, RefusesBadDescriptorsManifestsAndFiles)
 TEST_F(UpdaterTest, FailedRunsLeaveVerifiedFilesForTheNext)
 {
     publishRelease();
-    UpdateServerStandIn::Behaviour missing;
-    missing.status = 404;
-    server->setBehaviour("plugins/new.so", missing);
+    Behaviour missing;
+    missing.httpStatus = 404;
+    // First check: update.json, a.so, plugins/new.so; after the log-in:
+    // update.json, plugins/new.so.
+    for (const Behaviour& behaviour : { Behaviour(), Behaviour(), missing, Behaviour(), missing })
+        server->queueBehaviour(behaviour);
     Outcome outcome = runUpdater();
     EXPECT_FALSE(outcome.ready);
     EXPECT_EQ(4, outcome.filesTotal);
@@ -400,7 +437,7 @@ TEST_F(UpdaterTest, FailedRunsLeaveVerifiedFilesForTheNext)
     server->clearRequests();
     outcome = runUpdater();
     EXPECT_TRUE(outcome.ready);
-    EXPECT_EQ(QStringList({ "update.json", "plugins/new.so", "update.json" }), server->requests());
+    EXPECT_EQ(QStringList({ "update.json", "plugins/new.so", "update.json" }), requested());
     EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
 }
 
@@ -442,7 +479,7 @@ TEST_F(UpdaterTest, WithoutAnInstallationFolderNothingIsTouched)
     writeFile(install + "/libs_001/x", "x");
     const Outcome outcome = runUpdater(current, QString());
     EXPECT_EQ(Updater::UpToDate, outcome.state);
-    EXPECT_TRUE(server->requests().isEmpty());
+    EXPECT_TRUE(requested().isEmpty());
     EXPECT_EQ(QStringList({ "libs_001", "libs_004" }), folders());
     EXPECT_TRUE(logText().contains("No installation folder, nothing to update"));
 }
@@ -488,15 +525,15 @@ TEST_F(UpdaterTest, OfflineModeIsUpToDateWithoutTheNetwork)
     const Outcome outcome = runUpdater(current, install, 20000, [](Updater& u) { u.setOfflineMode(true); });
     EXPECT_EQ(Updater::UpToDate, outcome.state);
     EXPECT_TRUE(outcome.ready);
-    EXPECT_TRUE(server->requests().isEmpty());
+    EXPECT_TRUE(requested().isEmpty());
 }
 
 TEST_F(UpdaterTest, ASilentServerTimesOut)
 {
     publishRelease();
-    UpdateServerStandIn::Behaviour silent;
-    silent.silence = true;
-    server->setBehaviour("update.json", silent);
+    Behaviour silent;
+    silent.action = Behaviour::Silence;
+    server->setDefaultBehaviour(silent);
     const Outcome outcome = runUpdater(current, install, 300);
     EXPECT_FALSE(outcome.ready);
     EXPECT_TRUE(logText().contains("Download failed"));
@@ -505,11 +542,11 @@ TEST_F(UpdaterTest, ASilentServerTimesOut)
 
 TEST_F(UpdaterTest, WakeUpEndsTheSleepAndTheThreadWaitsForALogIn)
 {
-    UpdateServerStandIn::Behaviour missing;
-    missing.status = 404;
-    server->setBehaviour("update.json", missing);
+    Behaviour missing;
+    missing.httpStatus = 404;
+    server->queueBehaviour(missing);
     Updater updater;
-    updater.configure(install, current, 3600, server->baseUrl());
+    updater.configure(install, current, 3600, UpdateServerStandIn::baseUrl(*server));
     updater.start();
     QElapsedTimer clock;
     clock.start();
@@ -519,10 +556,10 @@ TEST_F(UpdaterTest, WakeUpEndsTheSleepAndTheThreadWaitsForALogIn)
         QThread::msleep(20);
     }
     EXPECT_EQ(Updater::WaitingForLogin, updater.state());
-    EXPECT_EQ(1, server->requests().size());
+    EXPECT_EQ(1, requested().size());
     QThread::msleep(200);
     EXPECT_TRUE(updater.isRunning());
-    EXPECT_EQ(1, server->requests().size());
+    EXPECT_EQ(1, requested().size());
 
     // The log-in brings the second check, which now finds the release.
     server->clearBehaviours();
