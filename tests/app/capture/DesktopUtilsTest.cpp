@@ -45,7 +45,9 @@ class ProcessesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        program = dir.path() + "/ZeltoTestSleeper";
+        // Tests run side by side: each one's copies carry its own name.
+        name = QString("Sleeper") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        program = dir.path() + "/" + name;
         ASSERT_TRUE(QFile::copy("/bin/sleep", program));
         QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
     }
@@ -60,7 +62,7 @@ protected:
     {
         const pid_t pid = fork();
         if (pid == 0) {
-            execl(program.toLocal8Bit().constData(), "ZeltoTestSleeper", "30", static_cast<char*>(nullptr));
+            execl(program.toLocal8Bit().constData(), name.toLocal8Bit().constData(), "30", static_cast<char*>(nullptr));
             _exit(127);
         }
         pids << pid;
@@ -83,6 +85,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QString name;
     QString program;
     QList<qint64> pids;
 };
@@ -90,18 +93,18 @@ protected:
 TEST_F(ProcessesTest, FindAndEndByName)
 {
     LogLines log;
-    EXPECT_FALSE(isProcessRunning("ZeltoTestSleeper"));
-    EXPECT_TRUE(killProcessesByName("ZeltoTestSleeper"));
+    EXPECT_FALSE(isProcessRunning(name));
+    EXPECT_TRUE(killProcessesByName(name));
     EXPECT_TRUE(log.messages().isEmpty());
 
     const qint64 first = start();
     const qint64 second = start();
-    EXPECT_TRUE(isProcessRunning("ZELTOTESTSLEEPER"));
-    EXPECT_TRUE(killProcessesByName("zeltotestsleeper"));
+    EXPECT_TRUE(isProcessRunning(name.toUpper()));
+    EXPECT_TRUE(killProcessesByName(name.toLower()));
     EXPECT_TRUE(ended(first));
     EXPECT_TRUE(ended(second));
-    EXPECT_EQ(log.count("zeltotestsleeper found and killed"), 2);
-    EXPECT_FALSE(isProcessRunning("ZeltoTestSleeper"));
+    EXPECT_EQ(log.count(name.toLower() + " found and killed"), 2);
+    EXPECT_FALSE(isProcessRunning(name));
 }
 
 TEST_F(ProcessesTest, EndById)
