@@ -8,21 +8,42 @@
 
 #include <memory>
 
-bool readJsonFile(const QString& path, Json::Value& root)
+namespace {
+
+JsonFileStatus readWith(const Json::CharReaderBuilder& builder, const QString& path, Json::Value& root)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return JsonFileStatus::CannotOpen;
     const QByteArray text = file.readAll();
-    Json::CharReaderBuilder builder;
+    if (file.error() != QFileDevice::NoError)
+        return JsonFileStatus::CannotOpen;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.constData(), text.constData() + text.size(), &root, &errors);
+    return reader->parse(text.constData(), text.constData() + text.size(), &root, &errors) ? JsonFileStatus::Parsed
+                                                                                         : JsonFileStatus::NotParsed;
+}
+
+} // namespace
+
+bool readJsonFile(const QString& path, Json::Value& root)
+{
+    return readWith(Json::CharReaderBuilder(), path, root) == JsonFileStatus::Parsed;
+}
+
+JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root)
+{
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    return readWith(builder, path, root);
 }
 
 bool writeJsonFile(const QString& path, const Json::Value& root)
 {
-    const std::string text = Json::writeString(Json::StreamWriterBuilder(), root);
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    const std::string text = Json::writeString(builder, root) + '\n';
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text.data(), static_cast<qint64>(text.size())) >= 0
         && file.commit();

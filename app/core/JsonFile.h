@@ -3,8 +3,16 @@
 class QString;
 namespace Json { class Value; }
 
-// The program's small JSON state files (analytics queue, focus time, ...).
-// A missing or unparsable file reads as false; writes are atomic, so a
-// crash mid-save leaves the previous file.
+// The program's small JSON files (analytics queue, focus time, the browsers'
+// extension lists). A missing or unparsable file reads as false; writes are
+// atomic, so a crash mid-save leaves the previous file. Files are written
+// compact (no blanks between tokens, members sorted by name) with one line
+// break at the end.
 bool readJsonFile(const QString& path, Json::Value& root);
 bool writeJsonFile(const QString& path, const Json::Value& root);
+
+enum class JsonFileStatus { Parsed, CannotOpen, NotParsed };
+
+// Strict reading: no comments, the root an object or an array, nothing after
+// it, no repeated member names.
+JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root);

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <memory>
+#include <vector>
 #include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+#include "capture/TTSThreaded.h"
 #include "core/Language.h"
 #include "mainwindow/SearchHistory.h"
 #include "mainwindow/Shapedwindow.h"
@@ -124,6 +127,8 @@ public:
 
     // The page bridge (MainWindowBridge.cpp).
     ScriptBridge* scriptBridge() const { return bridge; }
+    // The speech threads made so far; finished ones are reused.
+    const std::vector<std::unique_ptr<TTSThreaded>>& speechThreads() const { return ttsThreads; }
 
     // Capture (MainWindowCapture.cpp). The kinds of a hook notification.
     enum HookNotification { CaptureAtPoint = 0, ReinstallHooks = 1, ShowMainWindow = 2 };
@@ -378,6 +383,7 @@ private:
     QMap<Language::LangEnum, QString> xslByLanguage;
     QString dynamicCss;
     ScriptBridge* bridge = nullptr;
+    std::vector<std::unique_ptr<TTSThreaded>> ttsThreads;
 
     // Window.
     bool loggedOut = true;

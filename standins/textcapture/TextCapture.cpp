@@ -364,6 +364,17 @@ Result wordAtPoint(int x, int y, const Options& options)
     if (!hit)
         return result;
 
+    if (options.wholeText) {
+        gchar* all = atspi_text_get_text(text.get(), 0, count, &error);
+        if (!all || error.failed()) {
+            g_free(all);
+            return result;
+        }
+        result.text = all;
+        g_free(all);
+        result.wordStart = from + wordStart;
+        result.wordEnd = from + wordEnd;
+    }
     const std::vector<gunichar> chars = decode(around);
     result.word = encode(chars, wordStart, wordEnd);
     result.context = contextAround(around, wordStart, wordEnd, options.contextChars);

@@ -22,6 +22,8 @@ struct Options
     // caller knows it: preferred where windows overlap (the bus has no
     // stacking order). 0 when unknown.
     unsigned long preferredPid = 0;
+    // Also hand back the widget's whole text and the word's place in it.
+    bool wholeText = false;
 };
 
 struct Result
@@ -29,6 +31,11 @@ struct Result
     bool found = false;
     std::string word;      // UTF-8, without surrounding blanks or punctuation
     std::string context;   // the text around the word, "<w>" in its place
+    // With Options::wholeText: the widget's whole text (UTF-8) and the
+    // word's character range [wordStart, wordEnd) in it.
+    std::string text;
+    long wordStart = -1;
+    long wordEnd = -1;
 };
 
 Result wordAtPoint(int x, int y, const Options& options = Options());
