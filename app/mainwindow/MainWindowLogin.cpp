@@ -8,6 +8,7 @@
 #include "core/TestingSettings.h"
 #include "core/TextUtils.h"
 #include "offline/ManagerOffline.h"
+#include "services/Analytics.h"
 #include "platform/ConnectedState.h"
 #include "ui_MainWindow.h"
 
@@ -76,7 +77,10 @@ void MainWindow::slotRefreshProxySettings() {}
 bool MainWindow::switchOnlineOfflineIfNecessary()
 {
     bool changed = false;
-    return ManagerOffline::instance()->updateOnlineOfflineMode(&changed);
+    const bool offline = ManagerOffline::instance()->updateOnlineOfflineMode(&changed);
+    // Analytics waits while offline and sends again once back online.
+    Analytics::instance()->setOffline(offline);
+    return offline;
 }
 
 // Slots whose pages and answers come with the account issue.
