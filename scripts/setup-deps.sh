@@ -9,9 +9,10 @@ packages=(
   libphonon4qt5-dev phonon4qt5 phonon4qt5-backend-gstreamer
   gstreamer1.0-plugins-good gstreamer1.0-alsa
   libtokyocabinet-dev libpugixml-dev libre2-dev libcjson-dev libutfcpp-dev
-  libjsoncpp-dev zlib1g-dev libxslt1-dev libspdlog-dev libssl-dev openssl
+  libjsoncpp-dev zlib1g-dev libxslt1-dev libspdlog-dev libssl-dev openssl zip
   libgtest-dev libgmock-dev libbenchmark-dev libespeak-ng-dev libelf-dev
-  xvfb xauth fonts-dejavu-core xdotool
+  xvfb xauth fonts-dejavu-core xdotool sox
+  libx11-dev libxi-dev libxfixes-dev libatspi2.0-dev at-spi2-core dbus-daemon
   libhunspell-dev hunspell-tools gettext
   dict-freedict-spa-eng dict-freedict-eng-spa hunspell-es hunspell-en-us
   wspanish wamerican wcatalan wportuguese wfrench wngerman witalian

@@ -1,17 +1,41 @@
 #pragma once
 
-// Registration of the capture component's browser extensions. The capture
-// component of this system has no browser extension yet: the checks look
-// for the browsers, and registering or removing only logs that there is
-// nothing to do.
+#include "platform/Registry.h"
+
+class QString;
+namespace Json { class Value; }
+
+// Registration of the capture component's browser extensions (a Firefox
+// extension folder and a Chrome package in WordCapture/ below the program
+// folder, the process's current folder) with the current user's browsers,
+// through the registry stand-in and Chrome's external_extensions.json, whose
+// folder the registry names. Failures are logged on "System" and never stop
+// the caller.
+
+extern const char* const kFirefoxExtensionId;
+extern const char* const kChromeExtensionId;
+extern const char* const kChromeExtensionVersion;
+
+void installFirefoxExtension();
+bool removeFirefoxExtension();
 
 bool isChromeInstalledPerUser();
 bool isChromeInstalledPerMachine();
+// Append the path of the external_extensions.json of the per-user or the
+// per-machine Chrome to `file`; false when that Chrome is not registered.
+bool chromePerUserExtensionPaths(QString& file);
+bool chromePerMachineExtensionPaths(QString& file);
+// Reads the file strictly; false when it cannot be opened or does not hold
+// a JSON object (such a file is never rewritten).
+bool readChromeExternalExtensions(const QString& path, Json::Value& root);
+
 void installChromeExtensionPerUser();
 void installChromeExtensionPerMachine();
-void installFirefoxExtension();
-// Nothing is registered, so there is nothing to remove: true.
-bool removeChromeExtensionKey();
-bool removeChromeExtensionPerMachine();
+void registerChromeExtensionKey(const QString& crxPath);
 bool removeChromeExtensionPerUser();
-bool removeFirefoxExtension();
+bool removeChromeExtensionPerMachine();
+bool removeChromeExtensionKey(Registry::Hive root = Registry::CurrentUser);
+
+// True when a browser named in the settings (Settings::browserProcessNames)
+// runs, or when the process list cannot be read.
+bool isBrowserRunning();

@@ -8,23 +8,37 @@
 
 #include <memory>
 
-JsonFileRead readJsonFile(const QString& path, Json::Value& root, qint64 maxBytes)
+namespace {
+
+JsonFileStatus readWith(const Json::CharReaderBuilder& builder, const QString& path, Json::Value& root,
+                        qint64 maxBytes = -1)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return JsonFileRead::NotOpened;
-    const QByteArray text = file.read(maxBytes + 1);
-    if (text.size() > maxBytes)
-        return JsonFileRead::Invalid;
+        return JsonFileStatus::CannotOpen;
+    const QByteArray text = maxBytes < 0 ? file.readAll() : file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return JsonFileStatus::CannotOpen;
+    if (maxBytes >= 0 && text.size() > maxBytes)
+        return JsonFileStatus::NotParsed;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(text.constData(), text.constData() + text.size(), &root, &errors) ? JsonFileStatus::Parsed
+                                                                                         : JsonFileStatus::NotParsed;
+}
+
+} // namespace
+
+bool readJsonFile(const QString& path, Json::Value& root)
+{
+    return readWith(Json::CharReaderBuilder(), path, root) == JsonFileStatus::Parsed;
+}
+
+JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root, qint64 maxBytes)
+{
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value parsed;
-    std::string errors;
-    if (!reader->parse(text.constData(), text.constData() + text.size(), &parsed, &errors))
-        return JsonFileRead::Invalid;
-    root = parsed;
-    return JsonFileRead::Read;
+    return readWith(builder, path, root, maxBytes);
 }
 
 bool writeJsonFile(const QString& path, const Json::Value& root)
@@ -32,7 +46,7 @@ bool writeJsonFile(const QString& path, const Json::Value& root)
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
-    const std::string text = Json::writeString(builder, root) + "\n";
+    const std::string text = Json::writeString(builder, root) + '\n';
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text.data(), static_cast<qint64>(text.size())) >= 0
         && file.commit();

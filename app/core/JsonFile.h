@@ -5,16 +5,17 @@
 class QString;
 namespace Json { class Value; }
 
-// The program's small JSON state files (analytics queue, focus time, ...).
-
-enum class JsonFileRead {
-    Read,       // parsed into root
-    NotOpened,  // the file could not be opened; root untouched
-    Invalid     // not strict JSON, or larger than the limit; root untouched
-};
-
-// Strict JSON: no comments, and the root must be an object or an array.
-JsonFileRead readJsonFile(const QString& path, Json::Value& root, qint64 maxBytes = 4 * 1024 * 1024);
-// Compact, on one line followed by a line break. Atomic: a crash mid-save
-// leaves the previous file.
+// The program's small JSON files (analytics queue, focus time, the browsers'
+// extension lists). A missing or unparsable file reads as false; writes are
+// atomic, so a crash mid-save leaves the previous file. Files are written
+// compact (no blanks between tokens, members sorted by name) with one line
+// break at the end.
+bool readJsonFile(const QString& path, Json::Value& root);
 bool writeJsonFile(const QString& path, const Json::Value& root);
+
+enum class JsonFileStatus { Parsed, CannotOpen, NotParsed };
+
+// Strict reading: no comments, the root an object or an array, nothing after
+// it, no repeated member names. A file larger than `maxBytes` (when not
+// negative) does not parse.
+JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root, qint64 maxBytes = -1);

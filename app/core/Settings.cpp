@@ -158,6 +158,7 @@ void Settings::setDefaults()
     m_isFirstExecution = true;
     m_hasUserAnsweredAccount = false;
     m_speechRate = 0;
+    m_browserProcessNames = defaultBrowserProcessNames();
     m_firstLoginTime = QDateTime::currentDateTime();
     m_isFirstLogin = true;
     m_isFirstCaptureSearch = true;
@@ -246,6 +247,11 @@ void Settings::setCaptureCombo(int code)
 {
     m_captureCombo = code;
     Analytics::instance()->deviceData(QStringLiteral("Settings.CaptureCombo"), captureComboName(code));
+}
+
+QStringList Settings::defaultBrowserProcessNames()
+{
+    return { QStringLiteral("chrome"), QStringLiteral("chromium") };
 }
 
 void Settings::setSpeechRate(int rate)
@@ -453,6 +459,7 @@ QByteArray Settings::documentText(bool withPasswords) const
     general.setAttribute(QStringLiteral("ZeltoDecidesWindowPosition"), flagText(m_zeltoDecidesWindowPosition));
     general.setAttribute(QStringLiteral("CaptureCombo"), captureComboName(m_captureCombo));
     general.setAttribute(QStringLiteral("SpeechRate"), QString::number(m_speechRate));
+    general.setAttribute(QStringLiteral("BrowserProcessNames"), m_browserProcessNames.join(QLatin1Char(',')));
 
     add("InstallationId").setAttribute(QStringLiteral("Value"), m_installationId);
 
@@ -742,6 +749,13 @@ void Settings::readElement(const QDomElement& element, const QString& version)
             m_lastSearchTime = readDateTime(value);
         if (has("SpeechRate"))
             m_speechRate = readInteger(value);
+        if (has("BrowserProcessNames")) {
+            m_browserProcessNames.clear();
+            for (const QString& name : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                if (!name.trimmed().isEmpty())
+                    m_browserProcessNames.append(name.trimmed());
+            }
+        }
         if (has("CaptureCombo")) {
             int code = -1;
             for (int i = 0; i < 5; ++i) {

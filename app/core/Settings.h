@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 class QDomDocument;
 class QDomElement;
@@ -81,6 +82,11 @@ public:
     void setCaptureCombo(int code);
     int speechRate() const { return m_speechRate; }
     void setSpeechRate(int rate);
+    // Program names of the browsers that must be restarted to load the
+    // capture component's extensions while they run.
+    QStringList browserProcessNames() const { return m_browserProcessNames; }
+    void setBrowserProcessNames(const QStringList& names) { m_browserProcessNames = names; }
+    static QStringList defaultBrowserProcessNames();
     QDateTime lastSearchTime() const { return m_lastSearchTime; }
     void setLastSearchTime(const QDateTime& time) { m_lastSearchTime = time; }
     int lastSearchGroup() const { return m_lastSearchGroup; }
@@ -187,6 +193,7 @@ private:
     bool m_isFirstExecution = true;
     bool m_hasUserAnsweredAccount = false;
     int m_speechRate = 0;
+    QStringList m_browserProcessNames = defaultBrowserProcessNames();
     QDateTime m_firstLoginTime;
     bool m_isFirstLogin = true;
     bool m_isFirstCaptureSearch = true;

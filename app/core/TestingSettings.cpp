@@ -129,6 +129,7 @@ void TestingSettings::restoreDefaults()
     m_outputHtml.clear();
     m_outputHtmlReplaced.clear();
     m_plainSettingsFile.clear();
+    m_speechWavFile.clear();
     m_enabledLanguages.clear();
 }
 
@@ -254,6 +255,9 @@ void TestingSettings::readElement(const QDomElement& element)
     } else if (is("Settings")) {
         if (attribute(element, "text_file", value))
             m_plainSettingsFile = value;
+    } else if (is("Speech")) {
+        if (attribute(element, "wav", value))
+            m_speechWavFile = value;
     } else if (is("GeneralSettings")) {
         readGeneralSettings(element);
     } else if (is("ServerRequests")) {

@@ -56,6 +56,8 @@ public:
     QString outputHtml() const { return m_outputHtml; }
     QString outputHtmlReplaced() const { return m_outputHtmlReplaced; }
     QString plainSettingsFile() const { return m_plainSettingsFile; }
+    // Speech goes into this WAV file instead of to the sound card when set.
+    QString speechWavFile() const { return m_speechWavFile; }
     QList<Language::LangEnum> enabledLanguages() const { return m_enabledLanguages; }
 
     // False when the path or the method of the operation is empty.
@@ -73,6 +75,7 @@ public:
     void setServerScheme(const QString& scheme) { m_serverScheme = scheme; }
     void setTimeoutMsecs(int msecs) { m_timeoutMsecs = msecs; }
     void setCompressionDisabled(bool disabled) { m_compressionDisabled = disabled; }
+    void setSpeechWavFile(const QString& path) { m_speechWavFile = path; }
 
     static QString defaultServerUrl();
     static QString defaultUpdateUrl();
@@ -121,5 +124,6 @@ private:
     QString m_outputHtml;
     QString m_outputHtmlReplaced;
     QString m_plainSettingsFile;
+    QString m_speechWavFile;
     QList<Language::LangEnum> m_enabledLanguages;
 };

@@ -395,11 +395,13 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     // Folders. Messages wait until the log exists.
     QStringList early;
     QString dataFolder;
+    // Stays empty without a usable installation identifier: the updater
+    // then touches no folder, since the data folder also holds other
+    // installations' folders.
     QString installFolder;
     QString root;
     if (localAppDataPath(root, false)) {
         dataFolder = QDir::cleanPath(root + QLatin1Char('/') + DataFolder::relativePath());
-        installFolder = dataFolder;
         QString id;
         if (queryInstallationId(id)) {
             if (isPlainFolderName(id))
@@ -410,7 +412,7 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
         }
     } else {
         early << QStringLiteral("Error calling SHGetFolderPath: the user's data folder is unknown");
-        dataFolder = installFolder = appDataFolder();
+        dataFolder = appDataFolder();
     }
     if (!DataFolder::create(dataFolder) || !QFileInfo(dataFolder).isWritable()) {
         tellUser(QStringLiteral("the data folder %1 cannot be created or written; settings and the log "

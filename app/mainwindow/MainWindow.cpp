@@ -550,6 +550,11 @@ void MainWindow::showLoggedInUi()
                                             ? QStringLiteral(":/root/resources/img/lupa-small-disabled.png")
                                             : QStringLiteral(":/root/resources/img/lupa-small.png")));
     refreshSearchUi(false);
+    // A word captured while logged out is searched now.
+    if (pendingCapture) {
+        searchPendingCapture();
+        pendingCapture = false;
+    }
 }
 
 // The meta-object stays in this object: programs without WebKit link none of it.

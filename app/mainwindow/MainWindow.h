@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <memory>
+#include <vector>
 #include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+#include "capture/TTSThreaded.h"
 #include "core/Language.h"
 #include "mainwindow/SearchHistory.h"
 #include "mainwindow/Shapedwindow.h"
@@ -23,6 +26,7 @@ class QWebView;
 class QZeltoWebView;
 class QtSingleApplication;
 class QZeltoWebPage;
+class NativeMessageEvent;
 class ScriptBridge;
 
 namespace Ui { class MainWindowClass; }
@@ -73,6 +77,20 @@ public:
 
     // The page bridge (MainWindowBridge.cpp).
     ScriptBridge* scriptBridge() const { return bridge; }
+    // The speech threads made so far; finished ones are reused.
+    const std::vector<std::unique_ptr<TTSThreaded>>& speechThreads() const { return ttsThreads; }
+
+    // Capture (MainWindowCapture.cpp). The kinds of a hook notification.
+    enum HookNotification { CaptureAtPoint = 0, ReinstallHooks = 1, ShowMainWindow = 2 };
+    // Hook notifications (WM_USER) and the capture program's answers
+    // (WM_COPYDATA); true when the message was handled.
+    bool winEvent(const NativeMessageEvent* message, long* result);
+    void putWordInSearchBox(const QString& word);
+    void searchPendingCapture();
+    bool isCapturePending() const { return capturePending; }
+    bool hasPendingCapture() const { return pendingCapture; }
+    // The watchdog's first wait and its one extension (2500 and 20000 ms).
+    void setCaptureWaits(int firstMsecs, int extraMsecs);
 
 public slots:
     // Search road.
@@ -158,6 +176,7 @@ public slots:
 
     // Capture (MainWindowCapture.cpp).
     void slotCaptureTimeout();
+    bool hasOpenedChildrenWindows();
 
     // Menu (MainWindowMenu.cpp).
     void slotShowMainMenu();
@@ -180,6 +199,11 @@ public slots:
     void slotJSGoogleTranslateDailyLimitExceeded();
     void slotJSGoogleDefineResultsFound();
     void slotJSGoogleDefineNoResultsFound();
+
+protected:
+    // Capture (MainWindowCapture.cpp).
+    void customEvent(QEvent* event) override;
+    void normalSizeRestored() override;
 
 private:
     // Construction (MainWindow.cpp).
@@ -234,6 +258,15 @@ private:
     void writeTimingLine(bool ok);
     void dumpToFile(const QString& path, const QString& text);
 
+    // Capture (MainWindowCapture.cpp).
+    int onCaptureHook(int x, int y, int kind, long* result);
+    int onCopyData(const QString& word, const QString& context, long* result);
+    void placeNearPoint(int px, int py);
+    void captureFailed();
+    void searchCapturedWord(const QString& word, const QString& context);
+    void restoreAndRaise();
+    void doubleClickInPage(int x, int y);
+
     // Later concerns, least forms (MainWindowLogin.cpp, MainWindowTabs.cpp).
     bool hasValidAutoLoginCredentials() const;
     void autoLogin(bool isRetry);
@@ -284,6 +317,7 @@ private:
     QMap<Language::LangEnum, QString> xslByLanguage;
     QString dynamicCss;
     ScriptBridge* bridge = nullptr;
+    std::vector<std::unique_ptr<TTSThreaded>> ttsThreads;
 
     // Window.
     bool loggedOut = true;
@@ -299,6 +333,13 @@ private:
     QTimer* resizeTimer = nullptr;
     QTimer* moveTimer = nullptr;
     QTimer* captureTimer = nullptr;
+    bool capturePending = false;
+    bool captureTimerExtendable = true;
+    int captureFirstWaitMsecs = 2500;
+    int captureExtraWaitMsecs = 20000;
+    bool pendingCapture = false;
+    QString pendingCaptureWord;
+    QString pendingCaptureContext;
     int retryAutoLoginMaxRetries = 0;
     WId nativeHandle = 0;
 };

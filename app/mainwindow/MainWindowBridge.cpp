@@ -23,8 +23,19 @@ void MainWindow::slotAddObjectToWebViewAds()
 
 void MainWindow::slotJSTTS(const QString& text)
 {
-    // Speech arrives with the desktop-integration services.
-    AppLog::instance()->system()->debug("Speech is not available: %1", QString::number(text.size()));
+    TTSThreaded* speech = nullptr;
+    for (const std::unique_ptr<TTSThreaded>& thread : ttsThreads) {
+        if (!thread->isRunning()) {
+            speech = thread.get();
+            break;
+        }
+    }
+    if (!speech) {
+        ttsThreads.push_back(std::make_unique<TTSThreaded>());
+        speech = ttsThreads.back().get();
+    }
+    speech->text = text;
+    speech->start(QThread::InheritPriority);
 }
 
 void MainWindow::slotJSPlaySound(const QString& url)

@@ -1,42 +1,251 @@
 #include "offline/Updater.h"
 
-#include "core/AppLog.h"
-
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+
+#include "core/AppLog.h"
+#include "core/SystemUtils.h"
+#include "offline/LibsFolderNames.h"
+
+namespace {
+
+AppLogger* log()
+{
+    return AppLog::instance()->updater();
+}
+
+const QLatin1String kTempName("temp");
+
+} // namespace
 
 Updater* Updater::instance()
 {
+    // Never destroyed: the thread ends with the process.
     static Updater* updater = new Updater;
     return updater;
 }
 
 Updater::Updater() = default;
 
-void Updater::configure(const QString& installFolder, const QString& programFolder, int delaySecs,
-                        const QString& updateUrl)
+Updater::~Updater()
 {
-    QMutexLocker lock(&m_mutex);
-    m_installFolder = installFolder;
-    m_programFolder = programFolder;
-    m_delaySecs = delaySecs;
-    m_updateUrl = updateUrl;
+    m_ending = true;
+    wakeUp();
+    wakeAfterLogin();
+    wait();
+    delete m_networkManager;
 }
 
-Updater::State Updater::state() const
+void Updater::configure(const QString& installFolder, const QString& currentLibsFolder, int maxSleepSecs,
+                        const QString& updateBaseUrl)
 {
-    QMutexLocker lock(&m_mutex);
+    m_appDataDir = installFolder.isEmpty() ? QString() : QDir::cleanPath(installFolder);
+    m_currentLibsDir = QDir::cleanPath(currentLibsFolder);
+    m_maxSleepSecs = maxSleepSecs;
+    m_updateBaseUrl = updateBaseUrl;
+}
+
+QString Updater::newVersion() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_newVersion;
+}
+
+int Updater::state() const
+{
+    QMutexLocker lock(&m_stateMutex);
     return m_state;
 }
 
-QString Updater::installFolder() const { QMutexLocker lock(&m_mutex); return m_installFolder; }
-QString Updater::programFolder() const { QMutexLocker lock(&m_mutex); return m_programFolder; }
-int Updater::delaySecs() const { QMutexLocker lock(&m_mutex); return m_delaySecs; }
-QString Updater::updateUrl() const { QMutexLocker lock(&m_mutex); return m_updateUrl; }
+bool Updater::isUpdateReady() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_updateReady;
+}
+
+int Updater::filesDone() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_filesDone;
+}
+
+int Updater::filesTotal() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_filesTotal;
+}
+
+// The run holds each mutex until it waits on its condition, so a wake-up
+// that finds the state it is meant for is never lost; the run lets the
+// mutex go as soon as it wakes, so these never block for long.
+void Updater::wakeUp()
+{
+    QMutexLocker lock(&m_sleepMutex);
+    m_sleepCondition.wakeAll();
+}
+
+void Updater::wakeAfterLogin()
+{
+    QMutexLocker lock(&m_loginMutex);
+    m_loginCondition.wakeAll();
+}
+
+void Updater::setOfflineMode(bool offline)
+{
+    m_offlineMode = offline;
+}
+
+void Updater::setState(int state)
+{
+    QMutexLocker lock(&m_stateMutex);
+    m_state = state;
+}
 
 void Updater::run()
 {
-    AppLog::instance()->updater()->info("Updater: configured for %1 (%2); checking for updates is not built yet",
-                                        updateUrl(), installFolder());
-    QMutexLocker lock(&m_mutex);
+    log()->info(QStringLiteral("Starting up"));
+    if (!m_networkManager)
+        m_networkManager = new QNetworkAccessManager;
+
+    if (m_appDataDir.isEmpty()) {
+        // Without an installation folder there is nowhere to put a new
+        // version that the launcher would find, and nothing to clean.
+        log()->warn(QStringLiteral("No installation folder, nothing to update; exiting update thread"));
+        QMutexLocker lock(&m_stateMutex);
+        m_updateReady = true;
+        m_state = UpToDate;
+        return;
+    }
+
+    cleanInstallationFolder();
+    log()->info(QStringLiteral("AppData cleaned up"));
+
+    const int sleepSecs = m_maxSleepSecs > 1 ? int(QRandomGenerator::global()->bounded(m_maxSleepSecs)) : 0;
+    log()->info("Going to sleep %1 s", sleepSecs);
+    {
+        QMutexLocker sleepLock(&m_sleepMutex);
+        setState(Sleeping);
+        if (sleepSecs > 0 && !m_ending)
+            m_sleepCondition.wait(&m_sleepMutex, quint64(sleepSecs) * 1000);
+    }
+    if (m_ending)
+        return;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_state = Checking;
+        m_updateReady = false;
+        m_filesTotal = 0;
+        m_filesDone = 0;
+    }
+
+    const QString temp = m_appDataDir + QLatin1Char('/') + kTempName;
+    QDir().mkpath(temp);
+
+    QString version;
+    if (!checkForUpdate(temp, version)) {
+        log()->info(QStringLiteral("Update failed, waiting for first Login OK on update thread"));
+        {
+            QMutexLocker loginLock(&m_loginMutex);
+            setState(WaitingForLogin);
+            if (!m_ending)
+                m_loginCondition.wait(&m_loginMutex);
+        }
+        if (m_ending)
+            return;
+        if (checkForUpdate(temp, version)) {
+            log()->info(QStringLiteral("Second update retry ok"));
+        } else {
+            log()->info(QStringLiteral("Update failed, exiting on update thread"));
+            setState(Finished);
+            return;
+        }
+    }
+
+    const QString running = QCoreApplication::applicationVersion();
+    if (version == running) {
+        log()->info(QStringLiteral("Version is up to date, exiting update thread"));
+        QMutexLocker lock(&m_stateMutex);
+        m_updateReady = true;
+        m_state = UpToDate;
+        return;
+    }
+
+    log()->info(QStringLiteral("Retrying update process for verification"));
+    if (!checkForUpdate(temp, version)) {
+        log()->info(QStringLiteral("Update verification failed, exiting update thread"));
+        setState(Finished);
+        return;
+    }
+    if (version == running) {
+        log()->info(QStringLiteral("Version is up to date, exiting update thread"));
+        QMutexLocker lock(&m_stateMutex);
+        m_state = UpToDate;
+        m_updateReady = true;
+        return;
+    }
+    log()->info(QStringLiteral("Update verified, going to rename temp dir"));
+    QString next;
+    if (!nextLibsFolder(next)) {
+        log()->error(QStringLiteral("Unable to get a new update dir, exiting update thread"));
+        setState(Finished);
+        return;
+    }
+    if (QFileInfo::exists(next) || !QDir().rename(temp, next)) {
+        log()->warn("oldDir=%1 newDir=%2", temp, next);
+        log()->error(QStringLiteral("Unable to get rename the update dir, exiting update thread"));
+        setState(Finished);
+        return;
+    }
+    log()->info("Temp dir successfully renamed to: %1, exiting update thread", next);
+    QMutexLocker lock(&m_stateMutex);
+    m_updateReady = true;
     m_state = Finished;
+}
+
+void Updater::cleanInstallationFolder()
+{
+    const QString current = QFileInfo(m_currentLibsDir).fileName();
+    const QStringList folders = QDir(m_appDataDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : folders) {
+        if (name == current || name == kTempName)
+            continue;
+        removeDirectoryTree(m_appDataDir + QLatin1Char('/') + name);
+    }
+}
+
+bool Updater::removeDirectoryTree(const QString& path)
+{
+    // A symbolic link goes itself; what it points to stays.
+    return deletePath(path, true);
+}
+
+bool Updater::nextLibsFolder(QString& path)
+{
+    QString greatest;
+    const QStringList folders = QDir(m_appDataDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : folders) {
+        if (isLibsFolderName(name) && (greatest.isEmpty() || compareLibsFolderNames(name, greatest) > 0))
+            greatest = name;
+    }
+    if (greatest.isEmpty()) {
+        path = m_appDataDir + QStringLiteral("/libs_001");
+        return true;
+    }
+    const QString digits = greatest.mid(5);
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    bool ok = false;
+    const qulonglong number = digits.toULongLong(&ok);
+    if (!ok || number >= 999999999ull)
+        return false;
+    // The launcher compares numbers as numbers, so "libs_1000" follows
+    // "libs_999".
+    path = m_appDataDir + QStringLiteral("/libs_") + QStringLiteral("%1").arg(number + 1, 3, 10, QLatin1Char('0'));
+    return true;
 }

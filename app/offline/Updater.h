@@ -3,11 +3,25 @@
 #include <QMutex>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
-// The updater thread: after a start delay it checks the update address for
-// a newer program version and installs it into a new numbered program
-// folder. For now the thread keeps its configuration and state only; the
-// check and the download follow with the update subsystem.
+#include <atomic>
+
+class QByteArray;
+class QNetworkAccessManager;
+class QUrl;
+
+// The update thread. Each run cleans the installation folder, sleeps a
+// random time (cut short by wakeUp), checks the update server and brings
+// the new version's files into the staging folder "temp" (kept, copied from
+// the running version, rebuilt from a delta patch or downloaded, each
+// verified by its MD5 digest), waits for a log-in after a failed check,
+// verifies with a second check and renames temp into the next numbered
+// program folder, which the launcher then prefers. The running program
+// folder is never changed.
+//
+// The about dialog polls the state getters from the GUI thread; all network
+// access happens on the update thread through its own access manager.
 class Updater : public QThread
 {
     Q_OBJECT
@@ -17,25 +31,70 @@ public:
 
     static Updater* instance();
 
-    void configure(const QString& installFolder, const QString& programFolder, int delaySecs,
-                   const QString& updateUrl);
+    Updater();
+    // Ends a waiting or sleeping run and waits for the thread; the
+    // process-wide instance is never destroyed.
+    ~Updater() override;
 
-    State state() const;
-    QString installFolder() const;
-    QString programFolder() const;
-    int delaySecs() const;
-    QString updateUrl() const;
+    // Before start(). An empty installation folder turns the updates off:
+    // nothing is cleaned, fetched or renamed.
+    void configure(const QString& installFolder, const QString& currentLibsFolder, int maxSleepSecs,
+                   const QString& updateBaseUrl);
+
+    // --- Published state (any thread) ---
+    QString newVersion() const;
+    int state() const;
+    bool isUpdateReady() const;
+    int filesDone() const;
+    int filesTotal() const;
+
+    // --- Wake-ups and mode (GUI thread) ---
+    void wakeUp();
+    void wakeAfterLogin();
+    void setOfflineMode(bool offline);
+
+    // Test seams: the longest wait for one download (10 minutes by default)
+    // and the size limits of downloads.
+    void setDownloadTimeoutMs(int msecs) { m_downloadTimeoutMs = msecs; }
+    static const int kDescriptorLimit = 8 * 1024 * 1024;
 
 protected:
     void run() override;
 
 private:
-    Updater();
+    // Run steps.
+    void cleanInstallationFolder();
+    bool removeDirectoryTree(const QString& path);
+    bool nextLibsFolder(QString& path);
+    void setState(int state);
 
-    mutable QMutex m_mutex;
-    State m_state = Sleeping;
-    QString m_installFolder;
-    QString m_programFolder;
-    int m_delaySecs = 0;
-    QString m_updateUrl;
+    // Check and retrieval.
+    bool checkForUpdate(const QString& tempFolder, QString& version);
+    bool readUpdateJson(const QByteArray& descriptor, QByteArray& manifest);
+    bool fetchUpdateFile(const QString& tempFolder, const QString& name, qint64 size, const QString& md5);
+    bool fetchByDelta(const QString& target, const QString& current, const QString& name, qint64 size,
+                      const QString& md5);
+    bool downloadToMemory(const QUrl& url, QByteArray& bytes, qint64 maxBytes);
+    QUrl fileUrl(const QString& name, const QString& suffix = QString()) const;
+
+    QString m_newVersion;
+    QNetworkAccessManager* m_networkManager = nullptr;
+    QString m_updateBaseUrl;
+    QString m_appDataDir;
+    QString m_currentLibsDir;
+    int m_maxSleepSecs = 1000;
+    QMutex m_loginMutex;
+    mutable QMutex m_stateMutex;
+    int m_state = Sleeping;
+    bool m_updateReady = false;
+    int m_filesTotal = 0;
+    int m_filesDone = 0;
+    QWaitCondition m_loginCondition;
+    bool m_useDeltas = false;
+    QMutex m_sleepMutex;
+    QWaitCondition m_sleepCondition;
+    std::atomic<bool> m_offlineMode{ false };
+
+    std::atomic<bool> m_ending{ false };
+    std::atomic<int> m_downloadTimeoutMs{ 600000 };
 };

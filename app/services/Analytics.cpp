@@ -28,6 +28,9 @@ const char* const kApplicationId = "40317";
 // The queue keeps at most this many items plus the newest one.
 constexpr int kQueueLimit = 100;
 
+// A full queue takes some 40 KiB; a larger file is damaged.
+constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
 AppLogger* log()
 {
     return AppLog::instance()->analytics();
@@ -278,11 +281,11 @@ QString Analytics::pendingFilePath() const
 void Analytics::loadPending()
 {
     Json::Value root;
-    const JsonFileRead read = readJsonFile(pendingFilePath(), root);
-    if (read == JsonFileRead::NotOpened)
+    const JsonFileStatus read = readJsonFileStrict(pendingFilePath(), root, kMaxFileBytes);
+    if (read == JsonFileStatus::CannotOpen)
         return;
     m_queue.clear();
-    if (read == JsonFileRead::Invalid) {
+    if (read == JsonFileStatus::NotParsed) {
         log()->warn("Unable to parse %1", pendingFilePath());
         return;
     }

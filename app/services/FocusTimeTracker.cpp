@@ -8,6 +8,13 @@
 
 #include <json/json.h>
 
+namespace {
+
+// A day of periods takes a few KiB; a larger file is damaged.
+constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
+} // namespace
+
 FocusTimeTracker* FocusTimeTracker::instance()
 {
     static FocusTimeTracker* tracker = new FocusTimeTracker;
@@ -93,11 +100,11 @@ void FocusTimeTracker::save()
 void FocusTimeTracker::load()
 {
     Json::Value root;
-    const JsonFileRead read = readJsonFile(filePath(), root);
-    if (read == JsonFileRead::NotOpened)
+    const JsonFileStatus read = readJsonFileStrict(filePath(), root, kMaxFileBytes);
+    if (read == JsonFileStatus::CannotOpen)
         return;
     m_periods.clear();
-    if (read == JsonFileRead::Invalid) {
+    if (read == JsonFileStatus::NotParsed) {
         AppLog::instance()->system()->warn("Unable to parse %1", filePath());
         return;
     }

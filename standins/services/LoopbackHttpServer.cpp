@@ -5,6 +5,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -61,6 +64,40 @@ void quickAck(QTcpSocket& socket)
 #endif
 }
 
+// Accepts plain connections, or TLS ones when a certificate is set; either
+// way the socket reaches the pending connections as a QTcpSocket.
+class Listener : public QTcpServer
+{
+public:
+    Listener(const QSslCertificate& certificate, const QSslKey& key, QObject* parent)
+        : QTcpServer(parent), m_certificate(certificate), m_key(key)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (m_certificate.isNull()) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
 }  // namespace
 
 QByteArray HttpRequest::header(const QByteArray& name) const
@@ -91,6 +128,8 @@ struct LoopbackHttpServer::Private {
     int inFlight = 0;
     int maxInFlight = 0;
     quint16 port = 0;
+    QSslCertificate tlsCertificate;
+    QSslKey tlsKey;
 
     QThread thread;
     QObject* context = nullptr;  // lives on the thread; parent of the sockets
@@ -130,6 +169,13 @@ void LoopbackHttpServer::addService(std::shared_ptr<StandInService> service)
     d->services.append(std::move(service));
 }
 
+void LoopbackHttpServer::useTls(const QSslCertificate& certificate, const QSslKey& key)
+{
+    QMutexLocker lock(&d->mutex);
+    d->tlsCertificate = certificate;
+    d->tlsKey = key;
+}
+
 bool LoopbackHttpServer::start(quint16 port)
 {
     if (d->thread.isRunning())
@@ -144,7 +190,7 @@ bool LoopbackHttpServer::start(quint16 port)
     QMetaObject::invokeMethod(
         d->context,
         [p, port, &listening] {
-            p->listener = new QTcpServer(p->context);
+            p->listener = new Listener(p->tlsCertificate, p->tlsKey, p->context);
             QObject::connect(p->listener, &QTcpServer::newConnection, p->context, [p] { p->accept(); });
             listening = p->listener->listen(QHostAddress::LocalHost, port);
             if (listening)

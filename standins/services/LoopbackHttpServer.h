@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+class QSslCertificate;
+class QSslKey;
+
 #include <memory>
 
 #include "HttpExchange.h"
@@ -14,6 +17,9 @@ class StandInService;
 // every request it received and applies the behaviour knobs (delays,
 // silence, closed connections, status codes, gzip variants) around the
 // service's answer. Requests nobody claims get 404.
+//
+// With useTls() it speaks HTTPS instead, with the certificate given (see
+// StandInCertificates for one made per run).
 //
 // Start it on port 0 in tests (the system picks a free port) or on a fixed
 // port in the stand-in program. Every public call is thread-safe.
@@ -27,6 +33,7 @@ public:
 
     // Before start().
     void addService(std::shared_ptr<StandInService> service);
+    void useTls(const QSslCertificate& certificate, const QSslKey& key);
 
     // Listens and returns once the socket is bound; false when it cannot be.
     bool start(quint16 port = 0);

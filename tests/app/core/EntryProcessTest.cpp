@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <zlib.h>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -308,6 +309,56 @@ TEST_F(EntryProcess, BadInputGetsAClearLine)
     EXPECT_TRUE(err.contains("installation identifier in the registry is not a plain name")) << err.toStdString();
     EXPECT_TRUE(log().contains("unknown command-line argument ignored: /bogus"));
     EXPECT_TRUE(log().contains("EXITING Zelto gracefully"));
+}
+
+// The maintenance switches unpack the offline contents beside the
+// installed program (the machine's "AppPath") and remove them again.
+TEST_F(EntryProcess, InstallAndUninstallSwitchesHandleTheOfflineContents)
+{
+    const QString program = path("program");
+    ASSERT_TRUE(QDir().mkpath(program));
+    QFile registry(path("registry/local_machine.json"));
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+    registry.write(QStringLiteral(R"({"SOFTWARE":{},"SOFTWARE/Orvantis":{},"SOFTWARE/Orvantis/Zelto":{"AppPath":"%1"}})")
+                       .arg(program).toUtf8());
+    registry.close();
+    // A stored archive: local header, data, central record, end record.
+    const QByteArray name("contents/readme.txt"), data("offline contents\n");
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+    auto le = [](QByteArray& out, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((value >> (8 * i)) & 0xFF));
+    };
+    QByteArray zip("PK\x03\x04", 4);
+    for (quint32 v : { 10u, 0u, 0u, 0u, 0x5221u }) le(zip, v, 2);
+    le(zip, crc, 4); le(zip, quint32(data.size()), 4); le(zip, quint32(data.size()), 4);
+    le(zip, quint32(name.size()), 2); le(zip, 0, 2);
+    zip += name + data;
+    const quint32 directoryAt = quint32(zip.size());
+    QByteArray central("PK\x01\x02", 4);
+    for (quint32 v : { 20u, 10u, 0u, 0u, 0u, 0x5221u }) le(central, v, 2);
+    le(central, crc, 4); le(central, quint32(data.size()), 4); le(central, quint32(data.size()), 4);
+    le(central, quint32(name.size()), 2);
+    for (int i = 0; i < 4; ++i) le(central, 0, 2);
+    le(central, 0, 4); le(central, 0, 4);
+    central += name;
+    zip += central + QByteArray("PK\x05\x06", 4);
+    for (quint32 v : { 0u, 0u, 1u, 1u }) le(zip, v, 2);
+    le(zip, quint32(central.size()), 4); le(zip, directoryAt, 4); le(zip, 0, 2);
+    QFile archive(program + "/contents.zip");
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write(zip);
+    archive.close();
+
+    EXPECT_EQ(run({ "/install" }), 0);
+    EXPECT_EQ(QByteArray("offline contents\n"), readAll(program + "/contents/readme.txt"));
+    EXPECT_TRUE(log().contains("Offline installation: found item contents/readme.txt")) << log().toStdString();
+    EXPECT_TRUE(log().contains("main: Completed Zelto installation (offline)"));
+
+    EXPECT_EQ(run({ "/uninstall" }), 0);
+    EXPECT_FALSE(QFileInfo::exists(program + "/contents"));
+    EXPECT_TRUE(QFileInfo::exists(program + "/contents.zip"));
+    EXPECT_TRUE(log().contains("Offline uninstall: removing offline contents ..."));
 }
 
 TEST_F(EntryProcess, UnwritableDataFolderIsReported)

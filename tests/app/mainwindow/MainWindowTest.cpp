@@ -15,6 +15,7 @@
 #include <QWebView>
 
 #include "core/Settings.h"
+#include "core/TestingSettings.h"
 #include "dialogs/MessageWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ScriptBridge.h"
@@ -248,6 +249,29 @@ TEST_F(MainWindowTest, WindowServesEveryBridgeSlot)
         const int index = window->metaObject()->indexOfSlot(signature.constData());
         EXPECT_GE(index, 0) << signature.constData();
     }
+}
+
+TEST_F(MainWindowTest, SpeechRequestsReuseFinishedThreads)
+{
+    QTemporaryDir out;
+    TestingSettings::instance()->setSpeechWavFile(out.filePath(QStringLiteral("speech.wav")));
+    QString longText;
+    for (int i = 0; i < 300; ++i)
+        longText += QStringLiteral("hola ");
+    // A second text while the first is spoken gets a thread of its own.
+    window->slotJSTTS(longText);
+    window->slotJSTTS(QStringLiteral("adi\u00F3s"));
+    ASSERT_EQ(window->speechThreads().size(), 2u);
+    TTSThreaded* first = window->speechThreads().front().get();
+    for (const auto& thread : window->speechThreads())
+        EXPECT_TRUE(thread->wait(30000));
+    // After both ended the first is taken again.
+    window->slotJSTTS(QStringLiteral("gato"));
+    EXPECT_EQ(window->speechThreads().size(), 2u);
+    EXPECT_EQ(first->text, QStringLiteral("gato"));
+    EXPECT_TRUE(first->wait(30000));
+    EXPECT_TRUE(QFileInfo(out.filePath(QStringLiteral("speech.wav"))).size() > 44);
+    TestingSettings::instance()->setSpeechWavFile(QString());
 }
 
 TEST_F(MainWindowTest, OutsidePageInTheResultsViewHasNoBridge)

@@ -12,10 +12,53 @@
 #include "offline/ContentsPaths.h"
 #include "offline/ManagerOffline.h"
 #include "platform/Registry.h"
+#include "ZipWriter.h"
+
+#include <QRegularExpression>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
 using ControlData = ServerInterface::ControlData;
+
+// The inode of a file, to tell a replaced file from one written in place.
+ino_t inodeOf(const QString& path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+void writeFileBelow(const QString& base, const QString& relative, const QByteArray& bytes)
+{
+    const QString path = base + "/" + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+std::map<QString, QByteArray> filesBelow(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    std::function<void(const QString&)> walk = [&](const QString& path) {
+        for (const QFileInfo& info : QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (info.isDir()) {
+                walk(info.filePath());
+            } else {
+                QFile file(info.filePath());
+                file.open(QIODevice::ReadOnly);
+                files[QDir(folder).relativeFilePath(info.filePath())] = file.readAll();
+            }
+        }
+    };
+    walk(folder);
+    return files;
+}
 
 const QString kCapture = QStringLiteral("<script type=\"text/javascript\">\n/*capture*/\n</script>\n");
 
@@ -298,15 +341,129 @@ TEST_F(ManagerOfflineInstallation, UninstallRemovesTheContentsFolder)
     EXPECT_FALSE(manager.uninstallOfflineContents());
 }
 
-TEST_F(ManagerOfflineInstallation, InstallWithAnArchiveSaysItCannotUnpack)
+struct InstallCase
+{
+    const char* name;
+    std::optional<QByteArray> archive;      // nullopt: no contents.zip
+    std::map<QString, QByteArray> before;   // files below the base folder
+    bool expected;
+    QStringList logged;
+    std::map<QString, QByteArray> after;
+};
+
+ZipEntrySpec zipEntry(const QByteArray& name, const QByteArray& data)
+{
+    ZipEntrySpec spec;
+    spec.name = name;
+    spec.data = data;
+    return spec;
+}
+
+std::vector<InstallCase> installCases()
+{
+    using Files = std::map<QString, QByteArray>;
+    ZipEntrySpec corrupt = zipEntry("contents/b.tcb", "bytes that the CRC does not match");
+    corrupt.storedCrc = 77;
+    const QByteArray contents = writeZip({ zipEntry("contents/", ""), zipEntry("contents/a.cfg", "new a"),
+                                           zipEntry("contents/models/m.tcb", "model") });
+    return {
+        { "no archive", std::nullopt, Files{}, false,
+          { "WARN System - [^\\n]*Offline installation error: no such file .*/program/contents.zip" }, Files{} },
+        { "empty archive", zipwriter::endRecord(0, 0, 0, QByteArray()), Files{}, true, {}, Files{} },
+        { "fresh installation", contents, Files{}, true,
+          { "INFO System - [^\\n]*Offline installation: found item contents/a.cfg",
+            "Offline installation: found item contents/models/m.tcb" },
+          Files{ { "contents/a.cfg", "new a" }, { "contents/models/m.tcb", "model" } } },
+        { "over a previous folder", contents,
+          Files{ { "contents/a.cfg", "old a" }, { "contents/user.txt", "kept" } }, true,
+          { "INFO System - [^\\n]*Offline installation: detected previous folder \\.\\.\\." },
+          Files{ { "contents/a.cfg", "new a" }, { "contents/models/m.tcb", "model" },
+                 { "contents/user.txt", "kept" } } },
+        { "corrupted entry", writeZip({ zipEntry("contents/a.cfg", "fine"), corrupt }), Files{}, false,
+          { "WARN System - [^\\n]*Offline installation error: failed extraction Corrupted archive\\." },
+          Files{ { "contents/a.cfg", "fine" } } },
+        { "not an archive", QByteArray("not a zip at all, just text"), Files{}, false,
+          { "Offline installation error: bad file Invalid or incompatible zip archive\\." }, Files{} },
+        { "entry climbing out", writeZip({ zipEntry("contents/a.cfg", "fine"), zipEntry("contents/../../evil", "x") }),
+          Files{}, false,
+          { "Offline installation error: failed extraction An entry name leaves the target folder\\." },
+          Files{} },
+    };
+}
+
+TEST_F(ManagerOfflineInstallation, InstallsTheContentsArchive)
 {
     ManagerOffline manager({}, dir.path());
-    QFile archive(base + "/contents.zip");
-    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
-    archive.write("PK\x05\x06", 4);
-    archive.close();
-    EXPECT_FALSE(manager.installOfflineContents());
-    EXPECT_TRUE(logText().contains("Offline installation error: contents archives cannot be unpacked by this build"));
+    for (const InstallCase& row : installCases()) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QDir(base).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(base));
+        for (const auto& file : row.before)
+            writeFileBelow(base, file.first, file.second);
+        if (row.archive)
+            writeFileBelow(base, "contents.zip", *row.archive);
+        const int logStart = logText().size();
+
+        EXPECT_EQ(row.expected, manager.installOfflineContents());
+        const QString log = logText().mid(logStart);
+        EXPECT_TRUE(log.contains("Offline installation: checking offline contents status ..."));
+        EXPECT_EQ(!row.before.empty(), log.contains("detected previous folder"));
+        if (row.archive && row.archive->size() == 22) {
+            EXPECT_FALSE(log.contains("found item"));
+        }
+        for (const QString& line : row.logged)
+            EXPECT_TRUE(log.contains(QRegularExpression(line))) << line.toStdString() << "\n" << log.toStdString();
+        std::map<QString, QByteArray> after = filesBelow(base);
+        after.erase("contents.zip");
+        EXPECT_EQ(row.after, after);
+        EXPECT_EQ(QStringList({ "program", "registry" }), QDir(dir.path()).entryList(QStringList{ "p*", "r*", "e*" }, QDir::AllEntries | QDir::NoDotAndDotDot));
+    }
+}
+
+// The installation replaces the files of a contents folder that an engine
+// has open; that engine goes on answering from the files it opened.
+TEST_F(ManagerOfflineInstallation, InstallsUnderARunningEngine)
+{
+    ASSERT_SAMPLE_BUILT();
+    QList<ZipEntrySpec> entries;
+    std::function<void(const QString&, const QString&)> add = [&](const QString& folder, const QString& prefix) {
+        for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (info.isDir()) {
+                add(info.filePath(), prefix + info.fileName() + "/");
+            } else {
+                QFile file(info.filePath());
+                EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+                entries << zipEntry((prefix + info.fileName()).toUtf8(), file.readAll());
+                // The large language models are stored, to keep the test quick.
+                if (entries.last().data.size() > 1024 * 1024)
+                    entries.last().method = 0;
+            }
+        }
+    };
+    add(sampleFolder(), "contents/");
+    ASSERT_GT(entries.size(), 3);
+    writeFileBelow(base, "contents.zip", writeZip(entries));
+
+    std::unique_ptr<ManagerOffline> installer(new ManagerOffline({}, dir.path()));
+    ASSERT_TRUE(installer->installOfflineContents());
+    installer.reset();
+
+    ManagerOffline manager(ManagerOffline::dictionaryFolderCandidates(), dir.path());
+    ASSERT_EQ(base + "/contents", manager.dictionaryFolder());
+    const ControlData before = searchOnce(manager, QStringLiteral("casa"));
+    ASSERT_EQ(0, before.errCode);
+
+    // A second installation of the same contents, while the engine has
+    // every file open: each file is replaced by a new one.
+    const QFileInfo oldConfig(base + "/contents/dictionaries.cfg");
+    const ino_t oldInode = inodeOf(base + "/contents/dictionaries.cfg");
+    ASSERT_TRUE(manager.installOfflineContents());
+    EXPECT_NE(oldInode, inodeOf(base + "/contents/dictionaries.cfg"));
+    const ControlData after = searchOnce(manager, QStringLiteral("casa"));
+    EXPECT_EQ(0, after.errCode);
+    EXPECT_TRUE(after.search.text.contains("casa")) << after.search.text.left(300).toStdString();
+    EXPECT_EQ(before.search.text, after.search.text);
+    Q_UNUSED(oldConfig);
 }
 
 TEST_F(ManagerOfflineInstallation, TheProcessWideManagerUsesTheDeveloperFolder)

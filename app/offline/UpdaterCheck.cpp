@@ -1,0 +1,416 @@
+// The update check: the descriptor and its manifest, and each listed file
+// brought into the staging folder and verified.
+
+#include "offline/Updater.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDomDocument>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+
+#include "core/AppLog.h"
+#include "offline/CappedInflate.h"
+#include "offline/DeltaPatch.h"
+#include "platform/DeveloperCa.h"
+
+namespace {
+
+AppLogger* log()
+{
+    return AppLog::instance()->updater();
+}
+
+// Lower-case hexadecimal MD5 of a file, read in pieces; empty when it
+// cannot be read.
+QString fileMd5(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool hasSizeAndDigest(const QString& path, qint64 size, const QString& md5)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() == size && fileMd5(path) == md5;
+}
+
+// A manifest's file name must stay inside the program folder.
+bool isSafeRelativeName(const QString& name)
+{
+    if (name.isEmpty() || name.contains(QChar(0)) || name.startsWith(QLatin1Char('/'))
+        || name.startsWith(QLatin1Char('\\')) || name.endsWith(QLatin1Char('/')))
+        return false;
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
+        return false;
+    for (const QString& part : name.split(QRegularExpression(QStringLiteral("[/\\\\]")))) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+bool isLowerHexDigest(const QString& md5)
+{
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{32}$"));
+    return digest.match(md5).hasMatch();
+}
+
+// Element and attribute names match without regard to case.
+QString attributeOf(const QDomElement& element, const QString& name, bool& present)
+{
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        if (attribute.name().compare(name, Qt::CaseInsensitive) == 0) {
+            present = true;
+            return attribute.value();
+        }
+    }
+    present = false;
+    return QString();
+}
+
+struct FileNode
+{
+    QString name;
+    qint64 size = 0;
+    QString md5;
+};
+
+// 0 valid, 1 an attribute missing, 2 a value unusable.
+int readFileNode(const QDomElement& element, FileNode& node)
+{
+    bool hasName = false, hasSize = false, hasMd5 = false;
+    node.name = attributeOf(element, QStringLiteral("Name"), hasName);
+    const QString size = attributeOf(element, QStringLiteral("Size"), hasSize);
+    node.md5 = attributeOf(element, QStringLiteral("Md5"), hasMd5);
+    if (!hasName || !hasSize || !hasMd5)
+        return 1;
+    static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,10}$"));
+    bool ok = decimal.match(size).hasMatch();
+    node.size = ok ? size.toLongLong(&ok) : 0;
+    if (!ok || node.size > 0x7FFFFFFF || !isLowerHexDigest(node.md5) || !isSafeRelativeName(node.name))
+        return 2;
+    return 0;
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+QUrl Updater::fileUrl(const QString& name, const QString& suffix) const
+{
+    QString base = m_updateBaseUrl;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QStringList parts;
+    for (const QString& part : (name + suffix).split(QLatin1Char('/')))
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(part));
+    return QUrl(base + QLatin1Char('/') + parts.join(QLatin1Char('/')), QUrl::StrictMode);
+}
+
+bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
+{
+    const QString running = QCoreApplication::applicationVersion();
+    if (m_offlineMode) {
+        version = running;
+        QMutexLocker lock(&m_stateMutex);
+        m_updateReady = true;
+        m_state = UpToDate;
+        return true;
+    }
+    log()->info(QStringLiteral("Attempting to download update.json"));
+    m_useDeltas = false;
+    QByteArray descriptor;
+    if (!downloadToMemory(fileUrl(QStringLiteral("update.json")), descriptor, kDescriptorLimit)) {
+        log()->error(QStringLiteral("Unable to download update.json"));
+        return false;
+    }
+    QByteArray manifest;
+    if (!readUpdateJson(descriptor, manifest))
+        return false;
+    log()->info(QStringLiteral("version.xml successfully downloaded"));
+    QDomDocument document;
+    if (!document.setContent(manifest)) {
+        log()->error(QStringLiteral("Unable to load DOM for version.xml"));
+        return false;
+    }
+    const QDomElement root = document.documentElement();
+    if (root.tagName().compare(QLatin1String("ZeltoUpdate"), Qt::CaseInsensitive) != 0) {
+        log()->error(QStringLiteral("Invalid root element in version.xml"));
+        return false;
+    }
+    bool present = false;
+    version = attributeOf(root, QStringLiteral("Version"), present);
+    if (!present) {
+        log()->error(QStringLiteral("Missing Version tag in version.xml"));
+        return false;
+    }
+    if (version == running) {
+        log()->info(QStringLiteral("Current version is up to date"));
+        return true;
+    }
+    log()->info(QStringLiteral("Current version is out of date, proceeding with the update"));
+    const QString previous = attributeOf(root, QStringLiteral("PreviousVersion"), present);
+    if (present && previous == running)
+        m_useDeltas = true;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_newVersion = version;
+        m_state = Downloading;
+        m_filesTotal = 0;
+    }
+
+    // The whole list is checked before anything is fetched.
+    QList<FileNode> files;
+    for (QDomElement element = root.firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
+        if (element.tagName().compare(QLatin1String("File"), Qt::CaseInsensitive) != 0)
+            continue;
+        FileNode node;
+        const int problem = readFileNode(element, node);
+        if (problem != 0) {
+            log()->error(problem == 1 ? QStringLiteral("Invalid file node in version.xml")
+                                      : QStringLiteral("Invalid data at file node in version.xml"));
+            m_useDeltas = false;
+            return false;
+        }
+        files << node;
+        QMutexLocker lock(&m_stateMutex);
+        ++m_filesTotal;
+    }
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_filesDone = 0;
+    }
+    for (const FileNode& node : files) {
+        const bool fetched = fetchUpdateFile(tempFolder, node.name, node.size, node.md5);
+        {
+            QMutexLocker lock(&m_stateMutex);
+            ++m_filesDone;
+        }
+        if (!fetched) {
+            m_useDeltas = false;
+            return false;
+        }
+    }
+    m_useDeltas = false;
+    return true;
+}
+
+bool Updater::readUpdateJson(const QByteArray& descriptor, QByteArray& manifest)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(descriptor, &error);
+    if (error.error != QJsonParseError::NoError || document.isNull()) {
+        log()->error(QStringLiteral("Unable to parse update.json"));
+        return false;
+    }
+    const QJsonObject root = document.object();
+    if (!document.isObject() || !root.contains(QLatin1String("xml")) || !root.contains(QLatin1String("md5"))) {
+        log()->error(QStringLiteral("Attributes not found in update.json"));
+        return false;
+    }
+    if (!root.value(QLatin1String("xml")).isString() || !root.value(QLatin1String("md5")).isString()) {
+        log()->error(QStringLiteral("Attributes of update.json are not texts"));
+        return false;
+    }
+    const QByteArray xml = root.value(QLatin1String("xml")).toString().toUtf8();
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(xml, QCryptographicHash::Md5).toHex());
+    if (digest != root.value(QLatin1String("md5")).toString()) {
+        log()->error(QStringLiteral("MD5 hash does not match in update.json"));
+        return false;
+    }
+    manifest = xml;
+    return true;
+}
+
+bool Updater::fetchUpdateFile(const QString& tempFolder, const QString& name, qint64 size, const QString& md5)
+{
+    const QString target = tempFolder + QLatin1Char('/') + name;
+    const QString current = m_currentLibsDir + QLatin1Char('/') + name;
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        log()->info("Creating path: %1", folder);
+        QDir().mkpath(folder);
+    }
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        if (hasSizeAndDigest(target, size, md5)) {
+            log()->info("File already downloaded: %1", name);
+            return true;
+        }
+        if (!QFile::remove(target)) {
+            log()->info("Unable to delete file: %1", name);
+            return false;
+        }
+    }
+    if (hasSizeAndDigest(current, size, md5)) {
+        if (QFile::copy(current, target)) {
+            log()->info("File copied from current version: %1", name);
+            return true;
+        }
+        QFile::remove(target);
+    }
+    if (m_useDeltas && fetchByDelta(target, current, name, size, md5))
+        return true;
+
+    QByteArray bytes;
+    if (!downloadToMemory(fileUrl(name), bytes, size)) {
+        log()->error("Failed downloading file: %1", name);
+        return false;
+    }
+    if (!writeWholeFile(target, bytes)) {
+        // A full disk: nothing half-written stays behind.
+        QFile::remove(target);
+        log()->error("Unable to open file for writing: %1", name);
+        return false;
+    }
+    QFile check(target);
+    if (!check.open(QIODevice::ReadOnly)) {
+        log()->error("Unable to open file for reading: %1", name);
+        return false;
+    }
+    check.close();
+    if (fileMd5(target) == md5)
+        return true;
+    log()->error("Downloaded file is not correct: %1", name);
+    return false;
+}
+
+bool Updater::fetchByDelta(const QString& target, const QString& current, const QString& name, qint64 size,
+                           const QString& md5)
+{
+    const QString patchPath = target + QStringLiteral(".diffz");
+    const QString oldPath = target + QStringLiteral(".old");
+    auto removeTransients = [&] {
+        QFile::remove(patchPath);
+        QFile::remove(oldPath);
+    };
+    // A patch is far smaller than the file it rebuilds; the limits only
+    // keep a hostile answer from filling the memory.
+    const qint64 currentSize = QFileInfo(current).size();
+    const qint64 patchLimit = qMin<qint64>(0x7FFFFFFF, 4 * size + currentSize + 1024 * 1024);
+    QByteArray compressed;
+    if (!downloadToMemory(fileUrl(name, QStringLiteral(".diffz")), compressed, patchLimit))
+        return false;
+    QByteArray patch;
+    // A damaged stream expands to nothing, which the applier refuses.
+    uncompressCapped(compressed, int(patchLimit), patch);
+    compressed.clear();
+    if (!writeWholeFile(patchPath, patch)) {
+        QFile::remove(patchPath);
+        log()->error("Unable to open file for writing: %1", patchPath);
+        return false;
+    }
+    patch.clear();
+    if (!QFileInfo(current).isFile()) {
+        removeTransients();
+        log()->error("File doesn't exist in the current version, can not use delta updates: %1", current);
+        return false;
+    }
+    QFile::remove(oldPath);
+    if (!QFile::copy(current, oldPath)) {
+        removeTransients();
+        log()->error("Can not copy a file to the temp directory: %1", current);
+        return false;
+    }
+    const int result = applyPatch(oldPath, patchPath, target);
+    if (result != PatchOk) {
+        removeTransients();
+        QFile::remove(target);
+        log()->error("Delta wasn't applied successfully: %1", patchPath);
+        return false;
+    }
+    QFile check(target);
+    if (!check.open(QIODevice::ReadOnly)) {
+        removeTransients();
+        log()->error("Unable to open file for reading: %1", name);
+        return false;
+    }
+    check.close();
+    removeTransients();
+    if (QFileInfo(target).size() == size && fileMd5(target) == md5) {
+        log()->info("Delta applied successfully: %1", name);
+        return true;
+    }
+    QFile::remove(target);
+    log()->error("Delta applied unsuccessfully: %1", name);
+    return false;
+}
+
+bool Updater::downloadToMemory(const QUrl& url, QByteArray& bytes, qint64 maxBytes)
+{
+    log()->info("Starting download: %1", url.toString());
+    bytes.clear();
+    QNetworkRequest request(url);
+    // Certificates are always checked; a developer's test authority is
+    // added only through its override.
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    DeveloperCa::apply(ssl);
+    request.setSslConfiguration(ssl);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkReply* reply = m_networkManager->get(request);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        if (!tooLarge && (received > maxBytes || total > maxBytes)) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    timer.start(m_downloadTimeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+    timer.stop();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Only a plain answer counts: a redirect or any other status is a
+    // failure, not a body.
+    const bool ok = !timedOut && !tooLarge && reply->error() == QNetworkReply::NoError && status == 200;
+    if (ok)
+        bytes = reply->readAll();
+    delete reply;
+    if (!ok || bytes.size() > maxBytes) {
+        bytes.clear();
+        log()->error(QStringLiteral("Download failed"));
+        return false;
+    }
+    log()->info(QStringLiteral("Download completed successfully"));
+    return true;
+}

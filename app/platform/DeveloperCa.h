@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+
+class QSslCertificate;
+class QSslConfiguration;
+
+// Test builds only (ZELTO_TEST_HOOKS): ZELTO_DEVELOPER_CA names a PEM file
+// whose certificates are trusted in addition to the system's, so that
+// clients can reach the stand-in servers over HTTPS with every certificate
+// check on. Shipped builds trust the system's authorities alone.
+namespace DeveloperCa {
+
+// The certificates of the override; empty when it is not set or unreadable.
+QList<QSslCertificate> certificates();
+
+// Adds them to a configuration's authorities; nothing else changes.
+void apply(QSslConfiguration& configuration);
+
+} // namespace DeveloperCa

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+
+#include "StandInService.h"
+
+class LoopbackHttpServer;
+
+// The update server: below /zd/update/ it serves the literal bytes that a
+// test publishes by relative path (the descriptor update.json, whole files,
+// ".diffz" patches) and answers 404 for anything else. Run it on a
+// LoopbackHttpServer with useTls(): the client reaches it over HTTPS only.
+class UpdateServerStandIn : public StandInService
+{
+public:
+    static const char* const kBasePath;  // "/zd/update/"
+
+    // "https://127.0.0.1:<port>/zd/update/", the form of the update setting.
+    static QString baseUrl(const LoopbackHttpServer& server);
+    // The path below the base of a recorded request, or "" for other paths.
+    static QString relativePath(const QByteArray& path);
+
+    bool handles(const HttpRequest& request) const override;
+    void answer(const HttpRequest& request, const Behaviour& behaviour, HttpResponse& response,
+                RecordedRequest& record) override;
+
+    void publish(const QString& relativePath, const QByteArray& bytes);
+    void unpublish(const QString& relativePath);
+    void clear();
+
+private:
+    mutable QMutex m_mutex;
+    QMap<QString, QByteArray> m_files;
+};

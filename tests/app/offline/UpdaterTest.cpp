@@ -1,0 +1,596 @@
+// The update thread against the update server stand-in over loopback HTTPS:
+// up to date, new versions by whole files and by delta patches, hostile
+// descriptors, manifests and files, and the program folders it leaves for
+// the launcher.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "LibsFolder.h"
+#include "OfflineTestSupport.h"
+#include "PatchWriter.h"
+#include "StandInCertificates.h"
+#include "UpdateRelease.h"
+#include "LoopbackHttpServer.h"
+#include "UpdateServerStandIn.h"
+#include "offline/LibsFolderNames.h"
+#include "offline/Updater.h"
+
+namespace {
+
+const QString kRunning = QStringLiteral("1.0.0.0");
+const QString kNew = QStringLiteral("1.1.0.0");
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(bytes.size(), file.write(bytes));
+}
+
+std::map<QString, QByteArray> filesBelow(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    std::function<void(const QString&)> walk = [&](const QString& path) {
+        for (const QFileInfo& info : QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (info.isDir() && !info.isSymLink())
+                walk(info.filePath());
+            else
+                files[QDir(folder).relativeFilePath(info.filePath())] = readAll(info.filePath());
+        }
+    };
+    walk(folder);
+    return files;
+}
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char& c : bytes)
+        c = char(generator.bounded(256));
+    return bytes;
+}
+
+struct Outcome
+{
+    int state = -1;
+    bool ready = false;
+    QString newVersion;
+    int filesTotal = 0;
+    int filesDone = 0;
+};
+
+class UpdaterTest : public OfflineTest
+{
+public:
+    static void SetUpTestSuite() { certificates = new StandInCertificates; }
+    static void TearDownTestSuite()
+    {
+        delete certificates;
+        certificates = nullptr;
+    }
+
+    void SetUp() override
+    {
+        OfflineTest::SetUp();
+        ASSERT_TRUE(certificates->isValid()) << certificates->error().toStdString();
+        qputenv("ZELTO_DEVELOPER_CA", QFile::encodeName(certificates->caPath()));
+        QCoreApplication::setApplicationVersion(kRunning);
+        server.reset(new LoopbackHttpServer);
+        updates = std::make_shared<UpdateServerStandIn>();
+        server->addService(updates);
+        server->useTls(certificates->serverCertificate(), certificates->serverKey());
+        ASSERT_TRUE(server->start());
+
+        install = folder("installation");
+        current = install + "/libs_004";
+        library = readAll(FAKE_WITH_MAIN);
+        ASSERT_FALSE(library.isEmpty());
+        oldA = randomBytes(40000, 1);
+        newA = oldA;
+        for (int i = 0; i < 40000; i += 997)
+            newA[i] = char(newA[i] + 1);
+        newA += "appended in the new version";
+        oldFiles = { { "libzelto.so", library }, { "a.so", oldA }, { "docs/c.txt", "unchanged text\n" } };
+        for (const auto& file : oldFiles)
+            writeFile(current + "/" + file.first, file.second);
+        release = { { "libzelto.so", library }, { "a.so", newA }, { "docs/c.txt", "unchanged text\n" },
+                    { "plugins/new.so", "a new file" } };
+    }
+
+    void TearDown() override
+    {
+        server.reset();
+        qunsetenv("ZELTO_DEVELOPER_CA");
+        OfflineTest::TearDown();
+    }
+
+    // Publishes the release's descriptor and whole files.
+    void publishRelease(const QString& previous = QString())
+    {
+        updates->publish("update.json", descriptorJson(manifestXml(kNew, previous, release)));
+        for (const ReleaseFile& file : release)
+            updates->publish(file.name, file.bytes);
+    }
+
+    // The paths asked for below the update address, in order.
+    QStringList requested() const
+    {
+        QStringList paths;
+        for (const RecordedRequest& record : server->requests())
+            paths << UpdateServerStandIn::relativePath(record.path);
+        return paths;
+    }
+
+    // The same behaviours for the requests of each of two checks.
+    void queueForTwoChecks(const QList<Behaviour>& behaviours)
+    {
+        for (int check = 0; check < 2; ++check) {
+            for (const Behaviour& behaviour : behaviours)
+                server->queueBehaviour(behaviour);
+        }
+    }
+
+    // Runs an updater to its end, logging in when it waits for a log-in.
+    Outcome runUpdater(const QString& currentFolder, const QString& installFolder, int timeoutMs = 20000,
+                       const std::function<void(Updater&)>& prepare = {})
+    {
+        Updater updater;
+        updater.configure(installFolder, currentFolder, 1, UpdateServerStandIn::baseUrl(*server));
+        updater.setDownloadTimeoutMs(timeoutMs);
+        if (prepare)
+            prepare(updater);
+        updater.start();
+        QElapsedTimer clock;
+        clock.start();
+        while (!updater.wait(20)) {
+            if (updater.state() == Updater::WaitingForLogin)
+                updater.wakeAfterLogin();
+            if (clock.elapsed() > 90000) {
+                ADD_FAILURE() << "the updater did not end";
+                break;
+            }
+        }
+        return { updater.state(), updater.isUpdateReady(), updater.newVersion(), updater.filesTotal(),
+                 updater.filesDone() };
+    }
+
+    Outcome runUpdater() { return runUpdater(current, install); }
+
+    std::map<QString, QByteArray> releaseFiles() const
+    {
+        std::map<QString, QByteArray> files;
+        for (const ReleaseFile& file : release)
+            files[file.name] = file.bytes;
+        return files;
+    }
+
+    QStringList folders() const { return QDir(install).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+
+    static StandInCertificates* certificates;
+    std::unique_ptr<LoopbackHttpServer> server;
+    std::shared_ptr<UpdateServerStandIn> updates;
+    QString install, current;
+    QByteArray library, oldA, newA;
+    std::map<QString, QByteArray> oldFiles;
+    QList<ReleaseFile> release;
+};
+
+StandInCertificates* UpdaterTest::certificates = nullptr;
+
+TEST_F(UpdaterTest, UpToDateFetchesNothing)
+{
+    QList<ReleaseFile> same;
+    for (const auto& file : oldFiles)
+        same << ReleaseFile{ file.first, file.second };
+    updates->publish("update.json", descriptorJson(manifestXml(kRunning, QString(), same)));
+    const Outcome outcome = runUpdater();
+    EXPECT_EQ(Updater::UpToDate, outcome.state);
+    EXPECT_TRUE(outcome.ready);
+    EXPECT_TRUE(outcome.newVersion.isEmpty());
+    EXPECT_EQ(QStringList({ "update.json" }), requested());
+    EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
+    EXPECT_EQ(oldFiles, filesBelow(current));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("Current version is up to date"));
+    EXPECT_TRUE(log.contains("Version is up to date, exiting update thread"));
+}
+
+TEST_F(UpdaterTest, NewVersionWithWholeFilesBecomesTheLaunchersChoice)
+{
+    publishRelease();
+    const Outcome outcome = runUpdater();
+    EXPECT_EQ(Updater::Finished, outcome.state);
+    EXPECT_TRUE(outcome.ready);
+    EXPECT_EQ(kNew, outcome.newVersion);
+    EXPECT_EQ(4, outcome.filesTotal);
+    EXPECT_EQ(4, outcome.filesDone);
+    // Unchanged files come from the running version; the verification pass
+    // finds everything in place.
+    EXPECT_EQ(QStringList({ "update.json", "a.so", "plugins/new.so", "update.json" }), requested());
+    EXPECT_EQ(QStringList({ "libs_004", "libs_005" }), folders());
+    EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
+    EXPECT_EQ(oldFiles, filesBelow(current));
+
+    std::vector<RejectedFolder> rejected;
+    const std::vector<std::string> chosen = findLibsFolders(install.toStdString(), rejected);
+    ASSERT_EQ(2u, chosen.size());
+    EXPECT_EQ((install + "/libs_005").toStdString(), chosen.front());
+
+    const QString log = logText();
+    for (const char* line : { "INFO Updater - [^\\n]*Starting up", "AppData cleaned up", "Going to sleep 0 s",
+                              "Current version is out of date, proceeding with the update",
+                              "File copied from current version: docs/c.txt", "File already downloaded: a.so",
+                              "Update verified, going to rename temp dir",
+                              "Temp dir successfully renamed to: .*/installation/libs_005, exiting update thread" })
+        EXPECT_TRUE(log.contains(QRegularExpression(line))) << line;
+}
+
+TEST_F(UpdaterTest, NewVersionByDeltaPatches)
+{
+    publishRelease(kRunning);
+    updates->unpublish("a.so");  // only the patch can bring it
+    updates->publish("a.so.diffz", qCompress(makePatch(oldA, newA)));
+    // A patch that rebuilds the wrong bytes: the whole file is taken instead.
+    release << ReleaseFile{ "wrong.bin", "the right bytes" };
+    writeFile(current + "/wrong.bin", "old bytes");
+    updates->publish("update.json", descriptorJson(manifestXml(kNew, kRunning, release)));
+    updates->publish("wrong.bin", "the right bytes");
+    updates->publish("wrong.bin.diffz", qCompress(makePatch("old bytes", "the WRONG bytes")));
+    // A file the running version lacks cannot be patched.
+    updates->publish("plugins/new.so.diffz", qCompress(makePatch("", "a new file")));
+
+    const Outcome outcome = runUpdater();
+    EXPECT_EQ(Updater::Finished, outcome.state);
+    EXPECT_TRUE(outcome.ready);
+    std::map<QString, QByteArray> expected = releaseFiles();
+    EXPECT_EQ(expected, filesBelow(install + "/libs_005"));
+    const QStringList requests = requested();
+    EXPECT_TRUE(requests.contains("a.so.diffz"));
+    EXPECT_FALSE(requests.contains("a.so"));
+    EXPECT_TRUE(requests.contains("wrong.bin"));
+    EXPECT_TRUE(requests.contains("plugins/new.so"));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("Delta applied successfully: a.so"));
+    EXPECT_TRUE(log.contains("Delta applied unsuccessfully: wrong.bin"));
+    EXPECT_TRUE(log.contains("File doesn't exist in the current version, can not use delta updates: " + current
+                             + "/plugins/new.so"));
+}
+
+TEST_F(UpdaterTest, PatchesAreIgnoredWithoutTheRightPreviousVersion)
+{
+    publishRelease(QStringLiteral("0.9.0.0"));
+    updates->publish("a.so.diffz", qCompress(makePatch(oldA, newA)));
+    EXPECT_TRUE(runUpdater().ready);
+    EXPECT_FALSE(requested().contains("a.so.diffz"));
+    EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
+}
+
+struct BadCase
+{
+    const char* name;
+    std::function<void(UpdaterTest&)> setup;
+    const char* logged;
+    bool fetchesFiles = false;  // whether any file was asked for before the failure
+};
+
+QByteArray fileNode(const QByteArray& attributes)
+{
+    return "<ZeltoUpdate Version=\"1.1.0.0\"><File Name=\"ok.txt\" Size=\"2\" Md5=\"" + opensslMd5Hex("ok")
+        + "\"/><File " + attributes + "/></ZeltoUpdate>";
+}
+
+std::vector<BadCase> badCases()
+{
+    auto descriptor = [](const QByteArray& text) {
+        return [text](UpdaterTest& test) { test.updates->publish("update.json", text); };
+    };
+    auto manifest = [](const QByteArray& xml) {
+        return [xml](UpdaterTest& test) {
+            test.updates->publish("update.json", descriptorJson(xml));
+            test.updates->publish("ok.txt", "ok");
+        };
+    };
+    const QByteArray xml = manifestXml("1.1.0.0", QString(), { { "ok.txt", "ok" } });
+    const QByteArray md5 = opensslMd5Hex(xml);
+    const QByteArray good = "Size=\"2\" Md5=\"" + opensslMd5Hex("ok") + "\"";
+    // The release, with these behaviours for the requests of each check
+    // (update.json first, then a.so: the other files are unchanged).
+    auto onRequests = [](std::function<QList<Behaviour>(UpdaterTest&)> behaviours) {
+        return [behaviours](UpdaterTest& test) {
+            test.publishRelease();
+            test.updates->publish("elsewhere.json", descriptorJson(manifestXml("1.1.0.0", QString(), test.release)));
+            test.queueForTwoChecks(behaviours(test));
+        };
+    };
+    auto fixed = [onRequests](const QList<Behaviour>& behaviours) {
+        return onRequests([behaviours](UpdaterTest&) { return behaviours; });
+    };
+    const Behaviour plain;
+    Behaviour missing;
+    missing.httpStatus = 404;
+    Behaviour redirect;
+    redirect.httpStatus = 302;
+    redirect.location = "/zd/update/elsewhere.json";
+    Behaviour cut;
+    cut.action = Behaviour::CloseMidAnswer;
+    Behaviour larger;
+    larger.body = QByteArray(100000, 'L');
+    auto damaged = onRequests([plain](UpdaterTest& test) {
+        Behaviour damage;
+        damage.body = test.newA;
+        for (int i = 100; i < 110; ++i)
+            damage.body[i] = char(damage.body[i] ^ 0x5A);
+        return QList<Behaviour>{ plain, damage };
+    });
+
+    return {
+        { "descriptor not JSON", descriptor("this is not json"), "Unable to parse update.json" },
+        { "descriptor with a comment", descriptor("// comment\n" + descriptorJson(xml)), "Unable to parse update.json" },
+        { "descriptor root is a string", descriptor("\"text\""), "Unable to parse update.json" },
+        { "descriptor root is an array", descriptor("[\"xml\", \"md5\"]"), "Attributes not found in update.json" },
+        { "descriptor without md5", descriptor("{\"xml\": \"<ZeltoUpdate Version='2'/>\"}"),
+          "Attributes not found in update.json" },
+        { "upper-case md5", descriptor(descriptorJson(xml, md5.toUpper())), "MD5 hash does not match in update.json" },
+        { "md5 of another text", descriptor(descriptorJson(xml, opensslMd5Hex("other"))),
+          "MD5 hash does not match in update.json" },
+        { "xml that is not a text", descriptor("{\"xml\": 5, \"md5\": \"" + md5 + "\"}"),
+          "Attributes of update.json are not texts" },
+        { "manifest that is not XML", manifest("<ZeltoUpdate Version="), "Unable to load DOM for version.xml" },
+        { "wrong root element", manifest("<Update Version=\"1.1.0.0\"/>"), "Invalid root element in version.xml" },
+        { "no version", manifest("<ZeltoUpdate/>"), "Missing Version tag in version.xml" },
+        { "name climbing out", manifest(fileNode("Name=\"../x\" " + good)), "Invalid data at file node in version.xml" },
+        { "name climbing from a folder", manifest(fileNode("Name=\"a/../../x\" " + good)),
+          "Invalid data at file node in version.xml" },
+        { "absolute name", manifest(fileNode("Name=\"/etc/x\" " + good)), "Invalid data at file node in version.xml" },
+        { "name with a drive", manifest(fileNode("Name=\"C:\\x\" " + good)), "Invalid data at file node in version.xml" },
+        { "upper-case file digest",
+          manifest(fileNode("Name=\"x\" Size=\"2\" Md5=\"" + opensslMd5Hex("ok").toUpper() + "\"")),
+          "Invalid data at file node in version.xml" },
+        { "digest of 31 characters",
+          manifest(fileNode("Name=\"x\" Size=\"2\" Md5=\"" + opensslMd5Hex("ok").left(31) + "\"")),
+          "Invalid data at file node in version.xml" },
+        { "size not a decimal number", manifest(fileNode("Name=\"x\" Size=\"0x2\" Md5=\"" + opensslMd5Hex("ok") + "\"")),
+          "Invalid data at file node in version.xml" },
+        { "size beyond 32 bits", manifest(fileNode("Name=\"x\" Size=\"4294967298\" Md5=\"" + opensslMd5Hex("ok") + "\"")),
+          "Invalid data at file node in version.xml" },
+        { "file node without a digest", manifest(fileNode("Name=\"x\" Size=\"2\"")), "Invalid file node in version.xml" },
+        { "descriptor missing", fixed({ missing }), "Unable to download update.json" },
+        { "descriptor redirected", fixed({ redirect }), "Unable to download update.json" },
+        { "file missing", fixed({ plain, missing }), "Failed downloading file: a.so", true },
+        { "file redirected", fixed({ plain, redirect }), "Failed downloading file: a.so", true },
+        { "file damaged", damaged, "Downloaded file is not correct: a.so", true },
+        { "file cut short", fixed({ plain, cut }), "Failed downloading file: a.so", true },
+        { "file larger than listed", fixed({ plain, larger }), "Failed downloading file: a.so", true },
+    };
+}
+
+TEST_F(UpdaterTest, RefusesBadDescriptorsManifestsAndFiles)
+{
+    for (const BadCase& row : badCases()) {
+        SCOPED_TRACE(row.name);
+        updates->clear();
+        server->clearBehaviours();
+        server->clearRequests();
+        QDir(install + "/temp").removeRecursively();
+        const int logStart = logText().size();
+        row.setup(*this);
+
+        const Outcome outcome = runUpdater();
+        EXPECT_EQ(Updater::Finished, outcome.state);
+        EXPECT_FALSE(outcome.ready);
+        const QString log = logText().mid(logStart);
+        EXPECT_TRUE(log.contains(row.logged)) << log.toStdString();
+        EXPECT_TRUE(log.contains("Update failed, waiting for first Login OK on update thread"));
+        EXPECT_TRUE(log.contains("Update failed, exiting on update thread"));
+        // Nothing fetched before the whole list passed; the running
+        // program folder untouched; no new one.
+        if (!row.fetchesFiles) {
+            for (const QString& request : requested())
+                EXPECT_EQ(QString("update.json"), request);
+        }
+        EXPECT_EQ(oldFiles, filesBelow(current));
+        EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
+        for (const auto& file : filesBelow(install + "/temp"))
+            EXPECT_FALSE(file.first.endsWith(".diffz") || file.first.endsWith(".old")) << file.first.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(install + "/x"));
+    }
+}
+
+TEST_F(UpdaterTest, FailedRunsLeaveVerifiedFilesForTheNext)
+{
+    publishRelease();
+    Behaviour missing;
+    missing.httpStatus = 404;
+    // First check: update.json, a.so, plugins/new.so; after the log-in:
+    // update.json, plugins/new.so.
+    for (const Behaviour& behaviour : { Behaviour(), Behaviour(), missing, Behaviour(), missing })
+        server->queueBehaviour(behaviour);
+    Outcome outcome = runUpdater();
+    EXPECT_FALSE(outcome.ready);
+    EXPECT_EQ(4, outcome.filesTotal);
+    EXPECT_EQ(4, outcome.filesDone);  // up to and including the failing one
+    EXPECT_EQ(newA, readAll(install + "/temp/a.so"));
+
+    // A wrong file in temp is replaced; a right one is kept.
+    writeFile(install + "/temp/docs/c.txt", "damaged text!!!");
+    server->clearBehaviours();
+    server->clearRequests();
+    outcome = runUpdater();
+    EXPECT_TRUE(outcome.ready);
+    EXPECT_EQ(QStringList({ "update.json", "plugins/new.so", "update.json" }), requested());
+    EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
+}
+
+TEST_F(UpdaterTest, CertificatesAreCheckedWithoutTheDeveloperOverride)
+{
+    publishRelease();
+    qunsetenv("ZELTO_DEVELOPER_CA");
+    const Outcome outcome = runUpdater();
+    EXPECT_EQ(Updater::Finished, outcome.state);
+    EXPECT_FALSE(outcome.ready);
+    EXPECT_TRUE(logText().contains("Unable to download update.json"));
+    EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
+}
+
+TEST_F(UpdaterTest, CleansTheInstallationFolderOnly)
+{
+    publishRelease();
+    const QString outside = folder("outside");
+    writeFile(outside + "/precious", "kept");
+    writeFile(install + "/libs_001/old", "old");
+    writeFile(install + "/TEMP/x", "x");
+    writeFile(install + "/other/x", "x");
+    writeFile(install + "/temp/leftover", "from an earlier run");
+    writeFile(install + "/loose file", "files stay");
+    ASSERT_TRUE(QFile::link(outside, install + "/linked"));
+
+    EXPECT_TRUE(runUpdater().ready);
+    EXPECT_EQ(QStringList({ "libs_004", "libs_005" }), folders());
+    EXPECT_TRUE(QFileInfo::exists(install + "/loose file"));
+    EXPECT_FALSE(QFileInfo(install + "/linked").isSymLink());
+    EXPECT_EQ(QByteArray("kept"), readAll(outside + "/precious"));
+    // temp becomes the new folder with what it held.
+    EXPECT_EQ(QByteArray("from an earlier run"), readAll(install + "/libs_005/leftover"));
+}
+
+TEST_F(UpdaterTest, WithoutAnInstallationFolderNothingIsTouched)
+{
+    publishRelease();
+    writeFile(install + "/libs_001/x", "x");
+    const Outcome outcome = runUpdater(current, QString());
+    EXPECT_EQ(Updater::UpToDate, outcome.state);
+    EXPECT_TRUE(requested().isEmpty());
+    EXPECT_EQ(QStringList({ "libs_001", "libs_004" }), folders());
+    EXPECT_TRUE(logText().contains("No installation folder, nothing to update"));
+}
+
+TEST_F(UpdaterTest, FolderNumbersGoOnPast999)
+{
+    publishRelease();
+    const QString last = install + "/libs_999";
+    ASSERT_TRUE(QDir(install).rename("libs_004", "libs_999"));
+    EXPECT_TRUE(runUpdater(last, install).ready);
+    EXPECT_EQ(QStringList({ "libs_1000", "libs_999" }), folders());
+    std::vector<RejectedFolder> rejected;
+    const std::vector<std::string> chosen = findLibsFolders(install.toStdString(), rejected);
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_EQ((install + "/libs_1000").toStdString(), chosen.front());
+
+    // The naming rule agrees with the launcher's.
+    const char* names[] = { "libs_001", "libs_1", "libs_999", "libs_1000", "LIBS_0998", "libs_abc", "libs_ABD",
+                            "libs_007", "libs_7", "libs_x.tmp", "lib_1", "libs_" };
+    for (const char* a : names) {
+        EXPECT_EQ(isLibsFolderName(std::string(a)), isLibsFolderName(QString(a))) << a;
+        for (const char* b : names)
+            EXPECT_EQ(compareLibsFolderNames(std::string(a), std::string(b)), compareLibsFolderNames(QString(a), QString(b)))
+                << a << " " << b;
+    }
+}
+
+TEST_F(UpdaterTest, AProgramFolderWithoutANumberGetsNoSuccessor)
+{
+    publishRelease();
+    const QString named = install + "/libs_custom";
+    ASSERT_TRUE(QDir(install).rename("libs_004", "libs_custom"));
+    const Outcome outcome = runUpdater(named, install);
+    EXPECT_EQ(Updater::Finished, outcome.state);
+    EXPECT_FALSE(outcome.ready);
+    EXPECT_TRUE(logText().contains("Unable to get a new update dir, exiting update thread"));
+    EXPECT_EQ(releaseFiles(), filesBelow(install + "/temp"));
+}
+
+TEST_F(UpdaterTest, OfflineModeIsUpToDateWithoutTheNetwork)
+{
+    publishRelease();
+    const Outcome outcome = runUpdater(current, install, 20000, [](Updater& u) { u.setOfflineMode(true); });
+    EXPECT_EQ(Updater::UpToDate, outcome.state);
+    EXPECT_TRUE(outcome.ready);
+    EXPECT_TRUE(requested().isEmpty());
+}
+
+TEST_F(UpdaterTest, ASilentServerTimesOut)
+{
+    publishRelease();
+    Behaviour silent;
+    silent.action = Behaviour::Silence;
+    server->setDefaultBehaviour(silent);
+    const Outcome outcome = runUpdater(current, install, 300);
+    EXPECT_FALSE(outcome.ready);
+    EXPECT_TRUE(logText().contains("Download failed"));
+    EXPECT_TRUE(logText().contains("Unable to download update.json"));
+}
+
+TEST_F(UpdaterTest, WakeUpEndsTheSleepAndTheThreadWaitsForALogIn)
+{
+    Behaviour missing;
+    missing.httpStatus = 404;
+    server->queueBehaviour(missing);
+    Updater updater;
+    updater.configure(install, current, 3600, UpdateServerStandIn::baseUrl(*server));
+    updater.start();
+    QElapsedTimer clock;
+    clock.start();
+    while (updater.state() != Updater::WaitingForLogin && clock.elapsed() < 20000) {
+        if (updater.state() == Updater::Sleeping)
+            updater.wakeUp();
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(Updater::WaitingForLogin, updater.state());
+    EXPECT_EQ(1, requested().size());
+    QThread::msleep(200);
+    EXPECT_TRUE(updater.isRunning());
+    EXPECT_EQ(1, requested().size());
+
+    // The log-in brings the second check, which now finds the release.
+    server->clearBehaviours();
+    publishRelease();
+    updater.wakeAfterLogin();
+    EXPECT_TRUE(updater.wait(30000));
+    EXPECT_TRUE(updater.isUpdateReady());
+    EXPECT_TRUE(logText().contains("Second update retry ok"));
+}
+
+// A disk that fills up: writes stop at a file-size limit (as on a full
+// disk, a write fails part-way).
+TEST_F(UpdaterTest, AFullDiskFailsTheRunAndLeavesNoPartialFile)
+{
+    release << ReleaseFile{ "huge.bin", randomBytes(600 * 1024, 9) };
+    publishRelease();
+    struct rlimit saved;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 256 * 1024;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
+    const Outcome outcome = runUpdater();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(outcome.ready);
+    EXPECT_TRUE(logText().contains("Unable to open file for writing: huge.bin"));
+    EXPECT_FALSE(QFileInfo::exists(install + "/temp/huge.bin"));
+    EXPECT_EQ(oldFiles, filesBelow(current));
+    EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
+}
+
+} // namespace
