@@ -9,6 +9,10 @@ namespace ZeltoKeys {
 // It must match the value that the installer and the web service use.
 inline constexpr char kTextCipherKeyPart[] = "344bd23cb07c8ea1cd6";
 
+// The AES-256 key of the analytics batches (32 characters); it must match
+// the collector's. The developer override's key replaces it.
+inline constexpr char kAnalyticsBodyKey[] = "q8Vt3LmZ0wXc5RbN7yHk2PdJ4sGf6AeU";
+
 // The key of the engine's enciphered configuration files (dictionaries.cfg,
 // settings.cfg) is never kept whole: it is assembled at run time as
 // (configKeyHead + configKeyTail) XOR configKeyMask, repeating the mask.

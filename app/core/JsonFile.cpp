@@ -10,14 +10,17 @@
 
 namespace {
 
-JsonFileStatus readWith(const Json::CharReaderBuilder& builder, const QString& path, Json::Value& root)
+JsonFileStatus readWith(const Json::CharReaderBuilder& builder, const QString& path, Json::Value& root,
+                        qint64 maxBytes = -1)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return JsonFileStatus::CannotOpen;
-    const QByteArray text = file.readAll();
+    const QByteArray text = maxBytes < 0 ? file.readAll() : file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return JsonFileStatus::CannotOpen;
+    if (maxBytes >= 0 && text.size() > maxBytes)
+        return JsonFileStatus::NotParsed;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     return reader->parse(text.constData(), text.constData() + text.size(), &root, &errors) ? JsonFileStatus::Parsed
@@ -31,11 +34,11 @@ bool readJsonFile(const QString& path, Json::Value& root)
     return readWith(Json::CharReaderBuilder(), path, root) == JsonFileStatus::Parsed;
 }
 
-JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root)
+JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root, qint64 maxBytes)
 {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
-    return readWith(builder, path, root);
+    return readWith(builder, path, root, maxBytes);
 }
 
 bool writeJsonFile(const QString& path, const Json::Value& root)

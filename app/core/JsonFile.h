@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QString;
 namespace Json { class Value; }
 
@@ -14,5 +16,6 @@ bool writeJsonFile(const QString& path, const Json::Value& root);
 enum class JsonFileStatus { Parsed, CannotOpen, NotParsed };
 
 // Strict reading: no comments, the root an object or an array, nothing after
-// it, no repeated member names.
-JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root);
+// it, no repeated member names. A file larger than `maxBytes` (when not
+// negative) does not parse.
+JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root, qint64 maxBytes = -1);

@@ -12,6 +12,7 @@
 #include "mainwindow/WindowHidden.h"
 #include "offline/ManagerOffline.h"
 #include "offline/Updater.h"
+#include "services/Analytics.h"
 #include "platform/ConnectedState.h"
 #include "services/Analytics.h"
 #include "ui_MainWindow.h"

@@ -147,7 +147,7 @@ bool MainWindow::switchOnlineOfflineIfNecessary()
     if (changed) {
         // The menu's online/offline entries come with the menu; the
         // analytics flush follows the mode.
-        Analytics::instance()->setOfflineMode(offline);
+        Analytics::instance()->setOffline(offline);
     }
     return offline;
 }

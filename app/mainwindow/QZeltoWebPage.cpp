@@ -4,13 +4,12 @@
 #include <QUrl>
 
 #include "platform/UrlOpener.h"
+#include "services/ProxyManager.h"
 
 QZeltoWebPage::QZeltoWebPage(QObject* parent)
     : QWebPage(parent)
 {
-    // The page's network access manager has no proxy of its own, so its
-    // requests follow the application-wide proxy that the proxy manager
-    // installs.
+    ProxyManager::applyToNetworkManager(networkAccessManager());
 }
 
 bool QZeltoWebPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type)

@@ -2,17 +2,79 @@
 
 #include "core/AppLog.h"
 #include "core/JsonFile.h"
+#include "services/Analytics.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <json/json.h>
 
+namespace {
+
+// A day of periods takes a few KiB; a larger file is damaged.
+constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
+} // namespace
 
 FocusTimeTracker* FocusTimeTracker::instance()
 {
     static FocusTimeTracker* tracker = new FocusTimeTracker;
     return tracker;
+}
+
+FocusTimeTracker::FocusTimeTracker()
+    : m_periodStart(QDateTime::currentDateTime())
+{
+}
+
+void FocusTimeTracker::start()
+{
+    m_active = true;
+    m_periodTimer.restart();
+    m_periodStart = QDateTime::currentDateTime();
+}
+
+void FocusTimeTracker::stop()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_periods.append({ m_periodStart, static_cast<int>(m_periodTimer.elapsed() / 1000) });
+}
+
+int FocusTimeTracker::focusSecondsLast24h()
+{
+    const QDateTime limit = QDateTime::currentDateTime().addDays(-1);
+    int total = 0;
+    for (auto it = m_periods.begin(); it != m_periods.end();) {
+        if (it->start < limit && it->start.addSecs(it->seconds) < limit) {
+            it = m_periods.erase(it);
+            continue;
+        }
+        total += it->seconds;
+        ++it;
+    }
+    return total;
+}
+
+QString FocusTimeTracker::bucket(int minutes)
+{
+    struct Step {
+        int below;
+        const char* text;
+    };
+    static const Step steps[] = { { 1, "< 1 min" },     { 5, "1-5 min" },   { 15, "5-15 min" }, { 30, "15-30 min" },
+                                  { 60, "30-60 min" },  { 120, "1-2 h" },   { 240, "2-4 h" },   { 480, "4-8 h" },
+                                  { 960, "8-16 h" } };
+    for (const Step& step : steps) {
+        if (minutes < step.below)
+            return QString::fromLatin1(step.text);
+    }
+    return QStringLiteral("16-24 h");
+}
+
+void FocusTimeTracker::reportFocusTime()
+{
+    Analytics::instance()->deviceData(QStringLiteral("Global.FocusTime"), bucket(focusSecondsLast24h() / 60));
 }
 
 void FocusTimeTracker::setDataDir(const QString& folder)
@@ -25,35 +87,37 @@ QString FocusTimeTracker::filePath() const
     return QDir(m_dataDir).filePath(QStringLiteral("time_tracker.json"));
 }
 
-void FocusTimeTracker::load()
-{
-    m_periods.clear();
-    if (!QFile::exists(filePath()))
-        return;
-    Json::Value root;
-    if (!readJsonFile(filePath(), root) || !root.isArray()) {
-        AppLog::instance()->system()->warn("Unable to read %1", filePath());
-        return;
-    }
-    for (const Json::Value& item : root) {
-        if (!item.isObject() || !item["start"].isString() || !item["end"].isString())
-            continue;
-        const QDateTime start = QDateTime::fromString(QString::fromStdString(item["start"].asString()), Qt::ISODate);
-        const QDateTime end = QDateTime::fromString(QString::fromStdString(item["end"].asString()), Qt::ISODate);
-        if (start.isValid() && end.isValid())
-            m_periods.append({start, end});
-    }
-}
-
 void FocusTimeTracker::save()
 {
-    Json::Value root(Json::arrayValue);
-    for (const Period& period : m_periods) {
-        Json::Value item(Json::objectValue);
-        item["start"] = period.first.toString(Qt::ISODate).toStdString();
-        item["end"] = period.second.toString(Qt::ISODate).toStdString();
-        root.append(item);
-    }
+    // One member per period: start in ms since the epoch -> seconds, both as text.
+    Json::Value root(Json::nullValue);
+    for (const Period& period : m_periods)
+        root[std::to_string(period.start.toMSecsSinceEpoch())] = std::to_string(period.seconds);
     if (!writeJsonFile(filePath(), root))
         AppLog::instance()->system()->warn("Unable to write %1", filePath());
+}
+
+void FocusTimeTracker::load()
+{
+    Json::Value root;
+    const JsonFileStatus read = readJsonFileStrict(filePath(), root, kMaxFileBytes);
+    if (read == JsonFileStatus::CannotOpen)
+        return;
+    m_periods.clear();
+    if (read == JsonFileStatus::NotParsed) {
+        AppLog::instance()->system()->warn("Unable to parse %1", filePath());
+        return;
+    }
+    if (!root.isObject())
+        return;
+    // Members come in the order of their names, as they were written.
+    for (const std::string& name : root.getMemberNames()) {
+        bool startOk = false;
+        bool secondsOk = false;
+        const qint64 ms = QString::fromStdString(name).toLongLong(&startOk, 10);
+        const Json::Value& value = root[name];
+        const int seconds = value.isString() ? QString::fromStdString(value.asString()).toInt(&secondsOk, 10) : 0;
+        if (startOk && secondsOk && seconds >= 0)
+            m_periods.append({ QDateTime::fromMSecsSinceEpoch(ms), seconds });
+    }
 }

@@ -1,34 +1,47 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
-#include <QPair>
 #include <QString>
 
-// The periods in which the main window had the focus, kept across runs in
-// "time_tracker.json" in the data folder. Recording the periods follows
-// with the main window; this keeps and stores the list.
+// How long the main window is the active window. Each stretch between
+// activation and deactivation is one period; the periods are kept across
+// runs in "time_tracker.json" and the total of the last 24 hours is
+// reported to analytics as a bucket.
 class FocusTimeTracker
 {
 public:
-    using Period = QPair<QDateTime, QDateTime>;
+    struct Period {
+        QDateTime start;
+        int seconds = 0;
+    };
 
     static FocusTimeTracker* instance();
+    FocusTimeTracker();
+
+    void start();
+    void stop();
+    // The focus seconds of the last day; forgets periods that ended before it.
+    int focusSecondsLast24h();
+    // Queues "Global.FocusTime" with the bucket of the last day.
+    void reportFocusTime();
+    static QString bucket(int minutes);
+
+    void save();
+    void load();
 
     void setDataDir(const QString& folder);
     QString filePath() const;
 
-    // Reads the file; a missing or unreadable file gives an empty list.
-    void load();
-    // Writes the list (to a temporary file renamed into place).
-    void save();
-
+    bool isActive() const { return m_active; }
     QList<Period> periods() const { return m_periods; }
-    void addPeriod(const QDateTime& start, const QDateTime& end) { m_periods.append({start, end}); }
+    void addPeriod(const QDateTime& start, int seconds) { m_periods.append({ start, seconds }); }
 
 private:
-    FocusTimeTracker() = default;
-
+    bool m_active = false;
     QString m_dataDir;
+    QDateTime m_periodStart;
+    QElapsedTimer m_periodTimer;
     QList<Period> m_periods;
 };

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QNetworkAccessManager;
 class QNetworkProxy;
 class QString;
 
-// Proxy management: the proxy modes that the settings store reports and
-// applying them to the whole application. Evaluating a PAC script follows
-// with the network client; until then the script mode applies no proxy.
+// Turns the connection settings into the proxy that the program's traffic
+// uses: none, the system's (environment and desktop settings as Qt reads
+// them), a PAC script's answer or a manual HTTP proxy. The result becomes
+// the application-wide proxy, which every network access manager without a
+// proxy of its own follows; web pages get it explicitly.
 class ProxyManager
 {
 public:
@@ -17,14 +21,27 @@ public:
         ProxyManual = 3
     };
 
-    // Builds an HTTP proxy and makes it the application-wide proxy when it
-    // differs from the current one (always with `force`); copies it into
-    // `proxy`. False, with `proxy` unchanged, when the port is no number.
+    // Builds the proxy of the stored mode and installs it application-wide.
+    // When nothing could be configured the application proxy stays as it
+    // was and the result is a default proxy (which defers to it).
+    static QNetworkProxy configureProxy(bool force);
+    static void reapplyProxy();
+    static void refreshProxySettings();
+    // Gives the manager the configured proxy as its own.
+    static void applyToNetworkManager(QNetworkAccessManager* manager);
+
+    // Builds an HTTP proxy, installs it and copies it into `proxy`. False,
+    // with `proxy` unchanged, when the port is no number.
     static bool makeHttpProxy(QNetworkProxy& proxy, const QString& host, const QString& port,
                               const QString& user, const QString& password, bool force);
-    // Applies the proxy mode stored in the settings.
-    static void refreshProxySettings();
-    // Gives the manager the application's current proxy; a null manager is
-    // only logged.
-    static void applyToNetworkManager(QNetworkAccessManager* manager);
+    // Unless forced, a proxy is installed only when its host, port and type
+    // all differ from the last one installed. Always true.
+    static bool setApplicationProxy(const QNetworkProxy& proxy, bool force);
+    // Unless forced, acts only while a proxy is installed. Always true.
+    static bool unsetApplicationProxy(bool force);
+
+    // The address asked about in automatic detection and of the PAC script,
+    // and the host given to the script (the product's domain after a dot).
+    static QString probeUrl();
+    static QString probeHost();
 };

@@ -687,10 +687,10 @@ TEST_F(MainWindowLogin, ConnectivitySwitchBeforeASearch)
     qputenv("ZELTO_FORCE_ONLINE", "1");
     Settings::instance()->setOffline(true);
     EXPECT_FALSE(window->switchOnlineOfflineIfNecessary());
-    EXPECT_FALSE(Analytics::instance()->isOfflineMode());
+    EXPECT_FALSE(Analytics::instance()->isOffline());
     qputenv("ZELTO_FORCE_ONLINE", "0");
     EXPECT_TRUE(window->switchOnlineOfflineIfNecessary());
-    EXPECT_TRUE(Analytics::instance()->isOfflineMode());
+    EXPECT_TRUE(Analytics::instance()->isOffline());
     EXPECT_TRUE(ManagerOffline::instance()->isOfflineMode());
 }
 

@@ -69,7 +69,13 @@ TEST_F(AnalyticsQueue, ItemsAreEscapedQueuedAndLogged)
     EXPECT_TRUE(log.contains("INFO Analytics - [KiB mem="));
     EXPECT_TRUE(log.contains("] Event: UI.Menu.About%26More\n"));
     EXPECT_TRUE(log.contains("] Event: Global.FirstExecution, Data: 1.0%26beta\n"));
+    // Device data is written at debug level only.
+    EXPECT_TRUE(log.contains("DEBUG Analytics - [KiB mem="));
     EXPECT_TRUE(log.contains("] DeviceData: Settings.Language, es\n"));
+    AppLog::instance()->setLevel(AppLogger::Info);
+    analytics->deviceData("Settings.Language", "ca");
+    AppLog::instance()->setLevel(AppLogger::Debug);
+    EXPECT_FALSE(newLog().contains("DeviceData: Settings.Language, ca"));
 }
 
 TEST_F(AnalyticsQueue, FullQueueReplacesItsNewestItem)
@@ -94,4 +100,244 @@ TEST_F(AnalyticsQueue, DisabledAnalyticsLogsButQueuesNothing)
     EXPECT_EQ(Analytics::instance()->pending().size(), before);
     EXPECT_EQ(Analytics::instance()->pending().last().name, QString("Test.Before"));
     EXPECT_TRUE(newLog().contains("Event: UI.Tray.Open"));
+}
+
+#include "AnalyticsCollectorStandIn.h"
+#include "LoopbackHttpServer.h"
+#include "capture/MachineId.h"
+
+#include <QCryptographicHash>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kAppId = "54321";
+const QByteArray kKey = "0123456789abcdef0123456789ABCDEF";
+
+// A client of its own (short timings) posting to the stand-in collector.
+class AnalyticsOverLoopback : public AnalyticsQueue
+{
+protected:
+    void SetUp() override
+    {
+        AnalyticsQueue::SetUp();
+        ASSERT_TRUE(dataDir.isValid());
+        collector = std::make_shared<AnalyticsCollectorStandIn>(kAppId, kKey);
+        server.addService(collector);
+        ASSERT_TRUE(server.start());
+        loadOverrides("<TestingSettings><Analytics url=\"http://" + server.hostAndPort().toLatin1()
+                      + "/capture_004\" id=\"" + kAppId + "\" pwd=\"" + kKey + "\"/></TestingSettings>");
+    }
+
+    void TearDown() override
+    {
+        server.stop();
+        loadOverrides("<TestingSettings/>");
+    }
+
+    std::unique_ptr<Analytics> client(bool offline = false)
+    {
+        Analytics::Timing timing;
+        timing.flushIntervalMs = 50;
+        timing.requestTimeoutMs = 300;
+        timing.firstRetryDelayMs = 100;
+        timing.maxRetryDelayMs = 400;
+        auto analytics = std::make_unique<Analytics>(timing);
+        analytics->setDataDir(dataDir.path());
+        analytics->setOffline(offline);
+        return analytics;
+    }
+
+    QByteArray fileText() const
+    {
+        QFile file(QDir(dataDir.path()).filePath("analytics.json"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeFile(const QByteArray& text) const
+    {
+        QFile file(QDir(dataDir.path()).filePath("analytics.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    QTemporaryDir dataDir;
+    LoopbackHttpServer server;
+    std::shared_ptr<AnalyticsCollectorStandIn> collector;
+};
+
+} // namespace
+
+TEST_F(AnalyticsOverLoopback, BatchesOfTenOneInFlightRemovedOnlyWhenConfirmed)
+{
+    Behaviour slow;
+    slow.delayMs = 200;
+    server.queueBehaviour(slow);
+    auto analytics = client();
+    EXPECT_EQ(analytics->device(),
+              QString(QCryptographicHash::hash(machineIdentifier().remove('-').toLatin1(), QCryptographicHash::Md5).toHex()));
+    analytics->event("UI.Menu.About&More");
+    analytics->eventWithData("Global.FirstExecution", "1.0");
+    analytics->deviceData("Settings.AutoRun", "true");
+    analytics->setUser("ana");
+    for (int i = 3; i < 25; ++i)
+        analytics->event(QString("Test.Event%1").arg(i));
+
+    // While the first batch waits for its answer nothing leaves the queue.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, 3000));
+    EXPECT_EQ(analytics->pending().size(), 25);
+    analytics->event("Test.Late");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 5000));
+
+    const QList<AnalyticsCollectorStandIn::Batch> batches = collector->batches();
+    ASSERT_EQ(batches.size(), 3);
+    EXPECT_EQ(batches[0].items.size(), 10);
+    EXPECT_EQ(batches[1].items.size(), 10);
+    EXPECT_EQ(batches[2].items.size(), 6);
+    EXPECT_EQ(server.maxRequestsInFlight(), 1);
+    for (const auto& batch : batches) {
+        EXPECT_TRUE(batch.signatureValid);
+        EXPECT_TRUE(batch.decrypted);
+    }
+    const auto& first = batches[0].items;
+    EXPECT_EQ(first[0].value("cmd"), QString("1"));
+    EXPECT_EQ(first[0].value("evt"), QString("UI.Menu.About%26More"));
+    EXPECT_EQ(first[0].value("dev"), analytics->device());
+    EXPECT_FALSE(first[0].contains("usr"));
+    EXPECT_EQ(first[1].value("data"), QString("1.0"));
+    EXPECT_EQ(first[2].value("cmd"), QString("2"));
+    EXPECT_EQ(first[2].value("key"), QString("Settings.AutoRun"));
+    EXPECT_EQ(first[2].value("val"), QString("true"));
+    EXPECT_EQ(first[3].value("usr"), QString(QCryptographicHash::hash("ana", QCryptographicHash::Md5).toHex()));
+    // The item queued while the first batch was out went with the last one.
+    EXPECT_EQ(batches[2].items.last().value("evt"), QString("Test.Late"));
+    EXPECT_EQ(server.requests().first().header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    // The batch text stays out of the log unless debugging.
+    EXPECT_TRUE(newLog().contains("DEBUG Analytics - [KiB mem="));
+}
+
+TEST_F(AnalyticsOverLoopback, FailedBatchesStayQueuedAndRetryWithADoublingCappedDelay)
+{
+    Behaviour silent;
+    silent.action = Behaviour::Silence;
+    Behaviour failing;
+    failing.httpStatus = 500;
+    server.queueBehaviour(silent);
+    for (int i = 0; i < 4; ++i)
+        server.queueBehaviour(failing);
+    auto analytics = client();
+    for (int i = 0; i < 10; ++i)
+        analytics->event(QString("Test.Event%1").arg(i));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->retryDelayMs() > 0; }, 3000));
+    // Until a batch is confirmed every item stays queued, none in flight.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (analytics->retryDelayMs() > 0) {
+            EXPECT_EQ(analytics->pending().size(), 10);
+        }
+        return analytics->pending().isEmpty();
+    }, 5000));
+    EXPECT_EQ(analytics->retryDelayMs(), 0);
+
+    // The gaps between attempts: the time-out, then 100, 200, 400, 400, 400 ms.
+    const QList<RecordedRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 6);
+    const int expectedGaps[] = { 300 + 100, 200, 400, 400, 400 };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const qint64 gap = requests[i + 1].receivedMs - requests[i].receivedMs;
+        // Qt's coarse timers may fire up to 5 % early.
+        EXPECT_GE(gap, expectedGaps[i] * 94 / 100);
+        EXPECT_LT(gap, expectedGaps[i] + 200);
+    }
+    // Every retry starts again from the front of the queue.
+    for (const auto& batch : collector->batches()) {
+        EXPECT_EQ(batch.items.size(), 10);
+        EXPECT_EQ(batch.items.first().value("evt"), QString("Test.Event0"));
+    }
+    const QString log = newLog();
+    EXPECT_TRUE(log.contains("Aborting request (timeout) flushIndex: 0"));
+    EXPECT_TRUE(log.contains("Reply error: InternalServerError"));
+    EXPECT_TRUE(log.contains("retryPending: retry timout in 0 s"));
+}
+
+TEST_F(AnalyticsOverLoopback, OfflineHoldsSendingUntilOnlineAgain)
+{
+    auto analytics = client(true);
+    analytics->event("Test.WhileOffline");
+    QTest::qWait(300);
+    EXPECT_EQ(server.requestCount(), 0);
+    analytics->setOffline(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 3000));
+
+    // Going offline while a retry waits does not stop sending for good.
+    server.queueBehaviour([] { Behaviour b; b.httpStatus = 500; return b; }());
+    analytics->event("Test.Retried");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->retryDelayMs() > 0; }, 3000));
+    analytics->setOffline(true);
+    QTest::qWait(300);
+    analytics->setOffline(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 3000));
+    EXPECT_EQ(collector->batches().last().items.first().value("evt"), QString("Test.Retried"));
+}
+
+TEST_F(AnalyticsOverLoopback, QueueIsKeptAcrossARestart)
+{
+    {
+        auto analytics = client(true);
+        analytics->savePending();
+        EXPECT_EQ(fileText(), QByteArray("{\"pending\":null}\n"));
+        analytics->event("UI.Menu.About");
+        analytics->deviceData("Settings.AutoRun", "true");
+        analytics->setUser("ana");
+        analytics->eventWithData("Global.Name", QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
+        analytics->savePending();
+    }
+    const QByteArray device = QCryptographicHash::hash(machineIdentifier().remove('-').toLatin1(),
+                                                       QCryptographicHash::Md5).toHex();
+    const QByteArray user = QCryptographicHash::hash("ana", QCryptographicHash::Md5).toHex();
+    EXPECT_EQ(fileText(), "{\"pending\":[{\"device\":\"" + device + "\",\"event\":\"UI.Menu.About\",\"type\":1,\"user\":\"\"},"
+                          "{\"device\":\"" + device + "\",\"key\":\"Settings.AutoRun\",\"type\":2,\"user\":\"\",\"value\":\"true\"},"
+                          "{\"data\":\"caf\xc3\xa9 ?\",\"device\":\"" + device + "\",\"event\":\"Global.Name\",\"type\":1,\"user\":\"" + user + "\"}]}\n");
+
+    auto restarted = client();
+    restarted->setUser("somebody else");
+    restarted->loadPending();
+    ASSERT_EQ(restarted->pending().size(), 3);
+    EXPECT_EQ(restarted->pending().at(2).user, QString(user));
+    EXPECT_EQ(restarted->pending().at(2).value, QString::fromUtf8("caf\xc3\xa9 ?"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarted->pending().isEmpty(); }, 3000));
+    ASSERT_EQ(collector->batches().size(), 1);
+    EXPECT_EQ(collector->batches().first().items.at(2).value("usr"), QString(user));
+}
+
+TEST_F(AnalyticsOverLoopback, DamagedQueueFilesLoadAsAnEmptyQueue)
+{
+    struct Row {
+        const char* name;
+        QByteArray text;  // null: no file
+        int expected;     // one item was queued before loading
+    };
+    const QByteArray good = "{\"pending\":[{\"device\":\"d\",\"event\":\"E\",\"type\":1,\"user\":\"\"},"
+                            "{\"device\":\"d\",\"event\":\"X\",\"type\":3,\"user\":\"\"},{\"event\":\"NoType\"}]}\n";
+    const Row rows[] = {
+        { "no file", QByteArray(), 1 },
+        { "good, with a type 3 item and one without type", good, 1 },
+        { "truncated", good.left(40), 0 },
+        { "not JSON", "<pending/>", 0 },
+        { "a comment", "// queue\n" + good, 0 },
+        { "a bare string", "\"pending\"", 0 },
+        { "huge", "{\"pending\":[" + QByteArray(5 * 1024 * 1024, ' ') + "]}", 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(QDir(dataDir.path()).filePath("analytics.json"));
+        if (!row.text.isNull())
+            writeFile(row.text);
+        auto analytics = client(true);
+        analytics->event("Test.Before");
+        analytics->loadPending();
+        EXPECT_EQ(analytics->pending().size(), row.expected);
+    }
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QScriptEngine;
+
+// Runs a PAC script in a script engine that offers the usual PAC functions
+// (debug, myIpAddress, isInNet, shExpMatch, dnsResolve) and asks its
+// FindProxyForURL which proxy to use. Every evaluation is stopped after
+// `timeLimitMs`, so that a looping script cannot hang the program.
+class ProxyAutoConfig : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString config READ getConfig WRITE setConfig)
+
+public:
+    explicit ProxyAutoConfig(int timeLimitMs = 1000);
+
+    // Evaluates the script text; its result and errors are ignored.
+    void setConfig(const QString& script);
+    QString getConfig() const;
+
+    // Whether the last evaluation ran out of time.
+    bool timedOut() const { return m_timedOut; }
+
+public slots:
+    // The script's answer; "DIRECT" without a FindProxyForURL function or
+    // when the function runs out of time; the error's text when it throws.
+    QString findProxyForUrl(const QString& url, const QString& host);
+
+private:
+    void startWatchdog();
+    void stopWatchdog();
+
+    QScriptEngine* m_engine;
+    int m_timeLimitMs;
+    bool m_timedOut = false;
+    class QTimer* m_watchdog;
+};

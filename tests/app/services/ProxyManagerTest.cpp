@@ -1,0 +1,448 @@
+#include "services/ProxyAutoConfig.h"
+#include "services/ProxyManager.h"
+
+#include "core/AppLog.h"
+#include "core/Settings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ForwardProxyStandIn.h"
+#include "LoopbackHttpServer.h"
+#include "PacScriptStandIn.h"
+
+namespace {
+
+// The origin server's name: clients never send loopback addresses through a
+// proxy, so requests that should go through it name the server instead.
+const QString kOriginName = QStringLiteral("origin.zelto.test");
+
+struct Fetched {
+    QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
+    QByteArray body;
+};
+
+Fetched fetch(QNetworkAccessManager& manager, const QString& url)
+{
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    Fetched result;
+    if (!finished.wait(8000))
+        return result;
+    result.error = reply->error();
+    result.body = reply->readAll();
+    return result;
+}
+
+class ProxyManagerOverLoopback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(logDir.isValid());
+        AppLog::instance()->init(logDir.path());
+        AppLog::instance()->setLevel(AppLogger::Debug);
+        scripts = std::make_shared<PacScriptStandIn>();
+        origin.addService(scripts);
+        ASSERT_TRUE(origin.start());
+        forwarder = std::make_shared<ForwardProxyStandIn>();
+        forwarder->addLoopbackName(kOriginName);
+        proxy.addService(forwarder);
+        ASSERT_TRUE(proxy.start());
+        scripts->setProxyAddress(proxy.hostAndPort());
+        setMode(ProxyManager::NoProxy);
+        ProxyManager::unsetApplicationProxy(true);
+    }
+
+    void TearDown() override
+    {
+        setMode(ProxyManager::NoProxy);
+        ProxyManager::unsetApplicationProxy(true);
+        Settings::instance()->setProxyUsername(QString());
+        Settings::instance()->setProxyPassword(QString());
+        proxy.stop();
+        origin.stop();
+        AppLog::instance()->shutdown();
+    }
+
+    static void setMode(ProxyManager::Mode mode)
+    {
+        Settings* settings = Settings::instance();
+        settings->setUseProxy(mode == ProxyManager::ProxyManual);
+        settings->setUseScriptAuto(mode == ProxyManager::ProxyScriptURL);
+        settings->setUseAutoDetect(mode == ProxyManager::ProxyAutoDetect);
+    }
+
+    void setManual(const QString& user = QString(), const QString& password = QString())
+    {
+        setMode(ProxyManager::ProxyManual);
+        Settings::instance()->setProxyServer(QStringLiteral("127.0.0.1"));
+        Settings::instance()->setProxyPort(QString::number(proxy.port()));
+        Settings::instance()->setProxyUsername(user);
+        Settings::instance()->setProxyPassword(password);
+    }
+
+    void setScript(const QString& location)
+    {
+        setMode(ProxyManager::ProxyScriptURL);
+        Settings::instance()->setProxyScriptUrl(location);
+    }
+
+    QString scriptUrl(const QString& name) const
+    {
+        return QStringLiteral("http://%1/pac/%2.pac").arg(origin.hostAndPort(), name);
+    }
+
+    // A file our own fetcher reads; the origin is reached by name.
+    QString originUrl(const QString& host) const
+    {
+        return QStringLiteral("http://%1:%2/pac/direct.pac").arg(host).arg(origin.port());
+    }
+
+    QString log() const
+    {
+        QFile file(AppLog::instance()->filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // A sentinel proxy, so that "left as it was" shows.
+    static void installSentinel()
+    {
+        ProxyManager::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("sentinel"), 9), true);
+    }
+
+    QTemporaryDir logDir;
+    LoopbackHttpServer origin;
+    LoopbackHttpServer proxy;
+    std::shared_ptr<PacScriptStandIn> scripts;
+    std::shared_ptr<ForwardProxyStandIn> forwarder;
+};
+
+} // namespace
+
+TEST_F(ProxyManagerOverLoopback, ManualProxyCarriesTheApplicationsTraffic)
+{
+    setManual();
+    ProxyManager::refreshProxySettings();
+
+    const QNetworkProxy applied = QNetworkProxy::applicationProxy();
+    EXPECT_EQ(applied.type(), QNetworkProxy::HttpProxy);
+    EXPECT_EQ(applied.hostName(), QString("127.0.0.1"));
+    EXPECT_EQ(applied.port(), proxy.port());
+
+    QNetworkAccessManager manager;
+    const Fetched fetched = fetch(manager, originUrl(kOriginName));
+    EXPECT_EQ(fetched.error, QNetworkReply::NoError);
+    EXPECT_TRUE(fetched.body.contains("DIRECT"));
+    ASSERT_EQ(proxy.requestCount(), 1);
+    EXPECT_EQ(proxy.requests().first().path, originUrl(kOriginName).toLatin1());
+    EXPECT_EQ(origin.requestCount(), 1);
+    EXPECT_EQ(forwarder->relayedCount(), 1);
+    EXPECT_TRUE(log().contains("Setting up proxy: 127.0.0.1:" + QString::number(proxy.port())));
+}
+
+TEST_F(ProxyManagerOverLoopback, ProxyCredentialsAreSentAndARefusalEndsTheRequest)
+{
+    forwarder->requireCredentials("ana", "s3creto");
+    struct Row {
+        const char* user;
+        const char* password;
+        bool relayed;
+    };
+    const Row rows[] = { { "ana", "s3creto", true }, { "ana", "wrong", false }, { "", "", false } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.user) + ":" + row.password);
+        proxy.clearRequests();
+        const int relayedBefore = forwarder->relayedCount();
+        setManual(row.user, row.password);
+        ProxyManager::refreshProxySettings();
+        QNetworkAccessManager manager;
+        const Fetched fetched = fetch(manager, originUrl(kOriginName));
+        if (row.relayed) {
+            EXPECT_EQ(fetched.error, QNetworkReply::NoError);
+            EXPECT_EQ(proxy.requests().last().header("Proxy-Authorization"), "Basic " + QByteArray("ana:s3creto").toBase64());
+            EXPECT_EQ(forwarder->relayedCount(), relayedBefore + 1);
+        } else {
+            EXPECT_EQ(fetched.error, QNetworkReply::ProxyAuthenticationRequiredError);
+            EXPECT_EQ(forwarder->relayedCount(), relayedBefore);
+        }
+    }
+    EXPECT_FALSE(log().contains("s3creto"));
+}
+
+TEST_F(ProxyManagerOverLoopback, NoProxyModeGoesDirect)
+{
+    setManual();
+    ProxyManager::refreshProxySettings();
+    setMode(ProxyManager::NoProxy);
+    ProxyManager::refreshProxySettings();
+
+    EXPECT_EQ(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+    QNetworkAccessManager manager;
+    EXPECT_EQ(fetch(manager, originUrl(QStringLiteral("127.0.0.1"))).error, QNetworkReply::NoError);
+    // The name only the proxy knows cannot be reached directly.
+    EXPECT_EQ(fetch(manager, originUrl(kOriginName)).error, QNetworkReply::HostNotFoundError);
+    EXPECT_EQ(proxy.requestCount(), 0);
+    EXPECT_EQ(origin.requestCount(), 1);
+    EXPECT_TRUE(log().contains("ProxyManager: Unsetting application proxy"));
+}
+
+TEST_F(ProxyManagerOverLoopback, PacScriptsChooseTheProxy)
+{
+    enum Outcome { ThroughProxy, Direct, LeftAsItWas, UnreachableProxy };
+    struct Row {
+        const char* script;
+        Outcome outcome;
+    };
+    const Row rows[] = {
+        { "proxy", ThroughProxy },         { "slow", ThroughProxy },         { "direct", Direct },
+        { "missing-function", Direct },    { "not-javascript", Direct },     { "endless-loop", Direct },
+        { "throwing", LeftAsItWas },       { "garbage", LeftAsItWas },       { "no-such-script", LeftAsItWas },
+        { "unreachable", UnreachableProxy },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        installSentinel();
+        proxy.clearRequests();
+        setScript(scriptUrl(row.script));
+        QElapsedTimer clock;
+        clock.start();
+        ProxyManager::refreshProxySettings();
+        // The looping script is stopped after about a second.
+        EXPECT_LT(clock.elapsed(), 2500);
+
+        const QNetworkProxy applied = QNetworkProxy::applicationProxy();
+        QNetworkAccessManager manager;
+        switch (row.outcome) {
+        case ThroughProxy:
+            EXPECT_EQ(applied.type(), QNetworkProxy::HttpProxy);
+            EXPECT_EQ(applied.port(), proxy.port());
+            EXPECT_EQ(fetch(manager, originUrl(kOriginName)).error, QNetworkReply::NoError);
+            EXPECT_EQ(proxy.requestCount(), 1);
+            break;
+        case Direct:
+            EXPECT_EQ(applied.type(), QNetworkProxy::NoProxy);
+            EXPECT_EQ(fetch(manager, originUrl(QStringLiteral("127.0.0.1"))).error, QNetworkReply::NoError);
+            EXPECT_EQ(proxy.requestCount(), 0);
+            break;
+        case LeftAsItWas:
+            EXPECT_EQ(applied.hostName(), QString("sentinel"));
+            break;
+        case UnreachableProxy:
+            EXPECT_EQ(applied.port(), 1);
+        {
+            const QNetworkReply::NetworkError error = fetch(manager, originUrl(kOriginName)).error;
+            EXPECT_TRUE(error == QNetworkReply::ProxyConnectionRefusedError
+                        || error == QNetworkReply::ConnectionRefusedError) << error;
+            break;
+        }
+        }
+    }
+    const QString text = log();
+    EXPECT_TRUE(text.contains("ProxyManager: PAC script stopped after 1000 ms"));
+    EXPECT_TRUE(text.contains("ProxyManager: Error configuring a proxy"));
+    EXPECT_TRUE(text.contains("Cannot get contents located in " + scriptUrl("no-such-script")));
+}
+
+TEST_F(ProxyManagerOverLoopback, PacScriptFromALocalFile)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("local.pac");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" + QByteArray::number(proxy.port())
+               + "\"; }\n");
+    file.close();
+
+    installSentinel();
+    setScript(path);
+    ProxyManager::refreshProxySettings();
+    EXPECT_EQ(QNetworkProxy::applicationProxy().port(), proxy.port());
+
+    installSentinel();
+    setScript(path + ".missing");
+    ProxyManager::refreshProxySettings();
+    EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QString("sentinel"));
+    EXPECT_TRUE(log().contains("Cannot get contents located in " + path + ".missing"));
+}
+
+TEST_F(ProxyManagerOverLoopback, ASilentScriptServerCostsAtMostTheFetchWait)
+{
+    origin.setDefaultBehaviour([] {
+        Behaviour silent;
+        silent.action = Behaviour::Silence;
+        return silent;
+    }());
+    installSentinel();
+    setScript(scriptUrl("proxy"));
+    QElapsedTimer clock;
+    clock.start();
+    ProxyManager::refreshProxySettings();
+    // Qt's coarse timers may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), 2840);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QString("sentinel"));
+}
+
+TEST_F(ProxyManagerOverLoopback, SystemProxyComesFromTheEnvironment)
+{
+    const QByteArray saved = qgetenv("http_proxy");
+    qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.port()));
+    setMode(ProxyManager::ProxyAutoDetect);
+    ProxyManager::refreshProxySettings();
+    if (saved.isNull())
+        qunsetenv("http_proxy");
+    else
+        qputenv("http_proxy", saved);
+
+    EXPECT_EQ(QNetworkProxy::applicationProxy().type(), QNetworkProxy::HttpProxy);
+    EXPECT_EQ(QNetworkProxy::applicationProxy().port(), proxy.port());
+    QNetworkAccessManager manager;
+    EXPECT_EQ(fetch(manager, originUrl(kOriginName)).error, QNetworkReply::NoError);
+    EXPECT_EQ(proxy.requestCount(), 1);
+}
+
+TEST_F(ProxyManagerOverLoopback, WebPageManagersGetTheProxyAsTheirOwn)
+{
+    setManual();
+    ProxyManager::refreshProxySettings();
+    QNetworkAccessManager manager;
+    ProxyManager::applyToNetworkManager(&manager);
+    EXPECT_EQ(manager.proxy().type(), QNetworkProxy::HttpProxy);
+    // A proxy of its own carries even loopback requests.
+    EXPECT_EQ(fetch(manager, originUrl(QStringLiteral("127.0.0.1"))).error, QNetworkReply::NoError);
+    EXPECT_EQ(proxy.requestCount(), 1);
+
+    setMode(ProxyManager::NoProxy);
+    ProxyManager::applyToNetworkManager(&manager);
+    EXPECT_EQ(manager.proxy().type(), QNetworkProxy::NoProxy);
+
+    ProxyManager::applyToNetworkManager(nullptr);
+    EXPECT_TRUE(log().contains("QNetworkAccessManager in QWebPage is null"));
+}
+
+TEST_F(ProxyManagerOverLoopback, ScriptAnswersAreTakenApartPieceByPiece)
+{
+    struct Row {
+        const char* answer;
+        const char* host;  // "sentinel": nothing configured
+        int port;
+    };
+    const Row rows[] = {
+        { "PROXY h:8080; DIRECT", "h", 8080 },
+        { "PROXY h:1:2; DIRECT", "sentinel", 9 },  // the blank before DIRECT is kept
+        { "PROXY h:1:2;DIRECT", "", 0 },
+        { "PROXY   h:3128", "h", 3128 },
+        { "PROXY h:port", "sentinel", 9 },
+        { "", "sentinel", 9 },
+    };
+    QTemporaryDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer);
+        const QString path = QDir(dir.path()).filePath("answer.pac");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("function FindProxyForURL(url, host) { return \"") + row.answer + "\"; }");
+        file.close();
+        installSentinel();
+        setScript(path);
+        ProxyManager::refreshProxySettings();
+        EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QString(row.host));
+        EXPECT_EQ(QNetworkProxy::applicationProxy().port(), row.port);
+    }
+    EXPECT_TRUE(log().contains("Wrong format on Proxy port: port"));
+}
+
+TEST_F(ProxyManagerOverLoopback, WithoutForceOnlyAWhollyDifferentProxyIsInstalled)
+{
+    QNetworkProxy out;
+    ASSERT_TRUE(ProxyManager::makeHttpProxy(out, "first", "8080", "", "", true));
+    // Differs in the port only: returned, not installed.
+    ASSERT_TRUE(ProxyManager::makeHttpProxy(out, "first", "8081", "", "", false));
+    EXPECT_EQ(out.port(), 8081);
+    EXPECT_EQ(QNetworkProxy::applicationProxy().port(), 8080);
+    // Host and port differ, the type does not.
+    ProxyManager::makeHttpProxy(out, "second", "8082", "", "", false);
+    EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QString("first"));
+    // A bad port leaves the out value alone.
+    EXPECT_FALSE(ProxyManager::makeHttpProxy(out, "third", "80a", "", "", true));
+    EXPECT_EQ(out.hostName(), QString("second"));
+    // No proxy mode never forces: with nothing installed it changes nothing.
+    ProxyManager::unsetApplicationProxy(true);
+    installSentinel();
+    ProxyManager::unsetApplicationProxy(true);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "outside", 1));
+    ProxyManager::configureProxy(false);
+    EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QString("outside"));
+}
+
+TEST(ProxyAutoConfig, PacFunctions)
+{
+    struct Row {
+        const char* expression;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { "isInNet('192.168.1.20', '192.168.0.0', '255.255.0.0')", "true" },
+        { "isInNet('10.1.1.1', '192.168.0.0', '255.255.0.0')", "false" },
+        { "isInNet('myhost', '0.0.0.0', '255.0.0.0')", "true" },
+        { "shExpMatch('http://a.example/b', 'http://*/b')", "true" },
+        { "shExpMatch('ABC.example', 'abc.*')", "false" },
+        { "shExpMatch('a1', 'a[0-9]')", "true" },
+        { "shExpMatch('a1x', 'a?')", "false" },
+        { "dnsResolve('localhost')", "127.0.0.1" },
+        { "dnsResolve('no-such-host.invalid')", "null" },
+        { "typeof myIpAddress()", "" },
+        { "debug('x')", "undefined" },
+        { "(function() { try { isInNet(1); } catch (e) { return e.message; } })()", "isInNet takes three arguments" },
+        { "(function() { try { shExpMatch(); } catch (e) { return e.message; } })()", "shExpMatch takes two arguments" },
+        { "(function() { try { dnsResolve(); } catch (e) { return e.message; } })()", "dnsResolve takes one arguments" },
+        { "(function() { try { myIpAddress(1); } catch (e) { return e.message; } })()", "myIpAddress takes no arguments" },
+        { "(function() { try { debug(); } catch (e) { return e.message; } })()", "Debug takes one argument" },
+        { "url + ' ' + host", "http://www.zelto.orvantis.example/ .zelto.orvantis.example" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.expression);
+        ProxyAutoConfig pac;
+        pac.setConfig(QStringLiteral("function FindProxyForURL(url, host) { return String(%1); }").arg(row.expression));
+        const QString answer = pac.findProxyForUrl(ProxyManager::probeUrl(), ProxyManager::probeHost());
+        if (QByteArray(row.expected).isEmpty())
+            EXPECT_TRUE(answer == "string" || answer == "undefined") << answer.toStdString();
+        else
+            EXPECT_EQ(answer, QString(row.expected));
+    }
+    ProxyAutoConfig pac;
+    EXPECT_EQ(pac.getConfig(), QString("UNDEFINED ProxyAutoConfig::getConfig()"));
+    pac.setConfig("function FindProxyForURL(url, host) { throw new Error('boom'); }");
+    EXPECT_EQ(pac.findProxyForUrl("u", "h"), QString("Error: boom"));
+}
+
+TEST(ProxyAutoConfig, EveryEvaluationHasATimeLimit)
+{
+    ProxyAutoConfig pac(200);
+    QElapsedTimer clock;
+    clock.start();
+    pac.setConfig("var n = 0; while (true) { n++; }");
+    EXPECT_TRUE(pac.timedOut());
+    EXPECT_LT(clock.elapsed(), 1500);
+    // The engine still works after an aborted evaluation.
+    pac.setConfig("function FindProxyForURL(url, host) { return 'PROXY a:1'; }");
+    EXPECT_FALSE(pac.timedOut());
+    EXPECT_EQ(pac.findProxyForUrl("u", "h"), QString("PROXY a:1"));
+    pac.setConfig("function FindProxyForURL(url, host) { for (;;) {} }");
+    clock.restart();
+    EXPECT_EQ(pac.findProxyForUrl("u", "h"), QString("DIRECT"));
+    EXPECT_TRUE(pac.timedOut());
+    EXPECT_LT(clock.elapsed(), 1500);
+}
