@@ -23,6 +23,27 @@ namespace {
 QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
 
 // Runs a short command and answers its standard output; empty on failure.
+// Starts Xvfb on a display no other server holds (tests and people run
+// theirs side by side) and answers its name, or "" when none came up.
+QString startXvfb(QProcess& xvfb, const QString& xvfbPath)
+{
+    for (int n = 40 + QCoreApplication::applicationPid() % 400, tries = 0; tries < 50; ++n, ++tries) {
+        if (QFile::exists(QString("/tmp/.X%1-lock").arg(n)) || QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
+            continue;
+        const QString display = QString(":%1").arg(n);
+        xvfb.start(xvfbPath, { display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" });
+        if (!xvfb.waitForStarted())
+            return QString();
+        // A server that lost the race for the display ends at once.
+        if (!xvfb.waitForFinished(500) && QTest::qWaitFor([&] {
+                return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 10000))
+            return display;
+        xvfb.kill();
+        xvfb.waitForFinished();
+    }
+    return QString();
+}
+
 QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs = 10000)
 {
     QProcess process;
@@ -108,7 +129,8 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
-    const QString display = QString(":%1").arg(40 + QCoreApplication::applicationPid() % 200);
+    const QString display = startXvfb(xvfb, xvfbPath);
+    ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
     env.insert("DISPLAY", display);
     env.insert("HOME", home.path());
     env.insert("XDG_DATA_HOME", data);
@@ -119,8 +141,6 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
     env.insert("ZELTO_FORCE_ONLINE", "0");
     env.insert("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
 
-    xvfb.start(xvfbPath, { display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" });
-    ASSERT_TRUE(xvfb.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 10000))
         << "Xvfb did not come up on " << display.toStdString();
 
@@ -196,7 +216,8 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
-    const QString display = QString(":%1").arg(250 + QCoreApplication::applicationPid() % 200);
+    const QString display = startXvfb(xvfb, xvfbPath);
+    ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
     env.insert("DISPLAY", display);
     env.insert("HOME", home.path());
     env.insert("XDG_DATA_HOME", data);
@@ -207,8 +228,6 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
     env.insert("ZELTO_FORCE_ONLINE", "0");
     env.insert("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
 
-    xvfb.start(xvfbPath, { display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" });
-    ASSERT_TRUE(xvfb.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 10000))
         << "Xvfb did not come up on " << display.toStdString();
 
