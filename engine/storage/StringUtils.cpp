@@ -16,6 +16,9 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace
@@ -241,10 +244,36 @@ std::string normalizeQuotes(const std::string& text)
     return out;
 }
 
+namespace
+{
+// Compiling a pattern costs far more than using it, and the callers use a
+// few fixed patterns over and over: each is compiled once. Bounded, in case
+// a caller ever builds patterns from text; a compiled pattern is never freed
+// while the process runs, for a caller may still be using it.
+const std::size_t kMostKeptPatterns = 256;
+
+std::shared_ptr<const re2::RE2> compiled(const std::string& pattern)
+{
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const re2::RE2>> patterns;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto it = patterns.find(pattern);
+        if (it != patterns.end())
+            return it->second;
+    }
+    auto re = std::make_shared<const re2::RE2>(pattern, re2::RE2::Quiet);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (patterns.size() < kMostKeptPatterns)
+        patterns.emplace(pattern, re);
+    return re;
+}
+}  // namespace
+
 bool regexMatches(const std::string& text, const std::string& pattern)
 {
-    const re2::RE2 re(pattern, re2::RE2::Quiet);
-    return re.ok() && re2::RE2::PartialMatch(text, re);
+    const std::shared_ptr<const re2::RE2> re = compiled(pattern);
+    return re->ok() && re2::RE2::PartialMatch(text, *re);
 }
 
 std::string regexReplaceAllCompiled(const std::string& text, const std::string& rewrite,
@@ -259,13 +288,13 @@ std::string regexReplaceAllCompiled(const std::string& text, const std::string& 
 std::string regexReplaceAll(const std::string& text, const std::string& rewrite,
                             const std::string& pattern)
 {
-    const re2::RE2 re(pattern, re2::RE2::Quiet);
-    if (!re.ok()) {
+    const std::shared_ptr<const re2::RE2> re = compiled(pattern);
+    if (!re->ok()) {
         std::cerr << "pattern: [" << pattern << "] replacement [" << rewrite << "] error: ["
-                  << re.error() << "]\n";
+                  << re->error() << "]\n";
         return text;
     }
-    return regexReplaceAllCompiled(text, rewrite, re);
+    return regexReplaceAllCompiled(text, rewrite, *re);
 }
 
 char* inflateRaw(const char* data, std::size_t size, const char* dictionary,

@@ -17,6 +17,10 @@
 //                         the sample's two FreeDict indexes)
 //   --count=N             how many searches (default 3000)
 //   --print-words         print the searches (word, tab, context) and stop
+//   --dump=FILE           write every search's pages (typed and captured)
+//                         and every sentence's detected language to FILE,
+//                         and stop: two engines answer alike when their
+//                         dumps are the same (scripts/bench.sh --compare)
 // scripts/bench.sh builds and runs it.
 
 #include "Orvantis.h"
@@ -81,6 +85,7 @@ struct Options
     std::string words = kDefaultWords;
     std::size_t count = 3000;
     bool printWords = false;
+    std::string dump;
 };
 
 bool parseOptions(int argc, char** argv, Options& options)
@@ -95,6 +100,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.folder = folder;
         } else if (const char* words = value("--words=")) {
             options.words = words;
+        } else if (const char* dump = value("--dump=")) {
+            options.dump = dump;
         } else if (argument == "--print-words") {
             options.printWords = true;
         } else if (const char* count = value("--count=")) {
@@ -108,7 +115,7 @@ bool parseOptions(int argc, char** argv, Options& options)
         } else {
             std::fprintf(stderr,
                          "unknown option %s\nOptions: --folder=DIR --words=LANG:INDEX[,LANG:INDEX...] --count=N "
-                         "--print-words and Google Benchmark's --benchmark_* options\n",
+                         "--print-words --dump=FILE and Google Benchmark's --benchmark_* options\n",
                          argv[i]);
             return false;
         }
@@ -310,6 +317,26 @@ int main(int argc, char** argv)
         }
         if (!any)
             break;
+    }
+
+    if (!options.dump.empty()) {
+        std::ofstream out(options.dump, std::ios::binary | std::ios::trunc);
+        for (const SampleWords::Search& search : words.searches()) {
+            for (bool withContext : {false, true}) {
+                const std::string context = withContext ? search.context : std::string();
+                out << "=== " << search.word << " | " << context << "\n"
+                    << Orvantis::searchHtml(ZeltoKeys::contentKey, search.word, context, 999, "", 1, 1) << "\n";
+            }
+        }
+        for (const auto& sentence : sentences)
+            out << "=== language of " << sentence.second << "\n"
+                << Orvantis::getDetectedLanguage(ZeltoKeys::contentKey, "", sentence.second) << "\n";
+        Orvantis::finalize();
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", options.dump.c_str());
+            return 1;
+        }
+        return 0;
     }
 
     benchmark::RegisterBenchmark("initialise", initialise)->Unit(benchmark::kMillisecond);
