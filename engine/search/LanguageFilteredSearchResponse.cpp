@@ -6,7 +6,6 @@
 #include "LanguageDetectorWrapper.h"
 #include "SearchResultItem.h"
 #include "StringUtils.h"
-#include "loadLanguageModels.h"
 
 #include <memory>
 
@@ -15,9 +14,9 @@ const char* const kDetectedLanguages = "en es ca pt fr de it";
 
 ILanguageDetectorWrapper* createDetector(const std::string& folder)
 {
+    // The engine's shared models, taken only when a context needs them.
     return new LanguageDetectorWrapper(
-        new LanguageDetector(loadLanguageModels(LanguageFilteredSearchResponse::modelsFolder(folder),
-                                                kDetectedLanguages)));
+        new LanguageDetector(LanguageFilteredSearchResponse::modelsFolder(folder), kDetectedLanguages));
 }
 }
 

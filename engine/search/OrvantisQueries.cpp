@@ -9,7 +9,6 @@
 #include "LanguageDetectorWrapper.h"
 #include "StringUtils.h"
 #include "VersionResponse.h"
-#include "loadLanguageModels.h"
 
 #include <pugixml.hpp>
 
@@ -94,9 +93,8 @@ std::list<std::string> Orvantis::getDictionariesByLanguage(std::string language)
 std::string Orvantis::getDetectedLanguage(std::string, const std::string& word, const std::string& context)
 {
     const std::string text = StringUtils::replaceAll(context, "<w>", word);
-    // The models are opened and closed on every call.
-    LanguageDetectorWrapper wrapper(
-        new LanguageDetector(loadLanguageModels(modelsFolder(EngineState::currentFolder()), kDetectedLanguages)));
+    // The engine's shared models, taken only when the text needs them.
+    LanguageDetectorWrapper wrapper(new LanguageDetector(modelsFolder(EngineState::currentFolder()), kDetectedLanguages));
     const std::unique_ptr<DetectedLanguage> verdict(wrapper.detectLanguage(text));
     wrapper.dispose();
     const std::string language = verdict->getLanguage();

@@ -8,15 +8,20 @@ namespace {
 
 const char kReadOnlyOptions[] = "#mode=rb#lcnum=10";
 
-double lookUp(ISearch* table, const std::string& key, double missing)
+}  // namespace
+
+double ReadOnlyTokyoPersistence::lookUp(ISearch* table, LookUpMemo& memo, const std::string& key, double missing)
 {
     if (!table)
         return missing;
+    double known = 0.0;
+    if (memo.find(key, known))
+        return known;
     const std::string value = table->get(key);
-    return value.empty() ? missing : DecimalText::parse(value);
+    const double result = value.empty() ? missing : DecimalText::parse(value);
+    memo.add(key, result);
+    return result;
 }
-
-}  // namespace
 
 std::string ReadOnlyTokyoPersistence::tablePath(const std::string& folder, const std::string& language,
                                                 const std::string& table)
@@ -37,15 +42,17 @@ void ReadOnlyTokyoPersistence::open(const std::string& folder, const std::string
     transitionTable = nullptr;
     initTable = new search_tokyo(tablePath(folder, language, "init") + kReadOnlyOptions);
     transitionTable = new search_tokyo(tablePath(folder, language, "transition") + kReadOnlyOptions);
+    initMemo.clear();
+    transitionMemo.clear();
 }
 
 double ReadOnlyTokyoPersistence::transition(const std::string& trigram, const std::string& next)
 {
-    return lookUp(transitionTable, trigram + next, kMissingTransition);
+    return lookUp(transitionTable, transitionMemo, trigram + next, kMissingTransition);
 }
 
 double ReadOnlyTokyoPersistence::init(const std::string& trigram)
 {
     const bool lineStart = trigram.compare(0, 2, "\n\n") == 0;
-    return lookUp(initTable, trigram, lineStart ? kMissingLineStart : kMissingInit);
+    return lookUp(initTable, initMemo, trigram, lineStart ? kMissingLineStart : kMissingInit);
 }

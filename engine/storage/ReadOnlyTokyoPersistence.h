@@ -1,12 +1,14 @@
 #pragma once
 
 #include "IReadOnlyLDPersistence.h"
+#include "LookUpMemo.h"
 #include "TokyoPersistence.h"
 
 #include <string>
 
 // The two tables of one language opened read-only from the models folder.
 // A table that is missing reads as empty: every look-up takes its default.
+// The values last looked up are kept (LookUpMemo): a text's trigrams recur.
 class ReadOnlyTokyoPersistence : public TokyoPersistence, public IReadOnlyLDPersistence
 {
 public:
@@ -23,4 +25,10 @@ public:
     // ".tcb". The folder may end in either separator.
     static std::string tablePath(const std::string& folder, const std::string& language,
                                  const std::string& table);
+
+private:
+    double lookUp(ISearch* table, LookUpMemo& memo, const std::string& key, double missing);
+
+    LookUpMemo initMemo{1 << 12};
+    LookUpMemo transitionMemo{1 << 15};
 };

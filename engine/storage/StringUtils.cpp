@@ -188,8 +188,10 @@ std::vector<std::string> subVector(const std::vector<std::string>& list, std::si
 std::string toLowerCase(const std::string& text)
 {
     std::string out = text;
-    for (const Pair& p : accentTable())
-        out = replaceAll(out, p.second, p.first);
+    // Every letter of the accent table is encoded from the byte 0xC3 on.
+    if (out.find('\xC3') != std::string::npos)
+        for (const Pair& p : accentTable())
+            out = replaceAll(out, p.second, p.first);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -199,8 +201,9 @@ std::string toLowerCase(const std::string& text)
 std::string toUpperCase(const std::string& text)
 {
     std::string out = text;
-    for (const Pair& p : accentTable())
-        out = replaceAll(out, p.first, p.second);
+    if (out.find('\xC3') != std::string::npos)
+        for (const Pair& p : accentTable())
+            out = replaceAll(out, p.first, p.second);
     for (char& c : out)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
