@@ -336,6 +336,10 @@ void checkStatus()
 {
     LastError& last = LastError::instance();
     for (const auto& idAndDictionary : DictionaryConfiguration::getInstance()->getRegistry()) {
+        // The default dictionary stands for unknown ids and never has a file:
+        // reporting it would be a false error on every start.
+        if (idAndDictionary.first == DictionaryConfiguration::kDefaultId)
+            continue;
         try {
             Dictionary* dictionary = idAndDictionary.second;
             if (!dictionary->isAvailable())

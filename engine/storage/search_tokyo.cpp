@@ -41,18 +41,23 @@ void search_tokyo::open(const std::string& path, int offset)
     handle = api.tcadbnew();
 
     if (path.find(".tcb") != std::string::npos) {
-        if (!api.tcadbopen_tcb(handle, path.c_str(), offset)) {
+        opened = api.tcadbopen_tcb(handle, path.c_str(), offset);
+        if (!opened) {
             std::cerr << "cannot open tokyo database: " << path << "\n";
         }
     } else if (path.find(".epub") != std::string::npos) {
         if (offset == 0) {
             offset = findEpubMarker(path);
         }
-        if (offset < 0 || !api.tcadbopen_zel(handle, path.c_str(), offset)) {
+        opened = offset >= 0 && api.tcadbopen_zel(handle, path.c_str(), offset);
+        if (!opened) {
             std::cerr << "cannot open epub database: " << path << "\n";
         }
-    } else if (!api.tcadbopen_zel(handle, path.c_str(), offset)) {
-        std::cerr << "cannot open zel database: " << path << "\n";
+    } else {
+        opened = api.tcadbopen_zel(handle, path.c_str(), offset);
+        if (!opened) {
+            std::cerr << "cannot open zel database: " << path << "\n";
+        }
     }
     this->offset = offset;
 }
@@ -107,7 +112,11 @@ ISearch* search_tokyo::clone() const
 
 bool search_tokyo::isNull() const
 {
-    return false;
+    if (!opened) {
+        return true;
+    }
+    const TokyoCabinetApi& api = tokyoCabinetApi();
+    return api.tokyo_is_broken && api.tokyo_is_broken(handle);
 }
 
 void search_tokyo::setKey(std::string)

@@ -23,6 +23,7 @@ public:
     std::string get(const std::string& key) override;
     std::string getPath() const override;
     ISearch* clone() const override;
+    // True when the file did not open, or proved damaged since.
     bool isNull() const override;
     void setKey(std::string key) override;
 
@@ -33,6 +34,7 @@ private:
     void open(const std::string& path, int offset);
 
     void* handle = nullptr;
+    bool opened = false;
     std::string path;
     int offset = 0;
 };

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,10 @@ TEST_F(SampleSearch, DetectsTheLanguageOfRealSentences)
 TEST_F(SampleSearch, ListsBothDictionaries)
 {
     EXPECT_EQ("000101*freedict_spa_eng||000102*freedict_eng_spa", Orvantis::getWorkingDictionaries());
+    // Every dictionary works: the start logged no error.
+    std::ifstream log(folder.path() + "/logs/engine.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::string::npos, text.find("ERROR")) << text;
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <type_traits>
+
+// Tokyo Cabinet ends the process (exit(1), after "out of memory") when a
+// damaged file makes it ask for an impossible amount of memory. The
+// module's calls into it run under a trap instead: the fatal call jumps back
+// out of Tokyo Cabinet, the call reports a failure and the database is given
+// up. Code run under the trap must hold nothing with a destructor.
+namespace FatalTrap {
+
+// Installs the trap as Tokyo Cabinet's fatal-error function (once). A fatal
+// error outside a trapped call still ends the process, as before.
+void install();
+
+// Runs call(context); false when Tokyo Cabinet met a fatal error in it.
+bool run(void (*call)(void*), void* context);
+
+template <typename Call>
+bool guarded(Call&& call)
+{
+    using Plain = typename std::remove_reference<Call>::type;
+    return run([](void* context) { (*static_cast<Plain*>(context))(); }, &call);
+}
+
+}  // namespace FatalTrap
