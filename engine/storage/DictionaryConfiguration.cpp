@@ -195,7 +195,7 @@ void DictionaryConfiguration::load(const pugi::xml_document& source)
     repositoryCollection = new RepositoryCollection();
     directRepository = new DirectIndexesRepository();
     alternativesRepository = new AlternativesRepository(asInterfaces(configured));
-    stemsRepository = new StemsRepository(asInterfaces(stems));
+    stemsRepository = new StemsRepository(asInterfaces(stems), asInterfaces(configured));
     repositoryCollection->add(directRepository);
     repositoryCollection->add(stemsRepository);
     repositoryCollection->add(alternativesRepository);

@@ -164,6 +164,8 @@ TEST_F(SampleSearch, RealSearchesFindTheirFirstEntry)
         // Plurals reach their singular.
         {"gatos", "", "gato" + es, false},
         {"houses", "", "house" + en, false},
+        // A plural whose lemma is a capitalised headword.
+        {"castillas", "", "Castilla" + es, false},
         // Multi-word headwords, found from one of their words in context.
         {"menudo", "Voy al cine a <w> con mis amigos del barrio.", "a menudo" + es, false},
         {"bordo", "Subimos a <w> del barco.", "a bordo" + es, false},
