@@ -48,6 +48,7 @@ void Orvantis::setupDictionaryConfiguration(std::string)
         DictionaryConfiguration::getInstanceForPaths(EngineState::dictionaryFolders());
     EngineState::currentFolder() = configuration->getFirstPath();
     checkAccessToDictionaries();
+    SharedLanguageModels::prepare(EngineState::currentFolder());
 }
 
 void Orvantis::resetDictionariesPath()

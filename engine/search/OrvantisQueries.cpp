@@ -7,6 +7,7 @@
 #include "EngineState.h"
 #include "LanguageDetector.h"
 #include "LanguageDetectorWrapper.h"
+#include "SharedLanguageModels.h"
 #include "StringUtils.h"
 #include "VersionResponse.h"
 
@@ -19,13 +20,6 @@ namespace {
 
 const char kEngineVersion[] = "0.01";
 const char kDefaultExtension[] = "1.1";
-const char kDetectedLanguages[] = "en es ca pt fr de it";
-
-std::string modelsFolder(const std::string& folder)
-{
-    const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-    return folder + (separated ? "" : "/") + "models/";
-}
 
 }  // namespace
 
@@ -94,7 +88,8 @@ std::string Orvantis::getDetectedLanguage(std::string, const std::string& word, 
 {
     const std::string text = StringUtils::replaceAll(context, "<w>", word);
     // The engine's shared models, taken only when the text needs them.
-    LanguageDetectorWrapper wrapper(new LanguageDetector(modelsFolder(EngineState::currentFolder()), kDetectedLanguages));
+    LanguageDetectorWrapper wrapper(new LanguageDetector(
+        SharedLanguageModels::modelsFolder(EngineState::currentFolder()), SharedLanguageModels::kDetectedLanguages));
     const std::unique_ptr<DetectedLanguage> verdict(wrapper.detectLanguage(text));
     wrapper.dispose();
     const std::string language = verdict->getLanguage();

@@ -2,12 +2,12 @@
 
 #include <functional>
 
-LookUpMemo::LookUpMemo(std::size_t wanted)
+LookUpMemo::LookUpMemo(std::size_t places_)
 {
     std::size_t size = 1;
-    while (size < wanted)
+    while (size < places_)
         size <<= 1;
-    places.resize(size);
+    wanted = size;
     mask = size - 1;
 }
 
@@ -20,6 +20,8 @@ bool LookUpMemo::find(const std::string& key, double& value) const
 {
     const std::size_t at = placeOf(key);
     const std::lock_guard<std::mutex> lock(access);
+    if (places.empty())
+        return false;
     const Place& place = places[at];
     if (!place.used || place.key != key)
         return false;
@@ -31,6 +33,8 @@ void LookUpMemo::add(const std::string& key, double value)
 {
     const std::size_t at = placeOf(key);
     const std::lock_guard<std::mutex> lock(access);
+    if (places.empty())
+        places.resize(wanted);
     Place& place = places[at];
     place.used = true;
     place.key = key;
@@ -40,8 +44,5 @@ void LookUpMemo::add(const std::string& key, double value)
 void LookUpMemo::clear()
 {
     const std::lock_guard<std::mutex> lock(access);
-    for (Place& place : places) {
-        place.used = false;
-        place.key.clear();
-    }
+    std::vector<Place>().swap(places);
 }

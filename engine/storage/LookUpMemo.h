@@ -13,13 +13,14 @@
 class LookUpMemo
 {
 public:
-    // `places` is rounded up to a power of two.
+    // `places` is rounded up to a power of two; they are made at the first
+    // add().
     explicit LookUpMemo(std::size_t places);
 
     // True with the value when the key is known.
     bool find(const std::string& key, double& value) const;
     void add(const std::string& key, double value);
-    // Forgets every key.
+    // Forgets every key and gives its memory back.
     void clear();
 
 private:
@@ -34,5 +35,6 @@ private:
 
     mutable std::mutex access;
     std::vector<Place> places;
+    std::size_t wanted;
     std::size_t mask;
 };

@@ -14,10 +14,22 @@ namespace SharedLanguageModels {
 
 using Models = std::vector<LanguageModel*>;
 
+// The languages whose models a search or a detection opens.
+extern const char* const kDetectedLanguages;
+
+// The models folder below a dictionary folder: the folder with a separator
+// when it lacks one (either separator counts), then "models/"; for no folder
+// "models/".
+std::string modelsFolder(const std::string& dictionaryFolder);
+
 // The models of `languages` (codes separated by blanks) under the models
 // folder `folder`, opened at the first call for that folder and list.
 std::shared_ptr<Models> get(const std::string& folder, const std::string& languages);
-// Drops the kept models; they close once no detector holds them.
+// Opens the detected languages' models under `dictionaryFolder` on a thread
+// of its own, so that the first search with a context finds them ready.
+void prepare(const std::string& dictionaryFolder);
+// Drops the kept models (after waiting for prepare()); they close once no
+// detector holds them.
 void close();
 
 }  // namespace SharedLanguageModels

@@ -128,6 +128,31 @@ int search_tokyo::getOffset() const
     return offset;
 }
 
+bool search_tokyo::forEach(const std::function<bool(const std::string& key, const std::string& value)>& visit)
+{
+    const TokyoCabinetApi& api = tokyoCabinetApi();
+    if (!opened || !api.tcadbiterinit(handle)) {
+        return false;
+    }
+    for (;;) {
+        int keySize = 0;
+        void* key = api.tcadbiternext(handle, &keySize);
+        if (!key) {
+            break;
+        }
+        const std::string name(static_cast<const char*>(key), static_cast<size_t>(keySize));
+        api.tokyo_free(key);
+        int valueSize = 0;
+        char* value = getRaw(name, valueSize);
+        const std::string text = value ? std::string(value, static_cast<size_t>(valueSize)) : std::string();
+        std::free(value);
+        if (!visit(name, text)) {
+            return false;
+        }
+    }
+    return !isNull();
+}
+
 int findEpubMarker(const std::string& path)
 {
     std::ifstream file(path.substr(0, path.find('#')), std::ios::in | std::ios::binary);

@@ -30,8 +30,8 @@ std::map<std::string, SharedStore*>& openStores()
 
 // Values kept per reading database: enough for a dictionary's recurring
 // look-ups and missing keys.
-const std::size_t kCachedPlaces = 8192;
-const std::size_t kCachedBytes = 1 << 20;
+const std::size_t kCachedPlaces = 2048;
+const std::size_t kCachedBytes = 256 << 10;
 
 // What names an existing file: its device and inode; empty when it is not
 // there.
