@@ -12,8 +12,10 @@
 #               half a minute and 150 MB; it is redone only when its inputs
 #               change.
 # --large-only  the larger folder alone.
-# --save-baseline  keeps the engine and key-value module just built in
-#               build/bench-baseline, to measure later builds against.
+# --save-baseline  keeps the engine and key-value module just built, and the
+#               sample's language models, in build/bench-baseline, to measure
+#               later builds against (their own models go with them: a later
+#               trainer may write tables of another form).
 # --compare[=N] runs the kept baseline and the new build side by side on each
 #               folder: first both write every page of their searches and
 #               every detected language (--dump) and the two dumps are
@@ -63,6 +65,7 @@ if [ "$save_baseline" = 1 ]; then
   rm -rf "$baseline"
   mkdir -p "$baseline/libs"
   cp "$build/bin/libs/libZeltoQVE.so" "$build/bin/libs/libzelto_tokyocabinet.so" "$baseline/libs/"
+  cp -a "$build/sample/models" "$baseline/models"
   git -C "$root" rev-parse HEAD >"$baseline/commit" 2>/dev/null || true
   echo "Baseline kept in $baseline"
 fi
@@ -74,8 +77,31 @@ fi
 # The benchmark with the new build, or with the baseline's engine and module
 # (found first through the library path; the engine binds the module beside
 # itself).
+# The baseline reads its own models: the folder's other files are linked
+# into a folder beside it.
 run_new() { "$bench" "$@"; }
-run_baseline() { LD_LIBRARY_PATH="$baseline/libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$bench" "$@"; }
+run_baseline() {
+  local folder="$build/sample" arg rest=()
+  for arg in "$@"; do
+    case "$arg" in
+      --folder=*) folder="${arg#--folder=}" ;;
+      *) rest+=("$arg") ;;
+    esac
+  done
+  if [ -d "$baseline/models" ]; then
+    local own="$baseline/folder-$(basename "$folder")"
+    rm -rf "$own"
+    mkdir -p "$own"
+    for f in "$folder"/*; do
+      [ "$(basename "$f")" = models ] && continue
+      ln -s "$(readlink -f "$f")" "$own/"
+    done
+    ln -s "$baseline/models" "$own/models"
+    folder="$own"
+  fi
+  LD_LIBRARY_PATH="$baseline/libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$bench" --folder="$folder" \
+    ${rest[@]+"${rest[@]}"}
+}
 
 # Runs the benchmark over one folder, or compares the two builds there.
 measure() {

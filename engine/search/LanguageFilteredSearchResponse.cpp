@@ -81,6 +81,5 @@ void LanguageFilteredSearchResponse::disposeDetector() noexcept
     if (!detector)
         return;
     detector->dispose();
-    delete detector;
-    detector = nullptr;
+    detector.reset();
 }

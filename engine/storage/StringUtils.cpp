@@ -65,11 +65,6 @@ const std::vector<Pair>& quoteTable()
     return table;
 }
 
-bool isAsciiSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 const re2::RE2& nonAlnumPattern()
 {
     static const re2::RE2 pattern("[^[:alnum:]]");
@@ -85,6 +80,11 @@ const re2::RE2& numericPattern()
 
 namespace StringUtils
 {
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;

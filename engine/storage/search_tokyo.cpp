@@ -1,6 +1,7 @@
 #include "search_tokyo.h"
 
 #include "TokyoCabinetApi.h"
+#include "ZeltoEpub.h"
 
 #include <climits>
 #include <cstdlib>
@@ -10,8 +11,8 @@
 
 namespace {
 
-const char kEpubMarker[] = "Zelto\n1.0:910\n";
-const std::streamsize kMarkerSize = 14;
+const char* const kEpubMarker = ZeltoEpub::kMarker;
+const std::streamsize kMarkerSize = ZeltoEpub::kMarkerSize;
 const std::streamsize kBlockSize = 1024;
 
 }  // namespace

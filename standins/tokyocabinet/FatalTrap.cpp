@@ -3,13 +3,27 @@
 #include <tcutil.h>
 
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 
 namespace FatalTrap {
 namespace {
 
-thread_local sigjmp_buf* trap = nullptr;
+// Static TLS: read from a signal handler, it must never need allocating.
+__attribute__((tls_model("initial-exec"))) thread_local sigjmp_buf* trap = nullptr;
+
+struct sigaction previousSegv;
+struct sigaction previousBus;
+
+void onFault(int signal, siginfo_t*, void*)
+{
+    if (trap)
+        siglongjmp(*trap, 2);
+    // Not a read of ours: the earlier handler takes the fault when the
+    // instruction runs again.
+    sigaction(signal, signal == SIGSEGV ? &previousSegv : &previousBus, nullptr);
+}
 
 void onFatal(const char* message)
 {
@@ -24,14 +38,23 @@ void onFatal(const char* message)
 void install()
 {
     static std::once_flag once;
-    std::call_once(once, [] { tcfatalfunc = onFatal; });
+    std::call_once(once, [] {
+        tcfatalfunc = onFatal;
+        struct sigaction action {};
+        action.sa_sigaction = onFault;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGSEGV, &action, &previousSegv);
+        sigaction(SIGBUS, &action, &previousBus);
+    });
 }
 
 bool run(void (*call)(void*), void* context)
 {
     sigjmp_buf buffer;
     sigjmp_buf* const outer = trap;
-    if (sigsetjmp(buffer, 0) != 0) {
+    // The signal mask is kept: a jump out of a fault handler restores it.
+    if (sigsetjmp(buffer, 1) != 0) {
         trap = outer;
         return false;
     }

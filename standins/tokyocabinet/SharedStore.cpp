@@ -16,16 +16,18 @@
 
 namespace {
 
+// Never destroyed: a handle released by another library's clean-up at exit,
+// after this module's own, still finds the table.
 std::mutex& tableMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
 }
 
 std::map<std::string, SharedStore*>& openStores()
 {
-    static std::map<std::string, SharedStore*> stores;
-    return stores;
+    static auto* const stores = new std::map<std::string, SharedStore*>;
+    return *stores;
 }
 
 // Values kept per reading database: enough for a dictionary's recurring

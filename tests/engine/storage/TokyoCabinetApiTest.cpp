@@ -397,4 +397,38 @@ TEST_F(TokyoCabinetApiTest, DamagedRecordNeverEndsTheProcess)
     EXPECT_EQ(0, descriptorsUnder(dir.path()));
 }
 
+// A changed byte in the header (the low byte of the bucket count) makes
+// Tokyo Cabinet read outside its memory (SIGSEGV): the module takes the
+// fault as a damaged file, gives that database up and answers nothing; the
+// process goes on, and other databases still answer.
+TEST_F(TokyoCabinetApiTest, FaultingReadNeverEndsTheProcess)
+{
+    const std::string sound = makeStore("sound.tcb");
+    const std::string file = makeStore("header.tcb");
+    std::string bytes = readFile(file);
+    ASSERT_GT(bytes.size(), 64u);
+    bytes[40] = static_cast<char>(static_cast<unsigned char>(bytes[40]) | 0x80);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+    void* handle = api.tcadbnew();
+    if (api.tcadbopen_tcb(handle, (file + "#mode=r").c_str(), 0)) {
+        for (const char* key : {"k1", "k2", "k3", "absent"})
+            valueOf(handle, key);
+        if (api.tcadbiterinit(handle)) {
+            int size = 0;
+            while (void* key = api.tcadbiternext(handle, &size))
+                api.tokyo_free(key);
+        }
+        if (api.tokyo_is_broken && api.tokyo_is_broken(handle)) {
+            EXPECT_EQ("(missing)", valueOf(handle, "k1"));
+        }
+    }
+    api.tcadbdel(handle);
+
+    void* other = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(other, (sound + "#mode=r").c_str(), 0));
+    EXPECT_EQ("value of k2", valueOf(other, "k2"));
+    api.tcadbdel(other);
+}
+
 }  // namespace
