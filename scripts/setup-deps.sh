@@ -11,7 +11,8 @@ packages=(
   libtokyocabinet-dev libpugixml-dev libre2-dev libcjson-dev libutfcpp-dev
   libjsoncpp-dev zlib1g-dev libxslt1-dev libspdlog-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev libespeak-ng-dev libelf-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core xdotool
+  libx11-dev libxi-dev libxfixes-dev libatspi2.0-dev at-spi2-core dbus-daemon
   libhunspell-dev hunspell-tools gettext
   dict-freedict-spa-eng dict-freedict-eng-spa hunspell-es hunspell-en-us
   wspanish wamerican wcatalan wportuguese wfrench wngerman witalian

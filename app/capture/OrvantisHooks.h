@@ -3,18 +3,53 @@
 #include <QtGlobal>
 
 class QObject;
-class QThread;
+class QString;
 class QWidget;
 
-// The hook host thread that drives the hook library (key-and-click
-// notifications for capture). For now it starts and ends the host thread;
-// loading the hook library follows with the capture subsystem.
+// The application's side of the hook library "libOrvantisHooks.so": a hook
+// host thread loads the library from the program folder by its full path,
+// installs it with the capture combination and the write end of a pipe,
+// and forwards every notification record it reads there to the main window
+// as a native WM_USER message (kind 0 capture at the point, 1 reinstall the
+// hooks, 2 show the main window). An eventfd stands for WM_QUIT.
+//
+// Library exports (looked up by name):
+//   unsigned char Install(int notifyFd, int message, int virtualKey, int mouseMessage)
+//   void Uninstall()
+// Records: 24 bytes {int64 message, int64 kind, int64 point}.
+//
+// All operations but the thread's own run on the GUI thread.
 class OrvantisHooks
 {
 public:
-    // Stores the arguments and starts the hook host thread.
+    static constexpr int DeinitWaitMsecs = 5000;
+
+    // Stores the application, the main window's handle and widget, sets the
+    // combination and starts the hook host thread.
     static void init(QObject* application, quintptr mainWindowHandle, QWidget* mainWindow, int captureCombo);
-    // Ends the hook host thread and waits for it.
+    // The key and mouse message the library watches for a combination code.
+    static void setCaptureCombo(int combo);
+    static void startThread();
+    // Applies a new combination to the installed hooks.
+    static void update(int combo);
+    // deinit() and a new host thread with the stored values.
+    static void reinstall();
+    // Stops the host thread: it uninstalls and unloads the library. Waits at
+    // most DeinitWaitMsecs (a library that hangs in Uninstall is left
+    // behind, with a warning).
     static void deinit();
+    // A new native handle for the same (or another) main window widget.
+    static void setMainWindow(quintptr mainWindowHandle, QWidget* mainWindow);
+
+    static QObject* application();
+    static QWidget* mainWindow();
+    static quintptr mainWindowHandle();
+    static int virtualKey();
+    static int mouseMessage();
     static bool isInitialized();
+
+    // For tests: the library file (default: the current folder's
+    // "libOrvantisHooks.so"; empty restores it) and the deinit wait.
+    static void setLibraryPath(const QString& path);
+    static void setDeinitWaitMsecs(int msecs);
 };

@@ -1,5 +1,6 @@
 #include "capture/Processes.h"
 
+#include "capture/LastError.h"
 #include "core/AppLog.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
@@ -83,6 +85,35 @@ bool killProcessesByName(const QString& name)
         }
     }
     return allEnded;
+}
+
+bool isProcessRunning(const QString& name)
+{
+    QVector<quint32> ids(4096);
+    const int count = enumerateProcesses(ids.data(), ids.size() * static_cast<int>(sizeof(quint32)));
+    if (count == 0) {
+        log()->error("Unable to get process list");
+        return false;
+    }
+    bool running = false;
+    for (int i = 0; i < count; ++i) {
+        QString processName;
+        quint32 pid = 0;
+        if (getProcessName(ids[i], processName, pid) && processName.compare(name, Qt::CaseInsensitive) == 0)
+            running = true;
+    }
+    return running;
+}
+
+bool terminateProcessById(quint32 pid)
+{
+    if (pid == 0 || ::kill(static_cast<pid_t>(pid), SIGKILL) != 0) {
+        if (pid == 0)
+            errno = ESRCH;
+        log()->error("Error at TerminateProcess: %1", lastErrorText());
+        return false;
+    }
+    return true;
 }
 
 bool killOldVersionProcess()

@@ -19,5 +19,13 @@ bool getProcessName(quint32 pid, QString& name, quint32& processId);
 // ignoring case; false when one could not be ended or /proc is unreadable.
 bool killProcessesByName(const QString& name);
 
+// True when some process whose name can be read runs the program `name`
+// (base name, ignoring case); false, with an error logged, when /proc
+// cannot be read.
+bool isProcessRunning(const QString& name);
+
+// Ends one process (SIGKILL); false, with the error logged, when it cannot.
+bool terminateProcessById(quint32 pid);
+
 // The older edition's program, "zeltodesktop".
 bool killOldVersionProcess();

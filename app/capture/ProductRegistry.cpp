@@ -51,11 +51,33 @@ bool readLanguageFromRegistry(QString& code)
     return true;
 }
 
+QString readProductRegistryValue(const QString& name, int hive, bool& found)
+{
+    AppLogger* log = AppLog::instance()->system();
+    const auto root = static_cast<Registry::Hive>(hive);
+    const QString key = QLatin1String(kProductRegistryKey);
+    found = false;
+    if (!Registry::keyExists(root, key)) {
+        log->warn("Orvantis\\Zelto path not found in root registry");
+        return QString();
+    }
+    if (!Registry::valueExists(root, key, name)) {
+        log->warn("KEY not found in registry");
+        return QString();
+    }
+    QString value;
+    if (!Registry::readString(root, key, name, value) || (value.size() + 1) * 2 > kMaxStringBytes) {
+        log->error("Unable to read KEY from registry");
+        return QString();
+    }
+    log->info("KEY read successfully from registry");
+    found = true;
+    const int nul = value.indexOf(QChar(0));
+    return nul < 0 ? value : value.left(nul);
+}
+
 QString readAppPath()
 {
-    QString path;
-    if (!Registry::readString(Registry::LocalMachine, QLatin1String(kProductRegistryKey), QStringLiteral("AppPath"),
-                              path))
-        return QString();
-    return path;
+    bool found = false;
+    return readProductRegistryValue(QStringLiteral("AppPath"), Registry::LocalMachine, found);
 }

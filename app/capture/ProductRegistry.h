@@ -15,6 +15,12 @@ bool queryInstallationId(QString& id);
 // for the value buffer is refused with an error.
 bool readLanguageFromRegistry(QString& code);
 
+// A string value of the product's key in `hive`; empty in every failure.
+// Logs "Orvantis\Zelto path not found in root registry" or "KEY not found
+// in registry" (warnings), "KEY read successfully from registry" or "Unable
+// to read KEY from registry" (not a string, or too long).
+QString readProductRegistryValue(const QString& name, int hive, bool& found);
+
 // The machine-wide installation folder (value "AppPath" of the product's
 // key); empty when the key or the value is missing.
 QString readAppPath();

@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
+#include <QUrl>
 
 #include "core/AppLog.h"
 #include "platform/DataFolder.h"
+#include "platform/UrlOpener.h"
 
 bool localAppDataPath(QString& path, bool logErrors)
 {
@@ -36,4 +40,42 @@ bool removePathPermanently(const QString& path)
     if (info.isDir() && !info.isSymLink())
         return QDir(path).removeRecursively();
     return QFile::remove(path);
+}
+
+bool commonProgramsProductFolder(QString& path)
+{
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        if (folder == userFolder)
+            continue;
+        path = folder + QStringLiteral("/Zelto");
+        return QFileInfo(path).isDir();
+    }
+    return false;
+}
+
+bool createDirectory(const QString& path)
+{
+    return !path.isEmpty() && QDir::current().mkdir(path);
+}
+
+bool shellOpen(const QString& file, const QString& parameters)
+{
+    bool opened = false;
+    if (parameters.trimmed().isEmpty()) {
+        const QUrl url = QUrl::fromUserInput(file, QDir::currentPath(), QUrl::AssumeLocalFile);
+        opened = url.isValid() && UrlOpener::instance()->openUrl(url);
+    } else {
+        const QFileInfo program(file);
+        opened = program.isFile() && program.isExecutable()
+                 && QProcess::startDetached(program.absoluteFilePath(), QProcess::splitCommand(parameters));
+    }
+    if (!opened)
+        AppLog::instance()->system()->error("Unable to ShellExecute: %1", file);
+    return opened;
+}
+
+bool clearForegroundLockTimeout()
+{
+    return true;
 }

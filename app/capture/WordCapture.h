@@ -1,22 +1,55 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <sys/types.h>
 
-// The capture program "ZizavedIV", a child process of the program started
-// from the current folder, spoken to through pipes on its standard input
-// and output. For now only its start and end are here: the reader of its
-// answers follows with the capture subsystem.
+class QString;
+
+// The capture driver: starts, restarts and stops the capture program
+// "ZizavedIV" (a child process from the current folder, which is the
+// program folder) and sends it the capture requests.
+//
+// Frames over the child's standard input and output (little-endian):
+//   request {u32 1024, u64 replyHandle, u32 point}  x low 16 bits, y high
+//   quit    {u32 18}
+//   answer  {u32 74, u64 replyHandle, u32 byteCount, UTF-16LE bytes}
+// A reader thread posts each answer to the reply handle's receiver as
+// WM_COPYDATA (NativeMessages). Only the child started here can answer; an
+// answer frame that breaks the protocol ends the child, and the next
+// request starts a new one.
+//
+// load() and unload() run on the GUI thread, slotStartCapture() on the
+// capture thread; one lock keeps a restart and an unload apart.
 class WordCapture
 {
 public:
     static constexpr const char* ProgramName = "ZizavedIV";
     static constexpr int QuitWaitMsecs = 5000;
+    static constexpr int RestartPauseMsecs = 100;
+    // Larger answers are no answers of the capture program.
+    static constexpr quint32 MaxAnswerBytes = 64 * 1024;
 
-    // Ends running copies of the program and starts it; logs the outcome.
+    // Ends other processes of the program file's name and starts it; logs
+    // the outcome.
     static void load();
-    // Asks the program to quit (a quit frame), waits up to QuitWaitMsecs,
-    // ends it when it is still there and releases the pipes.
+    // Sends one request, restarting the program first when it has ended.
+    static bool slotStartCapture(long window, int x, int y);
+    // Sends the quit frame, waits up to the quit time, ends the program
+    // when it is still there. Does nothing (and logs nothing) when no
+    // program was started.
     static void unload();
 
+    // The running child's process id, or -1.
     static pid_t processId();
+
+    // For tests: the program file (default: the current folder's
+    // "ZizavedIV"; empty restores it), the quit wait and the restart pause.
+    static void setProgramPath(const QString& path);
+    static void setQuitWaitMsecs(int msecs);
+    static void setRestartPauseMsecs(int msecs);
+
+    // The request frame's point: x in the low 16 bits, y in the high 16,
+    // each cut to 16 bits (negative numbers in two's complement).
+    static quint32 packPoint(int x, int y);
 };

@@ -1,8 +1,7 @@
 #include "capture/WordCaptureEventLoop.h"
 
+#include "capture/WordCaptureInOtherThread.h"
 #include "core/AppLog.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -13,13 +12,20 @@ QPointer<WordCaptureEventLoop> g_instance;
 WordCaptureEventLoop::WordCaptureEventLoop()
 {
     g_instance = this;
+    // The worker belongs to the capture thread from the start, so that a
+    // request made before the thread runs waits in its queue.
+    auto* worker = new WordCaptureInOtherThread;
+    worker->moveToThread(this);
+    m_worker = worker;
+    connect(this, &WordCaptureEventLoop::signalStartWordCapture, worker, &WordCaptureInOtherThread::slotStartCapture,
+            Qt::QueuedConnection);
 }
 
 WordCaptureEventLoop::~WordCaptureEventLoop()
 {
     quit();
     wait();
-    delete m_worker;
+    delete m_worker.data();
 }
 
 WordCaptureEventLoop* WordCaptureEventLoop::instance()
@@ -27,18 +33,21 @@ WordCaptureEventLoop* WordCaptureEventLoop::instance()
     return g_instance.data();
 }
 
+void WordCaptureEventLoop::startWordCapture(long window, int x, int y)
+{
+    emit signalStartWordCapture(window, x, y);
+}
+
 void WordCaptureEventLoop::run()
 {
+    AppLog::instance()->system()->info("WordCaptureEventLoop starting up");
     setPriority(QThread::LowestPriority);
-    // The worker that asks the capture program for words lives here once
-    // the capture subsystem provides it.
-    AppLog::instance()->system()->debug("Capture thread running (no capture worker yet)");
     exec();
 }
 
 void WordCaptureEventLoop::stop()
 {
-    delete m_worker;
-    m_worker = nullptr;
+    if (m_worker)
+        m_worker->deleteLater();
     quit();
 }

@@ -1,28 +1,40 @@
 #pragma once
 
+#include <QPointer>
 #include <QThread>
 
-// The capture thread: runs an event loop (lowest priority) in which the
-// capture worker will receive capture requests as queued signals. The one
-// object of the process registers itself on construction.
+class WordCaptureInOtherThread;
+
+// The capture thread: an event loop at the lowest priority whose worker
+// receives capture requests from the GUI thread as queued signals, so that
+// the GUI thread never waits for the capture program. The last object
+// constructed is the process's instance.
 class WordCaptureEventLoop : public QThread
 {
     Q_OBJECT
 
 public:
+    // Creates the worker, owned by the capture thread.
     WordCaptureEventLoop();
+    // Waits for the thread to end (after stop()).
     ~WordCaptureEventLoop() override;
 
-    // The registered capture thread object, or none.
     static WordCaptureEventLoop* instance();
 
-    // Deletes the capture worker and asks the thread to leave its event
-    // loop, without waiting for it.
+    // Asks the capture thread for the word at (x, y); the answer goes to
+    // the window `window`. Returns at once.
+    void startWordCapture(long window, int x, int y);
+
+    // Deletes the worker on its own thread and tells the event loop to quit;
+    // does not wait.
     void stop();
+
+signals:
+    void signalStartWordCapture(long window, int x, int y);
 
 protected:
     void run() override;
 
 private:
-    QObject* m_worker = nullptr;
+    QPointer<WordCaptureInOtherThread> m_worker;
 };

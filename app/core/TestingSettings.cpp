@@ -118,6 +118,7 @@ void TestingSettings::restoreDefaults()
     m_analyticsId.clear();
     m_analyticsKey.clear();
     m_serverUrl = defaultServerUrl();
+    m_serverScheme = QStringLiteral("http");
     m_updateUrl = defaultUpdateUrl();
     m_useTestingUpdateUrl = false;
     m_compressionDisabled = false;
@@ -186,6 +187,13 @@ void TestingSettings::readElement(const QDomElement& element)
             m_serverUrl = value;
         else
             systemLog()->warn(QStringLiteral("Server node: missing url attribute"));
+        if (attribute(element, "scheme", value)) {
+            if (value.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+                || value.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+                m_serverScheme = value.toLower();
+            else
+                systemLog()->warn(QStringLiteral("Server node: invalid scheme attribute"));
+        }
         if (attribute(element, "updateUrl", value)) {
             m_updateUrl = value;
             m_useTestingUpdateUrl = true;

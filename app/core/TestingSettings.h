@@ -42,7 +42,10 @@ public:
     QString analyticsUrl() const { return m_analyticsUrl; }
     QString analyticsId() const { return m_analyticsId; }
     QString analyticsKey() const { return m_analyticsKey; }
+    // The web-service host, "name" or "name:port"; the shipped host by default.
     QString serverUrl() const { return m_serverUrl; }
+    // "http" (the default) or "https": the scheme of the service addresses.
+    QString serverScheme() const { return m_serverScheme; }
     QString updateUrl() const { return m_updateUrl; }
     bool useTestingUpdateUrl() const { return m_useTestingUpdateUrl; }
     bool compressionDisabled() const { return m_compressionDisabled; }
@@ -65,6 +68,11 @@ public:
     void setFakeResponse(const ServerInterface::ControlData& reply);
 
     void setEnabledLanguages(const QList<Language::LangEnum>& languages);
+    // For tests and the stand-in runs, as the file would set them.
+    void setServerUrl(const QString& host) { m_serverUrl = host; }
+    void setServerScheme(const QString& scheme) { m_serverScheme = scheme; }
+    void setTimeoutMsecs(int msecs) { m_timeoutMsecs = msecs; }
+    void setCompressionDisabled(bool disabled) { m_compressionDisabled = disabled; }
 
     static QString defaultServerUrl();
     static QString defaultUpdateUrl();
@@ -102,6 +110,7 @@ private:
     QString m_analyticsId;
     QString m_analyticsKey;
     QString m_serverUrl;
+    QString m_serverScheme;
     QString m_updateUrl;
     bool m_useTestingUpdateUrl;
     bool m_compressionDisabled;

@@ -1,15 +1,48 @@
 #include "dialogs/MessageWindow.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QMetaObject>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QStackedWidget>
 
+#include "core/AppLog.h"
 #include "core/GuiUtils.h"
+#include "dialogs/UpdateOwner.h"
+#include "ui_MessageWindow.h"
+
+namespace {
+
+struct PageOfType {
+    int type;
+    const char* page;
+};
+
+const PageOfType pages[] = {
+    { MessageWindow::ErrorInitSession, "errorInitSession" },
+    { MessageWindow::ErrorSendingPwd, "errorSendingPwd" },
+    { MessageWindow::ErrorConnexion, "errorConnexion" },
+    { MessageWindow::ErrorPlatform, "errorPlatform" },
+    { MessageWindow::ErrorUserDoesNotExist, "errorUserDoesNotExist" },
+    { MessageWindow::ErrorUserNotLogged, "errorUserNotLogged" },
+    { MessageWindow::ErrorInitSessionCorporate, "errorInitSessionCorporate" },
+    { MessageWindow::NewPasswordSent, "newPasswordSent" },
+    { MessageWindow::UpdateReady, "updateReady" },
+    { MessageWindow::FailedUserAuthorizationInThisPlatform1, "failedUserAuthorizationInThisPlatform1" },
+    { MessageWindow::FailedUserAuthorizationInThisPlatform2, "failedUserAuthorizationInThisPlatform2" },
+    { MessageWindow::RestartBrowser, "restartBrowser" },
+};
+
+// Heights that two pages keep whatever their layout asks.
+const int NewPasswordSentHeight = 180;
+const int UpdateReadyHeight = 160;
+
+} // namespace
 
 MessageWindow::MessageWindow(MessageType type, QWidget* parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : PopUpShapedwindow(parent, flags)
+    , ui(new Ui::MessageWindowClass)
     , m_type(type)
 {
     setUp();
@@ -17,52 +50,211 @@ MessageWindow::MessageWindow(MessageType type, QWidget* parent, Qt::WindowFlags 
 
 MessageWindow::MessageWindow(MessageType type, const QString& title, const QString& text, QWidget* parent,
                              Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : PopUpShapedwindow(parent, flags)
+    , ui(new Ui::MessageWindowClass)
     , m_type(type)
-    , m_title(title)
-    , m_text(text)
+    , title(title)
+    , text(text)
 {
     setUp();
 }
 
+MessageWindow::~MessageWindow()
+{
+    if (waitCursorSet)
+        QApplication::restoreOverrideCursor();
+    delete ui;
+}
+
+QString MessageWindow::pageName(int type)
+{
+    for (const PageOfType& entry : pages) {
+        if (entry.type == type)
+            return QLatin1String(entry.page);
+    }
+    return QString();
+}
+
 void MessageWindow::setUp()
 {
-    setObjectName(QStringLiteral("MessageWindowClass"));
-    setWindowTitle(QCoreApplication::translate("MessageWindowClass", "Error de Zelto"));
-    setWindowModality(Qt::WindowModal);
+    ui->setupUi(this);
+    createCloseButton(tr("Cerrar"));
+    m_resultCode = ResultClosed;
+    updateOwner = nullptr;
 
-    m_titleLabel = new QLabel(this);
-    m_titleLabel->setObjectName(QStringLiteral("labelTitle"));
-    m_titleLabel->setStyleSheet(QStringLiteral("font-size: 20px;"));
-    m_textLabel = new QLabel(this);
-    m_textLabel->setObjectName(QStringLiteral("labelText"));
-    m_textLabel->setWordWrap(true);
-    m_textLabel->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    m_acceptButton = new QPushButton(QCoreApplication::translate("MessageWindowClass", "Aceptar"), this);
-    m_acceptButton->setObjectName(QStringLiteral("pushButtonAccept"));
+    browsers[0].label = "Firefox";
+    browsers[0].programNames = QStringList { QStringLiteral("firefox"), QStringLiteral("firefox-esr"),
+                                             QStringLiteral("firefox-bin") };
+    browsers[1].label = "Chrome";
+    browsers[1].programNames = QStringList { QStringLiteral("chrome"), QStringLiteral("chromium"),
+                                             QStringLiteral("google-chrome") };
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_acceptButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_titleLabel);
-    layout->addWidget(m_textLabel, 1);
-    layout->addLayout(buttons);
-
-    m_resultCode = 0;
-    connect(m_acceptButton, &QPushButton::clicked, this, &QDialog::close);
-    if (m_type == NewPasswordSent) {
-        m_titleLabel->setText(m_title);
-        m_textLabel->setText(m_text);
-        setFixedSize(497, 180);
-    } else {
-        setMinimumWidth(497);
-        adjustSize();
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-    }
+    selectPage();
+    connectButtons();
+    fitToPage();
 
     setMoveCursor(this, true);
     // A wait cursor that the caller set before opening the message must not
     // stay over it.
     QApplication::restoreOverrideCursor();
+}
+
+void MessageWindow::selectPage()
+{
+    QString name = pageName(m_type);
+    if (name.isEmpty()) {
+        AppLog::instance()->system()->warn(QStringLiteral("No message page of type %1").arg(int(m_type)));
+        name = pageName(ErrorPlatform);
+    }
+    QWidget* page = ui->stackedWidget->findChild<QWidget*>(name);
+    ui->stackedWidget->setCurrentWidget(page);
+    // Only the shown page sizes the dialog.
+    for (int i = 0; i < ui->stackedWidget->count(); ++i) {
+        QWidget* other = ui->stackedWidget->widget(i);
+        if (other != page)
+            other->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
+
+    switch (m_type) {
+    case ErrorInitSessionCorporate:
+        // This message cannot be dismissed without ending the program.
+        disconnect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+        connect(closeButton, &QPushButton::clicked, this, &MessageWindow::closeZelto);
+        break;
+    case NewPasswordSent:
+        // Callers' texts are shown as they are, never as markup.
+        ui->labelTitleNewPasswordSent->setTextFormat(Qt::PlainText);
+        ui->labelTextNewPasswordSent->setTextFormat(Qt::PlainText);
+        if (!title.isEmpty())
+            ui->labelTitleNewPasswordSent->setText(title);
+        if (!text.isEmpty())
+            ui->labelTextNewPasswordSent->setText(text);
+        break;
+    case UpdateReady:
+        updateOwner = dynamic_cast<UpdateOwner*>(parentWidget());
+        break;
+    default:
+        break;
+    }
+    // No caller passes the address that was not reached.
+    ui->labelEmail->hide();
+}
+
+void MessageWindow::connectButtons()
+{
+    connect(ui->pushButtonCreateAccountLink, &QPushButton::clicked, this,
+            &MessageWindow::slotErrorInitSessionCreateAccount);
+    connect(ui->pushButtonRememberPasswordLink, &QPushButton::clicked, this,
+            &MessageWindow::slotErrorInitSessionRememberPassword);
+    connect(ui->pushButtonCancelInitSession, &QPushButton::clicked, this, &MessageWindow::slotErrorInitSessionReturn);
+    for (QPushButton* back : { ui->pushButtonBackSendingPwd, ui->pushButtonBackConnexion, ui->pushButtonBackPlatform,
+                               ui->pushButtonBackUserDoesNotExist, ui->pushButtonBackUserNotLogged,
+                               ui->pushButtonAccept, ui->pushButtonCancelRestartBrowser })
+        connect(back, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->pushButtonCloseZelto, &QPushButton::clicked, this, &MessageWindow::closeZelto);
+    connect(ui->pushButtonRestartZelto, &QPushButton::clicked, this, &MessageWindow::slotUpdateReadyRestartZelto);
+    connect(ui->pushButtonLater, &QPushButton::clicked, this, &MessageWindow::slotUpdateReadyLater);
+    for (QPushButton* cancel : { ui->pushButtonCancelFailedAuth1, ui->pushButtonCancelFailedAuth2 })
+        connect(cancel, &QPushButton::clicked, this, &MessageWindow::slotErrorCancelFailureToAuthUser);
+    for (QPushButton* create : { ui->pushButtonCreateAccountFailedAuth1, ui->pushButtonCreateAccountFailedAuth2 })
+        connect(create, &QPushButton::clicked, this, &MessageWindow::slotCreateNewAccount);
+    connect(ui->pushButtonRestartBrowsers, &QPushButton::clicked, this, &MessageWindow::slotRestartBrowsers);
+}
+
+void MessageWindow::fitToPage()
+{
+    // The form fixes the width; the page's content sets the height within
+    // the form's limits, and two pages keep a height of their own.
+    const int w = minimumWidth();
+    int h = 0;
+    if (m_type == NewPasswordSent) {
+        h = NewPasswordSentHeight;
+    } else if (m_type == UpdateReady) {
+        h = UpdateReadyHeight;
+    } else {
+        QWidget* page = ui->stackedWidget->currentWidget();
+        const QMargins margins = layout()->contentsMargins();
+        const int pageWidth = w - margins.left() - margins.right();
+        int pageHeight = page->hasHeightForWidth() ? page->heightForWidth(pageWidth) : -1;
+        if (pageHeight < 0)
+            pageHeight = page->sizeHint().height();
+        h = qBound(minimumHeight(), pageHeight + margins.top() + margins.bottom(), maximumHeight());
+    }
+    adjustSize();
+    setFixedSize(w, h);
+}
+
+void MessageWindow::showEvent(QShowEvent* event)
+{
+    // Each showing reports its own outcome.
+    if (!checkingBrowsers)
+        m_resultCode = ResultClosed;
+    PopUpShapedwindow::showEvent(event);
+}
+
+void MessageWindow::reject()
+{
+    if (checkingBrowsers)
+        return;
+    if (m_type == ErrorInitSessionCorporate) {
+        closeZelto();
+        return;
+    }
+    PopUpShapedwindow::reject();
+}
+
+void MessageWindow::closeZelto()
+{
+    QWidget* owner = parentWidget();
+    if (owner && owner->metaObject()->indexOfSlot("slotMenuCloseZelto()") >= 0) {
+        QMetaObject::invokeMethod(owner, "slotMenuCloseZelto", Qt::DirectConnection);
+        return;
+    }
+    // Without the main window there is nothing to go back to.
+    AppLog::instance()->system()->warn("No main window to close; the application quits");
+    QCoreApplication::quit();
+}
+
+void MessageWindow::slotErrorInitSessionCreateAccount()
+{
+    m_resultCode = ResultCreateAccount;
+    close();
+}
+
+void MessageWindow::slotErrorInitSessionRememberPassword()
+{
+    m_resultCode = ResultRememberPassword;
+    close();
+}
+
+void MessageWindow::slotErrorInitSessionReturn()
+{
+    m_resultCode = ResultClosed;
+    close();
+}
+
+void MessageWindow::slotCreateNewAccount()
+{
+    m_resultCode = ResultCreateAccount;
+    close();
+}
+
+void MessageWindow::slotErrorCancelFailureToAuthUser()
+{
+    m_resultCode = ResultClosed;
+    close();
+}
+
+void MessageWindow::slotUpdateReadyRestartZelto()
+{
+    if (updateOwner)
+        updateOwner->restartForUpdate();
+    close();
+}
+
+void MessageWindow::slotUpdateReadyLater()
+{
+    if (updateOwner)
+        updateOwner->acceptUpdateLater();
+    close();
 }

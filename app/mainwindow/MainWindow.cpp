@@ -1,9 +1,561 @@
 #include "mainwindow/MainWindow.h"
 
-MainWindow::MainWindow(QtSingleApplication*, QWidget* parent, Qt::WindowFlags flags, bool)
-    : QWidget(parent, flags)
+#include "core/AppLog.h"
+#include "core/GuiUtils.h"
+#include "core/LanguageCode.h"
+#include "core/Settings.h"
+#include "core/TestingSettings.h"
+#include "mainwindow/PageText.h"
+#include "mainwindow/QZeltoWebPage.h"
+#include "mainwindow/QZeltoWebView.h"
+#include "mainwindow/ScriptBridge.h"
+#include "mainwindow/WindowHidden.h"
+#include "core/TextUtils.h"
+#include "offline/ManagerOffline.h"
+#include "platform/ConnectedState.h"
+#include "ui_MainWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QCompleter>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringListModel>
+#include <QStyle>
+#include <QTimer>
+#include <QWebFrame>
+#include <QWebSettings>
+
+namespace {
+
+const QUrl resourceBase(QStringLiteral("qrc:/root/resources/"));
+
+// Reads a file of the resource tree as UTF-8; false when it cannot be opened.
+bool readResource(const QString& name, QString& text)
 {
-    setObjectName(QStringLiteral("MainWindowClass"));
-    setWindowTitle(QStringLiteral("Zelto"));
-    resize(480, 400);
+    QFile file(QStringLiteral(":/root/resources/") + name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    text = QString::fromUtf8(file.readAll());
+    return true;
 }
+
+const char* const pageLanguages[5] = { "es", "en", "ca", "ru", "it" };
+
+void setNoMousePropagation(QWidget* widget)
+{
+    if (widget)
+        widget->setAttribute(Qt::WA_NoMousePropagation);
+}
+
+} // namespace
+
+static void initPagesResource()
+{
+    Q_INIT_RESOURCE(pages);
+}
+
+MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::WindowFlags flags, bool startHidden)
+    : Shapedwindow(parent, flags), ui(new Ui::MainWindowClass), application(application)
+{
+    initPagesResource();
+    ui->setupUi(this);
+
+    loggedOut = true;
+    nativeHandle = winId();
+    windowHidden = startHidden;
+
+    ui->centralWidget->layout()->setContentsMargins(2, 20, 2, 12);
+    ui->stackedWidget->setCursor(Qt::SizeAllCursor);
+
+    createTitleButtons();
+    createFrameMenuButtons();
+
+    QWebSettings::globalSettings()->setAttribute(QWebSettings::JavascriptEnabled, true);
+    QWebSettings::globalSettings()->setAttribute(QWebSettings::PluginsEnabled, true);
+    ui->pushButtonSearch->setIcon(QIcon(QStringLiteral(":/root/resources/img/lupa-small.png")));
+
+    searchBarDisabledImage = new QLabel(this);
+    searchBarDisabledImage->setPixmap(QPixmap(QStringLiteral(":/root/resources/img/zelto-search-bar-disabled-502px.png")));
+    searchBarDisabledImage->setGeometry(56, 33, 502, 26);
+    tabSelector = new QLabel(ui->mainTabsView);
+    tabSelector->setPixmap(QPixmap(QStringLiteral(":/root/resources/img/tab-selector.png")));
+    tabSelector->setGeometry(32, 26, 15, 6);
+
+    createResizeHandles();
+
+    for (QWidget* widget : std::initializer_list<QWidget*> {
+             ui->pushButtonDefineTab, ui->pushButtonTranslateTab, ui->pushButtonGoogleTranslateTab,
+             ui->pushButtonImagesTab, ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed,
+             ui->toolButtonBack, ui->toolButtonForward, ui->lineEditTerm, ui->pushButtonSearch })
+        setNoMousePropagation(widget);
+    ui->adsFrame->hide();
+
+    searchCompleter = new QCompleter(QStringList(), this);
+    searchCompleter->setCaseSensitivity(Qt::CaseSensitive);
+    ui->lineEditTerm->setCompleter(searchCompleter);
+
+    lookupWord.clear();
+    lookupText.clear();
+    showPanel(0);
+    adjustSize();
+    retryAutoLoginMaxRetries = TestingSettings::instance()->retryAutoLoginMaxRetries();
+
+    currentGroup = Settings::instance()->lastSearchGroup();
+    if (currentGroup < 0 || currentGroup > 2)
+        currentGroup = 0;
+
+    placeWindow();
+
+    autoLoginRetryTimer = new QTimer(this);
+    resizeTimer = new QTimer(this);
+    moveTimer = new QTimer(this);
+    captureTimer = new QTimer(this);
+    for (QTimer* timer : { autoLoginRetryTimer, resizeTimer, moveTimer, captureTimer })
+        timer->setSingleShot(true);
+
+    bridge = new ScriptBridge(this, this);
+    setUpWebPages();
+
+    qRegisterMetaType<ServerInterface::ControlData>("ServerInterface::ControlData");
+    connectSignals();
+
+    loadScripts();
+    loadLocalPages();
+    connect(ui->webView->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared,
+            this, &MainWindow::slotAddObjectToWebView);
+
+    createTray();
+
+    if (Settings::instance()->isCorporate())
+        startCorporate();
+    else
+        startNormal(startHidden);
+
+    fillTranslateLanguageCombos();
+
+    if (startHidden && !Settings::instance()->hasLoggedOnThisMachine() && !hasValidAutoLoginCredentials())
+        QTimer::singleShot(1500, this, &MainWindow::slotTrayBalloonStillNotLogged);
+
+    setMoveCursor(this, true);
+    slotRefreshProxySettings();
+}
+
+MainWindow::~MainWindow()
+{
+    delete trayIconImage;
+    delete autoLoginRetryTimer;
+    delete resizeTimer;
+    delete moveTimer;
+    delete trayIcon;
+    delete ui;
+}
+
+void MainWindow::createTitleButtons()
+{
+    auto titleButton = [this](const QString& image, const QString& tip) {
+        auto* button = new QPushButton(this);
+        button->setStyleSheet(QString("QPushButton{border: none;image: url(:/root/resources/%1.png);padding:2px;"
+                                      "background-color: transparent;}QPushButton:hover{image: "
+                                      "url(:/root/resources/%1_hover.png);}QPushButton:pressed{image: "
+                                      "url(:/root/resources/%1_clicked.png);}").arg(image));
+        button->setToolTip(tip);
+        button->setAttribute(Qt::WA_NoMousePropagation);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    closeButton = titleButton("close", tr("Cerrar"));
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    maximizeButton = titleButton("maximize", tr("Maximizar"));
+    connect(maximizeButton, &QPushButton::clicked, this, &Shapedwindow::slotChangeWindow);
+    maximizeButton->hide();
+    minimizeButton = titleButton("minimize", tr("Minimizar"));
+    connect(minimizeButton, &QPushButton::clicked, this, &QWidget::showMinimized);
+    minimizeButton->hide();
+    resizeAllowed = false;
+    setNoMousePropagation(findChild<QWidget*>(QStringLiteral("labelGratis")));
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+}
+
+void MainWindow::createFrameMenuButtons()
+{
+    const QIcon menuIcon(QStringLiteral(":/root/resources/img/menu-small.png"));
+    menuButton = new QPushButton(this);
+    menuButton->setIcon(menuIcon);
+    menuButton->setAttribute(Qt::WA_NoMousePropagation);
+    menuButton->setStyleSheet(
+        "QPushButton{padding: 5px 10px;border-style: solid;border-color: rgb(136, 136, 136);background-color:"
+        "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(255, 255, 255, 255), stop:0.101582 rgba(241, 241, "
+        "241, 255), stop:1 rgba(209, 209, 209, 255));}QPushButton:hover{background-color:qlineargradient(x1:0, "
+        "y1:0, x2:0, y2:1, stop:0 rgba(255, 255, 255, 255), stop:0.101582 rgba(251, 251, 251, 255), stop:1 "
+        "rgba(232, 232, 232, 255));}QPushButton:pressed{background-color:qlineargradient(x1:0, y1:1, x2:0, y2:0, "
+        "stop:0 rgba(255, 255, 255, 255), stop:0.101582 rgba(241, 241, 241, 255), stop:1 rgba(209, 209, 209, "
+        "255));}");
+    connect(menuButton, &QPushButton::clicked, this, &MainWindow::slotShowMainMenu);
+    menuButtonPressed = new QPushButton(this);
+    menuButtonPressed->setIcon(menuIcon);
+    menuButtonPressed->setAttribute(Qt::WA_NoMousePropagation);
+    menuButtonPressed->setStyleSheet(
+        "QPushButton{padding: 5px 10px;border-style: solid;border-color: rgb(136, 136, 136);background-color:"
+        "qlineargradient(x1:0, y1:1, x2:0, y2:0, stop:0 rgba(255, 255, 255, 255), stop:0.101582 rgba(241, 241, "
+        "241, 255), stop:1 rgba(209, 209, 209, 255));}QPushButton:pressed{background-color:qlineargradient(x1:0, "
+        "y1:1, x2:0, y2:0, stop:0 rgba(255, 255, 255, 255), stop:0.101582 rgba(241, 241, 241, 255), stop:1 "
+        "rgba(209, 209, 209, 255));}");
+    connect(menuButtonPressed, &QPushButton::clicked, this, &MainWindow::slotPressCloseMenuButton);
+    menuButton->show();
+    menuButtonPressed->hide();
+    for (QPushButton* button : { ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed }) {
+        button->hide();
+        button->setToolTip(tr("Menú"));
+        button->setIcon(menuIcon);
+    }
+    connect(ui->pushButtonMainMenu, &QPushButton::clicked, this, &MainWindow::slotShowMainMenu);
+    connect(ui->pushButtonMainMenuPressed, &QPushButton::clicked, this, &MainWindow::slotPressCloseMenuButton);
+}
+
+void MainWindow::createResizeHandles()
+{
+    const Qt::CursorShape shapes[10] = {
+        Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeHorCursor, Qt::SizeHorCursor, Qt::SizeVerCursor,
+        Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor };
+    for (int i = 0; i < 10; ++i) {
+        resizeHandles[i] = new QWidget(this);
+        resizeHandles[i]->setEnabled(false);
+        resizeHandles[i]->hide();
+        resizeHandles[i]->setCursor(shapes[i]);
+    }
+}
+
+void MainWindow::enableResizeHandles(bool enable)
+{
+    for (QWidget* handle : resizeHandles) {
+        handle->setEnabled(enable);
+        handle->setVisible(enable);
+    }
+}
+
+void MainWindow::placeWindow()
+{
+    const Settings* settings = Settings::instance();
+    const int width = settings->mainWindowWidth();
+    const int height = settings->mainWindowHeight();
+    int x = settings->mainWindowXPosition();
+    int y = settings->mainWindowYPosition();
+    if (settings->zeltoDecidesWindowPosition()) {
+        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+        x = static_cast<int>((screen.width() - width) / 2.0);
+        y = static_cast<int>((screen.height() - height) / 2.0);
+    }
+    const int minimumY = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 9;
+    y = std::max(y, minimumY);
+    setGeometry(x, y, width, height);
+}
+
+QZeltoWebPage* MainWindow::newPage(QWebView* view, bool copyShortcut)
+{
+    auto* page = new QZeltoWebPage(view);
+    view->setPage(page);
+    page->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+    if (copyShortcut)
+        page->action(QWebPage::Copy)->setShortcut(QKeySequence::Copy);
+    return page;
+}
+
+void MainWindow::setUpWebPages()
+{
+    newPage(ui->webView, true);
+    newPage(ui->webViewAds, false);
+    connect(ui->webViewAds->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared,
+            this, &MainWindow::slotAddObjectToWebViewAds);
+}
+
+void MainWindow::connectSignals()
+{
+    ServerInterface* server = ServerInterface::instance();
+    ManagerOffline* offline = ManagerOffline::instance();
+    // Widgets of the account, welcome and update-settings pages are reached
+    // by name: a form without them yet leaves their connections out.
+    connectByName("lineEditLoginEmail", SIGNAL(textChanged(const QString &)), SLOT(lineLoginEmailChangedSlot(const QString &)));
+    if (application)
+        connect(qApp, &QApplication::focusChanged, this, &MainWindow::slotFocusChanged);
+    connect(autoLoginRetryTimer, &QTimer::timeout, this, &MainWindow::slotAutoLoginRetryTimeout);
+    connect(resizeTimer, &QTimer::timeout, this, &MainWindow::slotResizeTimeout);
+    connect(moveTimer, &QTimer::timeout, this, &MainWindow::slotMoveTimeout);
+    connect(captureTimer, &QTimer::timeout, this, &MainWindow::slotCaptureTimeout);
+    static const struct { const char* sender; const char* signal; const char* slot; } byName[] = {
+        { "checkBoxSkipWelcomeVideo", SIGNAL(clicked(bool)), SLOT(slotSkipWelcomeVideo(bool)) },
+        { "pushButtonLoginWelcome", SIGNAL(clicked()), SLOT(slotButtonLoginWelcome()) },
+        { "pushButtonCreateAccountWelcome", SIGNAL(clicked()), SLOT(slotButtonCreateAccountWelcome()) },
+        { "pushButtonCreateAccountS1Login", SIGNAL(clicked()), SLOT(slotCreateAccountS1GoToLogin()) },
+        { "pushButtonCreateAccountS1Terms", SIGNAL(clicked()), SLOT(slotCreateAccountS1TermsAndConditions()) },
+        { "pushButtonCreateAccountS1NextStep", SIGNAL(clicked()), SLOT(slotCreateAccountS1NextStep()) },
+        { "pushButtonLoginLogin", SIGNAL(clicked()), SLOT(slotBeginLogin()) },
+        { "pushButtonAccountValidated", SIGNAL(clicked()), SLOT(slotGoToLoginFromAccountValidation()) },
+        { "pushButtonUserCreatedBack", SIGNAL(clicked()), SLOT(slotGoBackFromAccountValidation()) },
+        { "pushButtonLoginNotRegistered", SIGNAL(clicked()), SLOT(slotLoginGoToCreateAccount()) },
+        { "pushButtonLoginForgotPassword", SIGNAL(clicked()), SLOT(slotLoginGoToRememberPassword()) },
+        { "pushButtonRememberPasswordNotRegistered", SIGNAL(clicked()), SLOT(slotRememberPasswordGoToCreateAccount()) },
+        { "pushButtonRememberPasswordBack", SIGNAL(clicked()), SLOT(slotRememberPasswordGoToLogin()) },
+        { "pushButtonRememberPasswordSend", SIGNAL(clicked()), SLOT(slotRememberPasswordSend()) },
+        { "pushButtonUpdateSettingsUpgradeAccount", SIGNAL(clicked()), SLOT(slotUpgradeAccount()) },
+        { "pushButtonWelcomeContinue", SIGNAL(clicked()), SLOT(slotWelcomeContinue()) },
+        { "pushButtonNonActivatedAccountBack", SIGNAL(clicked()), SLOT(slotPushButtonNonActivatedAccountBackClicked()) },
+        { "pushButtonNonActivatedAccountSendAgain", SIGNAL(clicked()), SLOT(slotPushButtonNonActivatedAccountSendAgainClicked()) },
+        { "label_logo_zelto_1", SIGNAL(clicked()), SLOT(slotLogoZelto()) },
+        { "label_logo_zelto_2", SIGNAL(clicked()), SLOT(slotLogoZelto()) },
+        { "label_logo_zelto_3", SIGNAL(clicked()), SLOT(slotLogoZelto()) },
+        { "label_logo_zelto_4", SIGNAL(clicked()), SLOT(slotLogoZelto()) },
+        { "label_logo_zelto_5", SIGNAL(clicked()), SLOT(slotLogoZelto()) },
+        { "label_logo_zelto_6", SIGNAL(clicked()), SLOT(slotLogoZelto()) },
+    };
+    for (const auto& item : byName)
+        connectByName(item.sender, item.signal, item.slot);
+    connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, &MainWindow::slotStackedCurrentChanged);
+    connect(server, &ServerInterface::pingReceived, this, &MainWindow::slotPingReceived);
+    connect(server, &ServerInterface::loginReceived, this, &MainWindow::slotEndLogin);
+    connect(offline, &ManagerOffline::loginReceived, this, &MainWindow::slotEndLogin);
+    connect(server, &ServerInterface::loginCorporateReceived, this, &MainWindow::slotEndLoginCorporate);
+    connect(server, &ServerInterface::logoutReceived, this, &MainWindow::slotEndLogout);
+    connect(server, &ServerInterface::sendPasswordReceived, this, &MainWindow::slotEndSendPassword);
+    connect(server, &ServerInterface::createAccountReceived, this, &MainWindow::slotEndCreateAccount);
+    connect(server, &ServerInterface::searchReceived, this, &MainWindow::slotEndSearch);
+    connect(offline, &ManagerOffline::searchReceived, this, &MainWindow::slotEndSearch);
+    connect(server, &ServerInterface::getContentsReceived, this, &MainWindow::slotEndGetContents);
+    connect(server, &ServerInterface::cssChanged, this, &MainWindow::slotCssChanged);
+    connect(server, &ServerInterface::xslResultsReceived, this, &MainWindow::slotXslResultsReceived);
+    connect(server, &ServerInterface::userExistsReceived, this, &MainWindow::slotUserExistsReceived);
+    connect(server, &ServerInterface::upgradeToZeltoDesktopProfileReceived, this,
+            &MainWindow::slotEndUpgradeToZeltoDesktopProfile);
+    connectByName("comboBoxUpdateSettingsDefine1", SIGNAL(currentIndexChanged(int)), SLOT(slotComboBoxUpdateSettingsDefine1(int)));
+    connectByName("comboBoxUpdateSettingsDefine2", SIGNAL(currentIndexChanged(int)), SLOT(slotComboBoxUpdateSettingsDefine2(int)));
+    connectByName("comboBoxUpdateSettingsTranslate1", SIGNAL(currentIndexChanged(int)), SLOT(slotComboBoxUpdateSettingsTranslate1(int)));
+    connectByName("comboBoxUpdateSettingsTranslate2", SIGNAL(currentIndexChanged(int)), SLOT(slotComboBoxUpdateSettingsTranslate2(int)));
+    connect(ui->toolButtonBack, &QToolButton::clicked, this, &MainWindow::slotSearchBack);
+    connect(ui->toolButtonForward, &QToolButton::clicked, this, &MainWindow::slotSearchForward);
+    connect(ui->lineEditTerm, &QComboBox::editTextChanged, this, &MainWindow::slotSearchBarTextChanged);
+    connect(ui->lineEditTerm, &QComboBox::textActivated, this, &MainWindow::slotBeginSearchComboBoxChanged);
+    connect(ui->pushButtonDefineTab, &QPushButton::clicked, this, &MainWindow::slotChangeToDefineTab);
+    connect(ui->pushButtonTranslateTab, &QPushButton::clicked, this, &MainWindow::slotChangeToTranslateTab);
+    connect(ui->pushButtonGoogleTranslateTab, &QPushButton::clicked, this, &MainWindow::slotChangeToGoogleTranslateTab);
+    connect(ui->pushButtonImagesTab, &QPushButton::clicked, this, &MainWindow::slotChangeToImagesTab);
+    connect(ui->pushButtonSearch, &QPushButton::clicked, this, &MainWindow::slotBeginSearch);
+    connectByName("checkBoxLoginAutoLogin", SIGNAL(stateChanged(int)), SLOT(slotLoginAutoLoginChanged(int)));
+}
+
+void MainWindow::connectByName(const char* sender, const char* signal, const char* slot)
+{
+    if (QObject* object = findChild<QObject*>(QLatin1String(sender)))
+        connect(object, signal, this, slot);
+}
+
+QLineEdit* MainWindow::loginEmailField() const { return findChild<QLineEdit*>(QStringLiteral("lineEditLoginEmail")); }
+QLineEdit* MainWindow::loginPasswordField() const { return findChild<QLineEdit*>(QStringLiteral("lineEditLoginPassword")); }
+QCheckBox* MainWindow::autoLoginCheckBox() const { return findChild<QCheckBox*>(QStringLiteral("checkBoxLoginAutoLogin")); }
+
+void MainWindow::loadScripts()
+{
+    QString capture, callbacks;
+    if (!readResource("capture.js", capture)) {
+        AppLog::instance()->system()->error("Unable to load capture.js");
+        return;
+    }
+    if (!readResource("callbacks.js", callbacks)) {
+        AppLog::instance()->system()->error("Unable to load callbacks.js");
+        return;
+    }
+    captureScripts = QString("<script type=\"text/javascript\">\n%1\n%2\n</script>\n").arg(capture, callbacks);
+    callbackScript = QString("<script type=\"text/javascript\">\n%1\n</script>\n").arg(callbacks);
+}
+
+void MainWindow::loadLocalPages()
+{
+    auto load = [](const QString& name, QString& field) {
+        if (!readResource(name, field))
+            AppLog::instance()->system()->error("Unable to load " + name);
+    };
+    load("desktop_waiting.html", waitingPage);
+    // Files are read in the order es, en, ca, it, ru; the fields follow the
+    // language numbers (1 es, 2 en, 3 ca, 4 ru, 5 it).
+    const int order[5] = { 0, 1, 2, 4, 3 };
+    for (int i : order)
+        load(QString("word_not_found_%1.html").arg(pageLanguages[i]), wordNotFoundPages[i]);
+    for (int i : order)
+        load(QString("unable_to_capture_%1.html").arg(pageLanguages[i]), unableToCapturePages[i]);
+    for (int i : order)
+        load(QString("unable_to_show_%1.html").arg(pageLanguages[i]), unableToShowPages[i]);
+}
+
+QString MainWindow::localPage(const QString* pages) const
+{
+    const int language = Settings::instance()->language();
+    return (language >= 2 && language <= 5) ? pages[language - 1] : pages[0];
+}
+
+void MainWindow::createTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        AppLog::instance()->system()->error("Unable to detect the system tray");
+        return;
+    }
+    trayIconImage = new QIcon(QStringLiteral(":/root/resources/zelto_32.png"));
+    trayOpenAction = new QAction(QCoreApplication::translate("GlobalText", "Abrir Zelto"), this);
+    trayCloseAction = new QAction(QCoreApplication::translate("GlobalText", "Cerrar Zelto"), this);
+    connect(trayOpenAction, &QAction::triggered, this, &MainWindow::slotTrayOpen);
+    connect(trayCloseAction, &QAction::triggered, this, &MainWindow::slotTrayClose);
+    trayMenu = new QMenu(this);
+    trayMenu->addAction(trayOpenAction);
+    trayMenu->addSeparator();
+    trayMenu->addAction(trayCloseAction);
+    trayIcon = new QSystemTrayIcon(*trayIconImage, this);
+    trayIcon->setContextMenu(trayMenu);
+    connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::slotTrayIconActivated);
+    trayIcon->show();
+}
+
+void MainWindow::startNormal(bool startHidden)
+{
+    ui->adsFrame->hide();
+    maximizeButton->hide();
+    minimizeButton->hide();
+    resizeAllowed = false;
+    adjustSize();
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+    slotGoToLogin();
+    if (hasValidAutoLoginCredentials())
+        autoLogin(false);
+    else if (!startHidden && !ManagerOffline::instance()->isDisconnected() && isOnline())
+        ServerInterface::instance()->ping();
+    pendingSeqNum = -1;
+    if (ui->actionStartSession)
+        ui->actionStartSession->setEnabled(loggedOut);
+}
+
+void MainWindow::startCorporate()
+{
+    if (ui->actionStartSession)
+        ui->actionStartSession->setVisible(false);
+    ui->adsFrame->hide();
+    maximizeButton->hide();
+    minimizeButton->hide();
+    resizeAllowed = false;
+    adjustSize();
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+    ui->stackedWidget->setCurrentWidget(ui->searchTerm);
+    ui->webView_2->setHtml(fixEntitiesAndInjectScript(waitingPage), resourceBase);
+    ui->stackedWidget->setCurrentIndex(7);
+    ServerInterface::instance()->getContents(Settings::instance()->language(), false);
+    pendingSeqNum = -1;
+}
+
+void MainWindow::fillTranslateLanguageCombos()
+{
+    static const struct { const char* name; const char* code; } languages[] = {
+        { "Español", "es" }, { "Catalán", "ca" }, { "Inglés", "en" }, { "Ruso", "ru" },
+        { "Francés", "fr" }, { "Italiano", "it" }, { "Alemán", "de" }, { "Portugués", "pt" } };
+    QComboBox* source = ui->comboBoxGoogleTranslateLanguageSource;
+    QComboBox* target = ui->comboBoxGoogleTranslateLanguageTarget;
+    source->clear();
+    target->clear();
+    source->addItem("Auto", "auto");
+    for (const auto& language : languages) {
+        const QString text = QCoreApplication::translate("GlobalText", language.name);
+        source->addItem(text, language.code);
+        target->addItem(text, language.code);
+    }
+    source->setFixedSize(95, 26);
+    target->setFixedSize(95, 26);
+    using IndexSignal = void (QComboBox::*)(int);
+    connect(ui->pushButtonGoogleTranslateTranslate, &QPushButton::clicked, this,
+            &MainWindow::slotPushButtonGoogleTranslateTranslateClicked);
+    connect(ui->pushButtonGoogleTranslateClear, &QPushButton::clicked, this,
+            &MainWindow::slotPushButtonGoogleTranslateClearClicked);
+    connect(ui->pushButtonGoogleTranslateSwapLanguages, &QPushButton::clicked, this,
+            &MainWindow::slotPushButtonGoogleTranslateSwapClicked);
+    connect(source, static_cast<IndexSignal>(&QComboBox::currentIndexChanged), this,
+            &MainWindow::slotGoogleTranslateLanguageChanged);
+    connect(target, static_cast<IndexSignal>(&QComboBox::currentIndexChanged), this,
+            &MainWindow::slotGoogleTranslateLanguageChanged);
+    connect(ui->pushButtonGoogleDefineSearchGoogle, &QPushButton::clicked, this,
+            &MainWindow::slotPushButtonGoogleDefineSearchGoogle);
+    const int match = target->findData(languageCode(Settings::instance()->language()));
+    if (match >= 0)
+        target->setCurrentIndex(match);
+}
+
+void MainWindow::showLoggedInUi()
+{
+    currentGroup = 0;
+    ui->pushButtonGoogleTranslateTab->setEnabled(true);
+    ui->pushButtonImagesTab->setEnabled(true);
+    menuButton->hide();
+    menuButtonPressed->hide();
+    ui->pushButtonMainMenu->show();
+    ui->pushButtonMainMenuPressed->hide();
+    searchBarDisabledImage->hide();
+
+    loggedOut = false;
+    ServerInterface::instance()->setLoginInProcess(true);
+    Settings* settings = Settings::instance();
+    settings->setHasLoggedOnThisMachine(true);
+    settings->save();
+    if (ui->actionStartSession)
+        ui->actionStartSession->setEnabled(false);
+
+    QLineEdit* emailField = loginEmailField();
+    QLineEdit* passwordField = loginPasswordField();
+    QCheckBox* autoLoginBox = autoLoginCheckBox();
+    const QString email = emailField ? emailField->text().trimmed() : QString();
+    const QString password = passwordField ? passwordField->text().trimmed() : QString();
+    if (!emailField || !passwordField || !autoLoginBox) {
+        // Without the log-in form there is nothing the user chose: the stored
+        // automatic log-in stays as it is.
+    } else if (autoLoginBox->isChecked() && isValidEmail(email) && isValidPassword(password)) {
+        settings->setAutoLogin(true);
+        settings->setUsername(email);
+        settings->setPassword(password);
+        settings->setHidePasswordLoginNoPassword(false);
+        settings->save();
+    } else {
+        settings->setAutoLogin(false);
+        settings->setUsername(QString());
+        settings->setNoPasswordLoginUsername(QString());
+        settings->setPassword(QString());
+        settings->setHidePasswordLoginNoPassword(false);
+        settings->save();
+        slotClearPassword();
+    }
+
+    ui->pushButtonSearch->setFocus();
+    ui->stackedWidget->setCurrentWidget(ui->searchTerm);
+    showPanel(1);
+    if (ServerInterface::instance()->showAds()) {
+        if (ui->adsFrame->isHidden()) {
+            ui->adsFrame->show();
+            resize(width(), height() + ui->adsFrame->height());
+        }
+        loadAdsPage();
+    } else {
+        ui->adsFrame->hide();
+    }
+
+    searchState = Idle;
+    searchHistory = SearchHistory();
+    ui->pushButtonSearch->setEnabled(!ui->lineEditTerm->currentText().isEmpty());
+    ui->pushButtonSearch->setIcon(QIcon(ui->lineEditTerm->currentText().isEmpty()
+                                            ? QStringLiteral(":/root/resources/img/lupa-small-disabled.png")
+                                            : QStringLiteral(":/root/resources/img/lupa-small.png")));
+    refreshSearchUi(false);
+    // A word captured while logged out is searched now.
+    if (pendingCapture) {
+        searchPendingCapture();
+        pendingCapture = false;
+    }
+}
+
+// The meta-object stays in this object: programs without WebKit link none of it.
+#include "moc_MainWindow.cpp"

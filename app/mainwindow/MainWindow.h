@@ -1,15 +1,339 @@
 #pragma once
 
-#include <QWidget>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QSystemTrayIcon>
 
+#include "core/Language.h"
+#include "mainwindow/SearchHistory.h"
+#include "mainwindow/Shapedwindow.h"
+#include "services/ResponseTimeAverage.h"
+#include "services/ServerInterface.h"
+
+class QCompleter;
+class QLabel;
+class QMenu;
+class QAction;
+class QTimer;
+class QWebFrame;
+class QWebView;
+class QZeltoWebView;
 class QtSingleApplication;
+class QZeltoWebPage;
+class NativeMessageEvent;
+class ScriptBridge;
 
-// Least main window until the main window subsystem lands: an empty window.
-class MainWindow : public QWidget
+namespace Ui { class MainWindowClass; }
+
+// The application's one top-level window: search box, result views, account
+// pages and tray icon. Its code is split by concern over the MainWindow*.cpp
+// files; this header lists the members grouped the same way.
+class MainWindow : public Shapedwindow
 {
     Q_OBJECT
 
 public:
-    MainWindow(QtSingleApplication* app, QWidget* parent = nullptr, Qt::WindowFlags flags = {},
+    enum SearchState { Idle, Waiting, Results, WordNotFound, UnableToCapture };
+
+    MainWindow(QtSingleApplication* application, QWidget* parent = nullptr, Qt::WindowFlags flags = {},
                bool startHidden = false);
+    ~MainWindow() override;
+
+    // State accessors used across the concerns.
+    bool isLoggedIn() const { return !loggedOut; }
+    void setLoggedOut(bool value) { loggedOut = value; }
+    bool isSearchState(SearchState state) const { return searchState == state; }
+    SearchState currentSearchState() const { return searchState; }
+    void setSearchState(SearchState state) { searchState = state; }
+    bool isPendingSearch() const { return pendingSeqNum != -1; }
+    int pendingSearch() const { return pendingSeqNum; }
+    void setPendingSearch(int seqNum) { pendingSeqNum = seqNum; }
+    void clearPendingSearch() { pendingSeqNum = -1; }
+    const SearchHistory& history() const { return searchHistory; }
+    int group() const { return currentGroup; }
+
+    // Construction and start-up (MainWindow.cpp).
+    void showLoggedInUi();
+
+    // Search road (MainWindowSearch.cpp).
+    void startUserSearch(const QString& word, const QString& context, int action, const QStringList& services,
+                         bool selectedServices, bool inServices, bool definition, bool translation, bool images);
+    void refreshSearchUi(bool putWordInSearchBox);
+    void setLookupTerm(const QString& word, const QString& text);
+
+    // Result pages (MainWindowRender.cpp).
+    void showResults(const QString& resultText, const QString& xsl);
+    void showLocalPage(const QString& page);
+    void showWaitingImage();
+    void hideWaitingImage();
+    void insertWaitingImage();
+    QString currentXsl() const;
+
+    // The page bridge (MainWindowBridge.cpp).
+    ScriptBridge* scriptBridge() const { return bridge; }
+
+    // Capture (MainWindowCapture.cpp). The kinds of a hook notification.
+    enum HookNotification { CaptureAtPoint = 0, ReinstallHooks = 1, ShowMainWindow = 2 };
+    // Hook notifications (WM_USER) and the capture program's answers
+    // (WM_COPYDATA); true when the message was handled.
+    bool winEvent(const NativeMessageEvent* message, long* result);
+    void putWordInSearchBox(const QString& word);
+    void searchPendingCapture();
+    bool isCapturePending() const { return capturePending; }
+    bool hasPendingCapture() const { return pendingCapture; }
+    // The watchdog's first wait and its one extension (2500 and 20000 ms).
+    void setCaptureWaits(int firstMsecs, int extraMsecs);
+
+public slots:
+    // Search road.
+    void slotBeginSearch();
+    void slotBeginSearchComboBoxChanged();
+    void slotBeginSearchGroupChanged();
+    void slotSearchBarTextChanged(const QString& text);
+    void slotSearchBack();
+    void slotSearchForward();
+    void slotEndSearch(const ServerInterface::ControlData& data);
+    void slotJSCaptureText(const QString& word, const QString& context, bool selected);
+    void slotJSSearchNoDelay(const QString& word, const QString& context);
+    void slotJSSearchInServices(const QString& word, const QString& context, const QStringList& services);
+    void slotJSSearchInSelectedServices(const QString& word, const QString& context, const QStringList& services);
+    void slotJSActivateServiceAndSearch(const QString& word, const QString& context, const QString& serviceId);
+
+    // Result pages.
+    void slotWebViewLoadFinishedStep1(bool ok);
+    void slotWebViewLoadFinishedStep2(bool ok);
+    void slotXslResultsReceived(Language::LangEnum language, const QString& xsl);
+    void slotCssChanged(const QString& css);
+    void slotSaveScrollPosition();
+    void slotSetScrollPosition();
+    void clearCacheInfo();
+
+    // Page bridge.
+    void slotAddObjectToWebView();
+    void slotAddObjectToWebViewAds();
+    void slotJSTTS(const QString& text);
+    void slotJSPlaySound(const QString& url);
+    void slotJSOpenBrowser(const QString& url);
+
+    // Log-in and account pages (MainWindowLogin.cpp).
+    void lineLoginEmailChangedSlot(const QString& text);
+    void slotAutoLoginRetryTimeout();
+    void slotBeginLogin();
+    void slotEndLogin(const ServerInterface::ControlData& data);
+    void slotEndLoginCorporate(const ServerInterface::ControlData& data);
+    void slotLoginAutoLoginChanged(int state);
+    void slotLoginGoToCreateAccount();
+    void slotLoginGoToRememberPassword();
+    void slotGoToLogin();
+    void slotClearPassword();
+    void slotCreateAccountS1GoToLogin();
+    void slotCreateAccountS1TermsAndConditions();
+    void slotCreateAccountS1NextStep();
+    void slotGoToLoginFromAccountValidation();
+    void slotGoBackFromAccountValidation();
+    void slotRememberPasswordGoToCreateAccount();
+    void slotRememberPasswordGoToLogin();
+    void slotRememberPasswordSend();
+    void slotPushButtonNonActivatedAccountBackClicked();
+    void slotPushButtonNonActivatedAccountSendAgainClicked();
+    void slotEndSendPassword(const ServerInterface::ControlData& data);
+    void slotEndCreateAccount(const ServerInterface::ControlData& data);
+    void slotUserExistsReceived(const ServerInterface::ControlData& data);
+    void slotPingReceived(const ServerInterface::ControlData& data);
+    void slotEndLogout(const ServerInterface::ControlData& data);
+    void slotEndGetContents(const ServerInterface::ControlData& data);
+    void slotRefreshProxySettings();
+
+    // Panels of the search page (MainWindowPanels.cpp).
+    void slotSkipWelcomeVideo(bool skip);
+    void slotButtonLoginWelcome();
+    void slotButtonCreateAccountWelcome();
+    void slotUpgradeAccount();
+    void slotWelcomeContinue();
+    void slotStackedCurrentChanged(int index);
+    void slotComboBoxUpdateSettingsDefine1(int index);
+    void slotComboBoxUpdateSettingsDefine2(int index);
+    void slotComboBoxUpdateSettingsTranslate1(int index);
+    void slotComboBoxUpdateSettingsTranslate2(int index);
+    void slotEndUpgradeToZeltoDesktopProfile(const ServerInterface::ControlData& data);
+
+    // Window events and tray (MainWindowTray.cpp).
+    void slotFocusChanged(QWidget* old, QWidget* now);
+    void slotResizeTimeout();
+    void slotMoveTimeout();
+    void slotTrayOpen();
+    void slotTrayClose();
+    void slotTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void slotTrayBalloonStillNotLogged();
+
+    // Capture (MainWindowCapture.cpp).
+    void slotCaptureTimeout();
+    bool hasOpenedChildrenWindows();
+
+    // Menu (MainWindowMenu.cpp).
+    void slotShowMainMenu();
+    void slotPressCloseMenuButton();
+    void slotLogoZelto();
+
+    // Result tabs and look-ups (MainWindowTabs.cpp).
+    void slotChangeToDefineTab();
+    void slotChangeToTranslateTab();
+    void slotChangeToGoogleTranslateTab();
+    void slotChangeToImagesTab();
+    void slotPushButtonGoogleTranslateTranslateClicked();
+    void slotPushButtonGoogleTranslateClearClicked();
+    void slotPushButtonGoogleTranslateSwapClicked();
+    void slotGoogleTranslateLanguageChanged(int index);
+    void slotPushButtonGoogleDefineSearchGoogle();
+    void slotJSGoogleTranslateOk();
+    void slotJSGoogleTranslateError();
+    void slotJSGoogleTranslateTimeOut();
+    void slotJSGoogleTranslateDailyLimitExceeded();
+    void slotJSGoogleDefineResultsFound();
+    void slotJSGoogleDefineNoResultsFound();
+
+protected:
+    // Capture (MainWindowCapture.cpp).
+    void customEvent(QEvent* event) override;
+    void normalSizeRestored() override;
+
+private:
+    // Construction (MainWindow.cpp).
+    void createTitleButtons();
+    void createFrameMenuButtons();
+    void createResizeHandles();
+    void placeWindow();
+    void setUpWebPages();
+    void connectSignals();
+    void loadScripts();
+    void loadLocalPages();
+    void createTray();
+    void startNormal(bool startHidden);
+    void startCorporate();
+    void fillTranslateLanguageCombos();
+    QZeltoWebPage* newPage(QWebView* view, bool copyShortcut);
+    void enableResizeHandles(bool enable);
+    void connectByName(const char* sender, const char* signal, const char* slot);
+    class QLineEdit* loginEmailField() const;
+    class QLineEdit* loginPasswordField() const;
+    class QCheckBox* autoLoginCheckBox() const;
+
+    // Search road (MainWindowSearch.cpp).
+    void startSearch(const QString& word, const QString& context, int action, const QStringList& services,
+                     bool selectedServices, bool inServices, bool definition, bool translation, bool images);
+    void startPageSearch(const QString& word, const QString& context, const QStringList& services,
+                         bool selectedServices, bool inServices);
+    int sendSearch(bool offline, const QString& word, const QString& context, const QStringList& services,
+                   bool selectedServices, bool inServices, bool definition, bool translation, bool images,
+                   int action);
+    void groupFlags(bool& definition, bool& translation, bool& images) const;
+    QStringList defaultServices() const;
+    void noteFirstManualSearch();
+    void beginTypedSearch(const QString& context);
+    void updateHistoryButtons();
+    void showCurrentWordInSearchBox();
+    void refreshResultTabs();
+    void refreshSearchView();
+    void setLookupTermFromEntry(const SearchHistoryEntry& entry);
+    void reportResponseTime();
+    void checkResultDictionaries(const ServerInterface::SearchResult& result);
+    bool switchOnlineOfflineIfNecessary();
+    void showPanel(int panel);
+    QString localPage(const QString* pages) const;
+    static QString displayText(const QString& word, const QString& context);
+    static void normaliseContext(QString& context);
+
+    // Result pages (MainWindowRender.cpp).
+    void showRenderError(const QString& why);
+    void loadPage(const QString& page, bool withLoadSteps, bool countsAsResult);
+    void runInResultsView(const QString& script);
+    void writeTimingLine(bool ok);
+    void dumpToFile(const QString& path, const QString& text);
+
+    // Capture (MainWindowCapture.cpp).
+    int onCaptureHook(int x, int y, int kind, long* result);
+    int onCopyData(const QString& word, const QString& context, long* result);
+    void placeNearPoint(int px, int py);
+    void captureFailed();
+    void searchCapturedWord(const QString& word, const QString& context);
+    void restoreAndRaise();
+    void doubleClickInPage(int x, int y);
+
+    // Later concerns, least forms (MainWindowLogin.cpp, MainWindowTabs.cpp).
+    bool hasValidAutoLoginCredentials() const;
+    void autoLogin(bool isRetry);
+    void doLogin(const QString& user, const QString& password);
+    void loadAdsPage();
+    void updateGoogleDefine();
+    void changeGroup(int group);
+
+    Ui::MainWindowClass* ui;
+
+    // Search state.
+    SearchHistory searchHistory;
+    SearchState searchState = Idle;
+    SearchState stateBeforeSearch = Idle;
+    int pendingSeqNum = -1;
+    bool searchFromPage = false;
+    QString lastSearchWord;
+    QString lastSearchContext;
+    int searchSource = 0;
+    QElapsedTimer responseTimer;
+    ResponseTimeAverage manualResponseTime;
+    ResponseTimeAverage captureResponseTime;
+    bool searchStarted = false;
+    int currentGroup = 4;
+    QCompleter* searchCompleter = nullptr;
+
+    // Look-up term handed to the web look-up tabs.
+    QString lookupWord;
+    QString lookupText;
+    Language::LangEnum lookupLanguage = Language::Default;
+    bool googleTranslatePending = false;
+    bool googleDefinePending = false;
+    bool googleImagesPending = false;
+    bool googleTranslateTimedOut = false;
+    bool googleTranslateLimitReached = false;
+    bool googleDefineAfterEmptyResult = false;
+    QStringList flickrPhotos;
+    int flickrPage = 0;
+    int flickrFirstImage = 0;
+
+    // Pages and scripts.
+    QString captureScripts;
+    QString callbackScript;
+    QString waitingPage;
+    QString wordNotFoundPages[5];
+    QString unableToCapturePages[5];
+    QString unableToShowPages[5];
+    QMap<Language::LangEnum, QString> xslByLanguage;
+    QString dynamicCss;
+    ScriptBridge* bridge = nullptr;
+
+    // Window.
+    bool loggedOut = true;
+    QtSingleApplication* application;
+    QLabel* searchBarDisabledImage = nullptr;
+    QLabel* tabSelector = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
+    QMenu* trayMenu = nullptr;
+    QAction* trayOpenAction = nullptr;
+    QAction* trayCloseAction = nullptr;
+    QIcon* trayIconImage = nullptr;
+    QTimer* autoLoginRetryTimer = nullptr;
+    QTimer* resizeTimer = nullptr;
+    QTimer* moveTimer = nullptr;
+    QTimer* captureTimer = nullptr;
+    bool capturePending = false;
+    bool captureTimerExtendable = true;
+    int captureFirstWaitMsecs = 2500;
+    int captureExtraWaitMsecs = 20000;
+    bool pendingCapture = false;
+    QString pendingCaptureWord;
+    QString pendingCaptureContext;
+    int retryAutoLoginMaxRetries = 0;
+    WId nativeHandle = 0;
 };

@@ -33,6 +33,18 @@ QString Updater::programFolder() const { QMutexLocker lock(&m_mutex); return m_p
 int Updater::delaySecs() const { QMutexLocker lock(&m_mutex); return m_delaySecs; }
 QString Updater::updateUrl() const { QMutexLocker lock(&m_mutex); return m_updateUrl; }
 
+QString Updater::newVersion() const { QMutexLocker lock(&m_mutex); return m_newVersion; }
+int Updater::filesDone() const { QMutexLocker lock(&m_mutex); return m_filesDone; }
+int Updater::filesTotal() const { QMutexLocker lock(&m_mutex); return m_filesTotal; }
+bool Updater::isUpdateReady() const { QMutexLocker lock(&m_mutex); return m_updateReady; }
+bool Updater::wakeUpRequested() const { QMutexLocker lock(&m_mutex); return m_wakeUp; }
+
+void Updater::wakeUp()
+{
+    QMutexLocker lock(&m_mutex);
+    m_wakeUp = true;
+}
+
 void Updater::run()
 {
     AppLog::instance()->updater()->info("Updater: configured for %1 (%2); checking for updates is not built yet",

@@ -21,6 +21,17 @@ public:
                    const QString& updateUrl);
 
     State state() const;
+    // The version being downloaded or installed; empty before a check
+    // found one.
+    QString newVersion() const;
+    // Files of the update downloaded so far and in all.
+    int filesDone() const;
+    int filesTotal() const;
+    // An update is installed and waits for the program to restart.
+    bool isUpdateReady() const;
+    // Ends the random wait after start-up at once.
+    void wakeUp();
+    bool wakeUpRequested() const;
     QString installFolder() const;
     QString programFolder() const;
     int delaySecs() const;
@@ -38,4 +49,9 @@ private:
     QString m_programFolder;
     int m_delaySecs = 0;
     QString m_updateUrl;
+    QString m_newVersion;
+    int m_filesDone = 0;
+    int m_filesTotal = 0;
+    bool m_updateReady = false;
+    bool m_wakeUp = false;
 };

@@ -1,15 +1,14 @@
 #include "services/Analytics.h"
 
 #include "core/AppLog.h"
+#include "core/JsonFile.h"
 #include "core/TestingSettings.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <json/json.h>
 
-#include <memory>
 
 namespace {
 
@@ -90,15 +89,10 @@ QString Analytics::pendingFilePath() const
 
 void Analytics::loadPending()
 {
-    QFile file(pendingFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFile::exists(pendingFilePath()))
         return;
-    const QByteArray text = file.readAll();
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.constData(), text.constData() + text.size(), &root, &errors) || !root.isArray()) {
+    if (!readJsonFile(pendingFilePath(), root) || !root.isArray()) {
         AppLog::instance()->analytics()->warn("Unable to read the pending analytics items of %1", pendingFilePath());
         return;
     }
@@ -130,9 +124,6 @@ void Analytics::savePending()
         entry["value"] = item.value.toStdString();
         root.append(entry);
     }
-    const std::string text = Json::writeString(Json::StreamWriterBuilder(), root);
-    QSaveFile file(pendingFilePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0
-        || !file.commit())
+    if (!writeJsonFile(pendingFilePath(), root))
         AppLog::instance()->analytics()->warn("Unable to write the pending analytics items to %1", pendingFilePath());
 }

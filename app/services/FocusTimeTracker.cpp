@@ -1,14 +1,13 @@
 #include "services/FocusTimeTracker.h"
 
 #include "core/AppLog.h"
+#include "core/JsonFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <json/json.h>
 
-#include <memory>
 
 FocusTimeTracker* FocusTimeTracker::instance()
 {
@@ -29,15 +28,10 @@ QString FocusTimeTracker::filePath() const
 void FocusTimeTracker::load()
 {
     m_periods.clear();
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFile::exists(filePath()))
         return;
-    const QByteArray text = file.readAll();
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.constData(), text.constData() + text.size(), &root, &errors) || !root.isArray()) {
+    if (!readJsonFile(filePath(), root) || !root.isArray()) {
         AppLog::instance()->system()->warn("Unable to read %1", filePath());
         return;
     }
@@ -60,9 +54,6 @@ void FocusTimeTracker::save()
         item["end"] = period.second.toString(Qt::ISODate).toStdString();
         root.append(item);
     }
-    const std::string text = Json::writeString(Json::StreamWriterBuilder(), root);
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0
-        || !file.commit())
+    if (!writeJsonFile(filePath(), root))
         AppLog::instance()->system()->warn("Unable to write %1", filePath());
 }

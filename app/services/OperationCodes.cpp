@@ -47,3 +47,47 @@ int operationCode(const QString& name)
     }
     return ServerInterface::NoOperation;
 }
+
+int mapOutputCode(int outputCode, bool& warning)
+{
+    if (outputCode > 0) {
+        warning = true;
+        return 0;
+    }
+    switch (outputCode) {
+    case 0: return 0;
+    case -110: return 306;
+    case -121: return 121;
+    case -122: return 122;
+    case -201: return 307;
+    case -202: return 308;
+    case -203: return 203;
+    case -301: return 301;
+    case -302: return 302;
+    case -303: return 303;
+    case -305: return 305;
+    case -306: return 309;
+    case -308: return 311;
+    case -317: return 317;
+    case -318: return 318;
+    case -319: return 319;
+    case -320: return 320;
+    case -401: return 304;
+    default: return 300;
+    }
+}
+
+int errorMessageIndex(int errCode)
+{
+    switch (errCode) {
+    case 0: return -1;
+    case 1: return 34;
+    case 3: return 36;
+    case 301: return 38;
+    case 303: return 39;
+    case 304: return 42;
+    case 305: return 41;
+    case 309: return 47;
+    default: return 37;
+    }
+}

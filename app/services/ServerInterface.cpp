@@ -1,8 +1,15 @@
 #include "services/ServerInterface.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
+#include <QUrl>
 
 #include "core/AppLog.h"
+#include "core/MessageCipher.h"
+#include "core/Settings.h"
+#include "core/TestingSettings.h"
+#include "services/ServiceEndpoints.h"
 #include "services/Stopwatch.h"
 
 void ServerInterface::Contents::replace(int index, const Content& content)
@@ -23,25 +30,88 @@ ServerInterface* ServerInterface::instance()
     return &client;
 }
 
-ServerInterface::ServerInterface()
+ServerInterface::ServerInterface(QObject* parent)
+    : QObject(parent), m_httpManager(new QNetworkAccessManager(this))
 {
+    connect(&m_transport, qOverload<const QtSoapMessage&>(&QtSoapHttpTransport::responseReady), this,
+            qOverload<const QtSoapMessage&>(&ServerInterface::slotResponseReceived));
+    connect(m_httpManager, &QNetworkAccessManager::finished, this,
+            qOverload<QNetworkReply*>(&ServerInterface::slotResponseReceived));
+    connect(m_httpManager, &QNetworkAccessManager::sslErrors, this, &ServerInterface::slotSslError);
+    m_soapTime.start();
     initialize();
 }
+
+ServerInterface::~ServerInterface() = default;
 
 void ServerInterface::initialize()
 {
     qRegisterMetaType<ServerInterface::ControlData>("ServerInterface::ControlData");
     qRegisterMetaType<ServerInterface::Contents>("ServerInterface::Contents");
     qRegisterMetaType<Language::LangEnum>("Language::LangEnum");
+    m_installationId = Settings::instance()->installationId();
+    ServiceEndpoints::applyOverrides();
 }
 
 void ServerInterface::cleanup()
 {
 }
 
-int ServerInterface::nextSeqNum()
+QString ServerInterface::host()
 {
-    return ++m_seqNum;
+    return TestingSettings::instance()->serverUrl();
+}
+
+QString ServerInterface::scheme()
+{
+    return TestingSettings::instance()->serverScheme();
+}
+
+QString ServerInterface::buildServiceUrl(const QString& path)
+{
+    return QStringLiteral("%1://%2%3").arg(scheme(), host(), path);
+}
+
+void ServerInterface::logWarning(const QString& function, int outputCode, const QString& errorMsg)
+{
+    AppLog::instance()->network()->warn(
+        QStringLiteral("%1 WARNING outputCode(%2) errorMsg(%3)").arg(function).arg(outputCode).arg(errorMsg));
+}
+
+void ServerInterface::logError(const QString& function, int outputCode, const QString& errorMsg)
+{
+    AppLog::instance()->network()->error(
+        QStringLiteral("%1 ERROR outputCode(%2) errorMsg(%3)").arg(function).arg(outputCode).arg(errorMsg));
+}
+
+QtSoapMessage ServerInterface::makeMessage(int opCode)
+{
+    QtSoapMessage message;
+    message.setMethod(ServiceEndpoints::method(opCode), buildServiceUrl(ServiceEndpoints::path(opCode)));
+    return message;
+}
+
+bool ServerInterface::sealSessionToken(QString& sealed) const
+{
+    QByteArray bytes;
+    if (!sealMessage(m_sessionToken.toLatin1(), bytes))
+        return false;
+    sealed = QString::fromLatin1(bytes);
+    return true;
+}
+
+bool ServerInterface::openToken(const QString& sealed, QString& plain)
+{
+    QByteArray bytes;
+    if (!openMessage(sealed.toLatin1(), bytes))
+        return false;
+    plain = QString::fromLatin1(bytes);
+    return true;
+}
+
+void ServerInterface::clearSession()
+{
+    m_sessionToken.clear();
 }
 
 void ServerInterface::emitResponse(const ControlData& data)
@@ -93,18 +163,4 @@ void ServerInterface::emitResponse(const ControlData& data)
                 .arg(data.errCode));
         break;
     }
-}
-
-void ServerInterface::scheduleLocalReply(int seqNum, int opCode, int errCode, int delayMs)
-{
-    if (opCode == Login && errCode != NoError)
-        m_loginInProcess = false;
-    ControlData data(opCode);
-    data.seqNum = seqNum;
-    data.errCode = errCode;
-    if (delayMs <= 0) {
-        emitResponse(data);
-        return;
-    }
-    QTimer::singleShot(delayMs, this, [this, data] { emitResponse(data); });
 }

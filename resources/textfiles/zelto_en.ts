@@ -30,6 +30,194 @@
         <source>Aceptar</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Atención</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Faltan campos por rellenar</source>
+        <translation>Some fields have not been filled in</translation>
+    </message>
+    <message>
+        <source>Zelto</source>
+        <translation>Zelto</translation>
+    </message>
+    <message>
+        <source>Inicio</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>La cuenta se ha creado satisfactoriamente</source>
+        <translation>The account has been created successfully</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado tu nueva contraseña al correo indicado.</source>
+        <translation>We have sent your new password to the e-mail address you gave.</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado tu código de activación nuevamente</source>
+        <translation>We have sent you your activation code again</translation>
+    </message>
+    <message>
+        <source>Todos</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Otros resultados</source>
+        <translation>Other results</translation>
+    </message>
+    <message>
+        <source>Descargando información</source>
+        <translation>Downloading information</translation>
+    </message>
+    <message>
+        <source>Tecla Comando + Clic</source>
+        <translation>Command key + Click</translation>
+    </message>
+    <message>
+        <source>Tecla Windows + Clic</source>
+        <translation>Windows key + Click</translation>
+    </message>
+    <message>
+        <source>Ctrl + Clic botón dcho</source>
+        <translation>Ctrl + Right click</translation>
+    </message>
+    <message>
+        <source>Mayús + Clic botón dcho</source>
+        <translation>Shift + Right click</translation>
+    </message>
+    <message>
+        <source>Alt + Clic botón dcho</source>
+        <translation>Alt + Right click</translation>
+    </message>
+    <message>
+        <source>Tu contraseña se ha cambiado</source>
+        <translation>Your password has been changed</translation>
+    </message>
+    <message>
+        <source>Abrir Zelto</source>
+        <translation>Open Zelto</translation>
+    </message>
+    <message>
+        <source>Cerrar Zelto</source>
+        <translation>Close Zelto</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Spanish</translation>
+    </message>
+    <message>
+        <source>Catalán</source>
+        <translation>Catalan</translation>
+    </message>
+    <message>
+        <source>Inglés</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Ruso</source>
+        <translation>Russian</translation>
+    </message>
+    <message>
+        <source>Francés</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <source>Italiano</source>
+        <translation>Italian</translation>
+    </message>
+    <message>
+        <source>Alemán</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>Portugués</source>
+        <translation>Portuguese</translation>
+    </message>
+    <message>
+        <source>Define y traduce con</source>
+        <translation>Define and translate with</translation>
+    </message>
+    <message>
+        <source>sobre cualquier palabra</source>
+        <translation>on any word</translation>
+    </message>
+    <message>
+        <source>Escribe la palabra o expresión que quieras definir o traducir</source>
+        <translation>Type the word or expression you want to define or translate</translation>
+    </message>
+    <message>
+        <source>Ha habido un error de conexión</source>
+        <translation>There has been a connection error</translation>
+    </message>
+    <message>
+        <source>Respuesta inesperada del servidor</source>
+        <translation>Unexpected response from the server</translation>
+    </message>
+    <message>
+        <source>La operación ha sido cancelada</source>
+        <translation>The operation has been cancelled</translation>
+    </message>
+    <message>
+        <source>Error de plataforma</source>
+        <translation>Platform error</translation>
+    </message>
+    <message>
+        <source>Error al iniciar la sesión</source>
+        <translation>Error logging in</translation>
+    </message>
+    <message>
+        <source>El usuario indicado ya existe</source>
+        <translation>The user given already exists</translation>
+    </message>
+    <message>
+        <source>El usuario indicado ya ha sido verificado</source>
+        <translation>The user given has already been verified</translation>
+    </message>
+    <message>
+        <source>El usuario indicado no existe</source>
+        <translation>The user given does not exist</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el texto</source>
+        <translation>The text could not be found</translation>
+    </message>
+    <message>
+        <source>Error de búsqueda</source>
+        <translation>Search error</translation>
+    </message>
+    <message>
+        <source>La contraseña introducida no coincide</source>
+        <translation>The password entered does not match</translation>
+    </message>
+    <message>
+        <source>Campo obligatorio.</source>
+        <translation>Required field.</translation>
+    </message>
+    <message>
+        <source>Esto no es un email válido</source>
+        <translation>This is not a valid e-mail address</translation>
+    </message>
+    <message>
+        <source>El código de activación es incorrecto</source>
+        <translation>The activation code is incorrect</translation>
+    </message>
+    <message>
+        <source>Introduce al menos 6 caracteres</source>
+        <translation>Enter at least 6 characters</translation>
+    </message>
+    <message>
+        <source>Contraseña incorrecta</source>
+        <translation>Incorrect password</translation>
+    </message>
+    <message>
+        <source>Nueva contraseña enviada</source>
+        <translation>New password sent</translation>
+    </message>
 </context>
 <context>
     <name>MessageWindowClass</name>
@@ -39,6 +227,245 @@
     </message>
     <message>
         <source>Aceptar</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Error al iniciar sesión</source>
+        <translation>Login error</translation>
+    </message>
+    <message>
+        <source>Parece que tu usuario o la contraseña no son correctos.</source>
+        <translation>It seems that your user name or password is not correct.</translation>
+    </message>
+    <message>
+        <source>Crea una cuenta nueva</source>
+        <translation>Create a new account</translation>
+    </message>
+    <message>
+        <source>o</source>
+        <translation>or</translation>
+    </message>
+    <message>
+        <source>recupera tu contraseña</source>
+        <translation>recover your password</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Contraseña no enviada</source>
+        <translation>Password not sent</translation>
+    </message>
+    <message>
+        <source>Parece que se ha producido un error y no se ha enviado el correo a</source>
+        <translation>It seems that an error occurred and the e-mail has not been sent to</translation>
+    </message>
+    <message>
+        <source>Volver</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Error de conexión o de proxy</source>
+        <translation>Connection or proxy error</translation>
+    </message>
+    <message>
+        <source>La aplicación no se ha podido conectar al servidor. Puedes intentarlo más tarde.</source>
+        <translation>The application could not connect to the server. You can try again later.</translation>
+    </message>
+    <message>
+        <source>Error de plataforma</source>
+        <translation>Platform error</translation>
+    </message>
+    <message>
+        <source>Se ha producido un error interno en la aplicación. Por favor, contacta con el servicio técnico.</source>
+        <translation>An internal error has occurred in the application. Please contact technical support.</translation>
+    </message>
+    <message>
+        <source>Usuario no encontrado</source>
+        <translation>User not found</translation>
+    </message>
+    <message>
+        <source>Por favor, verifica que has escrito correctamente la dirección de correo.</source>
+        <translation>Please check that you have typed the e-mail address correctly.</translation>
+    </message>
+    <message>
+        <source>Usuario no identificado</source>
+        <translation>User not identified</translation>
+    </message>
+    <message>
+        <source>No está identificado en el sistema.
+Debe identificarse o registrarse para poder realizar búsquedas en Zelto.</source>
+        <translation>You are not logged in.
+You must log in or sign up to search in Zelto.</translation>
+    </message>
+    <message>
+        <source>Error al iniciar la sesión en Zelto</source>
+        <translation>Error logging in to Zelto</translation>
+    </message>
+    <message>
+        <source>Usuario incorrecto, contacta con tu administrador.</source>
+        <translation>Incorrect user, please contact your administrator.</translation>
+    </message>
+    <message>
+        <source>Cerrar Zelto</source>
+        <translation>Close Zelto</translation>
+    </message>
+    <message>
+        <source>Nueva contraseña enviada</source>
+        <translation>New password sent</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado tu nueva contraseña al correo indicado.</source>
+        <translation>We have sent your new password to the e-mail address you gave.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Actualización&lt;/b&gt; de Zelto Desktop</source>
+        <translation>Zelto Desktop &lt;b&gt;update&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Hay una actualización de Zelto Desktop lista para instalar, &lt;br&gt;&lt;b&gt;por favor reinicia el programa.&lt;/b&gt;</source>
+        <translation>A Zelto Desktop update is ready to be installed, &lt;br&gt;&lt;b&gt;please restart the program.&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Reiniciar Zelto</source>
+        <translation>Restart Zelto</translation>
+    </message>
+    <message>
+        <source>Más tarde</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Error: Usuario no compatible con Zelto</source>
+        <translation>Error: User not compatible with Zelto</translation>
+    </message>
+    <message>
+        <source>Esta cuenta de Zelto Desktop solo puede utilizarse dentro de la plataforma donde se creó.
+Para usar Zelto aquí debes crearte otra cuenta de Zelto Desktop.</source>
+        <translation>This Zelto Desktop account can only be used within the platform where it was created.
+To use Zelto here you must create another Zelto Desktop account.</translation>
+    </message>
+    <message>
+        <source>Crear cuenta nueva</source>
+        <translation>Create new account</translation>
+    </message>
+    <message>
+        <source>Esta cuenta de Zelto Desktop no puede utilizarse dentro de la plataforma educativa Orvantis Aula.
+Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop.</source>
+        <translation>This Zelto Desktop account cannot be used within the Orvantis Aula learning platform.
+To use Zelto in Orvantis Aula you must create a new Zelto Desktop account.</translation>
+    </message>
+    <message>
+        <source>Aviso</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>Zelto Desktop necesita que reinicies los navegadores abiertos para su correcto funcionamiento. Solo necesitarás hacerlo por esta vez. Gracias.</source>
+        <translation>Zelto Desktop needs you to restart the open browsers in order to work properly. You will only need to do this once. Thank you.</translation>
+    </message>
+    <message>
+        <source>Reiniciar navegadores ahora</source>
+        <translation>Restart browsers now</translation>
+    </message>
+</context>
+<context>
+    <name>MessageWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>AboutWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>TermsConditionsWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Maximize</translation>
+    </message>
+</context>
+<context>
+    <name>ResizablePopUpShapedwindow</name>
+    <message>
+        <source>Minimizar tamaño</source>
+        <translation>Restore size</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Maximize</translation>
+    </message>
+</context>
+<context>
+    <name>PopupSkipWelcomeVideoWindow</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>Este vídeo no volverá a mostrarse. &lt;br/&gt;Si quieres puedes verlo en Ayuda dentro del Menú.</source>
+        <translation>This video will not be shown again. &lt;br/&gt;You can still watch it from Help in the Menu.</translation>
+    </message>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>TermsConditionsWindowClass</name>
+    <message>
+        <source>Zelto Términos y Condiciones</source>
+        <translation>Zelto Terms and Conditions</translation>
+    </message>
+</context>
+<context>
+    <name>AboutWindowClass</name>
+    <message>
+        <source>Acerca de Zelto</source>
+        <translation>About Zelto</translation>
+    </message>
+    <message>
+        <source>Acerca de &lt;b&gt;Zelto Desktop&lt;/b&gt;</source>
+        <translation>About &lt;b&gt;Zelto Desktop&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Versión actual:</source>
+        <translation>Current version:</translation>
+    </message>
+    <message>
+        <source>Buscando actualizaciones...</source>
+        <translation>Looking for updates...</translation>
+    </message>
+    <message>
+        <source>Zelto Desktop está actualizado.</source>
+        <translation>Zelto Desktop is up to date.</translation>
+    </message>
+    <message>
+        <source>No se han encontrado actualizaciones.</source>
+        <translation>No updates have been found.</translation>
+    </message>
+    <message>
+        <source>Actualizando a la versión </source>
+        <translation>Updating to version </translation>
+    </message>
+    <message>
+        <source>La actualización a la versión %1 finalizará cuando reinicies Zelto.</source>
+        <translation>The update to version %1 will be completed when you restart Zelto.</translation>
+    </message>
+    <message>
+        <source>© 2026 Orvantis. Todos los derechos reservados. Zelto y Zelto Desktop son marcas de Orvantis. Los diccionarios incluidos están protegidos por los derechos de sus autores y editores.</source>
+        <translation>© 2026 Orvantis. All rights reserved. Zelto and Zelto Desktop are trademarks of Orvantis. The dictionaries included are protected by the rights of their authors and publishers.</translation>
+    </message>
+    <message>
+        <source>OK</source>
         <translation>OK</translation>
     </message>
 </context>

@@ -30,6 +30,194 @@
         <source>Aceptar</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Atención</source>
+        <translation>Attenzione</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Errore</translation>
+    </message>
+    <message>
+        <source>Faltan campos por rellenar</source>
+        <translation>Mancano campi da compilare</translation>
+    </message>
+    <message>
+        <source>Zelto</source>
+        <translation>Zelto</translation>
+    </message>
+    <message>
+        <source>Inicio</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>La cuenta se ha creado satisfactoriamente</source>
+        <translation>L&apos;account è stato creato correttamente</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado tu nueva contraseña al correo indicado.</source>
+        <translation>Ti abbiamo inviato la nuova password all&apos;indirizzo e-mail indicato.</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado tu código de activación nuevamente</source>
+        <translation>Ti abbiamo inviato di nuovo il codice di attivazione</translation>
+    </message>
+    <message>
+        <source>Todos</source>
+        <translation>Tutti</translation>
+    </message>
+    <message>
+        <source>Otros resultados</source>
+        <translation>Altri risultati</translation>
+    </message>
+    <message>
+        <source>Descargando información</source>
+        <translation>Download delle informazioni</translation>
+    </message>
+    <message>
+        <source>Tecla Comando + Clic</source>
+        <translation>Tasto Comando + Clic</translation>
+    </message>
+    <message>
+        <source>Tecla Windows + Clic</source>
+        <translation>Tasto Windows + Clic</translation>
+    </message>
+    <message>
+        <source>Ctrl + Clic botón dcho</source>
+        <translation>Ctrl + Clic destro</translation>
+    </message>
+    <message>
+        <source>Mayús + Clic botón dcho</source>
+        <translation>Maiusc + Clic destro</translation>
+    </message>
+    <message>
+        <source>Alt + Clic botón dcho</source>
+        <translation>Alt + Clic destro</translation>
+    </message>
+    <message>
+        <source>Tu contraseña se ha cambiado</source>
+        <translation>La password è stata cambiata</translation>
+    </message>
+    <message>
+        <source>Abrir Zelto</source>
+        <translation>Apri Zelto</translation>
+    </message>
+    <message>
+        <source>Cerrar Zelto</source>
+        <translation>Chiudi Zelto</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Spagnolo</translation>
+    </message>
+    <message>
+        <source>Catalán</source>
+        <translation>Catalano</translation>
+    </message>
+    <message>
+        <source>Inglés</source>
+        <translation>Inglese</translation>
+    </message>
+    <message>
+        <source>Ruso</source>
+        <translation>Russo</translation>
+    </message>
+    <message>
+        <source>Francés</source>
+        <translation>Francese</translation>
+    </message>
+    <message>
+        <source>Italiano</source>
+        <translation>Italiano</translation>
+    </message>
+    <message>
+        <source>Alemán</source>
+        <translation>Tedesco</translation>
+    </message>
+    <message>
+        <source>Portugués</source>
+        <translation>Portoghese</translation>
+    </message>
+    <message>
+        <source>Define y traduce con</source>
+        <translation>Definisci e traduci con</translation>
+    </message>
+    <message>
+        <source>sobre cualquier palabra</source>
+        <translation>su qualsiasi parola</translation>
+    </message>
+    <message>
+        <source>Escribe la palabra o expresión que quieras definir o traducir</source>
+        <translation>Scrivi la parola o l&apos;espressione che vuoi definire o tradurre</translation>
+    </message>
+    <message>
+        <source>Ha habido un error de conexión</source>
+        <translation>Si è verificato un errore di connessione</translation>
+    </message>
+    <message>
+        <source>Respuesta inesperada del servidor</source>
+        <translation>Risposta inattesa del server</translation>
+    </message>
+    <message>
+        <source>La operación ha sido cancelada</source>
+        <translation>L&apos;operazione è stata annullata</translation>
+    </message>
+    <message>
+        <source>Error de plataforma</source>
+        <translation>Errore della piattaforma</translation>
+    </message>
+    <message>
+        <source>Error al iniciar la sesión</source>
+        <translation>Errore durante l&apos;accesso</translation>
+    </message>
+    <message>
+        <source>El usuario indicado ya existe</source>
+        <translation>L&apos;utente indicato esiste già</translation>
+    </message>
+    <message>
+        <source>El usuario indicado ya ha sido verificado</source>
+        <translation>L&apos;utente indicato è già stato verificato</translation>
+    </message>
+    <message>
+        <source>El usuario indicado no existe</source>
+        <translation>L&apos;utente indicato non esiste</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el texto</source>
+        <translation>Impossibile trovare il testo</translation>
+    </message>
+    <message>
+        <source>Error de búsqueda</source>
+        <translation>Errore di ricerca</translation>
+    </message>
+    <message>
+        <source>La contraseña introducida no coincide</source>
+        <translation>La password inserita non corrisponde</translation>
+    </message>
+    <message>
+        <source>Campo obligatorio.</source>
+        <translation>Campo obbligatorio.</translation>
+    </message>
+    <message>
+        <source>Esto no es un email válido</source>
+        <translation>Questo non è un indirizzo e-mail valido</translation>
+    </message>
+    <message>
+        <source>El código de activación es incorrecto</source>
+        <translation>Il codice di attivazione non è corretto</translation>
+    </message>
+    <message>
+        <source>Introduce al menos 6 caracteres</source>
+        <translation>Inserisci almeno 6 caratteri</translation>
+    </message>
+    <message>
+        <source>Contraseña incorrecta</source>
+        <translation>Password errata</translation>
+    </message>
+    <message>
+        <source>Nueva contraseña enviada</source>
+        <translation>Nuova password inviata</translation>
+    </message>
 </context>
 <context>
     <name>MessageWindowClass</name>
@@ -39,6 +227,245 @@
     </message>
     <message>
         <source>Aceptar</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Error al iniciar sesión</source>
+        <translation>Errore di accesso</translation>
+    </message>
+    <message>
+        <source>Parece que tu usuario o la contraseña no son correctos.</source>
+        <translation>Sembra che il tuo utente o la password non siano corretti.</translation>
+    </message>
+    <message>
+        <source>Crea una cuenta nueva</source>
+        <translation>Crea un nuovo account</translation>
+    </message>
+    <message>
+        <source>o</source>
+        <translation>o</translation>
+    </message>
+    <message>
+        <source>recupera tu contraseña</source>
+        <translation>recupera la tua password</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Contraseña no enviada</source>
+        <translation>Password non inviata</translation>
+    </message>
+    <message>
+        <source>Parece que se ha producido un error y no se ha enviado el correo a</source>
+        <translation>Sembra che si sia verificato un errore e l&apos;e-mail non è stata inviata a</translation>
+    </message>
+    <message>
+        <source>Volver</source>
+        <translation>Indietro</translation>
+    </message>
+    <message>
+        <source>Error de conexión o de proxy</source>
+        <translation>Errore di connessione o di proxy</translation>
+    </message>
+    <message>
+        <source>La aplicación no se ha podido conectar al servidor. Puedes intentarlo más tarde.</source>
+        <translation>L&apos;applicazione non è riuscita a connettersi al server. Puoi riprovare più tardi.</translation>
+    </message>
+    <message>
+        <source>Error de plataforma</source>
+        <translation>Errore della piattaforma</translation>
+    </message>
+    <message>
+        <source>Se ha producido un error interno en la aplicación. Por favor, contacta con el servicio técnico.</source>
+        <translation>Si è verificato un errore interno nell&apos;applicazione. Per favore, contatta l&apos;assistenza tecnica.</translation>
+    </message>
+    <message>
+        <source>Usuario no encontrado</source>
+        <translation>Utente non trovato</translation>
+    </message>
+    <message>
+        <source>Por favor, verifica que has escrito correctamente la dirección de correo.</source>
+        <translation>Per favore, verifica di aver scritto correttamente l&apos;indirizzo e-mail.</translation>
+    </message>
+    <message>
+        <source>Usuario no identificado</source>
+        <translation>Utente non identificato</translation>
+    </message>
+    <message>
+        <source>No está identificado en el sistema.
+Debe identificarse o registrarse para poder realizar búsquedas en Zelto.</source>
+        <translation>Non è identificato nel sistema.
+Deve identificarsi o registrarsi per poter effettuare ricerche in Zelto.</translation>
+    </message>
+    <message>
+        <source>Error al iniciar la sesión en Zelto</source>
+        <translation>Errore durante l&apos;accesso a Zelto</translation>
+    </message>
+    <message>
+        <source>Usuario incorrecto, contacta con tu administrador.</source>
+        <translation>Utente non corretto, contatta il tuo amministratore.</translation>
+    </message>
+    <message>
+        <source>Cerrar Zelto</source>
+        <translation>Chiudi Zelto</translation>
+    </message>
+    <message>
+        <source>Nueva contraseña enviada</source>
+        <translation>Nuova password inviata</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado tu nueva contraseña al correo indicado.</source>
+        <translation>Ti abbiamo inviato la nuova password all&apos;indirizzo e-mail indicato.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Actualización&lt;/b&gt; de Zelto Desktop</source>
+        <translation>&lt;b&gt;Aggiornamento&lt;/b&gt; di Zelto Desktop</translation>
+    </message>
+    <message>
+        <source>Hay una actualización de Zelto Desktop lista para instalar, &lt;br&gt;&lt;b&gt;por favor reinicia el programa.&lt;/b&gt;</source>
+        <translation>È pronto per l&apos;installazione un aggiornamento di Zelto Desktop, &lt;br&gt;&lt;b&gt;per favore riavvia il programma.&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Reiniciar Zelto</source>
+        <translation>Riavvia Zelto</translation>
+    </message>
+    <message>
+        <source>Más tarde</source>
+        <translation>Più tardi</translation>
+    </message>
+    <message>
+        <source>Error: Usuario no compatible con Zelto</source>
+        <translation>Errore: utente non compatibile con Zelto</translation>
+    </message>
+    <message>
+        <source>Esta cuenta de Zelto Desktop solo puede utilizarse dentro de la plataforma donde se creó.
+Para usar Zelto aquí debes crearte otra cuenta de Zelto Desktop.</source>
+        <translation>Questo account di Zelto Desktop può essere utilizzato solo all&apos;interno della piattaforma in cui è stato creato.
+Per usare Zelto qui devi crearti un altro account di Zelto Desktop.</translation>
+    </message>
+    <message>
+        <source>Crear cuenta nueva</source>
+        <translation>Crea nuovo account</translation>
+    </message>
+    <message>
+        <source>Esta cuenta de Zelto Desktop no puede utilizarse dentro de la plataforma educativa Orvantis Aula.
+Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop.</source>
+        <translation>Questo account di Zelto Desktop non può essere utilizzato all&apos;interno della piattaforma didattica Orvantis Aula.
+Per usare Zelto in Orvantis Aula devi crearti un nuovo account di Zelto Desktop.</translation>
+    </message>
+    <message>
+        <source>Aviso</source>
+        <translation>Avviso</translation>
+    </message>
+    <message>
+        <source>Zelto Desktop necesita que reinicies los navegadores abiertos para su correcto funcionamiento. Solo necesitarás hacerlo por esta vez. Gracias.</source>
+        <translation>Zelto Desktop ha bisogno che tu riavvii i browser aperti per funzionare correttamente. Dovrai farlo solo questa volta. Grazie.</translation>
+    </message>
+    <message>
+        <source>Reiniciar navegadores ahora</source>
+        <translation>Riavvia i browser ora</translation>
+    </message>
+</context>
+<context>
+    <name>MessageWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Chiudi</translation>
+    </message>
+</context>
+<context>
+    <name>AboutWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Chiudi</translation>
+    </message>
+</context>
+<context>
+    <name>TermsConditionsWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Ingrandisci</translation>
+    </message>
+</context>
+<context>
+    <name>ResizablePopUpShapedwindow</name>
+    <message>
+        <source>Minimizar tamaño</source>
+        <translation>Ripristina dimensioni</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Ingrandisci</translation>
+    </message>
+</context>
+<context>
+    <name>PopupSkipWelcomeVideoWindow</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferenze</translation>
+    </message>
+    <message>
+        <source>Este vídeo no volverá a mostrarse. &lt;br/&gt;Si quieres puedes verlo en Ayuda dentro del Menú.</source>
+        <translation>Questo video non verrà più mostrato. &lt;br/&gt;Se vuoi puoi vederlo in Aiuto all&apos;interno del Menu.</translation>
+    </message>
+    <message>
+        <source>Cerrar</source>
+        <translation>Chiudi</translation>
+    </message>
+</context>
+<context>
+    <name>TermsConditionsWindowClass</name>
+    <message>
+        <source>Zelto Términos y Condiciones</source>
+        <translation>Zelto Termini e condizioni</translation>
+    </message>
+</context>
+<context>
+    <name>AboutWindowClass</name>
+    <message>
+        <source>Acerca de Zelto</source>
+        <translation>Informazioni su Zelto</translation>
+    </message>
+    <message>
+        <source>Acerca de &lt;b&gt;Zelto Desktop&lt;/b&gt;</source>
+        <translation>Informazioni su &lt;b&gt;Zelto Desktop&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Versión actual:</source>
+        <translation>Versione attuale:</translation>
+    </message>
+    <message>
+        <source>Buscando actualizaciones...</source>
+        <translation>Ricerca di aggiornamenti in corso...</translation>
+    </message>
+    <message>
+        <source>Zelto Desktop está actualizado.</source>
+        <translation>Zelto Desktop è aggiornato.</translation>
+    </message>
+    <message>
+        <source>No se han encontrado actualizaciones.</source>
+        <translation>Non sono stati trovati aggiornamenti.</translation>
+    </message>
+    <message>
+        <source>Actualizando a la versión </source>
+        <translation>Aggiornamento alla versione </translation>
+    </message>
+    <message>
+        <source>La actualización a la versión %1 finalizará cuando reinicies Zelto.</source>
+        <translation>L&apos;aggiornamento alla versione %1 terminerà quando riavvierai Zelto.</translation>
+    </message>
+    <message>
+        <source>© 2026 Orvantis. Todos los derechos reservados. Zelto y Zelto Desktop son marcas de Orvantis. Los diccionarios incluidos están protegidos por los derechos de sus autores y editores.</source>
+        <translation>© 2026 Orvantis. Tutti i diritti riservati. Zelto e Zelto Desktop sono marchi di Orvantis. I dizionari inclusi sono protetti dai diritti dei rispettivi autori ed editori.</translation>
+    </message>
+    <message>
+        <source>OK</source>
         <translation>OK</translation>
     </message>
 </context>

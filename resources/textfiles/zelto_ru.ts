@@ -30,6 +30,194 @@
         <source>Aceptar</source>
         <translation>ОК</translation>
     </message>
+    <message>
+        <source>Atención</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Faltan campos por rellenar</source>
+        <translation>Заполнены не все поля</translation>
+    </message>
+    <message>
+        <source>Zelto</source>
+        <translation>Zelto</translation>
+    </message>
+    <message>
+        <source>Inicio</source>
+        <translation>Главная</translation>
+    </message>
+    <message>
+        <source>La cuenta se ha creado satisfactoriamente</source>
+        <translation>Учётная запись успешно создана</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado tu nueva contraseña al correo indicado.</source>
+        <translation>Мы отправили новый пароль на указанный адрес электронной почты.</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado tu código de activación nuevamente</source>
+        <translation>Мы повторно отправили вам код активации</translation>
+    </message>
+    <message>
+        <source>Todos</source>
+        <translation>Все</translation>
+    </message>
+    <message>
+        <source>Otros resultados</source>
+        <translation>Другие результаты</translation>
+    </message>
+    <message>
+        <source>Descargando información</source>
+        <translation>Загрузка информации</translation>
+    </message>
+    <message>
+        <source>Tecla Comando + Clic</source>
+        <translation>Клавиша Command + щелчок</translation>
+    </message>
+    <message>
+        <source>Tecla Windows + Clic</source>
+        <translation>Клавиша Windows + щелчок</translation>
+    </message>
+    <message>
+        <source>Ctrl + Clic botón dcho</source>
+        <translation>Ctrl + щелчок правой кнопкой</translation>
+    </message>
+    <message>
+        <source>Mayús + Clic botón dcho</source>
+        <translation>Shift + щелчок правой кнопкой</translation>
+    </message>
+    <message>
+        <source>Alt + Clic botón dcho</source>
+        <translation>Alt + щелчок правой кнопкой</translation>
+    </message>
+    <message>
+        <source>Tu contraseña se ha cambiado</source>
+        <translation>Ваш пароль изменён</translation>
+    </message>
+    <message>
+        <source>Abrir Zelto</source>
+        <translation>Открыть Zelto</translation>
+    </message>
+    <message>
+        <source>Cerrar Zelto</source>
+        <translation>Закрыть Zelto</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Испанский</translation>
+    </message>
+    <message>
+        <source>Catalán</source>
+        <translation>Каталанский</translation>
+    </message>
+    <message>
+        <source>Inglés</source>
+        <translation>Английский</translation>
+    </message>
+    <message>
+        <source>Ruso</source>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>Francés</source>
+        <translation>Французский</translation>
+    </message>
+    <message>
+        <source>Italiano</source>
+        <translation>Итальянский</translation>
+    </message>
+    <message>
+        <source>Alemán</source>
+        <translation>Немецкий</translation>
+    </message>
+    <message>
+        <source>Portugués</source>
+        <translation>Португальский</translation>
+    </message>
+    <message>
+        <source>Define y traduce con</source>
+        <translation>Определяйте и переводите с помощью</translation>
+    </message>
+    <message>
+        <source>sobre cualquier palabra</source>
+        <translation>на любом слове</translation>
+    </message>
+    <message>
+        <source>Escribe la palabra o expresión que quieras definir o traducir</source>
+        <translation>Введите слово или выражение, которое хотите определить или перевести</translation>
+    </message>
+    <message>
+        <source>Ha habido un error de conexión</source>
+        <translation>Произошла ошибка соединения</translation>
+    </message>
+    <message>
+        <source>Respuesta inesperada del servidor</source>
+        <translation>Неожиданный ответ сервера</translation>
+    </message>
+    <message>
+        <source>La operación ha sido cancelada</source>
+        <translation>Операция отменена</translation>
+    </message>
+    <message>
+        <source>Error de plataforma</source>
+        <translation>Ошибка платформы</translation>
+    </message>
+    <message>
+        <source>Error al iniciar la sesión</source>
+        <translation>Ошибка входа в систему</translation>
+    </message>
+    <message>
+        <source>El usuario indicado ya existe</source>
+        <translation>Указанный пользователь уже существует</translation>
+    </message>
+    <message>
+        <source>El usuario indicado ya ha sido verificado</source>
+        <translation>Указанный пользователь уже подтверждён</translation>
+    </message>
+    <message>
+        <source>El usuario indicado no existe</source>
+        <translation>Указанный пользователь не существует</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el texto</source>
+        <translation>Не удалось найти текст</translation>
+    </message>
+    <message>
+        <source>Error de búsqueda</source>
+        <translation>Ошибка поиска</translation>
+    </message>
+    <message>
+        <source>La contraseña introducida no coincide</source>
+        <translation>Введённый пароль не совпадает</translation>
+    </message>
+    <message>
+        <source>Campo obligatorio.</source>
+        <translation>Обязательное поле.</translation>
+    </message>
+    <message>
+        <source>Esto no es un email válido</source>
+        <translation>Это недействительный адрес электронной почты</translation>
+    </message>
+    <message>
+        <source>El código de activación es incorrecto</source>
+        <translation>Неверный код активации</translation>
+    </message>
+    <message>
+        <source>Introduce al menos 6 caracteres</source>
+        <translation>Введите не менее 6 символов</translation>
+    </message>
+    <message>
+        <source>Contraseña incorrecta</source>
+        <translation>Неверный пароль</translation>
+    </message>
+    <message>
+        <source>Nueva contraseña enviada</source>
+        <translation>Новый пароль отправлен</translation>
+    </message>
 </context>
 <context>
     <name>MessageWindowClass</name>
@@ -39,6 +227,245 @@
     </message>
     <message>
         <source>Aceptar</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Error al iniciar sesión</source>
+        <translation>Ошибка входа</translation>
+    </message>
+    <message>
+        <source>Parece que tu usuario o la contraseña no son correctos.</source>
+        <translation>Похоже, имя пользователя или пароль указаны неверно.</translation>
+    </message>
+    <message>
+        <source>Crea una cuenta nueva</source>
+        <translation>Создайте новую учётную запись</translation>
+    </message>
+    <message>
+        <source>o</source>
+        <translation>или</translation>
+    </message>
+    <message>
+        <source>recupera tu contraseña</source>
+        <translation>восстановите пароль</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Contraseña no enviada</source>
+        <translation>Пароль не отправлен</translation>
+    </message>
+    <message>
+        <source>Parece que se ha producido un error y no se ha enviado el correo a</source>
+        <translation>Похоже, произошла ошибка, и письмо не было отправлено на адрес</translation>
+    </message>
+    <message>
+        <source>Volver</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Error de conexión o de proxy</source>
+        <translation>Ошибка соединения или прокси</translation>
+    </message>
+    <message>
+        <source>La aplicación no se ha podido conectar al servidor. Puedes intentarlo más tarde.</source>
+        <translation>Приложению не удалось подключиться к серверу. Вы можете повторить попытку позже.</translation>
+    </message>
+    <message>
+        <source>Error de plataforma</source>
+        <translation>Ошибка платформы</translation>
+    </message>
+    <message>
+        <source>Se ha producido un error interno en la aplicación. Por favor, contacta con el servicio técnico.</source>
+        <translation>В приложении произошла внутренняя ошибка. Пожалуйста, обратитесь в службу технической поддержки.</translation>
+    </message>
+    <message>
+        <source>Usuario no encontrado</source>
+        <translation>Пользователь не найден</translation>
+    </message>
+    <message>
+        <source>Por favor, verifica que has escrito correctamente la dirección de correo.</source>
+        <translation>Пожалуйста, проверьте, правильно ли указан адрес электронной почты.</translation>
+    </message>
+    <message>
+        <source>Usuario no identificado</source>
+        <translation>Пользователь не идентифицирован</translation>
+    </message>
+    <message>
+        <source>No está identificado en el sistema.
+Debe identificarse o registrarse para poder realizar búsquedas en Zelto.</source>
+        <translation>Вы не вошли в систему.
+Чтобы выполнять поиск в Zelto, войдите или зарегистрируйтесь.</translation>
+    </message>
+    <message>
+        <source>Error al iniciar la sesión en Zelto</source>
+        <translation>Ошибка входа в Zelto</translation>
+    </message>
+    <message>
+        <source>Usuario incorrecto, contacta con tu administrador.</source>
+        <translation>Неверный пользователь, обратитесь к администратору.</translation>
+    </message>
+    <message>
+        <source>Cerrar Zelto</source>
+        <translation>Закрыть Zelto</translation>
+    </message>
+    <message>
+        <source>Nueva contraseña enviada</source>
+        <translation>Новый пароль отправлен</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado tu nueva contraseña al correo indicado.</source>
+        <translation>Мы отправили новый пароль на указанный адрес электронной почты.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Actualización&lt;/b&gt; de Zelto Desktop</source>
+        <translation>&lt;b&gt;Обновление&lt;/b&gt; Zelto Desktop</translation>
+    </message>
+    <message>
+        <source>Hay una actualización de Zelto Desktop lista para instalar, &lt;br&gt;&lt;b&gt;por favor reinicia el programa.&lt;/b&gt;</source>
+        <translation>Обновление Zelto Desktop готово к установке, &lt;br&gt;&lt;b&gt;пожалуйста, перезапустите программу.&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Reiniciar Zelto</source>
+        <translation>Перезапустить Zelto</translation>
+    </message>
+    <message>
+        <source>Más tarde</source>
+        <translation>Позже</translation>
+    </message>
+    <message>
+        <source>Error: Usuario no compatible con Zelto</source>
+        <translation>Ошибка: пользователь несовместим с Zelto</translation>
+    </message>
+    <message>
+        <source>Esta cuenta de Zelto Desktop solo puede utilizarse dentro de la plataforma donde se creó.
+Para usar Zelto aquí debes crearte otra cuenta de Zelto Desktop.</source>
+        <translation>Эту учётную запись Zelto Desktop можно использовать только на платформе, где она была создана.
+Чтобы пользоваться Zelto здесь, создайте другую учётную запись Zelto Desktop.</translation>
+    </message>
+    <message>
+        <source>Crear cuenta nueva</source>
+        <translation>Создать учётную запись</translation>
+    </message>
+    <message>
+        <source>Esta cuenta de Zelto Desktop no puede utilizarse dentro de la plataforma educativa Orvantis Aula.
+Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop.</source>
+        <translation>Эту учётную запись Zelto Desktop нельзя использовать на образовательной платформе Orvantis Aula.
+Чтобы пользоваться Zelto в Orvantis Aula, создайте новую учётную запись Zelto Desktop.</translation>
+    </message>
+    <message>
+        <source>Aviso</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>Zelto Desktop necesita que reinicies los navegadores abiertos para su correcto funcionamiento. Solo necesitarás hacerlo por esta vez. Gracias.</source>
+        <translation>Для правильной работы Zelto Desktop необходимо перезапустить открытые браузеры. Это нужно сделать только один раз. Спасибо.</translation>
+    </message>
+    <message>
+        <source>Reiniciar navegadores ahora</source>
+        <translation>Перезапустить браузеры</translation>
+    </message>
+</context>
+<context>
+    <name>MessageWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>AboutWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>TermsConditionsWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Развернуть</translation>
+    </message>
+</context>
+<context>
+    <name>ResizablePopUpShapedwindow</name>
+    <message>
+        <source>Minimizar tamaño</source>
+        <translation>Восстановить размер</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Развернуть</translation>
+    </message>
+</context>
+<context>
+    <name>PopupSkipWelcomeVideoWindow</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Este vídeo no volverá a mostrarse. &lt;br/&gt;Si quieres puedes verlo en Ayuda dentro del Menú.</source>
+        <translation>Это видео больше не будет показываться. &lt;br/&gt;При желании его можно посмотреть в разделе «Справка» меню.</translation>
+    </message>
+    <message>
+        <source>Cerrar</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>TermsConditionsWindowClass</name>
+    <message>
+        <source>Zelto Términos y Condiciones</source>
+        <translation>Zelto: условия использования</translation>
+    </message>
+</context>
+<context>
+    <name>AboutWindowClass</name>
+    <message>
+        <source>Acerca de Zelto</source>
+        <translation>О программе Zelto</translation>
+    </message>
+    <message>
+        <source>Acerca de &lt;b&gt;Zelto Desktop&lt;/b&gt;</source>
+        <translation>О программе &lt;b&gt;Zelto Desktop&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Versión actual:</source>
+        <translation>Текущая версия:</translation>
+    </message>
+    <message>
+        <source>Buscando actualizaciones...</source>
+        <translation>Поиск обновлений...</translation>
+    </message>
+    <message>
+        <source>Zelto Desktop está actualizado.</source>
+        <translation>Zelto Desktop обновлён.</translation>
+    </message>
+    <message>
+        <source>No se han encontrado actualizaciones.</source>
+        <translation>Обновления не найдены.</translation>
+    </message>
+    <message>
+        <source>Actualizando a la versión </source>
+        <translation>Обновление до версии </translation>
+    </message>
+    <message>
+        <source>La actualización a la versión %1 finalizará cuando reinicies Zelto.</source>
+        <translation>Обновление до версии %1 завершится после перезапуска Zelto.</translation>
+    </message>
+    <message>
+        <source>© 2026 Orvantis. Todos los derechos reservados. Zelto y Zelto Desktop son marcas de Orvantis. Los diccionarios incluidos están protegidos por los derechos de sus autores y editores.</source>
+        <translation>© 2026 Orvantis. Все права защищены. Zelto и Zelto Desktop — товарные знаки Orvantis. Входящие в состав словари защищены правами их авторов и издателей.</translation>
+    </message>
+    <message>
+        <source>OK</source>
         <translation>ОК</translation>
     </message>
 </context>

@@ -133,8 +133,8 @@ TEST(GuiUtilsTest, ExecMessageWindowShowsTitleAndText)
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        seenTitle = dialog->findChild<QLabel*>("labelTitle")->text();
-        seenText = dialog->findChild<QLabel*>("labelText")->text();
+        seenTitle = dialog->findChild<QLabel*>("labelTitleNewPasswordSent")->text();
+        seenText = dialog->findChild<QLabel*>("labelTextNewPasswordSent")->text();
         dialog->findChild<QPushButton*>("pushButtonAccept")->click();
         closed = true;
     });

@@ -105,20 +105,25 @@ TEST_F(OfflineSearch, EveryEntryPointSearchesWithItsFlags)
     const QStringList services{QStringLiteral("ignored")};
     const QString es = QStringLiteral("es");
     const QString word = QStringLiteral("hotel");
+    const QString english = QStringLiteral("house");
     ManagerOffline* m = manager.get();
     struct Row {
         const char* name;
         std::function<int()> call;
         bool found;
+        QString headword = QStringLiteral("hotel");
     };
     const Row rows[] = {
         {"search", [&] { return m->search(word, QString(), true, true, false, 0, es, kCallbacks, kCapture); },
          true},
-        // The sample's two dictionaries are bilingual: they offer
-        // translations, not definitions.
+        // Of the sample's dictionaries only Spanish-English offers
+        // definitions; "house" is in English-Spanish alone.
         {"searchInServices, definitions only",
-         [&] { return m->searchInServices(word, QString(), services, true, false, false, 0, es, kCallbacks, kCapture); },
-         false},
+         [&] { return m->searchInServices(english, QString(), services, true, false, false, 0, es, kCallbacks, kCapture); },
+         false, english},
+        {"searchInServices, translations only",
+         [&] { return m->searchInServices(english, QString(), services, false, true, false, 0, es, kCallbacks, kCapture); },
+         true, english},
         {"searchInSelectedServices, translations only",
          [&] {
              return m->searchInSelectedServices(word, QString(), services, false, true, false, 1, es, kCallbacks,
@@ -143,7 +148,7 @@ TEST_F(OfflineSearch, EveryEntryPointSearchesWithItsFlags)
         const ControlData reply = replyOf(spy);
         EXPECT_EQ(number, reply.seqNum);
         EXPECT_EQ(0, reply.errCode);
-        EXPECT_EQ(row.found, reply.search.text.contains("<B>hotel</B>"));
+        EXPECT_EQ(row.found, reply.search.text.contains("<B>" + row.headword + "</B>"));
     }
 }
 

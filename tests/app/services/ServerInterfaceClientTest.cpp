@@ -1,6 +1,6 @@
 // The client's own answers: numbering, signals by operation and the
-// connection error that every online request gets until the transport
-// exists.
+// connection error of every online request when the service cannot be
+// reached.
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppLog.h"
+#include "core/TestingSettings.h"
 #include "services/ServerInterface.h"
 #include "services/Stopwatch.h"
 
@@ -22,6 +23,8 @@ TEST(ServerInterfaceClient, OnlineRequestsAnswerAConnectionErrorWithTheirNumber)
 {
     QTemporaryDir dir;
     AppLog::instance()->init(dir.path());
+    // Nothing listens on port 1: every connection is refused.
+    TestingSettings::instance()->setServerUrl(QStringLiteral("127.0.0.1:1"));
     ServerInterface* client = ServerInterface::instance();
     const QStringList services{QStringLiteral("s1")};
     const QString w = QStringLiteral("casa");
@@ -68,19 +71,21 @@ TEST(ServerInterfaceClient, OnlineRequestsAnswerAConnectionErrorWithTheirNumber)
     // The search started the server stage.
     EXPECT_FALSE(prepareStopwatch.isRunning());
 
-    // The style sheets take five numbers and answer nothing yet.
+    // The style sheets take five numbers and, unreachable, answer nothing.
     QSignalSpy xsl(client, &ServerInterface::xslResultsReceived);
     ASSERT_TRUE(xsl.isValid());
     client->requestXsls();
+    QSignalSpy pings(client, &ServerInterface::pingReceived);
     EXPECT_EQ(previous + 6, client->ping());
-    EXPECT_FALSE(xsl.wait(100));
+    EXPECT_FALSE(xsl.wait(300));
 
     QFile log(AppLog::instance()->filePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(text.contains("the web-service client is not built yet"));
+    EXPECT_TRUE(text.contains(QStringLiteral("SOAP REQUEST:ServerInterface::performNextRequest WS:http://127.0.0.1:1/ws/")));
     EXPECT_TRUE(text.contains(QStringLiteral("emitResponse with seqNum: %1").arg(previous)));
     AppLog::instance()->shutdown();
+    TestingSettings::instance()->setServerUrl(TestingSettings::defaultServerUrl());
 }
 
 TEST(ServerInterfaceClient, LoginInProcessFlag)

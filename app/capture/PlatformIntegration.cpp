@@ -1,0 +1,15 @@
+#include "capture/PlatformIntegration.h"
+
+PlatformIntegration* PlatformIntegration::instance()
+{
+    static PlatformIntegration integration;
+    return &integration;
+}
+
+void PlatformIntegration::mainWindowCreated()
+{
+}
+
+void PlatformIntegration::mainWindowDestroyed()
+{
+}

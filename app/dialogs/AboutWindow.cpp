@@ -1,0 +1,147 @@
+#include "dialogs/AboutWindow.h"
+
+#include <QCoreApplication>
+#include <QLayout>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/GuiUtils.h"
+#include "dialogs/MessageWindow.h"
+#include "dialogs/UpdaterAccess.h"
+#include "mainwindow/PageText.h"
+#include "ui_AboutWindow.h"
+
+namespace {
+
+// The updater's states as it reports them.
+enum UpdaterState { Sleeping = 0, Checking = 1, Downloading = 2, UpToDate = 3, WaitingForLogin = 4, Finished = 5 };
+
+} // namespace
+
+AboutWindow::AboutWindow(QWidget* parent, Qt::WindowFlags flags)
+    : PopUpShapedwindow(parent, flags)
+    , ui(new Ui::AboutWindowClass)
+{
+    ui->setupUi(this);
+    showUpdaterPanel(0);
+    createCloseButton(tr("Cerrar"));
+    ui->pushButtonOK->setAttribute(Qt::WA_NoMousePropagation);
+    connect(ui->pushButtonOK, &QPushButton::clicked, this, &QWidget::close);
+
+    downloadingText = ui->labelActualizando->text();
+    upToDateText = ui->labelVersionActualizado->text();
+    restartText = ui->labelVersionActualizadoOnRestart->text();
+    notFoundText = ui->labelActualizacionNotFound->text();
+
+    ui->labelVersionActual->setText(ui->labelVersionActual->text() + QLatin1Char(' ') + versionText());
+
+    refreshUpdaterState(true);
+
+    refreshTimer = new QTimer(this);
+    refreshTimer->setInterval(RefreshIntervalMsecs);
+    connect(refreshTimer, &QTimer::timeout, this, &AboutWindow::updateState);
+    refreshTimer->start();
+
+    setMoveCursor(this, true);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+AboutWindow::~AboutWindow()
+{
+    refreshTimer->stop();
+    delete refreshTimer;
+    delete ui;
+}
+
+void AboutWindow::showUpdaterPanel(int shown)
+{
+    panel = shown;
+    ui->labelComprobandoActualizacion->setVisible(shown == 1);
+    ui->labelVersionActualizado->setVisible(shown == 2);
+    ui->labelActualizando->setVisible(shown == 3);
+    ui->progressBar->setVisible(shown == 3);
+    ui->labelVersionActualizadoOnRestart->setVisible(shown == 4);
+    ui->labelActualizacionNotFound->setVisible(shown == 5);
+    adjustSize();
+}
+
+void AboutWindow::updateState()
+{
+    refreshUpdaterState(false);
+}
+
+void AboutWindow::refreshUpdaterState(bool startIfIdle)
+{
+    // The message this refresh opened is still up: its answer decides.
+    if (updateMessageOpen)
+        return;
+    UpdaterAccess* updater = UpdaterAccess::instance();
+    if (!updater->exists())
+        return;
+
+    switch (updater->state()) {
+    case Sleeping:
+        updater->wakeUp();
+        showUpdaterPanel(1);
+        break;
+    case Checking:
+        showUpdaterPanel(1);
+        break;
+    case Downloading: {
+        ui->labelActualizando->setText(downloadingText + updater->newVersion() + QLatin1Char('.'));
+        const int total = qMax(0, updater->filesTotal());
+        ui->progressBar->setRange(0, total);
+        ui->progressBar->setValue(qBound(0, updater->filesDone(), total));
+        showUpdaterPanel(3);
+        break;
+    }
+    case UpToDate:
+        if (startIfIdle) {
+            updater->startCheck();
+            showUpdaterPanel(1);
+        } else {
+            ui->labelVersionActualizado->setText(upToDateText);
+            showUpdaterPanel(2);
+        }
+        break;
+    case WaitingForLogin:
+        ui->labelActualizacionNotFound->setText(notFoundText);
+        showUpdaterPanel(5);
+        break;
+    case Finished:
+        if (updater->isUpdateReady()) {
+            QString text = restartText;
+            text.replace(QLatin1String("%1"), updater->newVersion());
+            ui->labelVersionActualizadoOnRestart->setText(text);
+            showUpdaterPanel(4);
+            if (!startIfIdle) {
+                updateMessageOpen = true;
+                showUpdateReadyMessage();
+                updateMessageOpen = false;
+            }
+        } else {
+            // The download failed: try again.
+            updater->startCheck();
+            showUpdaterPanel(1);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void AboutWindow::showUpdateReadyMessage()
+{
+    MessageWindow message(MessageWindow::UpdateReady, this);
+    message.exec();
+}
+
+void AboutWindow::restartForUpdate()
+{
+    QCoreApplication::exit(RestartExitCode);
+}
+
+void AboutWindow::acceptUpdateLater()
+{
+    accept();
+}

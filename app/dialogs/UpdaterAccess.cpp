@@ -1,0 +1,37 @@
+#include "dialogs/UpdaterAccess.h"
+
+#include <QThread>
+
+#include "offline/Updater.h"
+
+namespace {
+
+class ProgramUpdaterAccess : public UpdaterAccess
+{
+public:
+    bool exists() override { return Updater::instance() != nullptr; }
+    int state() override { return Updater::instance()->state(); }
+    QString newVersion() override { return Updater::instance()->newVersion(); }
+    int filesDone() override { return Updater::instance()->filesDone(); }
+    int filesTotal() override { return Updater::instance()->filesTotal(); }
+    bool isUpdateReady() override { return Updater::instance()->isUpdateReady(); }
+    void wakeUp() override { Updater::instance()->wakeUp(); }
+    void startCheck() override { Updater::instance()->start(QThread::InheritPriority); }
+};
+
+UpdaterAccess* installedAccess = nullptr;
+
+} // namespace
+
+UpdaterAccess* UpdaterAccess::instance()
+{
+    static ProgramUpdaterAccess program;
+    return installedAccess ? installedAccess : &program;
+}
+
+UpdaterAccess* UpdaterAccess::install(UpdaterAccess* access)
+{
+    UpdaterAccess* previous = installedAccess;
+    installedAccess = access;
+    return previous;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// What the about dialog reads of the updater and asks of it. Each reading
+// takes the updater's lock by itself. The program's updater answers unless
+// another access is installed (tests play the update states with one).
+class UpdaterAccess
+{
+public:
+    virtual ~UpdaterAccess() = default;
+
+    // False when the program has no updater.
+    virtual bool exists() = 0;
+    // An Updater::State.
+    virtual int state() = 0;
+    virtual QString newVersion() = 0;
+    virtual int filesDone() = 0;
+    virtual int filesTotal() = 0;
+    virtual bool isUpdateReady() = 0;
+    // Ends the random wait after start-up.
+    virtual void wakeUp() = 0;
+    // Runs the updater's thread again (a new check), with its inherited
+    // priority; nothing while it still runs.
+    virtual void startCheck() = 0;
+
+    static UpdaterAccess* instance();
+    // Installs an access (not owned); null restores the program's. Returns
+    // the one installed before.
+    static UpdaterAccess* install(UpdaterAccess* access);
+};

@@ -1,0 +1,184 @@
+// Result pages: result text to page, post-processing, loading, load steps
+// and their timing line.
+#include "mainwindow/MainWindow.h"
+
+#include "core/AppLog.h"
+#include "core/Settings.h"
+#include "core/TestingSettings.h"
+#include "mainwindow/PageText.h"
+#include "mainwindow/QZeltoWebView.h"
+#include "mainwindow/ScriptEscape.h"
+#include "mainwindow/XslTransform.h"
+#include "services/ServerInterface.h"
+#include "services/Stopwatch.h"
+#include "ui_MainWindow.h"
+
+#include <QCompleter>
+#include <QFile>
+#include <QStringListModel>
+#include <QTextStream>
+#include <QWebFrame>
+
+namespace {
+
+const QUrl resourceBase(QStringLiteral("qrc:/root/resources/"));
+
+// Set when a page was handed to the view and its timing line is not written yet.
+bool pageLoadPending = false;
+int resultTextKiB = 0;
+int resultPageKiB = 0;
+
+} // namespace
+
+QString MainWindow::currentXsl() const
+{
+    return xslByLanguage.value(Settings::instance()->language());
+}
+
+void MainWindow::showResults(const QString& resultText, const QString& xsl)
+{
+    QString page;
+    if (resultText.startsWith(QLatin1String("<!DOCTYPE"))) {
+        page = resultText;
+    } else {
+        QString why;
+        if (!transformXslt(resultText, xsl, page, &why)) {
+            showRenderError(why);
+            return;
+        }
+    }
+    escapeSelectedServiceWords(page);
+
+    const TestingSettings* testing = TestingSettings::instance();
+    dumpToFile(testing->outputXsl(), xsl);
+    dumpToFile(testing->outputHtml(), page);
+    insertDovodirJavascript(page, captureScripts);
+    replaceDynamicCss(page, dynamicCss);
+    dumpToFile(testing->outputHtmlReplaced(), page);
+    const QString finalPage = fixEntitiesAndInjectScript(page);
+
+    processStopwatch.stop();
+    renderStopwatch.start();
+    resultTextKiB = resultText.size() >> 10;
+    resultPageKiB = finalPage.size() >> 10;
+    loadPage(finalPage, true, true);
+}
+
+void MainWindow::showRenderError(const QString& why)
+{
+    AppLog::instance()->system()->warn("Error xsl-translating results: %1", why);
+    processStopwatch.stop();
+    loadPage(fixEntitiesAndInjectScript(localPage(unableToShowPages)), true, false);
+}
+
+void MainWindow::showLocalPage(const QString& page)
+{
+    loadPage(fixEntitiesAndInjectScript(page), true, true);
+}
+
+void MainWindow::loadPage(const QString& page, bool withLoadSteps, bool countsAsResult)
+{
+    QWebView* view = ui->webView;
+    disconnect(view, &QWebView::loadFinished, this, &MainWindow::slotWebViewLoadFinishedStep1);
+    disconnect(view, &QWebView::loadFinished, this, &MainWindow::slotWebViewLoadFinishedStep2);
+    pageLoadPending = countsAsResult;
+    if (withLoadSteps)
+        connect(view, &QWebView::loadFinished, this, &MainWindow::slotWebViewLoadFinishedStep1);
+    ui->webView->setHtml(page, resourceBase);
+}
+
+void MainWindow::runInResultsView(const QString& script)
+{
+    ui->webView->page()->mainFrame()->evaluateJavaScript(script);
+}
+
+void MainWindow::showWaitingImage() { runInResultsView(QStringLiteral("showWaitingImage();")); }
+void MainWindow::hideWaitingImage() { runInResultsView(QStringLiteral("hideWaitingImage();")); }
+void MainWindow::insertWaitingImage() { runInResultsView(QStringLiteral("insertWaitingImage();")); }
+
+void MainWindow::slotWebViewLoadFinishedStep1(bool ok)
+{
+    disconnect(ui->webView, &QWebView::loadFinished, this, &MainWindow::slotWebViewLoadFinishedStep1);
+    connect(ui->webView, &QWebView::loadFinished, this, &MainWindow::slotWebViewLoadFinishedStep2,
+            Qt::UniqueConnection);
+    insertWaitingImage();
+    // QtWebKit reports one load-finished per page: the page is loaded now,
+    // so its timing line is written now rather than at the next page. A
+    // second notification finds nothing pending.
+    writeTimingLine(ok);
+}
+
+void MainWindow::slotWebViewLoadFinishedStep2(bool ok)
+{
+    disconnect(ui->webView, &QWebView::loadFinished, this, &MainWindow::slotWebViewLoadFinishedStep2);
+    writeTimingLine(ok);
+}
+
+void MainWindow::writeTimingLine(bool ok)
+{
+    if (!pageLoadPending)
+        return;
+    pageLoadPending = false;
+    renderStopwatch.stop();
+    QString values = QString("%1;%2;%3;%4;%5;%6;%7")
+                         .arg(resultTextKiB)
+                         .arg(resultPageKiB)
+                         .arg(captureStopwatch.milliseconds())
+                         .arg(prepareStopwatch.milliseconds())
+                         .arg(serverStopwatch.milliseconds())
+                         .arg(processStopwatch.milliseconds())
+                         .arg(renderStopwatch.milliseconds());
+    if (TestingSettings::instance()->showWordAndContext())
+        values += QString(";%1;%2").arg(lastSearchWord, lastSearchContext);
+    AppLogger* log = AppLog::instance()->system();
+    if (ok)
+        log->info("OK - Finished loading a web page containing search results [ " + values + " ]");
+    else
+        log->error("Failure loading a web page containing search results [ " + values + " ]");
+}
+
+void MainWindow::slotXslResultsReceived(Language::LangEnum language, const QString& xsl)
+{
+    xslByLanguage.insert(language, xsl);
+}
+
+void MainWindow::slotCssChanged(const QString& css)
+{
+    dynamicCss = css;
+    refreshSearchView();
+}
+
+void MainWindow::slotSaveScrollPosition()
+{
+    if (!searchHistory.isEmpty())
+        searchHistory.current().setScrollPosition(ui->webView->page()->mainFrame()->scrollBarValue(Qt::Vertical));
+}
+
+void MainWindow::slotSetScrollPosition()
+{
+    if (!searchHistory.isEmpty())
+        ui->webView->page()->mainFrame()->setScrollBarValue(Qt::Vertical, searchHistory.current().scrollPosition());
+}
+
+void MainWindow::clearCacheInfo()
+{
+    searchHistory.clear();
+    if (QCompleter* completer = ui->lineEditTerm->completer()) {
+        if (auto* model = qobject_cast<QStringListModel*>(completer->model()))
+            model->setStringList(QStringList { QString() });
+    }
+    loadPage(fixEntitiesAndInjectScript(QStringLiteral("<html><head></head><body></body></html>")), false, false);
+    ServerInterface::instance()->clearLastContentsData();
+}
+
+void MainWindow::dumpToFile(const QString& path, const QString& text)
+{
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        AppLog::instance()->system()->warn("Unable to open the file '%1' for writing", path);
+        return;
+    }
+    QTextStream(&file) << text;
+}

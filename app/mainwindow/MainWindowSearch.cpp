@@ -1,0 +1,521 @@
+// The search road: from the search box, a capture or a page to one request,
+// and from the reply to a history entry and the view.
+#include "mainwindow/MainWindow.h"
+
+#include "core/AppLog.h"
+#include "core/LanguageCode.h"
+#include "core/Settings.h"
+#include "core/TextUtils.h"
+#include "dialogs/MessageWindow.h"
+#include "mainwindow/ScriptEscape.h"
+#include "offline/ManagerOffline.h"
+#include "services/Analytics.h"
+#include "services/ResponseTimeBucket.h"
+#include "services/Stopwatch.h"
+#include "ui_MainWindow.h"
+
+#include <QCompleter>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QStringListModel>
+#include <QTimer>
+
+namespace {
+
+void queueEvent(const char* name)
+{
+    Analytics::instance()->event(QString::fromLatin1(name));
+}
+
+void runMessage(MessageWindow::MessageType type, QWidget* parent)
+{
+    MessageWindow message(type, parent);
+    message.exec();
+}
+
+} // namespace
+
+void MainWindow::groupFlags(bool& definition, bool& translation, bool& images) const
+{
+    definition = currentGroup != 1;
+    translation = currentGroup != 0;
+    images = currentGroup == 3;
+}
+
+QStringList MainWindow::defaultServices() const
+{
+    QStringList services;
+    if (Settings::instance()->isCorporate())
+        Settings::instance()->activeServiceIds(services);
+    return services;
+}
+
+void MainWindow::normaliseContext(QString& context)
+{
+    context.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    context.replace(QLatin1String("\n\r"), QLatin1String(" "));
+    context.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    context.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    for (int pass = 0; pass < 4; ++pass)
+        context.replace(QLatin1String("  "), QLatin1String(" "));
+}
+
+QString MainWindow::displayText(const QString& word, const QString& context)
+{
+    if (context.isEmpty())
+        return word;
+    QString text = context;
+    text.replace(QLatin1String("<w>"), QLatin1String(" <b>") + word + QLatin1String("</b>"));
+    return text;
+}
+
+void MainWindow::startUserSearch(const QString& word, const QString& context, int action, const QStringList& services,
+                                 bool selectedServices, bool inServices, bool definition, bool translation, bool images)
+{
+    searchFromPage = false;
+    startSearch(word, context, action, services, selectedServices, inServices, definition, translation, images);
+}
+
+void MainWindow::startPageSearch(const QString& word, const QString& context, const QStringList& services,
+                                 bool selectedServices, bool inServices)
+{
+    bool definition, translation, images;
+    groupFlags(definition, translation, images);
+    searchFromPage = true;
+    startSearch(word, context, 1, services, selectedServices, inServices, definition, translation, images);
+}
+
+void MainWindow::startSearch(const QString& wordIn, const QString& contextIn, int action, const QStringList& services,
+                             bool selectedServices, bool inServices, bool definition, bool translation, bool images)
+{
+    const bool offline = switchOnlineOfflineIfNecessary();
+    prepareStopwatch.start();
+
+    QString word = wordIn.trimmed();
+    QString context = contextIn.trimmed();
+    normaliseContext(context);
+    escapeControlCharacters(word);
+    escapeControlCharacters(context);
+    if (word.isEmpty())
+        return;
+
+    lastSearchWord = word;
+    lastSearchContext = context;
+    ui->lineEditTerm->setFocus();
+    ui->lineEditTerm->setEditText(word);
+    if (ui->lineEditTerm->lineEdit())
+        ui->lineEditTerm->lineEdit()->selectAll();
+
+    const int seqNum = sendSearch(offline, word, context, services, selectedServices, inServices, definition,
+                                  translation, images, action);
+    if (seqNum == -1) {
+        // The offline engine runs one search at a time. The window keeps what
+        // it shows and awaits (a running search's reply still counts) instead
+        // of waiting for a reply that will never come.
+        AppLog::instance()->system()->warn("Search refused while another one runs");
+        return;
+    }
+
+    stateBeforeSearch = searchState;
+    pendingSeqNum = seqNum;
+    searchState = Waiting;
+    searchStarted = true;
+    enableResizeHandles(true);
+    showPanel(1);
+
+    setLookupTerm(word, displayText(word, context));
+
+    if (searchCompleter) {
+        auto* model = qobject_cast<QStringListModel*>(searchCompleter->model());
+        QStringList words = model ? model->stringList() : QStringList();
+        if (!words.contains(word, Qt::CaseSensitive)) {
+            words.append(word);
+            words.sort();
+            if (model)
+                model->setStringList(words);
+            else
+                searchCompleter->setModel(new QStringListModel(words, searchCompleter));
+        }
+    }
+    refreshSearchUi(false);
+}
+
+int MainWindow::sendSearch(bool offline, const QString& word, const QString& context, const QStringList& services,
+                           bool selectedServices, bool inServices, bool definition, bool translation, bool images,
+                           int action)
+{
+    const QString language = languageCode(Settings::instance()->language());
+    enum { Corporate, InSelected, InServices, NoDelay } operation;
+    if (Settings::instance()->isCorporate())
+        operation = selectedServices ? InSelected : inServices ? InServices : Corporate;
+    else if (services.isEmpty())
+        operation = NoDelay;
+    else
+        operation = selectedServices ? InSelected : InServices;
+
+    if (offline) {
+        ManagerOffline* manager = ManagerOffline::instance();
+        switch (operation) {
+        case Corporate:
+            return manager->searchInServicesCorporate(word, context, services, definition, translation, images,
+                                                      action, language, callbackScript, captureScripts);
+        case InSelected:
+            return manager->searchInSelectedServices(word, context, services, definition, translation, images,
+                                                     action, language, callbackScript, captureScripts);
+        case InServices:
+            return manager->searchInServices(word, context, services, definition, translation, images, action,
+                                             language, callbackScript, captureScripts);
+        case NoDelay:
+            return manager->searchNoDelay(word, context, definition, translation, images, action, language,
+                                          callbackScript, captureScripts);
+        }
+    }
+    ServerInterface* server = ServerInterface::instance();
+    switch (operation) {
+    case Corporate:
+        return server->searchInServicesCorporate(word, context, services, definition, translation, images, action,
+                                                 language);
+    case InSelected:
+        return server->searchInSelectedServices(word, context, services, definition, translation, images, action,
+                                                language);
+    case InServices:
+        return server->searchInServices(word, context, services, definition, translation, images, action, language);
+    case NoDelay:
+        break;
+    }
+    return server->searchNoDelay(word, context, definition, translation, images, action, language);
+}
+
+void MainWindow::noteFirstManualSearch()
+{
+    Settings* settings = Settings::instance();
+    if (!settings->isFirstManualSearch())
+        return;
+    queueEvent("Global.FirstManualSearch");
+    settings->setFirstManualSearch(false);
+    const qint64 n = settings->firstLoginTime().secsTo(QDateTime::currentDateTime()) / 1800;
+    Analytics::instance()->deviceData("Global.FirstManualSearchDelay",
+                                      QString("%1-%2min").arg(30 * n).arg(30 * n + 30));
+}
+
+void MainWindow::beginTypedSearch(const QString& context)
+{
+    const QStringList services = defaultServices();
+    noteFirstManualSearch();
+    searchSource = 2;
+    responseTimer.restart();
+    bool definition, translation, images;
+    groupFlags(definition, translation, images);
+    startUserSearch(ui->lineEditTerm->currentText().trimmed(), context, 0, services, false, false, definition,
+                    translation, images);
+    queueEvent("UI.Search.Manual");
+    queueEvent("Global.Search");
+}
+
+void MainWindow::slotBeginSearch()
+{
+    beginTypedSearch(QString());
+}
+
+void MainWindow::slotBeginSearchComboBoxChanged()
+{
+    // The editable combo box reports one Return twice; the word being
+    // searched is not searched again.
+    if (searchState == Waiting && pendingSeqNum != -1 && ui->lineEditTerm->currentText().trimmed() == lastSearchWord)
+        return;
+    if (searchHistory.isEmpty() || ui->lineEditTerm->currentText() != searchHistory.current().word())
+        slotBeginSearch();
+}
+
+void MainWindow::slotBeginSearchGroupChanged()
+{
+    if (searchHistory.isEmpty()) {
+        slotBeginSearch();
+        return;
+    }
+    const SearchHistoryEntry& entry = searchHistory.current();
+    beginTypedSearch(ui->lineEditTerm->currentText() == entry.word() ? entry.searchContext() : QString());
+}
+
+void MainWindow::slotJSCaptureText(const QString& word, const QString& context, bool)
+{
+    if (ui->stackedWidget->currentWidget() != ui->searchTerm) {
+        AppLog::instance()->system()->warn("*** Cannot search when not logged in ***");
+        queueEvent("UI.Search.CaptureNotLoggedIn");
+        runMessage(MessageWindow::ErrorUserNotLogged, this);
+        return;
+    }
+    if (word.trimmed().isEmpty()) {
+        ui->lineEditTerm->setEditText(QString());
+        pendingSeqNum = -1;
+        searchState = WordNotFound;
+        refreshSearchUi(false);
+        queueEvent("UI.Search.SubSearch.CaptureNotOk");
+        return;
+    }
+    int index = ui->lineEditTerm->findText(word, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        ui->lineEditTerm->insertItem(0, word);
+        index = 0;
+    }
+    ui->lineEditTerm->setCurrentIndex(index);
+    searchSource = 1;
+    responseTimer.restart();
+    startPageSearch(word, context, defaultServices(), false, false);
+    queueEvent("UI.Search.SubSearch.CaptureOk");
+    queueEvent("Global.Search");
+}
+
+void MainWindow::slotJSSearchNoDelay(const QString& word, const QString& context)
+{
+    slotJSCaptureText(word, context, false);
+}
+
+void MainWindow::slotJSSearchInSelectedServices(const QString& word, const QString& context,
+                                                const QStringList& services)
+{
+    queueEvent("UI.Search.SearchInSelectedServices");
+    startPageSearch(word, context, services, currentGroup != 3, false);
+}
+
+void MainWindow::slotJSSearchInServices(const QString& word, const QString& context, const QStringList& services)
+{
+    queueEvent("UI.Search.SearchInServices");
+    startPageSearch(word, context, services, false, currentGroup != 3);
+}
+
+void MainWindow::slotJSActivateServiceAndSearch(const QString& word, const QString& context, const QString& serviceId)
+{
+    queueEvent("UI.Search.SearchInServices");
+    startPageSearch(word, context, QStringList { serviceId }, false, false);
+}
+
+void MainWindow::slotSearchBarTextChanged(const QString& text)
+{
+    const bool empty = text.isEmpty();
+    ui->pushButtonSearch->setEnabled(!empty);
+    ui->pushButtonSearch->setIcon(QIcon(empty ? QStringLiteral(":/root/resources/img/lupa-small-disabled.png")
+                                              : QStringLiteral(":/root/resources/img/lupa-small.png")));
+}
+
+void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
+{
+    Settings::instance()->setLastSearchTime(QDateTime::currentDateTime());
+    Settings::instance()->save();
+    if (static_cast<int>(data.seqNum) != pendingSeqNum || pendingSeqNum == -1)
+        return;
+    // An answered search is no longer awaited: a second reply carrying the
+    // same number is stale.
+    pendingSeqNum = -1;
+
+    if (data.errCode != ServerInterface::NoError) {
+        MessageWindow::MessageType type = MessageWindow::ErrorPlatform;
+        bool show = true;
+        if (data.errCode == ServerInterface::Superseded)
+            show = false;
+        else if (data.errCode == ServerInterface::ConnectionError)
+            type = MessageWindow::ErrorConnexion;
+        else if (data.errCode == ServerInterface::PlatformError && data.opCode == ServerInterface::SearchInServicesCorporate)
+            type = MessageWindow::ErrorInitSessionCorporate;
+        AppLog::instance()->system()->warn("Search failed with error code %1", static_cast<int>(data.errCode));
+        if (stateBeforeSearch == Idle)
+            searchStarted = false;
+        if (show)
+            runMessage(type, this);
+        searchState = stateBeforeSearch;
+        refreshSearchUi(false);
+        hideWaitingImage();
+        loadAdsPage();
+        return;
+    }
+
+    SearchHistoryEntry entry(data.search, lastSearchWord, lastSearchContext, lastSearchContext);
+    if (!searchHistory.isEmpty() && searchHistory.current().word() == lastSearchWord) {
+        entry.setTabIndex(0, searchHistory.current().tabIndex(0));
+        entry.setTabIndex(1, searchHistory.current().tabIndex(1));
+    }
+    setLookupTermFromEntry(entry);
+    searchState = Results;
+    if (!searchFromPage || searchHistory.isEmpty())
+        searchHistory.addGroup(entry);
+    else
+        searchHistory.appendToCurrentGroup(entry);
+    refreshSearchUi(false);
+    reportResponseTime();
+
+    googleDefineAfterEmptyResult = false;
+    if (data.search.results.isEmpty()) {
+        googleDefineAfterEmptyResult = true;
+        googleDefinePending = true;
+        updateGoogleDefine();
+    }
+    raise();
+    activateWindow();
+    loadAdsPage();
+}
+
+void MainWindow::refreshSearchUi(bool putWordInSearchBox)
+{
+    updateHistoryButtons();
+    if (putWordInSearchBox)
+        showCurrentWordInSearchBox();
+    refreshResultTabs();
+    refreshSearchView();
+}
+
+void MainWindow::updateHistoryButtons()
+{
+    if (searchState == Results) {
+        ui->toolButtonBack->setEnabled(searchHistory.canGoBack());
+        ui->toolButtonForward->setEnabled(searchHistory.canGoForward());
+    } else {
+        ui->toolButtonForward->setEnabled(false);
+        ui->toolButtonBack->setEnabled(searchState == WordNotFound);
+    }
+}
+
+void MainWindow::showCurrentWordInSearchBox()
+{
+    if (searchState != Results)
+        return;
+    ui->lineEditTerm->setFocus();
+    if (!searchHistory.isEmpty()) {
+        ui->lineEditTerm->setEditText(searchHistory.current().word());
+        if (ui->lineEditTerm->lineEdit())
+            ui->lineEditTerm->lineEdit()->selectAll();
+    }
+}
+
+void MainWindow::refreshResultTabs()
+{
+    if (searchState == Results && !searchHistory.isEmpty())
+        checkResultDictionaries(searchHistory.current().result());
+}
+
+void MainWindow::checkResultDictionaries(const ServerInterface::SearchResult& result)
+{
+    // A later item of the same dictionary decides for it.
+    QMap<QString, bool> visualByService;
+    for (const ServerInterface::SearchResultItem& item : result.results)
+        visualByService[item.servId] = item.isTypeDict10;
+    if (result.hasType1 == 0) {
+        for (bool visual : visualByService) {
+            if (visual)
+                AppLog::instance()->system()->debug("Discarding dictionary [Visual Content]");
+        }
+    }
+}
+
+void MainWindow::refreshSearchView()
+{
+    if (ui->stackedWidget->currentWidget() != ui->searchTerm)
+        return;
+    switch (searchState) {
+    case Idle:
+        stateBeforeSearch = Idle;
+        if (currentGroup == 2) {
+            showPanel(googleTranslateLimitReached ? 4 : 2);
+        } else {
+            showPanel(9);
+            adjustSize();
+        }
+        break;
+    case Waiting:
+        showWaitingImage();
+        break;
+    case Results:
+        if (searchHistory.isEmpty())
+            break;
+        if (currentGroup == 2) {
+            showPanel(googleTranslateTimedOut ? 3 : googleTranslateLimitReached ? 4 : 2);
+        } else if (currentGroup == 3) {
+            showPanel(6);
+        } else {
+            showPanel(1);
+            showResults(searchHistory.current().result().text, currentXsl());
+            QTimer::singleShot(300, this, &MainWindow::slotSetScrollPosition);
+        }
+        break;
+    case WordNotFound:
+        if (currentGroup == 2)
+            showPanel(googleTranslateLimitReached ? 4 : 2);
+        else
+            showPanel(1);
+        showLocalPage(localPage(wordNotFoundPages));
+        break;
+    case UnableToCapture:
+        showLocalPage(localPage(unableToCapturePages));
+        break;
+    }
+}
+
+void MainWindow::slotSearchForward()
+{
+    slotSaveScrollPosition();
+    pendingSeqNum = -1;
+    if (searchState == Results && searchHistory.forward()) {
+        const SearchHistoryEntry& entry = searchHistory.current();
+        setLookupTerm(entry.word(), displayText(entry.word(), entry.displayContext()));
+        refreshSearchUi(true);
+    }
+    queueEvent("UI.Search.Forward");
+}
+
+void MainWindow::slotSearchBack()
+{
+    slotSaveScrollPosition();
+    pendingSeqNum = -1;
+    if (searchState == Results) {
+        if (!searchHistory.isEmpty() && searchHistory.back()) {
+            const SearchHistoryEntry& entry = searchHistory.current();
+            setLookupTerm(entry.word(), displayText(entry.word(), entry.displayContext()));
+            refreshSearchUi(true);
+        }
+    } else if (searchState == WordNotFound) {
+        if (searchHistory.isEmpty()) {
+            searchState = Idle;
+        } else {
+            searchState = Results;
+            const SearchHistoryEntry& entry = searchHistory.current();
+            setLookupTerm(entry.word(), displayText(entry.word(), entry.displayContext()));
+        }
+        refreshSearchUi(true);
+    }
+    queueEvent("UI.Search.Back");
+}
+
+void MainWindow::setLookupTerm(const QString& word, const QString& text)
+{
+    const QString escapedWord = escapeForJavaScript(word);
+    const Language::LangEnum language = Settings::instance()->language();
+    if (escapedWord != lookupWord || language != lookupLanguage) {
+        lookupLanguage = language;
+        googleTranslatePending = googleDefinePending = googleImagesPending = true;
+        lookupWord = escapedWord;
+        lookupText = escapeForJavaScript(text);
+    }
+    flickrPage = 0;
+    flickrFirstImage = 0;
+    flickrPhotos.clear();
+}
+
+void MainWindow::setLookupTermFromEntry(const SearchHistoryEntry& entry)
+{
+    const ServerInterface::SearchResult& result = entry.result();
+    const QString word = result.results.isEmpty() ? entry.word() : result.results.first().entry;
+    setLookupTerm(word, displayText(entry.word(), entry.displayContext()));
+}
+
+void MainWindow::reportResponseTime()
+{
+    const int elapsed = responseTimer.isValid() ? static_cast<int>(responseTimer.elapsed()) : 0;
+    if (searchSource == 1) {
+        captureResponseTime.add(elapsed);
+        Analytics::instance()->deviceData("Global.ResponseTime.SearchCapture",
+                                          responseTimeBucket(captureResponseTime.average()));
+    } else if (searchSource == 2) {
+        manualResponseTime.add(elapsed);
+        Analytics::instance()->deviceData("Global.ResponseTime.SearchManual",
+                                          responseTimeBucket(manualResponseTime.average()));
+    }
+}

@@ -1,0 +1,3 @@
+#include "mainwindow/WindowHidden.h"
+
+std::atomic<bool> windowHidden { false };

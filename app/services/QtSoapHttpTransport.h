@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include "services/QtSoapMessage.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Carries one SOAP call at a time over HTTP: posts the message to a service
+// path on the configured host, asks for gzip answers and inflates them,
+// keeps the text of the last accepted answer and hands the parsed message
+// to the client through responseReady. GUI thread only.
+class QtSoapHttpTransport : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QtSoapHttpTransport(QObject* parent = nullptr);
+    ~QtSoapHttpTransport() override;
+
+    // Port 0: 443 for https, 80 for http.
+    void setHost(const QString& host, bool secure = false, int port = 0);
+    void setAction(const QString& action);
+    void submitRequest(const QtSoapMessage& message, const QString& path);
+
+    QNetworkReply* networkReply() const;
+    // The body of the last accepted answer, inflated and decoded as UTF-8.
+    QString getResponseText() const { return m_responseText; }
+    // Largest inflated answer accepted; tests lower it.
+    void setMaxInflatedBytes(qint64 bytes) { m_maxInflatedBytes = bytes; }
+
+signals:
+    void responseReady();
+    void responseReady(const QtSoapMessage& message);
+
+private slots:
+    void readResponse(QNetworkReply* reply);
+
+private:
+    QNetworkAccessManager* m_networkMgr;
+    QPointer<QObject> m_networkRep;  // a QNetworkReply
+    QUrl m_url;
+    QString m_soapAction;
+    QtSoapMessage m_soapResponse;
+    QString m_responseText;
+    qint64 m_maxInflatedBytes;
+};

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <functional>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "dialogs/AboutWindow.h"
+#include "dialogs/MessageWindow.h"
+#include "dialogs/UpdaterAccess.h"
+#include "mainwindow/PageText.h"
+
+namespace {
+
+// The updater as the test plays it.
+class FakeUpdater : public UpdaterAccess
+{
+public:
+    bool exists() override { return present; }
+    int state() override { return currentState; }
+    QString newVersion() override { return version; }
+    int filesDone() override { return done; }
+    int filesTotal() override { return total; }
+    bool isUpdateReady() override { return ready; }
+    void wakeUp() override { ++wakeUps; }
+    void startCheck() override { ++checksStarted; }
+
+    bool present = true;
+    int currentState = 0;
+    QString version;
+    int done = 0;
+    int total = 0;
+    bool ready = false;
+    int wakeUps = 0;
+    int checksStarted = 0;
+};
+
+// Counts the update-ready messages instead of showing them; a tick that
+// arrives while one is open is played by `duringMessage`.
+class CountingAboutWindow : public AboutWindow
+{
+public:
+    int messages = 0;
+    std::function<void()> duringMessage;
+
+protected:
+    void showUpdateReadyMessage() override
+    {
+        ++messages;
+        if (duringMessage)
+            duringMessage();
+    }
+};
+
+class AboutWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { previous = UpdaterAccess::install(&updater); }
+    void TearDown() override { UpdaterAccess::install(previous); }
+
+    static QStringList visibleUpdaterLabels(AboutWindow& about)
+    {
+        QStringList shown;
+        for (const char* name : { "labelComprobandoActualizacion", "labelVersionActualizado",
+                                  "labelActualizacionNotFound", "labelActualizando", "progressBar",
+                                  "labelVersionActualizadoOnRestart" }) {
+            if (!about.findChild<QWidget*>(name)->isHidden())
+                shown << name;
+        }
+        return shown;
+    }
+
+    FakeUpdater updater;
+    UpdaterAccess* previous = nullptr;
+};
+
+TEST_F(AboutWindowTest, ShowsTheProgramVersion)
+{
+    QCoreApplication::setApplicationVersion("3.1.4.0");
+    AboutWindow about;
+    EXPECT_EQ(about.objectName(), QString("AboutWindowClass"));
+    EXPECT_EQ(about.windowTitle(), QString("Acerca de Zelto"));
+    EXPECT_EQ(about.findChild<QLabel*>("labelVersionActual")->text(), QString("Versión actual: ") + versionText());
+    EXPECT_TRUE(versionText().startsWith("3.1.4.0 - W."));
+    EXPECT_EQ(about.findChild<QLabel*>("labelHeader")->text(), QString("Acerca de <b>Zelto Desktop</b>"));
+    EXPECT_FALSE(about.findChild<QLabel*>("labelText")->text().isEmpty());
+    about.show();
+    // The layout decides the size, and the size is fixed.
+    EXPECT_GE(about.width(), 284);
+    EXPECT_EQ(about.minimumSize(), about.maximumSize());
+    EXPECT_EQ(about.cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(about.findChild<QPushButton*>("closeButton")->toolTip(), QString("Cerrar"));
+    QPushButton* ok = about.findChild<QPushButton*>("pushButtonOK");
+    EXPECT_TRUE(ok->testAttribute(Qt::WA_NoMousePropagation));
+    ok->click();
+    EXPECT_FALSE(about.isVisible());
+}
+
+TEST_F(AboutWindowTest, OpeningShowsTheUpdatersState)
+{
+    const struct {
+        const char* name;
+        bool present;
+        int state;
+        bool ready;
+        int panel;
+        QStringList shown;
+        int wakeUps;
+        int checks;
+    } cases[] = {
+        { "sleeping", true, 0, false, 1, { "labelComprobandoActualizacion" }, 1, 0 },
+        { "checking", true, 1, false, 1, { "labelComprobandoActualizacion" }, 0, 0 },
+        { "downloading", true, 2, false, 3, { "labelActualizando", "progressBar" }, 0, 0 },
+        { "up to date: a new check", true, 3, false, 1, { "labelComprobandoActualizacion" }, 0, 1 },
+        { "waiting for a login", true, 4, false, 5, { "labelActualizacionNotFound" }, 0, 0 },
+        { "installed", true, 5, true, 4, { "labelVersionActualizadoOnRestart" }, 0, 0 },
+        { "download failed: again", true, 5, false, 1, { "labelComprobandoActualizacion" }, 0, 1 },
+        { "unknown state", true, 9, false, 0, {}, 0, 0 },
+        { "no updater", false, 0, false, 0, {}, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        updater = FakeUpdater();
+        updater.present = c.present;
+        updater.currentState = c.state;
+        updater.ready = c.ready;
+        updater.version = "2.0.0.1";
+        updater.done = 3;
+        updater.total = 10;
+        CountingAboutWindow about;
+        EXPECT_EQ(about.updaterPanel(), c.panel);
+        EXPECT_EQ(visibleUpdaterLabels(about), c.shown);
+        EXPECT_EQ(updater.wakeUps, c.wakeUps);
+        EXPECT_EQ(updater.checksStarted, c.checks);
+        // Opening never shows the update-ready message.
+        EXPECT_EQ(about.messages, 0);
+    }
+}
+
+TEST_F(AboutWindowTest, TextsOfTheStates)
+{
+    updater.currentState = 2;
+    updater.version = "2.0.0.1";
+    updater.done = 3;
+    updater.total = 10;
+    CountingAboutWindow about;
+    EXPECT_EQ(about.findChild<QLabel*>("labelActualizando")->text(), QString("Actualizando a la versión 2.0.0.1."));
+    auto* bar = about.findChild<QProgressBar*>("progressBar");
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 10);
+    EXPECT_EQ(bar->value(), 3);
+    EXPECT_FALSE(bar->isTextVisible());
+
+    // Counters that do not fit are kept inside the bar.
+    updater.done = 12;
+    about.updateState();
+    EXPECT_EQ(bar->value(), 10);
+    updater.done = -4;
+    updater.total = -1;
+    about.updateState();
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+
+    updater.currentState = 3;
+    about.updateState();
+    EXPECT_EQ(about.findChild<QLabel*>("labelVersionActualizado")->text(), QString("Zelto Desktop está actualizado."));
+    EXPECT_EQ(about.updaterPanel(), 2);
+
+    updater.currentState = 4;
+    about.updateState();
+    EXPECT_EQ(about.findChild<QLabel*>("labelActualizacionNotFound")->text(),
+              QString("No se han encontrado actualizaciones."));
+
+    // The version goes in as text, "%1" and all.
+    updater.currentState = 5;
+    updater.ready = true;
+    updater.version = "%1 <b>9</b>";
+    about.updateState();
+    EXPECT_EQ(about.findChild<QLabel*>("labelVersionActualizadoOnRestart")->text(),
+              QString("La actualización a la versión %1 <b>9</b> finalizará cuando reinicies Zelto."));
+}
+
+TEST_F(AboutWindowTest, AfterAnUpToDateCheckTheNextTickSaysSo)
+{
+    updater.currentState = 3;
+    CountingAboutWindow about;
+    EXPECT_EQ(about.updaterPanel(), 1);
+    EXPECT_EQ(updater.checksStarted, 1);
+    about.updateState();
+    EXPECT_EQ(about.updaterPanel(), 2);
+    EXPECT_EQ(updater.checksStarted, 1);
+}
+
+TEST_F(AboutWindowTest, TheTimerFollowsAStateThatChangesWhileOpen)
+{
+    updater.currentState = 1;
+    CountingAboutWindow about;
+    about.show();
+    EXPECT_EQ(about.updaterPanel(), 1);
+    updater.currentState = 2;
+    updater.total = 4;
+    updater.done = 1;
+    ASSERT_TRUE(QTest::qWaitFor([&about] { return about.updaterPanel() == 3; }, 3000));
+    updater.done = 4;
+    ASSERT_TRUE(QTest::qWaitFor([&about] { return about.findChild<QProgressBar*>("progressBar")->value() == 4; }, 3000));
+    const int heightDownloading = about.height();
+    updater.currentState = 4;
+    ASSERT_TRUE(QTest::qWaitFor([&about] { return about.updaterPanel() == 5; }, 3000));
+    EXPECT_LT(about.height(), heightDownloading);
+}
+
+TEST_F(AboutWindowTest, TheUpdateReadyMessageOpensOnceWhileItStaysOpen)
+{
+    updater.currentState = 5;
+    updater.ready = true;
+    updater.version = "2.0.0.1";
+    CountingAboutWindow about;
+    EXPECT_EQ(about.messages, 0);
+    EXPECT_EQ(about.updaterPanel(), 4);
+    about.duringMessage = [&about] {
+        // Ticks while the message is up do nothing.
+        about.updateState();
+        about.updateState();
+    };
+    about.updateState();
+    EXPECT_EQ(about.messages, 1);
+    // Closed with its own button: the next tick opens it again.
+    about.updateState();
+    EXPECT_EQ(about.messages, 2);
+}
+
+TEST_F(AboutWindowTest, LaterClosesTheMessageAndTheDialog)
+{
+    updater.currentState = 5;
+    updater.ready = true;
+    AboutWindow about;
+    about.show();
+    QTimer::singleShot(0, &about, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* message = qobject_cast<MessageWindow*>(widget);
+            if (message && message->isVisible())
+                message->findChild<QPushButton*>("pushButtonLater")->click();
+        }
+    });
+    about.updateState();
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+TEST_F(AboutWindowTest, RestartEndsTheEventLoopWithTheRestartCode)
+{
+    updater.currentState = 5;
+    updater.ready = true;
+    AboutWindow about;
+    QTimer::singleShot(0, &about, [&about] {
+        about.show();
+        QTimer::singleShot(0, &about, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* message = qobject_cast<MessageWindow*>(widget);
+                if (message && message->isVisible())
+                    message->findChild<QPushButton*>("pushButtonRestartZelto")->click();
+            }
+        });
+        about.updateState();
+    });
+    EXPECT_EQ(QApplication::exec(), 1000);
+    EXPECT_EQ(AboutWindow::RestartExitCode, 1000);
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+// The capture entry of the main window, offscreen, with the hook library and
+// the capture program in their scripted modes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebFrame>
+#include <QWebView>
+
+#include <sys/stat.h>
+
+#include "capture/CapturedTextEvent.h"
+#include "capture/OrvantisHooks.h"
+#include "capture/ReinstallHooksEvent.h"
+#include "capture/WordCapture.h"
+#include "capture/WordCaptureEventLoop.h"
+#include "core/AppLog.h"
+#include "core/Settings.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/WindowHidden.h"
+#include "platform/NativeMessages.h"
+
+namespace {
+
+QByteArray utf16(const QString& text)
+{
+    QByteArray out;
+    for (QChar c : text) {
+        out.append(static_cast<char>(c.unicode() & 0xFF));
+        out.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return out;
+}
+
+const QByteArray nul(2, '\0');
+
+class MainWindowCaptureTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        qputenv("ZELTO_REGISTRY_DIR", (home.path() + "/registry").toUtf8());
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+        qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+        QDir().mkpath(home.path() + "/data");
+        Settings::instance()->setDataDir(home.path() + "/data");
+        AppLog::instance()->setLevel(AppLogger::Debug);
+        AppLog::instance()->init(home.path() + "/data");
+        logPath = home.path() + "/data/zelto.log";
+    }
+
+    void SetUp() override
+    {
+        logStart = QFileInfo(logPath).size();
+        ASSERT_TRUE(dir.isValid());
+        chmod(QFile::encodeName(dir.path()).constData(), 0700);
+        fifo = dir.path() + "/hooks";
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        qputenv("ZELTO_HOOKS_SCRIPT", QFile::encodeName(fifo));
+        fixture = dir.path() + "/fixture";
+        writeFixture("answer gato;el <w> negro\n");
+        qputenv("ZELTO_CAPTURE_FIXTURE", QFile::encodeName(fixture));
+        // A name of this test's own (starting the program ends others of its name).
+        const QString program = dir.path() + QString("/ZizavedIV-mw-%1").arg(QCoreApplication::applicationPid());
+        ASSERT_TRUE(QFile::copy(ZELTO_PROGRAM_DIR "/ZizavedIV", program));
+        WordCapture::setProgramPath(program);
+        WordCapture::setRestartPauseMsecs(50);
+        OrvantisHooks::setLibraryPath(ZELTO_PROGRAM_DIR "/libOrvantisHooks.so");
+
+        Settings::instance()->setZeltoDecidesWindowPosition(true);
+        window = new MainWindow(nullptr);
+        window->show();
+        window->showLoggedInUi();
+        window->findChild<QPushButton*>("pushButtonTranslateTab")->click();
+        view = window->findChild<QWebView*>("webView");
+        ASSERT_TRUE(view);
+
+        WordCapture::load();
+        loop = new WordCaptureEventLoop;
+        loop->start(QThread::InheritPriority);
+        OrvantisHooks::init(qApp, static_cast<quintptr>(window->winId()), window, 1);
+        ASSERT_TRUE(waitForLog("OrvantisHooks correctly initialized", 1));
+    }
+
+    void TearDown() override
+    {
+        OrvantisHooks::deinit();
+        loop->stop();
+        loop->wait();
+        delete loop;
+        WordCapture::unload();
+        WordCapture::setProgramPath(QString());
+        OrvantisHooks::setLibraryPath(QString());
+        delete window;
+        qunsetenv("ZELTO_HOOKS_SCRIPT");
+        qunsetenv("ZELTO_CAPTURE_FIXTURE");
+    }
+
+    void writeFixture(const QByteArray& text)
+    {
+        QSaveFile file(fixture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        ASSERT_TRUE(file.commit());
+    }
+    void script(const QByteArray& lines)
+    {
+        QFile file(fifo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        file.write(lines);
+    }
+    // How often the line was logged since the test began.
+    int logCount(const QString& line) const
+    {
+        QFile file(logPath);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(logStart))
+            return 0;
+        return QString::fromUtf8(file.readAll()).count(line);
+    }
+    bool waitForLog(const QString& line, int count) const
+    {
+        return QTest::qWaitFor([&] { return logCount(line) >= count; }, 10000);
+    }
+
+    // A point on the screen outside the window.
+    QPoint pointElsewhere() const
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect frame = window->frameGeometry();
+        for (const QPoint p : { QPoint(screen.right() - 5, screen.bottom() - 5), QPoint(screen.left() + 5, screen.top() + 5),
+                                QPoint(screen.right() - 5, screen.top() + 5), QPoint(screen.left() + 5, screen.bottom() - 5) }) {
+            if (!frame.contains(p))
+                return p;
+        }
+        return QPoint(screen.right() - 1, screen.bottom() - 1);
+    }
+
+    void captureElsewhere()
+    {
+        const QPoint p = pointElsewhere();
+        script(QString("capture %1 %2\n").arg(p.x()).arg(p.y()).toUtf8());
+    }
+
+    QString pageText() const { return view->page()->mainFrame()->toPlainText(); }
+
+    void postCopyData(const QByteArray& payload)
+    {
+        NativeMessages::postNativeMessage(static_cast<quintptr>(window->winId()), NativeMessages::WmCopyData, 0, 0,
+                                          payload);
+    }
+
+    static inline QString logPath;
+    QTemporaryDir dir;
+    QString fifo, fixture;
+    MainWindow* window = nullptr;
+    QWebView* view = nullptr;
+    WordCaptureEventLoop* loop = nullptr;
+    qint64 logStart = 0;
+};
+
+TEST_F(MainWindowCaptureTest, CapturedWordIsSearchedWithItsContext)
+{
+    captureElsewhere();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window->isSearchState(MainWindow::Results) && pageText().contains("cat");
+    }, 15000)) << pageText().left(300).toStdString();
+    EXPECT_FALSE(window->isCapturePending());
+    EXPECT_EQ(window->history().current().word(), QString("gato"));
+    EXPECT_EQ(window->history().current().searchContext(), QString("el <w> negro"));
+    EXPECT_EQ(window->findChild<QComboBox*>("lineEditTerm")->currentText(), QString("gato"));
+    EXPECT_EQ(logCount("Capturing at another window"), 1);
+}
+
+TEST_F(MainWindowCaptureTest, SilenceGivesTheUnableToCapturePageAfterTheWatchdog)
+{
+    writeFixture("silent\n");
+    window->setCaptureWaits(100, 300);
+    captureElsewhere();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending(); }, 5000));
+    EXPECT_TRUE(window->isSearchState(MainWindow::Waiting));
+    // A second click while the first capture is pending does nothing.
+    captureElsewhere();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::UnableToCapture); }, 5000));
+    EXPECT_FALSE(window->isCapturePending());
+    EXPECT_TRUE(waitForLog("Unable to capture <timeout>!!", 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageText().contains(QString::fromUtf8("no se ha podido capturar")); }, 5000))
+        << pageText().left(300).toStdString();
+    EXPECT_EQ(logCount("Sending message to ZizavedIV.exe"), 1);
+
+    // An answer after the watchdog gave up is dropped.
+    postCopyData(utf16("perro;un <w>") + nul);
+    QTest::qWait(200);
+    EXPECT_TRUE(window->isSearchState(MainWindow::UnableToCapture));
+}
+
+TEST_F(MainWindowCaptureTest, KilledCaptureProgramIsRestartedByTheNextCapture)
+{
+    ::kill(WordCapture::processId(), SIGKILL);
+    QTest::qWait(100);
+    captureElsewhere();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 15000));
+    EXPECT_TRUE(waitForLog("Restarting ZizavedIV.exe", 1));
+    EXPECT_EQ(window->history().current().word(), QString("gato"));
+}
+
+TEST_F(MainWindowCaptureTest, BadAnswers)
+{
+    struct Row
+    {
+        const char* name;
+        QByteArray payload;
+        bool pending;                      // a capture is pending when it comes
+        MainWindow::SearchState state;     // what the window shows then
+        QString word;
+    };
+    const Row rows[] = {
+        { "no separator: all word", utf16("gato") + nul, true, MainWindow::Results, "gato" },
+        { "odd byte count", utf16("perro;un <w>") + nul + "X", true, MainWindow::Results, "perro" },
+        { "no NUL", utf16("casa;la <w>"), true, MainWindow::Results, "casa" },
+        { "empty word", utf16(";el <w>") + nul, true, MainWindow::UnableToCapture, "" },
+        { "blank word", utf16("  ;x") + nul, true, MainWindow::UnableToCapture, "" },
+        { "huge", utf16(QString(30000, 'a') + ";x") + nul, true, MainWindow::Results, "" },
+        { "nothing pending", utf16("libro;x") + nul, false, MainWindow::Idle, "" },
+    };
+    writeFixture("silent\n");
+    window->setCaptureWaits(60000, 60000);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->setSearchState(MainWindow::Idle);
+        if (row.pending) {
+            captureElsewhere();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending(); }, 5000));
+        }
+        postCopyData(row.payload);
+        if (row.state == MainWindow::Idle) {
+            QTest::qWait(300);
+            EXPECT_TRUE(window->isSearchState(MainWindow::Idle));
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(row.state); }, 15000))
+            << window->currentSearchState();
+        EXPECT_FALSE(window->isCapturePending());
+        if (!row.word.isEmpty()) {
+            EXPECT_EQ(window->history().current().word(), row.word);
+        }
+    }
+}
+
+TEST_F(MainWindowCaptureTest, ReinstallAndShowRecords)
+{
+    script("reinstall\n");
+    EXPECT_TRUE(waitForLog("Reinstall hooks event received (capture thread)!!", 1));
+    EXPECT_TRUE(waitForLog("Reinstall hooks event received (main thread)!!", 1));
+    EXPECT_TRUE(waitForLog("OrvantisHooks correctly initialized", 2));
+
+    window->hide();
+    script("show\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 5000));
+    EXPECT_FALSE(windowHidden.load());
+}
+
+TEST_F(MainWindowCaptureTest, CaptureWithAnOpenDialogOrOnTheSearchBoxFails)
+{
+    QDialog dialog(window);
+    dialog.show();
+    captureElsewhere();
+    EXPECT_TRUE(waitForLog("*** Cannot search with an open dialog ***", 1));
+    EXPECT_FALSE(window->isCapturePending());
+    dialog.hide();
+
+    // Inside the window but not on a page: the capture fails at once.
+    auto* term = window->findChild<QComboBox*>("lineEditTerm");
+    const QPoint p = term->mapToGlobal(term->rect().center());
+    script(QString("capture %1 %2\n").arg(p.x()).arg(p.y()).toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::UnableToCapture); }, 5000));
+    EXPECT_TRUE(waitForLog(QString("Capturing at MainWindow (%1, %2)").arg(p.x()).arg(p.y()), 1));
+}
+
+TEST_F(MainWindowCaptureTest, WordCapturedWhileLoggedOutIsSearchedAfterTheLogIn)
+{
+    window->findChild<QStackedWidget*>("stackedWidget")->setCurrentIndex(1);
+    captureElsewhere();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->hasPendingCapture(); }, 10000));
+    EXPECT_TRUE(waitForLog("*** Cannot search when not logged in, will try autologin ***", 1));
+    window->showLoggedInUi();
+    EXPECT_FALSE(window->hasPendingCapture());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 15000));
+    EXPECT_EQ(window->history().current().word(), QString("gato"));
+}
+
+TEST_F(MainWindowCaptureTest, WindowIsPlacedNearThePointWithinTheScreen)
+{
+    writeFixture("silent\n");
+    window->setCaptureWaits(60000, 60000);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Away from the window: it is moved before the capture.
+    window->setGeometry(screen.left() + 5, screen.top() + 60, 500, 400);
+    const QSize size = window->size();
+    const QPoint point(screen.right() - 10, screen.bottom() - 10);
+    script(QString("capture %1 %2\n").arg(point.x()).arg(point.y()).toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending(); }, 5000));
+    EXPECT_EQ(window->geometry().right(), point.x() - 20 - 1);
+    EXPECT_EQ(window->geometry().bottom(), point.y() - 50 - 1);
+    EXPECT_EQ(window->size(), size);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// The real program under Xvfb, driven with xdotool as a person would: it
+// starts as run.sh starts it, logs in offline with the stored account, and a
+// word typed into the search box shows the sample dictionary's entry.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebView>
+
+#include "core/Settings.h"
+#include "mainwindow/MainWindow.h"
+
+namespace {
+
+QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+// Runs a short command and answers its standard output; empty on failure.
+QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs = 10000)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    QTemporaryDir home;
+    void TearDown() override
+    {
+        for (QProcess* process : { &program, &xvfb }) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000))
+                    process->kill();
+                process->waitForFinished(2000);
+            }
+        }
+    }
+
+    QProcess xvfb;
+    QProcess program;
+};
+
+TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
+{
+    const QString xvfbPath = tool("Xvfb");
+    const QString xdotool = tool("xdotool");
+    if (xvfbPath.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/setup-deps.sh installs them)";
+    const QString loader = QStringLiteral(ZELTO_BIN_DIR "/zelto_loader");
+    ASSERT_TRUE(QFile::exists(loader)) << loader.toStdString();
+
+    // A private home; the stored account logs in offline at start.
+    const QString data = home.path() + "/data";
+    const QString dataFolder = data + "/Orvantis/Zelto";
+    const QString runtime = home.path() + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(dataFolder) && QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString dump = home.path() + "/page.html";
+    {
+        QFile testing(dataFolder + "/testing_settings.xml");
+        ASSERT_TRUE(testing.open(QIODevice::WriteOnly));
+        testing.write(QString("<TestingSettings><Output xsl=\"\" html=\"%1\" htmlReplaced=\"\"/>"
+                              "<ShowWordAndContext value=\"true\"/></TestingSettings>").arg(dump).toUtf8());
+    }
+    Settings* settings = Settings::instance();
+    const QString previousDir = settings->settingsFilePath().section('/', 0, -2);
+    settings->setDataDir(dataFolder);
+    settings->setAutoLogin(true);
+    settings->setUsername("lector@example.org");
+    settings->setPassword("clave-de-prueba");
+    settings->save();
+    settings->setAutoLogin(false);
+    settings->setUsername(QString());
+    settings->setPassword(QString());
+    settings->setDataDir(previousDir);
+
+    // Where a person would click: the same window built here, off screen.
+    QPoint termPoint;
+    QSize windowSize;
+    {
+        // The result tabs appear with the first result.
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+        if (qEnvironmentVariableIsEmpty("ZELTO_DICTIONARY_FOLDER"))
+            qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+        MainWindow layout(nullptr);
+        layout.show();
+        layout.showLoggedInUi();
+        auto* term = layout.findChild<QComboBox*>("lineEditTerm");
+        termPoint = term->mapTo(&layout, term->rect().center());
+        term->setEditText("casa");
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return layout.isSearchState(MainWindow::Results); }, 10000));
+        windowSize = layout.size();
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    const QString display = QString(":%1").arg(40 + QCoreApplication::applicationPid() % 200);
+    env.insert("DISPLAY", display);
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", data);
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("ZELTO_REGISTRY_DIR", home.path() + "/registry");
+    env.insert("ZELTO_FORCE_ONLINE", "0");
+    env.insert("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+
+    xvfb.start(xvfbPath, { display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" });
+    ASSERT_TRUE(xvfb.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 10000))
+        << "Xvfb did not come up on " << display.toStdString();
+
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(loader, { "/nocopy" });
+    ASSERT_TRUE(program.waitForStarted());
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window = run(xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, env, 2000).section('\n', 0, 0);
+        return !window.isEmpty();
+    }, 30000)) << "no window";
+    QTest::qWait(1000);
+
+    auto click = [&](const QPoint& point) {
+        run(xdotool, { "mousemove", "--window", window, QString::number(point.x()), QString::number(point.y()),
+                       "click", "1" }, env);
+        QTest::qWait(300);
+    };
+    click(termPoint);
+    run(xdotool, { "type", "--delay", "50", "casa" }, env);
+    run(xdotool, { "key", "Return" }, env);
+
+    QString page;
+    const bool shown = QTest::qWaitFor([&] {
+        QFile file(dump);
+        if (file.open(QIODevice::ReadOnly))
+            page = QString::fromUtf8(file.readAll());
+        return page.contains("house");
+    }, 20000);
+    QTest::qWait(1500);
+    const QString geometry = run(xdotool, { "getwindowgeometry", window }, env);
+    EXPECT_TRUE(geometry.contains(QString("%1x%2").arg(windowSize.width()).arg(windowSize.height())))
+        << geometry.toStdString();
+
+    QDir().mkpath(ZELTO_E2E_ARTEFACTS);
+    const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/mainwindow_casa.png");
+    QFile::remove(shot);
+    run(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"), { shot }, env);
+    EXPECT_TRUE(QFile::exists(shot)) << shot.toStdString();
+
+    ASSERT_TRUE(shown) << "page shown: " << page.left(300).toStdString();
+    QFile log(dataFolder + "/zelto.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logText.contains(QRegularExpression(
+        "OK - Finished loading a web page containing search results \\[ [0-9;]+;casa; \\]")))
+        << logText.right(3000).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebFrame>
+#include <QWebView>
+
+#include "core/Settings.h"
+#include "dialogs/MessageWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/ScriptBridge.h"
+#include "offline/ManagerOffline.h"
+
+namespace {
+
+QString readFixture(const QString& name)
+{
+    QFile file(QStringLiteral(ZELTO_TEST_FIXTURES_MAINWINDOW "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// One window per test, offline over the sample dictionary, in a private home.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        qputenv("ZELTO_REGISTRY_DIR", (home.path() + "/registry").toUtf8());
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+        qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+        QDir().mkpath(home.path() + "/data");
+        Settings::instance()->setDataDir(home.path() + "/data");
+    }
+
+    void SetUp() override
+    {
+        window = new MainWindow(nullptr);
+        window->show();
+        window->showLoggedInUi();
+        view = window->findChild<QWebView*>("webView");
+        term = window->findChild<QComboBox*>("lineEditTerm");
+        ASSERT_TRUE(view && term);
+        // The sample's dictionaries are translation dictionaries.
+        window->findChild<QPushButton*>("pushButtonTranslateTab")->click();
+    }
+    void TearDown() override { delete window; }
+
+    QString pageText() const { return view->page()->mainFrame()->toPlainText(); }
+    QString pageHtml() const { return view->page()->mainFrame()->toHtml(); }
+    QVariant runInPage(const QString& script) { return view->page()->mainFrame()->evaluateJavaScript(script); }
+
+    // Types the word into the search box and presses Return, as a user does.
+    void typeAndSearch(const QString& word)
+    {
+        term->lineEdit()->selectAll();
+        QTest::keyClicks(term->lineEdit(), word);
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    }
+
+    // Waits until the window shows results and the page has finished loading.
+    bool waitForResults(const QString& expectedText, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([&] {
+            return window->isSearchState(MainWindow::Results) && pageText().contains(expectedText);
+        }, timeoutMs);
+    }
+
+    ServerInterface::ControlData replyFor(int seqNum, const QString& text)
+    {
+        ServerInterface::ControlData data;
+        data.seqNum = seqNum;
+        data.search.text = text;
+        data.search.results.append(ServerInterface::SearchResultItem());
+        return data;
+    }
+
+    MainWindow* window = nullptr;
+    QWebView* view = nullptr;
+    QComboBox* term = nullptr;
+};
+
+TEST_F(MainWindowTest, TypedWordIsFoundInTheSampleDictionary)
+{
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house")) << pageText().left(400).toStdString();
+    EXPECT_EQ(window->history().groupCount(), 1);
+    EXPECT_EQ(window->history().current().word(), QString("casa"));
+    // The offline page came with the capture scripts and the bridge.
+    EXPECT_EQ(runInPage("typeof dblclick").toString(), QString("function"));
+    EXPECT_EQ(runInPage("typeof mainWindow").toString(), QString("object"));
+    EXPECT_TRUE(pageHtml().contains("transparentBackground")) << "waiting overlay inserted";
+}
+
+TEST_F(MainWindowTest, StaleReplyIsIgnored)
+{
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    const QString shown = pageText();
+    window->setPendingSearch(4242);
+    window->setSearchState(MainWindow::Waiting);
+    window->slotEndSearch(replyFor(4241, "<!DOCTYPE html><html><body>STALE</body></html>"));
+    QTest::qWait(200);
+    EXPECT_EQ(window->history().groupCount(), 1);
+    EXPECT_TRUE(window->isSearchState(MainWindow::Waiting));
+    EXPECT_FALSE(pageText().contains("STALE"));
+
+    // Back drops the awaited reply: when it comes, it is stale too.
+    window->setSearchState(MainWindow::Results);
+    window->slotSearchBack();
+    window->slotEndSearch(replyFor(4242, "<!DOCTYPE html><html><body>LATE</body></html>"));
+    QTest::qWait(200);
+    EXPECT_EQ(window->history().groupCount(), 1);
+    EXPECT_FALSE(pageText().contains("LATE"));
+}
+
+TEST_F(MainWindowTest, BackAndForwardShowEarlierPages)
+{
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    typeAndSearch("perro");
+    ASSERT_TRUE(waitForResults("dog"));
+    auto* back = window->findChild<QToolButton*>("toolButtonBack");
+    auto* forward = window->findChild<QToolButton*>("toolButtonForward");
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_FALSE(forward->isEnabled());
+    back->click();
+    ASSERT_TRUE(waitForResults("house"));
+    EXPECT_EQ(term->currentText(), QString("casa"));
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_TRUE(forward->isEnabled());
+    forward->click();
+    ASSERT_TRUE(waitForResults("dog"));
+    EXPECT_EQ(term->currentText(), QString("perro"));
+}
+
+TEST_F(MainWindowTest, PressingReturnOnTheShownWordDoesNotSearchAgain)
+{
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    QTest::qWait(300);
+    EXPECT_TRUE(window->isSearchState(MainWindow::Results));
+    EXPECT_EQ(window->history().groupCount(), 1);
+}
+
+TEST_F(MainWindowTest, BlankAndHugeWords)
+{
+    typeAndSearch("   ");
+    QTest::qWait(200);
+    EXPECT_TRUE(window->isSearchState(MainWindow::Idle));
+    EXPECT_FALSE(window->isPendingSearch());
+
+    term->setEditText(QString(10000, QLatin1Char('a')));
+    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 20000));
+    EXPECT_EQ(window->history().current().word().size(), 10000);
+}
+
+TEST_F(MainWindowTest, PageSearchFromTheResultExtendsTheGroup)
+{
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    runInPage("search('perro', '');");
+    ASSERT_TRUE(waitForResults("dog"));
+    EXPECT_EQ(window->history().groupCount(), 1);
+    EXPECT_EQ(window->history().groupAt(0).entryCount(), 2);
+}
+
+TEST_F(MainWindowTest, ResultXmlIsTransformedWithTheLanguagesStyleSheet)
+{
+    window->slotXslResultsReceived(Settings::instance()->language(), readFixture("result.xsl"));
+    window->setPendingSearch(900);
+    window->setSearchState(MainWindow::Waiting);
+    window->slotEndSearch(replyFor(900, readFixture("result.xml")));
+    ASSERT_TRUE(waitForResults("hogar, vivienda"));
+    const QString html = pageHtml();
+    EXPECT_TRUE(html.contains("searchInSelectedServices('l\\'eau','', new Array('31'))")) << html.toStdString();
+    EXPECT_EQ(runInPage("typeof mainWindow").toString(), QString("object"));
+}
+
+TEST_F(MainWindowTest, UnrenderableResultsShowTheUnablePage)
+{
+    const struct { const char* name; QString xsl; QString text; } rows[] = {
+        { "xml before any style sheet", QString(), readFixture("result.xml") },
+        { "style sheet that does not parse", "<xsl:stylesheet", readFixture("result.xml") },
+        { "result that is not XML", readFixture("result.xsl"), "error" },
+    };
+    int seqNum = 1000;
+    for (const auto& row : rows) {
+        window->slotXslResultsReceived(Settings::instance()->language(), row.xsl);
+        window->setPendingSearch(++seqNum);
+        window->setSearchState(MainWindow::Waiting);
+        window->slotEndSearch(replyFor(seqNum, row.text));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pageText().contains("no se ha podido mostrar"); }, 5000))
+            << row.name << ": " << pageText().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, ErrorReplyShowsItsMessageAndRestoresTheState)
+{
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    // A second search is under way when its error reply arrives.
+    typeAndSearch("perro");
+    ASSERT_TRUE(window->isSearchState(MainWindow::Waiting));
+    const int awaited = window->pendingSearch();
+    MessageWindow::MessageType shown = MessageWindow::NewPasswordSent;
+    QTimer::singleShot(0, [&] {
+        if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000))
+            if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
+            shown = message->messageType();
+            message->reject();
+        }
+    });
+    ServerInterface::ControlData data;
+    data.seqNum = awaited;
+    data.errCode = ServerInterface::ConnectionError;
+    window->slotEndSearch(data);
+    EXPECT_EQ(shown, MessageWindow::ErrorConnexion);
+    EXPECT_TRUE(window->isSearchState(MainWindow::Results)) << window->currentSearchState();
+    EXPECT_EQ(window->history().groupCount(), 1);
+    // The engine's own reply to that search comes later: the number was
+    // answered already, so it no longer counts.
+    QTest::qWait(500);
+    EXPECT_EQ(window->history().groupCount(), 1);
+    EXPECT_TRUE(pageText().contains("house"));
+}
+
+TEST_F(MainWindowTest, WindowServesEveryBridgeSlot)
+{
+    const QMetaObject* bridge = &ScriptBridge::staticMetaObject;
+    for (int i = bridge->methodOffset(); i < bridge->methodCount(); ++i) {
+        const QByteArray signature = bridge->method(i).methodSignature();
+        const int index = window->metaObject()->indexOfSlot(signature.constData());
+        EXPECT_GE(index, 0) << signature.constData();
+    }
+}
+
+TEST_F(MainWindowTest, OutsidePageInTheResultsViewHasNoBridge)
+{
+    QSignalSpy loaded(view, &QWebView::loadFinished);
+    view->setHtml("<html><body>outside</body></html>", QUrl("http://127.0.0.1:9/"));
+    if (loaded.isEmpty()) {
+        ASSERT_TRUE(loaded.wait(5000));
+    }
+    EXPECT_EQ(runInPage("typeof mainWindow").toString(), QString("undefined"));
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "mainwindow/XslTransform.h"
+
+namespace {
+
+QString readFixture(const QString& name)
+{
+    QFile file(QStringLiteral(ZELTO_TEST_FIXTURES_MAINWINDOW "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString styleSheet(const QString& body, const QString& extraNamespaces = QString())
+{
+    return QStringLiteral("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" %1>"
+                          "<xsl:output method=\"html\"/>%2</xsl:stylesheet>")
+        .arg(extraNamespaces, body);
+}
+
+TEST(XslTransformTest, SmallFixtureGivesTheExpectedPage)
+{
+    QString output, why;
+    ASSERT_TRUE(transformXslt(readFixture("result.xml"), readFixture("result.xsl"), output, &why))
+        << why.toStdString();
+    const QString expected = QString::fromUtf8(
+        "<html><body>\n"
+        "<div class=\"dictionary\">Español-Inglés</div>\n"
+        "<p class=\"entry\">casa</p>\n"
+        "<p class=\"definition\">house; home</p>\n"
+        "<div class=\"dictionary\">Sinónimos</div>\n"
+        "<p class=\"entry\">casa</p>\n"
+        "<p class=\"definition\">hogar, vivienda</p>\n"
+        "<a class=\"service\" onclick=\"searchInSelectedServices('l'eau','', new Array('31'));\">l'eau</a>\n"
+        "</body></html>\n");
+    EXPECT_EQ(output.toStdString(), expected.toStdString());
+}
+
+TEST(XslTransformTest, DeclaredEncodingOfTheTextIsIgnored)
+{
+    // The texts are already Unicode: a Latin-1 declaration must not garble them.
+    const QString xml = QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>niño</r>");
+    QString output;
+    ASSERT_TRUE(transformXslt(xml, styleSheet("<xsl:template match=\"/\"><p><xsl:value-of select=\"r\"/></p></xsl:template>"), output));
+    EXPECT_TRUE(output.contains(QString::fromUtf8("<p>niño</p>"))) << output.toStdString();
+}
+
+TEST(XslTransformTest, BrokenInputsFailWithAReason)
+{
+    const QString goodXsl = styleSheet("<xsl:template match=\"/\"><p>x</p></xsl:template>");
+    const struct { const char* name; QString xml; QString xsl; } rows[] = {
+        { "result is not XML", "<results><item>", goodXsl },
+        { "result is plain text", "error", goodXsl },
+        { "result is empty", "", goodXsl },
+        { "no style sheet yet", "<r/>", "" },
+        { "style sheet is not XML", "<r/>", "<xsl:stylesheet" },
+        { "style sheet is not XSLT", "<r/>", "<html><body/></html>" },
+        { "style sheet calling a missing template",
+          "<r/>", styleSheet("<xsl:template match=\"/\"><xsl:call-template name=\"missing\"/></xsl:template>") },
+        { "style sheet with a broken expression",
+          "<r/>", styleSheet("<xsl:template match=\"/\"><xsl:value-of select=\"1 +\"/></xsl:template>") },
+        { "style sheet that terminates", "<r/>",
+          styleSheet("<xsl:template match=\"/\"><xsl:message terminate=\"yes\">stop</xsl:message></xsl:template>") },
+    };
+    for (const auto& row : rows) {
+        QString output = "stale", why;
+        EXPECT_FALSE(transformXslt(row.xml, row.xsl, output, &why)) << row.name;
+        EXPECT_TRUE(output.isEmpty()) << row.name;
+        EXPECT_FALSE(why.isEmpty()) << row.name;
+    }
+}
+
+TEST(XslTransformTest, OversizedTextIsRefusedBeforeParsing)
+{
+    const QString huge = "<r>" + QString(maxXslInputChars, QLatin1Char('a')) + "</r>";
+    QString output, why;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(transformXslt(huge, styleSheet("<xsl:template match=\"/\"/>"), output, &why));
+    EXPECT_TRUE(why.contains("too large")) << why.toStdString();
+    EXPECT_LT(timer.elapsed(), 2000);
+}
+
+TEST(XslTransformTest, LargeResultStillTransforms)
+{
+    QString xml = "<r>";
+    for (int i = 0; i < 20000; ++i)
+        xml += QString("<i>entry %1</i>").arg(i);
+    xml += "</r>";
+    QString output;
+    ASSERT_TRUE(transformXslt(xml, styleSheet("<xsl:template match=\"/\"><p><xsl:value-of select=\"count(r/i)\"/></p></xsl:template>"), output));
+    EXPECT_TRUE(output.contains("<p>20000</p>"));
+}
+
+TEST(XslTransformTest, EntityExpansionBombDoesNotRunAway)
+{
+    QString xml = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
+    for (int i = 1; i < 10; ++i)
+        xml += QString("<!ENTITY %1 \"%2\">").arg(QChar('a' + i)).arg(QString("&%1;").arg(QChar('a' + i - 1)).repeated(10));
+    xml += "]><r>&j;</r>";
+    QString output;
+    QElapsedTimer timer;
+    timer.start();
+    transformXslt(xml, styleSheet("<xsl:template match=\"/\"><p><xsl:value-of select=\"r\"/></p></xsl:template>"), output);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(output.size(), 1024 * 1024);
+}
+
+// A file with a marker that no page may ever show.
+class SecretFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("secret.xml");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<secret>TOP-SECRET-MARKER</secret>");
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(SecretFile, StyleSheetReadsNoLocalFile)
+{
+    const QString url = QUrl::fromLocalFile(path).toString();
+    const QString rows[] = { path, url, "../../../../../../../.." + path };
+    for (const QString& target : rows) {
+        const QString xsl = styleSheet(QString("<xsl:template match=\"/\"><p><xsl:value-of select=\"document('%1')\"/></p>"
+                                               "<xsl:copy-of select=\"document('%1')\"/></xsl:template>").arg(target));
+        QString output;
+        transformXslt("<r/>", xsl, output);
+        EXPECT_FALSE(output.contains("TOP-SECRET-MARKER")) << target.toStdString();
+    }
+}
+
+TEST_F(SecretFile, StyleSheetImportAndIncludeOfALocalFileFail)
+{
+    QFile sheet(dir.filePath("other.xsl"));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                "<xsl:template match=\"/\">TOP-SECRET-MARKER</xsl:template></xsl:stylesheet>");
+    sheet.close();
+    const QString url = QUrl::fromLocalFile(sheet.fileName()).toString();
+    for (const char* element : { "import", "include" }) {
+        const QString xsl = QString("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                                    "<xsl:%1 href=\"%2\"/></xsl:stylesheet>").arg(element, url);
+        QString output;
+        EXPECT_FALSE(transformXslt("<r/>", xsl, output)) << element;
+        EXPECT_FALSE(output.contains("TOP-SECRET-MARKER")) << element;
+    }
+}
+
+TEST_F(SecretFile, ExternalEntityOfTheResultIsNotLoaded)
+{
+    const QString xml = QString("<!DOCTYPE r [<!ENTITY x SYSTEM \"%1\">]><r>&x;</r>").arg(QUrl::fromLocalFile(path).toString());
+    QString output;
+    transformXslt(xml, styleSheet("<xsl:template match=\"/\"><p><xsl:value-of select=\"r\"/></p><xsl:copy-of select=\"r\"/></xsl:template>"), output);
+    EXPECT_FALSE(output.contains("TOP-SECRET-MARKER")) << output.toStdString();
+}
+
+TEST_F(SecretFile, StyleSheetWritesNoFile)
+{
+    const QString target = dir.filePath("written.html");
+    const QString rows[] = {
+        styleSheet(QString("<xsl:template match=\"/\"><xsl:document href=\"%1\"><p>x</p></xsl:document></xsl:template>").arg(target)),
+        styleSheet(QString("<xsl:template match=\"/\"><exsl:document href=\"%1\"><p>x</p></exsl:document></xsl:template>").arg(target),
+                   "xmlns:exsl=\"http://exslt.org/common\" extension-element-prefixes=\"exsl\""),
+    };
+    for (const QString& xsl : rows) {
+        QString output;
+        transformXslt("<r/>", xsl, output);
+        EXPECT_FALSE(QFile::exists(target));
+    }
+}
+
+TEST(XslTransformTest, StyleSheetReachesNoNetworkAddress)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const QString url = QString("http://127.0.0.1:%1/page.xml").arg(server.serverPort());
+    const QString xsl = styleSheet(QString("<xsl:template match=\"/\"><p><xsl:value-of select=\"document('%1')\"/></p></xsl:template>").arg(url));
+    QString output;
+    transformXslt("<r/>", xsl, output);
+    const QString xml = QString("<!DOCTYPE r SYSTEM \"%1\"><r/>").arg(url);
+    transformXslt(xml, styleSheet("<xsl:template match=\"/\"><p/></xsl:template>"), output);
+    QTest::qWait(100);
+    EXPECT_FALSE(server.hasPendingConnections());
+}
+
+} // namespace

@@ -1,0 +1,399 @@
+// The request life cycle over a real loopback socket: one request on the
+// wire at a time, time-outs and the one retry, superseded answers, the
+// renewal of an expired session and every kind of bad answer.
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include "StandInClientFixture.h"
+#include "services/ServerInterface.h"
+#include "services/ServiceEndpoints.h"
+
+namespace {
+
+class ServerInterfaceLifeCycle : public StandInClientFixture
+{
+};
+
+TEST_F(ServerInterfaceLifeCycle, RequestsGoOutOneAtATimeInCallOrder)
+{
+    ASSERT_TRUE(logIn());
+    server.clearRequests();
+    Behaviour slow;
+    slow.delayMs = 5;
+    server.setDefaultBehaviour(slow);
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+    QList<int> numbers;
+    const QStringList words{"casa", "house", "uno", "dos", "tres"};
+    // Faster than the answers come.
+    for (int round = 0; round < 4; ++round) {
+        for (const QString& word : words)
+            numbers.append(client->search(word, QString(), true, true, false, 0, QStringLiteral("es")));
+    }
+    for (int i = 0; i < numbers.size(); ++i) {
+        const ControlData reply = next(spy);
+        ASSERT_EQ(numbers.at(i), reply.seqNum) << "answer " << i;
+        EXPECT_EQ(0, reply.errCode);
+    }
+    const QList<RecordedRequest> calls = server.requests();
+    ASSERT_EQ(numbers.size(), calls.size());
+    for (int i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(words.at(i % words.size()), calls.at(i).soapArguments.value(QStringLiteral("word")).toString());
+    EXPECT_EQ(1, server.maxRequestsInFlight());
+}
+
+TEST_F(ServerInterfaceLifeCycle, ATimeOutIsRetriedOnceThenReportedAsAConnectionError)
+{
+    ASSERT_TRUE(logIn());
+    server.clearRequests();
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+
+    Behaviour silent;
+    silent.action = Behaviour::Silence;
+    server.queueBehaviour(silent);
+    int number = searchCasa();
+    ControlData reply = next(spy);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(0, reply.errCode);  // the retry was answered
+    EXPECT_EQ(2, server.requestCount());
+    EXPECT_TRUE(logText().contains(QStringLiteral("TIMEOUT!")));
+
+    server.clearRequests();
+    server.queueBehaviour(silent);
+    server.queueBehaviour(silent);
+    QElapsedTimer clock;
+    clock.start();
+    number = searchCasa();
+    reply = next(spy);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(ServerInterface::ConnectionError, reply.errCode);
+    EXPECT_GE(clock.elapsed(), 2 * TimeoutMs - 50);
+    EXPECT_EQ(2, server.requestCount());  // exactly one retry
+
+    // The client goes on.
+    searchCasa();
+    EXPECT_EQ(0, next(spy).errCode);
+}
+
+TEST_F(ServerInterfaceLifeCycle, AnExpiredSessionIsRenewedAndTheRequestReplayedUnderItsNumber)
+{
+    ASSERT_TRUE(logIn(QStringLiteral("ana@example.org"), QStringLiteral("secreto")));
+    const QString firstSession = webService->lastIssuedSession();
+    webService->expireAllSessions();
+    server.clearRequests();
+    QSignalSpy logins(client.get(), &ServerInterface::loginReceived);
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+
+    const int number = searchCasa();
+    const ControlData reply = next(spy);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(0, reply.errCode);
+    EXPECT_EQ(3, reply.search.resultCount);
+    EXPECT_FALSE(spy.wait(200));  // one answer only
+    EXPECT_EQ(0, logins.count());  // the renewal is not reported as a log-in
+
+    const QList<RecordedRequest> calls = server.requests();
+    ASSERT_EQ(3, calls.size());
+    EXPECT_EQ(QStringLiteral("doNotDelaySearch"), calls.at(0).soapMethod);
+    EXPECT_EQ(QStringLiteral("loginDesktop"), calls.at(1).soapMethod);
+    EXPECT_EQ(QStringLiteral("doNotDelaySearch"), calls.at(2).soapMethod);
+    const QJsonObject credentials =
+        QJsonDocument::fromJson(calls.at(1).openedTokens.value(QStringLiteral("authenticationToken")).toString().toUtf8())
+            .object();
+    EXPECT_EQ(QStringLiteral("ana@example.org"), credentials.value(QStringLiteral("un")).toString());
+    EXPECT_EQ(QStringLiteral("secreto"), credentials.value(QStringLiteral("pwd")).toString());
+    const QString renewed = calls.at(2).openedTokens.value(QStringLiteral("sessionToken")).toString();
+    EXPECT_NE(firstSession, renewed);
+    EXPECT_TRUE(webService->isLiveSession(renewed));
+}
+
+TEST_F(ServerInterfaceLifeCycle, AFailedRenewalAnswersTheExpiredRequestWithAPlatformError)
+{
+    ASSERT_TRUE(logIn(QStringLiteral("ana@example.org"), QStringLiteral("secreto")));
+    webService->expireAllSessions();
+    webService->setAccount(QStringLiteral("ana@example.org"), QStringLiteral("changed elsewhere"));
+    server.clearRequests();
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+    const int number = searchCasa();
+    const ControlData reply = next(spy);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(ServerInterface::PlatformError, reply.errCode);
+    EXPECT_EQ(2, server.requestCount());
+    EXPECT_TRUE(client->userName().isEmpty());
+}
+
+TEST_F(ServerInterfaceLifeCycle, DiscardingSupersedesTheRequestOnTheWireAndDropsTheQueue)
+{
+    ASSERT_TRUE(logIn());
+    server.clearRequests();
+    Behaviour slow;
+    slow.delayMs = 300;
+    server.queueBehaviour(slow);
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+    const int onTheWire = searchCasa();
+    searchCasa();  // queued behind it
+    ASSERT_TRUE(waitUntil([this] { return server.requestCount() == 1; }));
+    client->discardPendingRequests();
+
+    const ControlData reply = next(spy);
+    EXPECT_EQ(onTheWire, reply.seqNum);
+    EXPECT_EQ(ServerInterface::Superseded, reply.errCode);
+    EXPECT_TRUE(reply.search.results.isEmpty());
+    EXPECT_FALSE(spy.wait(300));  // the queued one is never answered
+    EXPECT_EQ(1, server.requestCount());
+
+    // New requests are not superseded.
+    const int fresh = searchCasa();
+    const ControlData after = next(spy);
+    EXPECT_EQ(fresh, after.seqNum);
+    EXPECT_EQ(0, after.errCode);
+}
+
+TEST_F(ServerInterfaceLifeCycle, BadAnswersEndInTheirErrorAndTheClientGoesOn)
+{
+    ASSERT_TRUE(logIn());
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+    const auto fixture = [](const char* name) {
+        Behaviour behaviour;
+        behaviour.fixture = QLatin1String(name);
+        return behaviour;
+    };
+    struct Row {
+        const char* name;
+        QList<Behaviour> behaviours;  // one per try
+        int errCode;
+        int tries;
+    };
+    Behaviour closed;
+    closed.action = Behaviour::CloseMidAnswer;
+    Behaviour status500;
+    status500.soapFault = true;
+    Behaviour corrupt;
+    corrupt.gzip = Behaviour::GzipCorrupt;
+    Behaviour cut;
+    cut.gzip = Behaviour::GzipTruncated;
+    Behaviour lying;
+    lying.gzip = Behaviour::GzipLyingSize;
+    lying.claimedSize = 0xFFFFFFFFu;  // claims 4 GiB
+    Behaviour redirect;
+    redirect.httpStatus = 302;
+    redirect.location = "/ws/searchService.php";
+    redirect.body = " ";
+    Behaviour notFound;
+    notFound.httpStatus = 404;
+    notFound.body = "gone";
+    const Row rows[] = {
+        {"not XML", {fixture("not-xml.xml")}, 2, 1},
+        {"truncated XML", {fixture("search-truncated.xml")}, 2, 1},
+        {"missing member", {fixture("search-missing-primitive.xml")}, 2, 1},
+        {"no standardResponse", {fixture("search-no-standard-response.xml")}, 2, 1},
+        {"results not an array", {fixture("search-results-not-array.xml")}, 2, 1},
+        {"outputCode not a number", {fixture("search-outputcode-not-int.xml")}, 2, 1},
+        {"token that does not open", {fixture("search-bad-token.xml")}, 2, 1},
+        {"SOAP fault with status 200", {fixture("fault-200.xml")}, 2, 1},
+        {"gzip corrupt", {corrupt}, 2, 1},
+        {"gzip truncated", {cut}, 2, 1},
+        {"gzip claiming 4 GiB", {lying}, 2, 1},
+        {"302 to itself", {redirect}, 2, 1},
+        {"status 500 with a fault", {status500, status500}, 1, 2},
+        {"not found", {notFound, notFound}, 1, 2},
+        {"connection closed twice", {closed, closed}, 1, 2},
+        {"connection closed once", {closed}, 0, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.clearRequests();
+        for (const Behaviour& behaviour : row.behaviours)
+            server.queueBehaviour(behaviour);
+        const int number = searchCasa();
+        const ControlData reply = next(spy);
+        EXPECT_EQ(number, reply.seqNum);
+        EXPECT_EQ(row.errCode, reply.errCode);
+        if (row.errCode != 0) {
+            EXPECT_TRUE(reply.search.results.isEmpty());
+        }
+        EXPECT_EQ(row.tries, server.requestCount());
+        EXPECT_FALSE(spy.wait(20));  // one answer per request
+        server.clearBehaviours();
+    }
+    // Still working.
+    const int number = searchCasa();
+    const ControlData reply = next(spy);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(0, reply.errCode);
+}
+
+TEST_F(ServerInterfaceLifeCycle, GzipIsAskedForUnlessDisabled)
+{
+    ASSERT_TRUE(logIn());
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+    server.clearRequests();
+    searchCasa();
+    EXPECT_EQ(0, next(spy).errCode);
+    EXPECT_EQ("gzip", server.requests().value(0).header("Accept-Encoding"));
+
+    TestingSettings::instance()->setCompressionDisabled(true);
+    server.clearRequests();
+    searchCasa();
+    const ControlData reply = next(spy);
+    TestingSettings::instance()->setCompressionDisabled(false);
+    EXPECT_EQ(0, reply.errCode);
+    EXPECT_EQ(3, reply.search.resultCount);
+    EXPECT_EQ("identity", server.requests().value(0).header("Accept-Encoding"));
+}
+
+TEST_F(ServerInterfaceLifeCycle, CredentialsAreJsonAndNoSecretReachesTheLog)
+{
+    const QString password = QStringLiteral("pa\"ss\\word}");
+    webService->setAccount(QStringLiteral("ana\"@example.org"), password);
+    ASSERT_TRUE(logIn(QStringLiteral("ana\"@example.org"), password));
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+    searchCasa();
+    EXPECT_EQ(0, next(spy).errCode);
+
+    const QList<RecordedRequest> logins = soapCalls(QStringLiteral("loginDesktop"));
+    ASSERT_EQ(1, logins.size());
+    const QString sealedAuthentication = logins.first().soapArguments.value(QStringLiteral("authenticationToken")).toString();
+    const QString sealedSession = soapCalls(QStringLiteral("doNotDelaySearch")).value(0).soapArguments.value(
+        QStringLiteral("sessionToken")).toString();
+    ASSERT_FALSE(sealedSession.isEmpty());
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("SOAP REQUEST:")));
+    EXPECT_FALSE(log.contains(password));
+    EXPECT_FALSE(log.contains(webService->lastIssuedSession()));
+    EXPECT_FALSE(log.contains(sealedAuthentication));
+    EXPECT_FALSE(log.contains(sealedSession));
+}
+
+TEST_F(ServerInterfaceLifeCycle, StyleSheetsArriveOnePerLanguageInOrder)
+{
+    QSignalSpy spy(client.get(), &ServerInterface::xslResultsReceived);
+    client->requestXsls();
+    for (int i = 0; i < 5 && spy.size() < 5;)
+        i = spy.wait(3000) ? i : i + 1;
+    ASSERT_EQ(5, spy.size());
+    const QList<Language::LangEnum> expected{Language::English, Language::Spanish, Language::Catalan,
+                                             Language::Russian, Language::Italian};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(expected.at(i), spy.at(i).at(0).value<Language::LangEnum>());
+        EXPECT_TRUE(spy.at(i).at(1).toString().contains(QStringLiteral("xsl:stylesheet")));
+    }
+    const QList<RecordedRequest> calls = server.requests();
+    ASSERT_EQ(5, calls.size());
+    EXPECT_EQ("lang=en", calls.at(0).query);
+    EXPECT_EQ("lang=it", calls.at(4).query);
+    // Without a byte-order mark the sheet is read as Latin-1.
+    EXPECT_TRUE(spy.at(1).at(1).toString().contains(QString::fromLatin1("Resultados")));
+}
+
+TEST_F(ServerInterfaceLifeCycle, PingAnswersAndAFailedPingEmptiesTheQueue)
+{
+    QSignalSpy pings(client.get(), &ServerInterface::pingReceived);
+    int number = client->ping();
+    ControlData reply = next(pings);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(0, reply.errCode);
+
+    Behaviour closed;
+    closed.action = Behaviour::CloseMidAnswer;
+    server.queueBehaviour(closed);
+    server.queueBehaviour(closed);
+    QSignalSpy searches(client.get(), &ServerInterface::searchReceived);
+    number = client->ping();
+    searchCasa();  // queued behind the ping, dropped with the queue
+    reply = next(pings);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(ServerInterface::ConnectionError, reply.errCode);
+    EXPECT_FALSE(searches.wait(200));
+}
+
+}  // namespace
+
+namespace {
+
+class ServerInterfaceOverrides : public StandInClientFixture
+{
+protected:
+    // Writes testing_settings.xml, loads it and points it at the stand-in.
+    void loadOverrides(const QByteArray& body)
+    {
+        QFile file(overridesDir.filePath(QStringLiteral("testing_settings.xml")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<TestingSettings>" + body + "</TestingSettings>");
+        file.close();
+        TestingSettings* testing = TestingSettings::instance();
+        testing->setDataDir(overridesDir.path());
+        testing->load();
+        testing->setServerUrl(server.hostAndPort());
+        testing->setTimeoutMsecs(TimeoutMs);
+    }
+
+    void TearDown() override
+    {
+        QFile::remove(overridesDir.filePath(QStringLiteral("testing_settings.xml")));
+        TestingSettings::instance()->load();  // back to every default
+        ServiceEndpoints::reset();
+        StandInClientFixture::TearDown();
+    }
+
+    QTemporaryDir overridesDir;
+};
+
+TEST_F(ServerInterfaceOverrides, AFakedSearchAnswersAfterASecondWithoutTheWire)
+{
+    loadOverrides("<FakeResponses><Response opCode=\"7\" errCode=\"2\"/></FakeResponses>");
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+    QElapsedTimer clock;
+    clock.start();
+    const int number = client->search(QStringLiteral("casa"), QString(), true, true, false, 0, QStringLiteral("es"));
+    const ControlData reply = next(spy, 3000);
+    EXPECT_GE(clock.elapsed(), 950);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(ServerInterface::Search, reply.opCode);
+    EXPECT_EQ(ServerInterface::PlatformError, reply.errCode);
+    EXPECT_EQ(0, server.requestCount());
+}
+
+TEST_F(ServerInterfaceOverrides, ServiceRowsFromTheOverridesReachTheWire)
+{
+    loadOverrides("<ServerRequests>"
+                  "<Request name=\"SearchNoDelay\" path=\"/ws/v2/search.php\" method=\"quickSearch\"/>"
+                  "<Request name=\"Search\" path=\"/ws/v2/search.php\" method=\"\"/>"
+                  "</ServerRequests>");
+    client->initialize();
+    ASSERT_TRUE(logIn());
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+    searchCasa();
+    next(spy);  // the stand-in knows no such method
+    client->search(QStringLiteral("casa"), QString(), true, true, false, 0, QStringLiteral("es"));
+    EXPECT_EQ(0, next(spy).errCode);
+    const QList<RecordedRequest> calls = server.requests();
+    ASSERT_GE(calls.size(), 3);
+    const RecordedRequest& moved = calls.at(calls.size() - 2);
+    EXPECT_EQ("/ws/v2/search.php", moved.path);
+    EXPECT_EQ(QStringLiteral("quickSearch"), moved.soapMethod);
+    EXPECT_EQ(QStringLiteral("http://%1/ws/v2/search.php").arg(server.hostAndPort()), moved.soapNamespace);
+    // A row without a method keeps its built-in pair.
+    EXPECT_EQ("/ws/searchService.php", calls.last().path);
+    EXPECT_EQ(QStringLiteral("doDelaySearch"), calls.last().soapMethod);
+}
+
+TEST_F(ServerInterfaceOverrides, ASecondLogInWhileOneIsInProcessIsRefused)
+{
+    Behaviour slow;
+    slow.delayMs = 200;
+    server.queueBehaviour(slow);
+    QSignalSpy spy(client.get(), &ServerInterface::loginReceived);
+    const int first = client->login(QStringLiteral("a@b.c"), QStringLiteral("p"), SearchPreferences(), QString());
+    EXPECT_EQ(-1, client->login(QStringLiteral("x@y.z"), QStringLiteral("q"), SearchPreferences(), QString()));
+    const ControlData reply = next(spy);
+    EXPECT_EQ(first, reply.seqNum);
+    EXPECT_EQ(0, reply.errCode);
+    EXPECT_FALSE(spy.wait(100));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Ignore login request as another login is in process")));
+    EXPECT_EQ(QStringLiteral("a@b.c"), client->userName());
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "LoopbackHttpServer.h"
+#include "StyleSheetStandIn.h"
+#include "WebServiceStandIn.h"
+#include "core/AppLog.h"
+#include "core/TestingSettings.h"
+#include "services/ServerInterface.h"
+
+// A client of its own talking to the stand-in services on 127.0.0.1 (a
+// real socket, port 0, the server on its own thread), with short time-outs.
+class StandInClientFixture : public ::testing::Test
+{
+protected:
+    using ControlData = ServerInterface::ControlData;
+    static constexpr int TimeoutMs = 400;
+
+    void SetUp() override
+    {
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+        ASSERT_TRUE(logDir.isValid());
+        AppLog::instance()->init(logDir.path());
+        AppLog::instance()->setLevel(AppLogger::Debug);
+        webService = std::make_shared<WebServiceStandIn>();
+        webService->setFixtureFolder(QStringLiteral(ZELTO_TEST_FIXTURES "/services"));
+        styleSheets = std::make_shared<StyleSheetStandIn>();
+        server.addService(webService);
+        server.addService(styleSheets);
+        ASSERT_TRUE(server.start());
+        TestingSettings* testing = TestingSettings::instance();
+        testing->setServerUrl(server.hostAndPort());
+        testing->setServerScheme(QStringLiteral("http"));
+        testing->setTimeoutMsecs(TimeoutMs);
+        testing->setCompressionDisabled(false);
+        client = std::make_unique<ServerInterface>();
+    }
+
+    void TearDown() override
+    {
+        client.reset();
+        server.stop();
+        AppLog::instance()->shutdown();
+        TestingSettings::instance()->setServerUrl(TestingSettings::defaultServerUrl());
+        TestingSettings::instance()->setTimeoutMsecs(10000);
+    }
+
+    // Logs in with any credentials the stand-in accepts; false on failure.
+    bool logIn(const QString& user = QStringLiteral("ana@example.org"),
+               const QString& password = QStringLiteral("secreto"), int* errCode = nullptr)
+    {
+        QSignalSpy spy(client.get(), &ServerInterface::loginReceived);
+        const int number = client->login(user, password, SearchPreferences(), QString());
+        if (number < 0 || !spy.wait(5000))
+            return false;
+        const ControlData reply = spy.takeFirst().at(0).value<ControlData>();
+        client->setLoginInProcess(false);
+        if (errCode)
+            *errCode = reply.errCode;
+        return reply.seqNum == number && reply.errCode == 0;
+    }
+
+    // Waits for the next answer on the spy.
+    static ControlData next(QSignalSpy& spy, int waitMs = 5000)
+    {
+        if (spy.isEmpty() && !spy.wait(waitMs))
+            return ControlData(-1);
+        return spy.takeFirst().at(0).value<ControlData>();
+    }
+
+    // Runs the event loop until the condition holds; false after `waitMs`.
+    template <typename Condition>
+    static bool waitUntil(Condition condition, int waitMs = 3000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > waitMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+
+    int searchCasa()
+    {
+        return client->searchNoDelay(QStringLiteral("casa"), QStringLiteral("mi casa es"), true, true, false, 0,
+                                     QStringLiteral("es"));
+    }
+
+    QList<RecordedRequest> soapCalls(const QString& method) const
+    {
+        QList<RecordedRequest> calls;
+        for (const RecordedRequest& request : server.requests()) {
+            if (request.soapMethod == method)
+                calls.append(request);
+        }
+        return calls;
+    }
+
+    QString logText() const
+    {
+        QFile file(AppLog::instance()->filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir logDir;
+    LoopbackHttpServer server;
+    std::shared_ptr<WebServiceStandIn> webService;
+    std::shared_ptr<StyleSheetStandIn> styleSheets;
+    std::unique_ptr<ServerInterface> client;
+};
