@@ -12,6 +12,18 @@
 #               half a minute and 150 MB; it is redone only when its inputs
 #               change.
 # --large-only  the larger folder alone.
+# --save-baseline  keeps the engine and key-value module just built, and the
+#               sample's language models, in build/bench-baseline, to measure
+#               later builds against (their own models go with them: a later
+#               trainer may write tables of another form).
+# --compare[=N] runs the kept baseline and the new build side by side on each
+#               folder: first both write every page of their searches and
+#               every detected language (--dump) and the two dumps are
+#               compared (the count of differing pages is printed, the first
+#               differences shown), then N rounds (default 3) of the benchmark
+#               alternate between the two, each round printing both summaries
+#               (these machines are noisy: compare within a round). Without
+#               --count the comparison makes 16,000 searches.
 # Other options go to the benchmark, e.g. --count=1000,
 # --benchmark_filter=searchHtml, --benchmark_repetitions=3.
 set -euo pipefail
@@ -20,14 +32,22 @@ build="${ZELTO_BUILD_DIR:-$root/build}"
 
 sample=1
 large=0
+save_baseline=0
+rounds=0
+count_given=0
 args=()
 for arg in "$@"; do
   case "$arg" in
     --large) large=1 ;;
     --large-only) large=1; sample=0 ;;
+    --save-baseline) save_baseline=1 ;;
+    --compare) rounds=3 ;;
+    --compare=*) rounds="${arg#--compare=}" ;;
+    --count=*) count_given=1; args+=("$arg") ;;
     *) args+=("$arg") ;;
   esac
 done
+baseline="$build/bench-baseline"
 
 bash "$root/scripts/setup-deps.sh"
 bash "$root/scripts/build.sh"
@@ -41,8 +61,97 @@ if [ ! -e "$build/sample/dictionaries.cfg" ]; then
   exit 1
 fi
 
+if [ "$save_baseline" = 1 ]; then
+  rm -rf "$baseline"
+  mkdir -p "$baseline/libs"
+  cp "$build/bin/libs/libZeltoQVE.so" "$build/bin/libs/libzelto_tokyocabinet.so" "$baseline/libs/"
+  cp -a "$build/sample/models" "$baseline/models"
+  git -C "$root" rev-parse HEAD >"$baseline/commit" 2>/dev/null || true
+  echo "Baseline kept in $baseline"
+fi
+if [ "$rounds" != 0 ] && [ ! -e "$baseline/libs/libZeltoQVE.so" ]; then
+  echo "bench.sh: no baseline in $baseline; build the one to compare against and run with --save-baseline" >&2
+  exit 1
+fi
+
+# The benchmark with the new build, or with the baseline's engine and module
+# (found first through the library path; the engine binds the module beside
+# itself).
+# The baseline reads its own models: the folder's other files are linked
+# into a folder beside it.
+run_new() { "$bench" "$@"; }
+run_baseline() {
+  local folder="$build/sample" arg rest=()
+  for arg in "$@"; do
+    case "$arg" in
+      --folder=*) folder="${arg#--folder=}" ;;
+      *) rest+=("$arg") ;;
+    esac
+  done
+  if [ -d "$baseline/models" ]; then
+    local own="$baseline/folder-$(basename "$folder")"
+    rm -rf "$own"
+    mkdir -p "$own"
+    for f in "$folder"/*; do
+      [ "$(basename "$f")" = models ] && continue
+      ln -s "$(readlink -f "$f")" "$own/"
+    done
+    ln -s "$baseline/models" "$own/models"
+    folder="$own"
+  fi
+  LD_LIBRARY_PATH="$baseline/libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$bench" --folder="$folder" \
+    ${rest[@]+"${rest[@]}"}
+}
+
+# Runs the benchmark over one folder, or compares the two builds there.
+measure() {
+  if [ "$rounds" = 0 ]; then
+    run_new "$@" ${args[@]+"${args[@]}"}
+    return
+  fi
+  local extra=()
+  [ "$count_given" = 1 ] || extra=(--count=16000)
+  local dumps
+  dumps="$(mktemp -d)"
+  echo "== Comparing the pages of the baseline ($(cat "$baseline/commit" 2>/dev/null || echo unknown)) and the new build"
+  run_baseline "$@" "${extra[@]}" ${args[@]+"${args[@]}"} --dump="$dumps/baseline.txt"
+  run_new "$@" "${extra[@]}" ${args[@]+"${args[@]}"} --dump="$dumps/new.txt"
+  if cmp -s "$dumps/baseline.txt" "$dumps/new.txt"; then
+    echo "Same answers: $(grep -c '^=== ' "$dumps/new.txt") pages and languages alike"
+  else
+    python3 - "$dumps/baseline.txt" "$dumps/new.txt" <<'PY'
+import sys
+def records(path):
+    out, key, body = [], None, []
+    for line in open(path, encoding="utf-8", errors="replace"):
+        if line.startswith("=== "):
+            if key is not None:
+                out.append((key, "".join(body)))
+            key, body = line.rstrip("\n"), []
+        else:
+            body.append(line)
+    if key is not None:
+        out.append((key, "".join(body)))
+    return out
+old, new = records(sys.argv[1]), records(sys.argv[2])
+differing = [(a[0], a[1], b[1]) for a, b in zip(old, new) if a != b]
+print("Different answers: %d of %d records differ" % (len(differing), len(old)))
+for key, a, b in differing[:10]:
+    print("  " + key[4:])
+PY
+  fi
+  rm -rf "$dumps"
+  local round
+  for round in $(seq 1 "$rounds"); do
+    echo "== Round $round of $rounds: baseline"
+    run_baseline "$@" "${extra[@]}" ${args[@]+"${args[@]}"} 2>&1 | sed -n '/^Summary/,$p'
+    echo "== Round $round of $rounds: new"
+    run_new "$@" "${extra[@]}" ${args[@]+"${args[@]}"} 2>&1 | sed -n '/^Summary/,$p'
+  done
+}
+
 if [ "$sample" = 1 ]; then
-  "$bench" ${args[@]+"${args[@]}"}
+  measure
 fi
 [ "$large" = 1 ] || exit 0
 
@@ -113,6 +222,5 @@ done
 </dictionaries>
 EOF
 
-"$bench" --folder="$large_dir" \
-  --words="es:$dictd/freedict-spa-eng.index,en:$dictd/freedict-eng-spa.index,de:$dictd/freedict-deu-eng.index" \
-  ${args[@]+"${args[@]}"}
+measure --folder="$large_dir" \
+  --words="es:$dictd/freedict-spa-eng.index,en:$dictd/freedict-eng-spa.index,de:$dictd/freedict-deu-eng.index"

@@ -10,14 +10,6 @@ namespace
 {
 const char kFunction[] = "CombinationGenerator::generate";
 const std::size_t kMaxWindow = 4;
-
-void logFramed(const char* title, std::size_t width)
-{
-    const std::string line(width, '=');
-    logMessage(getLogger(), OVX_LOG_INFO, kFunction, "%s", line.c_str());
-    logMessage(getLogger(), OVX_LOG_INFO, kFunction, "%s", title);
-    logMessage(getLogger(), OVX_LOG_INFO, kFunction, "%s", line.c_str());
-}
 } // namespace
 
 CombinationGenerator::CombinationGenerator(std::string word_, std::string context_)
@@ -32,8 +24,8 @@ std::vector<std::string> CombinationGenerator::generate(IDictionary* stopWords)
         return {};
     }
 
-    logFramed("BEGINNING OF COMBINATIONS GENERATION", 36);
-    logFramed("BEGINNING OF PREPROCESSING", 26);
+    logFramed(kFunction, "BEGINNING OF COMBINATIONS GENERATION", 36);
+    logFramed(kFunction, "BEGINNING OF PREPROCESSING", 26);
     preProcess preprocessor(stopWords);
     logMessage(getLogger(), OVX_LOG_INFO, kFunction, "preparing to preprocess Word[%s] Context[%s]",
                word.c_str(), context.c_str());
@@ -50,7 +42,7 @@ std::vector<std::string> CombinationGenerator::generate(IDictionary* stopWords)
     const std::string& preContext = parts.second;
     logMessage(getLogger(), OVX_LOG_INFO, kFunction, "resulting preprocessed Word[%s] Context[%s]",
                preWord.c_str(), preContext.c_str());
-    logFramed("END OF PREPROCESSING", 26);
+    logFramed(kFunction, "END OF PREPROCESSING", 26);
 
     // Kept as a list for the same reason: a combination may end in "|".
     std::vector<std::string> combinations;
@@ -58,7 +50,7 @@ std::vector<std::string> CombinationGenerator::generate(IDictionary* stopWords)
         combinations = generateCombinations(preContext, preWord);
     const std::string joined = StringUtils::join(combinations, "||");
     logMessage(getLogger(), OVX_LOG_INFO, kFunction, "resulting combinations[%s]", joined.c_str());
-    logFramed("END OF COMBINATIONS GENERATION", 36);
+    logFramed(kFunction, "END OF COMBINATIONS GENERATION", 36);
     return combinations;
 }
 

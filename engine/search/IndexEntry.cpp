@@ -8,16 +8,6 @@
 
 #include <utility>
 
-namespace
-{
-// The bytes the C library's isspace accepts in the "C" locale; a user
-// locale must not change how a UTF-8 text is counted.
-bool isBlankByte(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-} // namespace
-
 IndexEntry::IndexEntry(std::string word_, std::string entry_, bool lowered_, bool primitive_,
                        int levenshtein_, bool alternative_, std::string kind_,
                        IAppendToResultStrategy* strategy_)
@@ -160,7 +150,7 @@ int IndexEntry::countWords(const std::string& text)
         return 0;
     int count = 1;
     for (char c : StringUtils::trim(text))
-        if (isBlankByte(c))
+        if (StringUtils::isAsciiSpace(c))
             ++count;
     return count;
 }

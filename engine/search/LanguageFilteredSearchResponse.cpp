@@ -5,19 +5,18 @@
 #include "LanguageDetector.h"
 #include "LanguageDetectorWrapper.h"
 #include "SearchResultItem.h"
+#include "SharedLanguageModels.h"
 #include "StringUtils.h"
-#include "loadLanguageModels.h"
 
 #include <memory>
 
 namespace {
-const char* const kDetectedLanguages = "en es ca pt fr de it";
-
 ILanguageDetectorWrapper* createDetector(const std::string& folder)
 {
+    // The engine's shared models, taken only when a context needs them.
     return new LanguageDetectorWrapper(
-        new LanguageDetector(loadLanguageModels(LanguageFilteredSearchResponse::modelsFolder(folder),
-                                                kDetectedLanguages)));
+        new LanguageDetector(LanguageFilteredSearchResponse::modelsFolder(folder),
+                             SharedLanguageModels::kDetectedLanguages));
 }
 }
 
@@ -45,11 +44,7 @@ LanguageFilteredSearchResponse::~LanguageFilteredSearchResponse()
 
 std::string LanguageFilteredSearchResponse::modelsFolder(const std::string& folder)
 {
-    std::string models = folder;
-    // Either separator counts: configured folders may come in Windows form.
-    if (!models.empty() && models.back() != '/' && models.back() != '\\')
-        models += '/';
-    return models + "models/";
+    return SharedLanguageModels::modelsFolder(folder);
 }
 
 std::vector<SearchResultItem> LanguageFilteredSearchResponse::getResults() const
@@ -86,6 +81,5 @@ void LanguageFilteredSearchResponse::disposeDetector() noexcept
     if (!detector)
         return;
     detector->dispose();
-    delete detector;
-    detector = nullptr;
+    detector.reset();
 }

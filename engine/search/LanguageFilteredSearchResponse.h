@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ILanguageDetectorWrapper.h"
 #include "SearchResponseDecorator.h"
 
-class ILanguageDetectorWrapper;
+#include <memory>
 
 // Keeps the results in the language detected in the word's context; falls
 // back to every result when the detector abstains or nothing matches.
@@ -31,5 +32,5 @@ private:
 
     std::string word;
     std::string context;
-    ILanguageDetectorWrapper* detector;
+    std::unique_ptr<ILanguageDetectorWrapper> detector;
 };

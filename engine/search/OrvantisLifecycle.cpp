@@ -5,6 +5,7 @@
 #include "EngineLogger.h"
 #include "EngineState.h"
 #include "ParserRegistry.h"
+#include "SharedLanguageModels.h"
 #include "StringUtils.h"
 #include "ZeltoException.h"
 
@@ -41,10 +42,13 @@ void Orvantis::setupDictionaryConfiguration(std::string)
 {
     for (const std::string& folder : EngineState::dictionaryFolders())
         logMessage(getLogger(), OVX_LOG_INFO, "setupDictionaryConfiguration", "path set to [%s]", folder.c_str());
+    // Models are read anew for the new set-up.
+    SharedLanguageModels::close();
     DictionaryConfiguration* configuration =
         DictionaryConfiguration::getInstanceForPaths(EngineState::dictionaryFolders());
     EngineState::currentFolder() = configuration->getFirstPath();
     checkAccessToDictionaries();
+    SharedLanguageModels::prepare(EngineState::currentFolder());
 }
 
 void Orvantis::resetDictionariesPath()
@@ -56,6 +60,7 @@ void Orvantis::finalize()
 {
     finalizeLogger();
     DictionaryConfiguration::releaseInstance();
+    SharedLanguageModels::close();
     ParserRegistry::release();
     AppSettings::releaseInstance();
 }

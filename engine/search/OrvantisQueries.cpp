@@ -7,9 +7,9 @@
 #include "EngineState.h"
 #include "LanguageDetector.h"
 #include "LanguageDetectorWrapper.h"
+#include "SharedLanguageModels.h"
 #include "StringUtils.h"
 #include "VersionResponse.h"
-#include "loadLanguageModels.h"
 
 #include <pugixml.hpp>
 
@@ -20,13 +20,6 @@ namespace {
 
 const char kEngineVersion[] = "0.01";
 const char kDefaultExtension[] = "1.1";
-const char kDetectedLanguages[] = "en es ca pt fr de it";
-
-std::string modelsFolder(const std::string& folder)
-{
-    const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-    return folder + (separated ? "" : "/") + "models/";
-}
 
 }  // namespace
 
@@ -94,9 +87,9 @@ std::list<std::string> Orvantis::getDictionariesByLanguage(std::string language)
 std::string Orvantis::getDetectedLanguage(std::string, const std::string& word, const std::string& context)
 {
     const std::string text = StringUtils::replaceAll(context, "<w>", word);
-    // The models are opened and closed on every call.
-    LanguageDetectorWrapper wrapper(
-        new LanguageDetector(loadLanguageModels(modelsFolder(EngineState::currentFolder()), kDetectedLanguages)));
+    // The engine's shared models, taken only when the text needs them.
+    LanguageDetectorWrapper wrapper(new LanguageDetector(
+        SharedLanguageModels::modelsFolder(EngineState::currentFolder()), SharedLanguageModels::kDetectedLanguages));
     const std::unique_ptr<DetectedLanguage> verdict(wrapper.detectLanguage(text));
     wrapper.dispose();
     const std::string language = verdict->getLanguage();

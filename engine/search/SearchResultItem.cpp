@@ -2,15 +2,19 @@
 
 #include "ILemmaParser.h"
 #include "IParser.h"
-#include "ParserRegistry.h"
+#include "NullParser.h"
 #include "StringUtils.h"
 
 #include <pugixml.hpp>
 
 namespace {
+// The lemma parser of the parser for no keyword, which is the null parser.
+// An item of its own keeps it, never destroyed, so that making an item (also
+// after the engine's finalize) never fills the parser registry again.
 ILemmaParser* defaultLemmaParser()
 {
-    return ParserRegistry::getParser("")->getLemmaParser();
+    static NullParser* const parser = new NullParser();
+    return parser->getLemmaParser();
 }
 }
 

@@ -19,11 +19,6 @@ const std::string kQuotationPattern = "'[[:space:]]*<w>[^']*'"
 // "\u00BF" and "\u00A1" decoded as Windows-1252).
 const std::string kSentenceEndPattern = "\\.\""
                                         "|[\\.\u00C2\u00BF\u00C2\u00A1?!\n\u2014][[:space:]]*$";
-
-const char* yesNo(bool value)
-{
-    return value ? "true" : "false";
-}
 } // namespace
 
 bool WordAndContextSpecification::appliesTo(std::string word, std::string context) const

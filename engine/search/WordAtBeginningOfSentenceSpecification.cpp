@@ -7,11 +7,6 @@
 namespace
 {
 const char kFunction[] = "WordAtBeginningOfSentenceSpecification";
-
-const char* yesNo(bool value)
-{
-    return value ? "true" : "false";
-}
 } // namespace
 
 WordAtBeginningOfSentenceSpecification::WordAtBeginningOfSentenceSpecification(

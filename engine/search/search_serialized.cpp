@@ -14,14 +14,7 @@
 namespace {
 
 const char kSearchSerialized[] = "search_serialized";
-const char kRule[] = "===================";
-
-void logFramed(const char* title)
-{
-    logMessage(getLogger(), OVX_LOG_INFO, kSearchSerialized, "%s", kRule);
-    logMessage(getLogger(), OVX_LOG_INFO, kSearchSerialized, "%s", title);
-    logMessage(getLogger(), OVX_LOG_INFO, kSearchSerialized, "%s", kRule);
-}
+const std::size_t kRuleWidth = 19;
 
 // The book goes under this order, alone in its set.
 const int kBookOrder = 0;
@@ -47,7 +40,7 @@ std::string search_serialized(ISearchEngine* searcher, std::string key, std::str
                               ResponseSerializer serializer, DictionarySet dictionaries, int limit,
                               int definitions, int translations, std::string bookPath)
 {
-    logFramed("BEGINNING OF SEARCH");
+    logFramed(kSearchSerialized, "BEGINNING OF SEARCH", kRuleWidth);
     if (word == "zeltoversion")
         return Orvantis::getVersion();
 
@@ -81,7 +74,7 @@ std::string search_serialized(ISearchEngine* searcher, std::string key, std::str
 
     const std::string result = serializer(response.get(), word);
     response.reset();
-    logFramed("END OF SEARCH");
+    logFramed(kSearchSerialized, "END OF SEARCH", kRuleWidth);
     return result;
 }
 

@@ -195,7 +195,7 @@ void DictionaryConfiguration::load(const pugi::xml_document& source)
     repositoryCollection = new RepositoryCollection();
     directRepository = new DirectIndexesRepository();
     alternativesRepository = new AlternativesRepository(asInterfaces(configured));
-    stemsRepository = new StemsRepository(asInterfaces(stems));
+    stemsRepository = new StemsRepository(asInterfaces(stems), asInterfaces(configured));
     repositoryCollection->add(directRepository);
     repositoryCollection->add(stemsRepository);
     repositoryCollection->add(alternativesRepository);
@@ -336,6 +336,10 @@ void checkStatus()
 {
     LastError& last = LastError::instance();
     for (const auto& idAndDictionary : DictionaryConfiguration::getInstance()->getRegistry()) {
+        // The default dictionary stands for unknown ids and never has a file:
+        // reporting it would be a false error on every start.
+        if (idAndDictionary.first == DictionaryConfiguration::kDefaultId)
+            continue;
         try {
             Dictionary* dictionary = idAndDictionary.second;
             if (!dictionary->isAvailable())

@@ -21,12 +21,7 @@ DictionaryPath::DictionaryPath(const std::string& name, const std::string& folde
     init(name);
 }
 
-DictionaryPath::~DictionaryPath()
-{
-    if (ownsEncrypter) {
-        delete encrypter;
-    }
-}
+DictionaryPath::~DictionaryPath() = default;
 
 void DictionaryPath::init(const std::string& name)
 {
@@ -39,7 +34,8 @@ void DictionaryPath::init(const std::string& name)
     }
     found = false;
     for (const std::string& candidate : candidates) {
-        if (candidateExists(candidate)) {
+        // Not through the virtual functions: this runs in the constructor.
+        if (StringUtils::fileExists(folder + candidate)) {
             fileName = candidate;
             found = true;
             break;
@@ -49,7 +45,7 @@ void DictionaryPath::init(const std::string& name)
         fileName = "_" + plainName + "_not_found";
     }
     logMessage(getLogger(), OVX_LOG_INFO, "DictionaryFileSystem::init", "using file [%s] for dictionary[%s]\n",
-               getFullPath().c_str(), plainName.c_str());
+               (folder + fileName + "#mode=r").c_str(), plainName.c_str());
 }
 
 IDictionaryPath* DictionaryPath::clone() const

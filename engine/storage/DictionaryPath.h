@@ -2,6 +2,7 @@
 
 #include "IDictionaryPath.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,11 @@ public:
 private:
     void init(const std::string& name);
 
-    bool ownsEncrypter = true;
     bool found = false;
     std::vector<std::string> candidates;
     std::string folder;
     std::string plainName;
     std::string encryptedName;
     std::string fileName;
-    DictionaryNameEncrypter* encrypter;
+    std::unique_ptr<DictionaryNameEncrypter> encrypter;
 };

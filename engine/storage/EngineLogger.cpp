@@ -193,3 +193,16 @@ void logMessage(EngineLogger* logger, int level, const char* function, const cha
 
     writeLogLine(buffer, logger, level, function);
 }
+
+void logFramed(const char* function, const char* title, std::size_t width)
+{
+    const std::string rule(width, '=');
+    logMessage(getLogger(), OVX_LOG_INFO, function, "%s", rule.c_str());
+    logMessage(getLogger(), OVX_LOG_INFO, function, "%s", title);
+    logMessage(getLogger(), OVX_LOG_INFO, function, "%s", rule.c_str());
+}
+
+const char* yesNo(bool value)
+{
+    return value ? "true" : "false";
+}

@@ -49,6 +49,11 @@ void finalizeLogger();
 void logMessage(EngineLogger* logger, int level, const char* function, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
+// Logs `title` at OVX_LOG_INFO between two rules of `width` '=' signs.
+void logFramed(const char* function, const char* title, std::size_t width);
+// "true" or "false", as the log writes a flag.
+const char* yesNo(bool value);
+
 void loadLoggerConfig(const std::string& folder);
 int parseLogLevel(const std::string& name);
 const char* levelTag(int level);

@@ -1,12 +1,33 @@
 #include "LanguageDetector.h"
 
 #include "LanguageModel.h"
+#include "SharedLanguageModels.h"
 #include "rankLanguages.h"
 
 const char* const LanguageDetector::kRankedLanguages = "es en ca pt fr de it";
 
+namespace {
+
+void deleteModels(std::vector<LanguageModel*>* models)
+{
+    if (!models)
+        return;
+    for (LanguageModel* model : *models)
+        delete model;
+    delete models;
+}
+
+}  // namespace
+
 LanguageDetector::LanguageDetector(std::vector<LanguageModel*>* models_)
-    : models(models_)
+    : models(models_, deleteModels)
+{
+}
+
+LanguageDetector::LanguageDetector(const std::string& folder, const std::string& languages)
+    : sharedFolder(folder)
+    , sharedLanguages(languages)
+    , shared(true)
 {
 }
 
@@ -17,15 +38,13 @@ LanguageDetector::~LanguageDetector()
 
 void LanguageDetector::dispose()
 {
-    if (!models)
-        return;
-    for (LanguageModel* model : *models)
-        delete model;
-    delete models;
-    models = nullptr;
+    models.reset();
+    shared = false;
 }
 
 std::string LanguageDetector::detect(const std::string& text)
 {
-    return rankLanguages(models, text, kRankedLanguages);
+    if (!models && shared)
+        models = SharedLanguageModels::get(sharedFolder, sharedLanguages);
+    return rankLanguages(models.get(), text, kRankedLanguages);
 }

@@ -2,6 +2,7 @@
 
 #include "ILanguageDetector.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,17 +17,24 @@ public:
 
     // Takes over the list and its models.
     explicit LanguageDetector(std::vector<LanguageModel*>* models);
+    // Uses the engine's shared models of `languages` under the models folder
+    // `folder` (see SharedLanguageModels), taken at the first detect(): a
+    // detector that is never asked opens nothing.
+    LanguageDetector(const std::string& folder, const std::string& languages);
     // Frees the models when dispose() was not called.
     ~LanguageDetector() override;
 
     LanguageDetector(const LanguageDetector&) = delete;
     LanguageDetector& operator=(const LanguageDetector&) = delete;
 
-    // Deletes every model (closing its tables) and the list.
+    // Lets go of the models: its own are deleted (closing their tables).
     void dispose() override;
     // rankLanguages() over the seven known languages.
     std::string detect(const std::string& text) override;
 
 private:
-    std::vector<LanguageModel*>* models;
+    std::shared_ptr<std::vector<LanguageModel*>> models;
+    std::string sharedFolder;
+    std::string sharedLanguages;
+    bool shared = false;
 };

@@ -1,22 +1,73 @@
 #include "ReadOnlyTokyoPersistence.h"
 
 #include "Ciphers.h"
+#include "CompactTransitions.h"
 #include "DecimalText.h"
 #include "search_tokyo.h"
+
+#include <malloc.h>
+
+#include <cstdlib>
 
 namespace {
 
 const char kReadOnlyOptions[] = "#mode=rb#lcnum=10";
 
-double lookUp(ISearch* table, const std::string& key, double missing)
+}  // namespace
+
+ReadOnlyTokyoPersistence::ReadOnlyTokyoPersistence() = default;
+
+ReadOnlyTokyoPersistence::~ReadOnlyTokyoPersistence()
+{
+    stopReading();
+}
+
+void ReadOnlyTokyoPersistence::stopReading()
+{
+    stopping = true;
+    if (reader.joinable())
+        reader.join();
+    stopping = false;
+}
+
+void ReadOnlyTokyoPersistence::waitForTransitions()
+{
+    if (reader.joinable())
+        reader.join();
+}
+
+void ReadOnlyTokyoPersistence::readTransitions(const std::string& path)
+{
+    std::unique_ptr<CompactTransitions::Table> table(new CompactTransitions::Table());
+    search_tokyo store(path);
+    const bool whole = store.forEach([&](const std::string& key, const std::string& value) {
+        table->add(key, value);
+        return !stopping.load();
+    });
+    if (!whole || stopping)
+        return;
+    table->finish();
+    held = std::move(table);
+    inMemory.store(held.get(), std::memory_order_release);
+    // The table answers from now on.
+    transitionMemo.clear();
+    // What the reading freed goes back to the system rather than stay with
+    // this thread's heap.
+    malloc_trim(0);
+}
+
+double ReadOnlyTokyoPersistence::lookUp(ISearch* table, LookUpMemo& memo, const std::string& key, double missing)
 {
     if (!table)
         return missing;
+    double known = 0.0;
+    if (memo.find(key, known))
+        return known;
     const std::string value = table->get(key);
-    return value.empty() ? missing : DecimalText::parse(value);
+    const double result = value.empty() ? missing : DecimalText::parse(value);
+    memo.add(key, result);
+    return result;
 }
-
-}  // namespace
 
 std::string ReadOnlyTokyoPersistence::tablePath(const std::string& folder, const std::string& language,
                                                 const std::string& table)
@@ -35,17 +86,57 @@ void ReadOnlyTokyoPersistence::open(const std::string& folder, const std::string
     initTable = nullptr;
     delete transitionTable;
     transitionTable = nullptr;
+    stopReading();
+    inMemory.store(nullptr);
+    held.reset();
     initTable = new search_tokyo(tablePath(folder, language, "init") + kReadOnlyOptions);
-    transitionTable = new search_tokyo(tablePath(folder, language, "transition") + kReadOnlyOptions);
+    const std::string transitions = tablePath(folder, language, "transition") + kReadOnlyOptions;
+    transitionTable = new search_tokyo(transitions);
+    initMemo.clear();
+    transitionMemo.clear();
+
+    int size = 0;
+    char* format = transitionTable->getRaw(CompactTransitions::markerKey(), size);
+    compact = format && std::string(format, static_cast<size_t>(size)) == CompactTransitions::kFormat;
+    std::free(format);
+    if (compact)
+        reader = std::thread([this, transitions] { readTransitions(transitions); });
 }
 
 double ReadOnlyTokyoPersistence::transition(const std::string& trigram, const std::string& next)
 {
-    return lookUp(transitionTable, trigram + next, kMissingTransition);
+    if (const CompactTransitions::Table* table = inMemory.load(std::memory_order_acquire))
+        return table->transition(trigram, next, kMissingTransition);
+    if (!compact)
+        return lookUp(transitionTable, transitionMemo, trigram + next, kMissingTransition);
+    const std::string key = trigram + next;
+    double known = 0.0;
+    if (transitionMemo.find(key, known))
+        return known;
+    const double result = transitionFromTable(trigram, next);
+    if (!inMemory.load(std::memory_order_acquire))
+        transitionMemo.add(key, result);
+    return result;
+}
+
+double ReadOnlyTokyoPersistence::transitionFromTable(const std::string& trigram, const std::string& next)
+{
+    ISearch* table = transitionTable;
+    return CompactTransitions::resolve(
+        [table](const std::string& key, double& value) {
+            int size = 0;
+            char* found = table->getRaw(key, size);
+            if (!found)
+                return false;
+            value = DecimalText::parse(std::string(found, static_cast<size_t>(size)));
+            std::free(found);
+            return true;
+        },
+        trigram, next, kMissingTransition);
 }
 
 double ReadOnlyTokyoPersistence::init(const std::string& trigram)
 {
     const bool lineStart = trigram.compare(0, 2, "\n\n") == 0;
-    return lookUp(initTable, trigram, lineStart ? kMissingLineStart : kMissingInit);
+    return lookUp(initTable, initMemo, trigram, lineStart ? kMissingLineStart : kMissingInit);
 }

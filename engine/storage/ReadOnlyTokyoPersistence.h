@@ -1,15 +1,31 @@
 #pragma once
 
 #include "IReadOnlyLDPersistence.h"
+#include "LookUpMemo.h"
 #include "TokyoPersistence.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
+
+namespace CompactTransitions {
+class Table;
+}
 
 // The two tables of one language opened read-only from the models folder.
 // A table that is missing reads as empty: every look-up takes its default.
+// The values last looked up are kept (LookUpMemo): a text's trigrams recur.
+// A compact transition table (see CompactTransitions) is also read into
+// memory by a thread of its own; until it is there, look-ups go to the table
+// and answer the same.
 class ReadOnlyTokyoPersistence : public TokyoPersistence, public IReadOnlyLDPersistence
 {
 public:
+    ReadOnlyTokyoPersistence();
+    // Stops the reading thread.
+    ~ReadOnlyTokyoPersistence() override;
+
     // Look-up defaults for keys a table does not hold.
     static constexpr double kMissingTransition = -8.0;
     static constexpr double kMissingLineStart = -10.0;
@@ -23,4 +39,24 @@ public:
     // ".tcb". The folder may end in either separator.
     static std::string tablePath(const std::string& folder, const std::string& language,
                                  const std::string& table);
+
+    // True once the compact transition table is held in memory (tests).
+    bool transitionsInMemory() const { return inMemory.load() != nullptr; }
+    // Waits until the reading thread is done.
+    void waitForTransitions();
+
+private:
+    double lookUp(ISearch* table, LookUpMemo& memo, const std::string& key, double missing);
+    double transitionFromTable(const std::string& trigram, const std::string& next);
+    void stopReading();
+    void readTransitions(const std::string& path);
+
+    bool compact = false;
+    std::thread reader;
+    std::atomic<bool> stopping{false};
+    std::unique_ptr<CompactTransitions::Table> held;
+    std::atomic<const CompactTransitions::Table*> inMemory{nullptr};
+
+    LookUpMemo initMemo{1 << 12};
+    LookUpMemo transitionMemo{1 << 15};
 };

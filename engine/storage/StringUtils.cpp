@@ -16,6 +16,9 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace
@@ -62,11 +65,6 @@ const std::vector<Pair>& quoteTable()
     return table;
 }
 
-bool isAsciiSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 const re2::RE2& nonAlnumPattern()
 {
     static const re2::RE2 pattern("[^[:alnum:]]");
@@ -82,6 +80,11 @@ const re2::RE2& numericPattern()
 
 namespace StringUtils
 {
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -185,8 +188,10 @@ std::vector<std::string> subVector(const std::vector<std::string>& list, std::si
 std::string toLowerCase(const std::string& text)
 {
     std::string out = text;
-    for (const Pair& p : accentTable())
-        out = replaceAll(out, p.second, p.first);
+    // Every letter of the accent table is encoded from the byte 0xC3 on.
+    if (out.find('\xC3') != std::string::npos)
+        for (const Pair& p : accentTable())
+            out = replaceAll(out, p.second, p.first);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -196,8 +201,9 @@ std::string toLowerCase(const std::string& text)
 std::string toUpperCase(const std::string& text)
 {
     std::string out = text;
-    for (const Pair& p : accentTable())
-        out = replaceAll(out, p.first, p.second);
+    if (out.find('\xC3') != std::string::npos)
+        for (const Pair& p : accentTable())
+            out = replaceAll(out, p.first, p.second);
     for (char& c : out)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
@@ -241,10 +247,36 @@ std::string normalizeQuotes(const std::string& text)
     return out;
 }
 
+namespace
+{
+// Compiling a pattern costs far more than using it, and the callers use a
+// few fixed patterns over and over: each is compiled once. Bounded, in case
+// a caller ever builds patterns from text; a compiled pattern is never freed
+// while the process runs, for a caller may still be using it.
+const std::size_t kMostKeptPatterns = 256;
+
+std::shared_ptr<const re2::RE2> compiled(const std::string& pattern)
+{
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const re2::RE2>> patterns;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto it = patterns.find(pattern);
+        if (it != patterns.end())
+            return it->second;
+    }
+    auto re = std::make_shared<const re2::RE2>(pattern, re2::RE2::Quiet);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (patterns.size() < kMostKeptPatterns)
+        patterns.emplace(pattern, re);
+    return re;
+}
+}  // namespace
+
 bool regexMatches(const std::string& text, const std::string& pattern)
 {
-    const re2::RE2 re(pattern, re2::RE2::Quiet);
-    return re.ok() && re2::RE2::PartialMatch(text, re);
+    const std::shared_ptr<const re2::RE2> re = compiled(pattern);
+    return re->ok() && re2::RE2::PartialMatch(text, *re);
 }
 
 std::string regexReplaceAllCompiled(const std::string& text, const std::string& rewrite,
@@ -259,13 +291,13 @@ std::string regexReplaceAllCompiled(const std::string& text, const std::string& 
 std::string regexReplaceAll(const std::string& text, const std::string& rewrite,
                             const std::string& pattern)
 {
-    const re2::RE2 re(pattern, re2::RE2::Quiet);
-    if (!re.ok()) {
+    const std::shared_ptr<const re2::RE2> re = compiled(pattern);
+    if (!re->ok()) {
         std::cerr << "pattern: [" << pattern << "] replacement [" << rewrite << "] error: ["
-                  << re.error() << "]\n";
+                  << re->error() << "]\n";
         return text;
     }
-    return regexReplaceAllCompiled(text, rewrite, re);
+    return regexReplaceAllCompiled(text, rewrite, *re);
 }
 
 char* inflateRaw(const char* data, std::size_t size, const char* dictionary,

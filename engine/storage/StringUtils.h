@@ -24,6 +24,9 @@ std::size_t findSubstring(const std::string& text, const std::string& part);
 // Strips blank, \t, \n, \v, \f and \r from both ends (bytes only, whatever
 // the C locale says, so UTF-8 sequences are never cut).
 std::string trim(const std::string& text);
+// The bytes the C library's isspace accepts in the "C" locale; a user locale
+// must not change how a UTF-8 text is read.
+bool isAsciiSpace(char c);
 
 std::string replaceFirst(const std::string& text, const std::string& from, const std::string& to);
 // Inserted text is never rescanned; an empty `from` leaves text unchanged.

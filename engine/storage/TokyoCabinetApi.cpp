@@ -62,6 +62,21 @@ void bind(void* module, link_map* moduleMap, F& slot, const char* name)
     slot = reinterpret_cast<F>(symbol);
 }
 
+// An entry point the engine can do without: left null when missing.
+template <typename F>
+void bindOptional(void* module, link_map* moduleMap, F& slot, const char* name)
+{
+    void* symbol = dlsym(module, name);
+    Dl_info info{};
+    link_map* owner = nullptr;
+    if (!symbol || !dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP)
+        || owner != moduleMap) {
+        slot = nullptr;
+        return;
+    }
+    slot = reinterpret_cast<F>(symbol);
+}
+
 // The engine's process attach.
 __attribute__((constructor)) void onProcessAttach()
 {
@@ -100,6 +115,7 @@ void loadStoreLibrary()
     bind(module, moduleMap, api.tcadbiterinit, "tcadbiterinit");
     bind(module, moduleMap, api.tcadbiternext, "tcadbiternext");
     bind(module, moduleMap, api.tokyo_free, "tokyo_free");
+    bindOptional(module, moduleMap, api.tokyo_is_broken, "tokyo_is_broken");
     g_api = api;
     // The module stays loaded for the life of the process.
 }

@@ -15,6 +15,9 @@ struct TokyoCabinetApi
     bool (*tcadbiterinit)(void* handle);
     void* (*tcadbiternext)(void* handle, int* keySize);
     void (*tokyo_free)(void* pointer);
+    // Optional: true once the handle's file proved damaged. Null when the
+    // module lacks it.
+    bool (*tokyo_is_broken)(void* handle);
 };
 
 // File name of the module; it lies beside the engine.

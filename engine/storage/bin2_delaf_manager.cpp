@@ -1,7 +1,8 @@
 #include "bin2_delaf_manager.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,38 +177,40 @@ bool decodeLemma(const bin2_delaf_manager::Units& form, const bin2_delaf_manager
 bin2_delaf_manager::bin2_delaf_manager(const std::string& path)
     : path(path)
 {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return;
     }
+    opened = true;
     struct stat info{};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 9) {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        // A file cut short while it was read is what it holds now.
+        bytes.resize(done);
+    }
+    ::close(fd);
+    if (bytes.size() < 9) {
+        bytes.clear();
         return;
     }
-    fileSize = static_cast<size_t>(info.st_size);
-    if (fileSize < 9) {
-        return;
-    }
-    void* mapped = mmap(nullptr, fileSize, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped == MAP_FAILED) {
-        return;
-    }
-    view = mapped;
-    automaton.base = static_cast<const unsigned char*>(mapped);
-    automaton.size = fileSize;
+    automaton.base = bytes.data();
+    automaton.size = bytes.size();
     const unsigned char* b = automaton.base;
     automaton.initialState = (uint32_t(b[5]) << 24) | (uint32_t(b[6]) << 16) | (uint32_t(b[7]) << 8) | b[8];
 }
 
-bin2_delaf_manager::~bin2_delaf_manager()
-{
-    if (view) {
-        munmap(view, fileSize);
-    }
-    if (fd >= 0) {
-        ::close(fd);
-    }
-}
+bin2_delaf_manager::~bin2_delaf_manager() = default;
 
 bool bin2_delaf_manager::walk(const Units& word, Units& outputs) const
 {
@@ -377,7 +380,7 @@ ISearch* bin2_delaf_manager::clone() const
 
 bool bin2_delaf_manager::isNull() const
 {
-    return fd < 0;
+    return !opened;
 }
 
 void bin2_delaf_manager::setKey(std::string)

@@ -8,9 +8,10 @@
 #include <vector>
 
 // The stems store of a language: a .wfa automaton over UTF-16 units whose
-// outputs spell each form's compressed lemma codes. The file is mapped
-// read-only and every read of it is bounds-checked, so a truncated or
-// damaged file answers "not found".
+// outputs spell each form's compressed lemma codes. The file is read into
+// memory when the store opens (a mapped file overwritten or truncated under
+// the engine would end it with SIGBUS), and every read of it is
+// bounds-checked, so a truncated or damaged file answers "not found".
 class bin2_delaf_manager : public ISearch
 {
 public:
@@ -51,8 +52,7 @@ private:
     bool walk(const Units& word, Units& outputs) const;
 
     std::string path;
-    int fd = -1;
-    size_t fileSize = 0;
+    bool opened = false;
+    std::vector<unsigned char> bytes;
     Automaton automaton;
-    void* view = nullptr;
 };

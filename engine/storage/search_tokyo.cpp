@@ -1,6 +1,7 @@
 #include "search_tokyo.h"
 
 #include "TokyoCabinetApi.h"
+#include "ZeltoEpub.h"
 
 #include <climits>
 #include <cstdlib>
@@ -10,8 +11,8 @@
 
 namespace {
 
-const char kEpubMarker[] = "Zelto\n1.0:910\n";
-const std::streamsize kMarkerSize = 14;
+const char* const kEpubMarker = ZeltoEpub::kMarker;
+const std::streamsize kMarkerSize = ZeltoEpub::kMarkerSize;
 const std::streamsize kBlockSize = 1024;
 
 }  // namespace
@@ -41,18 +42,23 @@ void search_tokyo::open(const std::string& path, int offset)
     handle = api.tcadbnew();
 
     if (path.find(".tcb") != std::string::npos) {
-        if (!api.tcadbopen_tcb(handle, path.c_str(), offset)) {
+        opened = api.tcadbopen_tcb(handle, path.c_str(), offset);
+        if (!opened) {
             std::cerr << "cannot open tokyo database: " << path << "\n";
         }
     } else if (path.find(".epub") != std::string::npos) {
         if (offset == 0) {
             offset = findEpubMarker(path);
         }
-        if (offset < 0 || !api.tcadbopen_zel(handle, path.c_str(), offset)) {
+        opened = offset >= 0 && api.tcadbopen_zel(handle, path.c_str(), offset);
+        if (!opened) {
             std::cerr << "cannot open epub database: " << path << "\n";
         }
-    } else if (!api.tcadbopen_zel(handle, path.c_str(), offset)) {
-        std::cerr << "cannot open zel database: " << path << "\n";
+    } else {
+        opened = api.tcadbopen_zel(handle, path.c_str(), offset);
+        if (!opened) {
+            std::cerr << "cannot open zel database: " << path << "\n";
+        }
     }
     this->offset = offset;
 }
@@ -107,7 +113,11 @@ ISearch* search_tokyo::clone() const
 
 bool search_tokyo::isNull() const
 {
-    return false;
+    if (!opened) {
+        return true;
+    }
+    const TokyoCabinetApi& api = tokyoCabinetApi();
+    return api.tokyo_is_broken && api.tokyo_is_broken(handle);
 }
 
 void search_tokyo::setKey(std::string)
@@ -117,6 +127,31 @@ void search_tokyo::setKey(std::string)
 int search_tokyo::getOffset() const
 {
     return offset;
+}
+
+bool search_tokyo::forEach(const std::function<bool(const std::string& key, const std::string& value)>& visit)
+{
+    const TokyoCabinetApi& api = tokyoCabinetApi();
+    if (!opened || !api.tcadbiterinit(handle)) {
+        return false;
+    }
+    for (;;) {
+        int keySize = 0;
+        void* key = api.tcadbiternext(handle, &keySize);
+        if (!key) {
+            break;
+        }
+        const std::string name(static_cast<const char*>(key), static_cast<size_t>(keySize));
+        api.tokyo_free(key);
+        int valueSize = 0;
+        char* value = getRaw(name, valueSize);
+        const std::string text = value ? std::string(value, static_cast<size_t>(valueSize)) : std::string();
+        std::free(value);
+        if (!visit(name, text)) {
+            return false;
+        }
+    }
+    return !isNull();
 }
 
 int findEpubMarker(const std::string& path)

@@ -2,6 +2,7 @@
 
 #include "ISearch.h"
 
+#include <functional>
 #include <string>
 
 // The plain store over one database of the key-value module: a .tcb file, a
@@ -23,16 +24,22 @@ public:
     std::string get(const std::string& key) override;
     std::string getPath() const override;
     ISearch* clone() const override;
+    // True when the file did not open, or proved damaged since.
     bool isNull() const override;
     void setKey(std::string key) override;
 
     // The marker offset in use (-1 when an .epub file had none).
     int getOffset() const;
 
+    // Calls `visit` with every key and its value in key order, until it
+    // returns false; false when the store could not be walked to its end.
+    bool forEach(const std::function<bool(const std::string& key, const std::string& value)>& visit);
+
 private:
     void open(const std::string& path, int offset);
 
     void* handle = nullptr;
+    bool opened = false;
     std::string path;
     int offset = 0;
 };

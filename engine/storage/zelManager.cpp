@@ -56,7 +56,7 @@ zelManager::~zelManager()
 bool zelManager::inflateRecord(const char* data, int size, std::string& text) const
 {
     // Before the first key arrives nothing enciphered is readable.
-    if (contentKey.empty() || size < static_cast<int>(CAes256::kBlockSize)) {
+    if (!hasKey || size < static_cast<int>(CAes256::kBlockSize)) {
         return false;
     }
     const size_t whole = static_cast<size_t>(size) / CAes256::kBlockSize * CAes256::kBlockSize;
@@ -135,7 +135,7 @@ std::string zelManager::get(const std::string& key)
         text.assign(value + 2, strnlen(value + 2, static_cast<size_t>(valueSize - 2)));
         break;
     case RecordForm::Base64:
-        if (!contentKey.empty()) {
+        if (hasKey) {
             decryptCbc(std::string(value, static_cast<size_t>(valueSize)), contentKey, text);
         }
         break;
@@ -164,4 +164,5 @@ bool zelManager::isNull() const
 void zelManager::setKey(std::string key)
 {
     contentKey = std::move(key);
+    hasKey = true;
 }

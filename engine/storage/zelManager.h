@@ -39,5 +39,8 @@ private:
 
     search_tokyo* store = nullptr;
     std::string contentKey;
+    // Set by setKey(), whatever the key: an empty key is 32 blanks as any
+    // shorter key is padded.
+    bool hasKey = false;
     std::string presetDictionary;
 };

@@ -1,5 +1,7 @@
 #include "EmbeddedImage.h"
 
+#include "ZeltoEpub.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
-const char EmbeddedImage::marker[] = "Zelto\n1.0:910\n";
+const char* const EmbeddedImage::marker = ZeltoEpub::kMarker;
+const unsigned EmbeddedImage::markerSize = ZeltoEpub::kMarkerSize;
 
 namespace {
 
@@ -54,7 +57,7 @@ bool EmbeddedImage::hasMarkerAt(const std::string& path, long long offset)
     if (fd < 0) {
         return false;
     }
-    char head[markerSize];
+    char head[ZeltoEpub::kMarkerSize];
     const bool found = readExactly(fd, head, markerSize, static_cast<off_t>(offset))
         && std::memcmp(head, marker, markerSize) == 0;
     close(fd);

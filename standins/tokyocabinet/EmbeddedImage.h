@@ -8,8 +8,8 @@
 class EmbeddedImage
 {
 public:
-    static const char marker[];
-    static const unsigned markerSize = 14;
+    static const char* const marker;
+    static const unsigned markerSize;
 
     // Whether the marker starts at `offset` of the file.
     static bool hasMarkerAt(const std::string& path, long long offset);

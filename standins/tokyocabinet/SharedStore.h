@@ -1,11 +1,9 @@
 #pragma once
 
-#include <list>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
-
-#include <sys/types.h>
 
 #include <tcutil.h>
 #include <tcbdb.h>
@@ -14,63 +12,51 @@ class ValueCache;
 
 // One open B+ tree database, shared by every handle of this process that
 // opens the same file (Tokyo Cabinet refuses a second open of one file in
-// one process, and the engine clones stores over the same file).
+// one process, and the engine clones stores over the same file). A file is
+// known by its device and inode: a file replaced by rename is a new file,
+// opened afresh even while handles on the old one remain. A database closes
+// with its last handle, so that no descriptor or lock outlives its users.
+// A database opened read-only keeps recently read values (see ValueCache).
 //
-// A database opened read-only stays open for a while after its last handle
-// goes: the engine opens and closes the same read-only stores (the language
-// models above all) on every search, and opening one costs far more than a
-// look-up. Such a database is used again only when the file is still the one
-// it opened (same inode, size and times) and the options are the same; a
-// bounded number is kept, the least recently used closed first. A database
-// opened read-only also keeps recently read values (see ValueCache).
+// Every call into Tokyo Cabinet runs under the fatal-error trap: a damaged
+// file that would end the process instead breaks its database, which then
+// answers every call as failed.
 class SharedStore
 {
 public:
     // Opens `name` (path and "#" options) in place; an `imageOffset` >= 0
     // opens the image that follows the marker at that offset instead.
-    // Returns null when the file does not open.
+    // Returns null when the file does not open, or when a writer asks for a
+    // file that this process has open read-only.
     static SharedStore* acquire(const std::string& name, long long imageOffset);
     static void release(SharedStore* store);
 
-    // How many read-only databases stay open without a handle.
-    static const unsigned idleCapacity = 32;
+    // How many databases are open in this process.
+    static std::size_t openCount();
 
-    TCBDB* database() const { return bdb; }
     // The value of a key as Tokyo Cabinet answers it: allocated with malloc,
     // a NUL after its last byte; null when the key is absent.
     void* get(const void* key, int keySize, int* valueSize);
-    // Held around every call on the database and its kept values: handles
-    // of several threads may share them.
-    std::mutex& mutex() { return access; }
+    bool put(const void* key, int keySize, const void* value, int valueSize);
+    // Iteration through a cursor of the caller's, made on the first call.
+    bool iterInit(BDBCUR*& cursor);
+    void* iterNext(BDBCUR* cursor, int* keySize);
+    void deleteCursor(BDBCUR* cursor);
+
+    bool isBroken() const { return broken; }
 
 private:
-    // What tells one version of a file from another.
-    struct FileSignature
-    {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        long long modifiedSeconds = 0;
-        long modifiedNanoseconds = 0;
-        long long changedSeconds = 0;
-        long changedNanoseconds = 0;
-
-        static bool of(const std::string& path, FileSignature& signature);
-        bool operator==(const FileSignature& other) const;
-    };
-
     SharedStore() = default;
     ~SharedStore();
 
-    static std::list<SharedStore*>& idleStores();
+    // Marks the database broken after a fatal error.
+    void giveUp();
 
     TCBDB* bdb = nullptr;
     std::mutex access;
     std::unique_ptr<ValueCache> values;
     std::string identity;
     int references = 0;
-    // Kept open after the last handle: read-only, with a known signature.
-    bool keepable = false;
-    std::string optionText;
-    FileSignature signature;
+    bool writer = false;
+    std::atomic<bool> broken{false};
 };

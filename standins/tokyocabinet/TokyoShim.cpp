@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #define SHIM_EXPORT extern "C" __attribute__((visibility("default")))
@@ -26,16 +25,10 @@ ShimHandle* handleOf(void* handle)
     return static_cast<ShimHandle*>(handle);
 }
 
-TCBDB* databaseOf(void* handle)
+SharedStore* storeOf(void* handle)
 {
     ShimHandle* h = handleOf(handle);
-    return h && h->store ? h->store->database() : nullptr;
-}
-
-// The lock of the handle's database; only for a handle with a database.
-std::unique_lock<std::mutex> lockOf(void* handle)
-{
-    return std::unique_lock<std::mutex>(handleOf(handle)->store->mutex());
+    return h ? h->store : nullptr;
 }
 
 bool openHandle(void* handle, const char* name, long long imageOffset)
@@ -89,8 +82,7 @@ SHIM_EXPORT void tcadbdel(void* handle)
         return;
     }
     if (h->cursor) {
-        const std::unique_lock<std::mutex> lock = lockOf(h);
-        tcbdbcurdel(h->cursor);
+        h->store->deleteCursor(h->cursor);
     }
     SharedStore::release(h->store);
     delete h;
@@ -98,12 +90,12 @@ SHIM_EXPORT void tcadbdel(void* handle)
 
 SHIM_EXPORT char* tcadbget2(void* handle, const char* key)
 {
-    TCBDB* bdb = databaseOf(handle);
-    if (!bdb || !key) {
+    SharedStore* store = storeOf(handle);
+    if (!store || !key) {
         return nullptr;
     }
     int size = 0;
-    return static_cast<char*>(handleOf(handle)->store->get(key, static_cast<int>(std::strlen(key)), &size));
+    return static_cast<char*>(store->get(key, static_cast<int>(std::strlen(key)), &size));
 }
 
 SHIM_EXPORT void* tcadbget(void* handle, const void* key, int keySize, int* valueSize)
@@ -111,47 +103,38 @@ SHIM_EXPORT void* tcadbget(void* handle, const void* key, int keySize, int* valu
     if (valueSize) {
         *valueSize = 0;
     }
-    TCBDB* bdb = databaseOf(handle);
-    if (!bdb || !key || keySize < 0 || !valueSize) {
+    SharedStore* store = storeOf(handle);
+    if (!store || !key || keySize < 0 || !valueSize) {
         return nullptr;
     }
-    return handleOf(handle)->store->get(key, keySize, valueSize);
+    return store->get(key, keySize, valueSize);
 }
 
 SHIM_EXPORT bool tcadbput2(void* handle, const char* key, const char* value)
 {
-    TCBDB* bdb = databaseOf(handle);
-    if (!bdb || !key || !value) {
+    SharedStore* store = storeOf(handle);
+    if (!store || !key || !value) {
         return false;
     }
-    const std::unique_lock<std::mutex> lock = lockOf(handle);
-    return tcbdbput2(bdb, key, value);
+    return store->put(key, static_cast<int>(std::strlen(key)), value, static_cast<int>(std::strlen(value)));
 }
 
 SHIM_EXPORT bool tcadbput(void* handle, const void* key, int keySize, const void* value, int valueSize)
 {
-    TCBDB* bdb = databaseOf(handle);
-    if (!bdb || !key || !value || keySize < 0 || valueSize < 0) {
+    SharedStore* store = storeOf(handle);
+    if (!store || !key || !value || keySize < 0 || valueSize < 0) {
         return false;
     }
-    const std::unique_lock<std::mutex> lock = lockOf(handle);
-    return tcbdbput(bdb, key, keySize, value, valueSize);
+    return store->put(key, keySize, value, valueSize);
 }
 
 SHIM_EXPORT bool tcadbiterinit(void* handle)
 {
-    TCBDB* bdb = databaseOf(handle);
-    if (!bdb) {
+    SharedStore* store = storeOf(handle);
+    if (!store) {
         return false;
     }
-    ShimHandle* h = handleOf(handle);
-    const std::unique_lock<std::mutex> lock = lockOf(handle);
-    if (!h->cursor) {
-        h->cursor = tcbdbcurnew(bdb);
-    }
-    // An empty database has no first record; iteration then ends at once.
-    tcbdbcurfirst(h->cursor);
-    return true;
+    return store->iterInit(handleOf(handle)->cursor);
 }
 
 SHIM_EXPORT void* tcadbiternext(void* handle, int* keySize)
@@ -160,15 +143,18 @@ SHIM_EXPORT void* tcadbiternext(void* handle, int* keySize)
         *keySize = 0;
     }
     ShimHandle* h = handleOf(handle);
-    if (!h || !h->cursor || !keySize) {
+    if (!h || !h->store || !h->cursor || !keySize) {
         return nullptr;
     }
-    const std::unique_lock<std::mutex> lock = lockOf(handle);
-    void* key = tcbdbcurkey(h->cursor, keySize);
-    if (key) {
-        tcbdbcurnext(h->cursor);
-    }
-    return key;
+    return h->store->iterNext(h->cursor, keySize);
+}
+
+// True once the handle's database met a damaged file; it then answers
+// nothing.
+SHIM_EXPORT bool tokyo_is_broken(void* handle)
+{
+    SharedStore* store = storeOf(handle);
+    return store && store->isBroken();
 }
 
 SHIM_EXPORT void tokyo_free(void* pointer)

@@ -1,61 +1,52 @@
 #include "ValueCache.h"
 
-#include <utility>
+#include <functional>
 
-namespace {
-
-// What one entry costs beyond its bytes: the node, the strings, the bucket.
-const std::size_t kEntryOverhead = 96;
-
-}  // namespace
-
-ValueCache::ValueCache(std::size_t entriesPerGeneration, std::size_t bytesPerGeneration)
-    : maxEntries(entriesPerGeneration)
-    , maxBytes(bytesPerGeneration)
+ValueCache::ValueCache(std::size_t wanted, std::size_t maxBytes_)
+    : maxBytes(maxBytes_)
 {
+    std::size_t size = 1;
+    while (size < wanted) {
+        size <<= 1;
+    }
+    places.resize(size);
+    mask = size - 1;
 }
 
-bool ValueCache::find(const std::string& key, bool& found, std::string& value)
+std::size_t ValueCache::placeOf(const std::string& key) const
 {
-    auto it = recent.find(key);
-    if (it != recent.end()) {
-        found = it->second.found;
-        value = it->second.value;
-        return true;
-    }
-    it = older.find(key);
-    if (it == older.end()) {
+    return std::hash<std::string>()(key) & mask;
+}
+
+bool ValueCache::find(const std::string& key, bool& found, std::string& value) const
+{
+    const Place& place = places[placeOf(key)];
+    if (!place.used || place.key != key) {
         return false;
     }
-    found = it->second.found;
-    value = it->second.value;
-    Entry entry = std::move(it->second);
-    older.erase(it);
-    insert(key, std::move(entry));
+    found = place.found;
+    value = place.value;
     return true;
 }
 
 void ValueCache::add(const std::string& key, bool found, const char* value, std::size_t size)
 {
-    Entry entry;
-    entry.found = found;
-    if (found) {
-        entry.value.assign(value, size);
-    }
-    insert(key, std::move(entry));
-}
-
-void ValueCache::insert(const std::string& key, Entry entry)
-{
-    const std::size_t bytes = key.size() + entry.value.size() + kEntryOverhead;
-    if (bytes > maxBytes) {
+    Place& place = places[placeOf(key)];
+    const std::size_t oldBytes = place.used ? place.key.size() + place.value.size() : 0;
+    const std::size_t newBytes = key.size() + (found ? size : 0);
+    if (heldBytes - oldBytes + newBytes > maxBytes) {
         return;
     }
-    if (recent.size() >= maxEntries || recentBytes + bytes > maxBytes) {
-        older = std::move(recent);
-        recent = Generation();
-        recentBytes = 0;
+    if (!place.used) {
+        ++used;
     }
-    recentBytes += bytes;
-    recent[key] = std::move(entry);
+    heldBytes = heldBytes - oldBytes + newBytes;
+    place.used = true;
+    place.found = found;
+    place.key = key;
+    if (found) {
+        place.value.assign(value, size);
+    } else {
+        place.value.clear();
+    }
 }

@@ -2,42 +2,43 @@
 
 #include <cstddef>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 // Recently read values of a reading database, and the keys it lacks, so that
-// repeated look-ups skip the B+ tree: the language detector reads the same
-// pairs of trigrams over and over, and a look-up in Tokyo Cabinet costs
-// microseconds (a page read and decoded; Debian's build also yields the
-// thread now and then inside its calls).
+// repeated look-ups skip the B+ tree: a look-up in Tokyo Cabinet costs
+// microseconds (a page read and decoded).
 //
-// Bounded in entries and bytes: two generations; a look-up found in the
-// older one moves to the newer one, and when the newer one is full it
-// becomes the older one and the oldest is dropped.
+// A table of fixed size where a key has one place and a new key takes the
+// place of the old one: no look-up costs more than one comparison, and
+// nothing is ever dropped in bulk. Bounded in bytes too: a value that would
+// pass the bound is not kept.
 class ValueCache
 {
 public:
-    ValueCache(std::size_t entriesPerGeneration, std::size_t bytesPerGeneration);
+    ValueCache(std::size_t places, std::size_t maxBytes);
 
     // True when the key is known: `found` tells whether the database holds
     // it, `value` its bytes.
-    bool find(const std::string& key, bool& found, std::string& value);
+    bool find(const std::string& key, bool& found, std::string& value) const;
     void add(const std::string& key, bool found, const char* value, std::size_t size);
 
-    std::size_t size() const { return recent.size() + older.size(); }
+    std::size_t size() const { return used; }
+    std::size_t bytes() const { return heldBytes; }
 
 private:
-    struct Entry
+    struct Place
     {
+        bool used = false;
         bool found = false;
+        std::string key;
         std::string value;
     };
-    using Generation = std::unordered_map<std::string, Entry>;
 
-    void insert(const std::string& key, Entry entry);
+    std::size_t placeOf(const std::string& key) const;
 
-    std::size_t maxEntries;
+    std::vector<Place> places;
+    std::size_t mask;
     std::size_t maxBytes;
-    Generation recent;
-    Generation older;
-    std::size_t recentBytes = 0;
+    std::size_t heldBytes = 0;
+    std::size_t used = 0;
 };

@@ -41,6 +41,10 @@ TEST(FreeDictImporter, ParsesHeadwordPronunciationAndSenses)
         {"a/b", "a/b\nslash\n", "a/b", "", {"slash"}},
         {"vacío", "\nnothing\n", "vacío", "", {"nothing"}},
         {"solo", "solo /s/\n", "solo", "/s/", {}},
+        // Grammar after the pronunciation stays out of the headword.
+        {"mit", "mit /mˈɪt/ ([+ dat]) <prep>\nwith <prep>\n", "mit", "/mˈɪt/ ([+ dat]) <prep>", {"with <prep>"}},
+        {"akut-zeichen", "Akut-Zeichen /ˈɑkuːt tsˈaɪçən/ (´) <neut, n, sg>\nacute\n", "Akut-Zeichen",
+         "/ˈɑkuːt tsˈaɪçən/ (´) <neut, n, sg>", {"acute"}},
     };
     for (const Row& row : rows) {
         const FreeDictImporter::Article article = FreeDictImporter::parse(row.index, row.text);
@@ -68,6 +72,7 @@ protected:
                  {"china", "China /tʃˈina/\nChina\n"},
                  {"china", "china /tʃˈina/\nporcelain\n"},
                  {"vacío", "vacío /bˈaθio/\n"},
+                 {"ähnlich", "ähnlich /ˈɛːnlɪç/ <adj>\nsimilar\n"},
              }) {
             importer.add(DictdEntry{article.first, article.second});
         }
@@ -90,6 +95,7 @@ TEST_F(FreeDictImportTest, MergesArticlesAndNumbersSensesAcrossThem)
         {"papá", "/papˈa/\n1 dad"},
         {"China", "/tʃˈina/\n1 China"},
         {"china", "/tʃˈina/\n1 porcelain"},
+        {"ähnlich", "/ˈɛːnlɪç/ <adj>\n1 similar"},
     };
     EXPECT_EQ(expected, importer.records());
     EXPECT_EQ(1u, importer.skipped());
@@ -105,6 +111,10 @@ TEST_F(FreeDictImportTest, OtherSpellingsLeadToTheHeadword)
         {"¿que hora es?", {"¿qué hora es?"}},
         {"papa", {"papá"}},
         {"china", {"China"}},
+        // The engine's case mapping keeps the capital Ä of a word typed
+        // at a sentence start.
+        {"Ähnlich", {"ähnlich"}},
+        {"ahnlich", {"ähnlich"}},
     };
     EXPECT_EQ(expected, importer.alternatives());
 }

@@ -29,6 +29,12 @@ TEST(HeadwordForms, CaseAccentAndHyphenVariants)
         EXPECT_EQ(row.lower, HeadwordForms::lower(row.text)) << row.text;
         EXPECT_EQ(row.fold, HeadwordForms::fold(row.text)) << row.text;
     }
+    EXPECT_EQ("Ähnlich", HeadwordForms::capitalFirst("ähnlich"));
+    EXPECT_EQ("Ölpest öl", HeadwordForms::capitalFirst("ölpest öl"));
+    EXPECT_EQ("Łódź", HeadwordForms::capitalFirst("łódź"));
+    EXPECT_EQ("Ÿ", HeadwordForms::capitalFirst("ÿ"));
+    EXPECT_EQ("¿qué?", HeadwordForms::capitalFirst("¿qué?"));
+    EXPECT_EQ("", HeadwordForms::capitalFirst(""));
     EXPECT_EQ("coche-cama non-stop", HeadwordForms::plainHyphens("coche\u2010cama non\u2011stop"));
     EXPECT_EQ("a\u2013b", HeadwordForms::plainHyphens("a\u2013b"));
 }

@@ -96,6 +96,7 @@ TEST(ModelTrainer, WritesBothTablesUnderTheirDigestNames)
     FixtureDir dir;
     ModelTrainer trainer;
     trainer.addText("ab\nac\nbc");
+    trainer.setCompact(false);
     std::string error;
     ASSERT_TRUE(trainer.write(dir.path() + "/models/", "es", error)) << error;
 
@@ -121,6 +122,39 @@ TEST(ModelTrainer, WritesBothTablesUnderTheirDigestNames)
         ++files;
     }
     EXPECT_EQ(2u, files);
+}
+
+// The compact transition table: the seen rows as in the full table, one row
+// per context and prefix for the unseen followers, the alphabet, the marker.
+TEST(ModelTrainer, CompactTableKeepsTheSeenRowsAndOneValuePerContext)
+{
+    FixtureDir dir;
+    ModelTrainer trainer;
+    trainer.addText("ab\nac\nbc");
+    std::string error;
+    ASSERT_TRUE(trainer.write(dir.path() + "/models/", "es", error)) << error;
+    const std::map<std::string, std::string> rows =
+        readTable(dir.path() + "/models/tcb/700431c110bff1f5aeeaf07d665b2189.tcb");
+    EXPECT_EQ(trainer.compactTransitionRows(), rows);
+    EXPECT_EQ("compact", rows.at(std::string("\0format", 7)));
+    for (const char* character : {"a", "b", "c", "\n"})
+        EXPECT_EQ("0", rows.at(std::string("\0a", 2) + character)) << character;
+
+    const std::map<std::string, double> full = trainer.transitionTable();
+    std::size_t seen = 0;
+    for (const auto& row : rows) {
+        if (row.first[0] == '\0')
+            continue;
+        ++seen;
+        EXPECT_EQ(full.at(row.first), std::strtod(row.second.c_str(), nullptr)) << row.first;
+    }
+    // "\n\na" was followed by "\nab" and "\nac": the other followers
+    // "\na" + x share one value, as in the full table.
+    const std::string context("\0u\n\na\0\na", 8);
+    ASSERT_EQ(1u, rows.count(context));
+    EXPECT_EQ(full.at("\n\na\naa"), std::strtod(rows.at(context).c_str(), nullptr));
+    EXPECT_EQ(full.at("\n\na\na\n"), std::strtod(rows.at(context).c_str(), nullptr));
+    EXPECT_LT(seen, full.size());
 }
 
 TEST(ModelTrainer, RefusesEmptyTextsAndCodes)

@@ -1,5 +1,8 @@
 #include "WfaWriter.h"
 
+#include "FixtureDir.h"
+#include "bin2_delaf_manager.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,9 +46,22 @@ TEST(WfaWriter, CodesRebuildTheLemma)
         {"cant\xC3\xB3", "cantar", "V", "_1ar.V"},
         {"ab", "a.", "X", "_1\\..X"},
         {"ab", "a\\", "X", "_1\\\\.X"},
+        // A new ending that starts with a digit: escaped, or it would read
+        // as part of the count.
+        {"ab", "a1", "N", "_1\\1.N"},
+        {"x", "12", "N", "_1\\12.N"},
+        {"a1", "a12", "N", "_0\\2.N"},
     };
+    FixtureDir dir;
     for (const auto& row : rows) {
-        EXPECT_EQ(row[3], WfaWriter::codeFor(row[0], row[1], row[2])) << row[0];
+        const std::string code = WfaWriter::codeFor(row[0], row[1], row[2]);
+        EXPECT_EQ(row[3], code) << row[0];
+        // The engine rebuilds the lemma from the code.
+        WfaWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.add(row[0], code, error)) << error;
+        ASSERT_TRUE(writer.write(dir.file("one.wfa"), error)) << error;
+        EXPECT_EQ(row[1], bin2_delaf_manager(dir.file("one.wfa")).get(row[0])) << row[0] << " " << code;
     }
     EXPECT_THROW(WfaWriter::codeFor("a", "b", ""), std::invalid_argument);
     EXPECT_THROW(WfaWriter::codeFor("a", "b", "N,V"), std::invalid_argument);

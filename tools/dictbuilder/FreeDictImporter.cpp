@@ -4,6 +4,7 @@
 #include "HeadwordForms.h"
 #include "PresetDictionary.h"
 #include "StoreWriter.h"
+#include "StringUtils.h"
 
 #include <algorithm>
 #include <sstream>
@@ -48,9 +49,12 @@ FreeDictImporter::Article FreeDictImporter::parse(const std::string& indexHeadwo
         if (first) {
             first = false;
             line = trim(line);
-            // "headword /pronunciation/"
+            // "headword /pronunciation/", sometimes followed by grammar
+            // ("mit /mˈɪt/ ([+ dat]) <prep>"): the headword is the word
+            // alone, the rest the article's first line.
             const size_t open = line.find(" /");
-            if (open != std::string::npos && line.size() > open + 2 && line.back() == '/') {
+            const size_t close = open == std::string::npos ? std::string::npos : line.find('/', open + 2);
+            if (close != std::string::npos) {
                 article.pronunciation = line.substr(open + 1);
                 line = trim(line.substr(0, open));
             }
@@ -93,8 +97,12 @@ void FreeDictImporter::add(const DictdEntry& entry)
     }
 
     const std::string indexForm = trim(entry.headword);
+    // The engine's case mapping leaves some capitals as they are (Ä, Ö, Â,
+    // ...): a headword typed with its first letter capitalised arrives in
+    // the spelling that mapping gives it.
+    const std::string typedCapitalised = StringUtils::toLowerCase(HeadwordForms::capitalFirst(key));
     for (const std::string& variant : {HeadwordForms::lower(key), HeadwordForms::fold(key), indexForm,
-                                       HeadwordForms::fold(indexForm)}) {
+                                       HeadwordForms::fold(indexForm), typedCapitalised}) {
         addVariant(variant, key);
     }
 }

@@ -57,6 +57,26 @@ uint32_t lowerCodePoint(uint32_t cp)
     return cp;
 }
 
+uint32_t upperCodePoint(uint32_t cp)
+{
+    if (cp >= 'a' && cp <= 'z') {
+        return cp - 0x20;
+    }
+    if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) {
+        return cp - 0x20;
+    }
+    if (cp == 0xFF) {
+        return 0x178;
+    }
+    if ((cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177)) {
+        return cp % 2 == 1 ? cp - 1 : cp;
+    }
+    if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E)) {
+        return cp % 2 == 0 ? cp - 1 : cp;
+    }
+    return cp;
+}
+
 uint32_t baseLetter(uint32_t cp)
 {
     if (cp >= 0xE0 && cp <= 0xE5) {
@@ -98,4 +118,14 @@ std::string HeadwordForms::fold(const std::string& text)
 std::string HeadwordForms::plainHyphens(const std::string& text)
 {
     return mapCodePoints(text, [](uint32_t cp) { return cp == 0x2010 || cp == 0x2011 ? uint32_t('-') : cp; });
+}
+
+std::string HeadwordForms::capitalFirst(const std::string& text)
+{
+    bool first = true;
+    return mapCodePoints(text, [&first](uint32_t cp) {
+        const uint32_t mapped = first ? upperCodePoint(cp) : cp;
+        first = false;
+        return mapped;
+    });
 }

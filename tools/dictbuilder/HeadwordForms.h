@@ -11,6 +11,10 @@ public:
     // Capital letters of ASCII, Latin-1 and Latin Extended-A in small letters.
     static std::string lower(const std::string& text);
 
+    // The first letter in capitals (ASCII, Latin-1 and Latin Extended-A); the
+    // rest unchanged.
+    static std::string capitalFirst(const std::string& text);
+
     // lower(), then vowels with diacritics (á à â ã ä å, é ..., ý ÿ) and ç as
     // their base letters. ñ stays: it is a letter of its own in Spanish.
     static std::string fold(const std::string& text);

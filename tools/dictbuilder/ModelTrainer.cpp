@@ -27,7 +27,7 @@ std::string decimal(double value)
     return std::string(buffer, result.ptr);
 }
 
-bool writeTable(const std::string& path, const std::map<std::string, double>& table, std::string& error)
+bool writeTable(const std::string& path, const std::map<std::string, std::string>& rows, std::string& error)
 {
     StoreWriter writer(path, StoreContainer::Tcb);
     if (!writer.isOpen()) {
@@ -37,8 +37,8 @@ bool writeTable(const std::string& path, const std::map<std::string, double>& ta
     // The detector's look-ups land all over a table, each reading a whole
     // page: pages half the usual size cost half as much to read.
     writer.setLeafRecords(64);
-    for (const auto& entry : table) {
-        if (!writer.putRaw(entry.first, decimal(entry.second))) {
+    for (const auto& entry : rows) {
+        if (!writer.putRaw(entry.first, entry.second)) {
             error = writer.error();
             return false;
         }
@@ -73,7 +73,19 @@ std::string withoutLastCharacter(const std::string& text)
     return text.substr(0, lastCharacterStart(text));
 }
 
+std::map<std::string, std::string> asText(const std::map<std::string, double>& table)
+{
+    std::map<std::string, std::string> rows;
+    for (const auto& entry : table) {
+        rows.emplace_hint(rows.end(), entry.first, decimal(entry.second));
+    }
+    return rows;
+}
+
 }  // namespace
+
+const char ModelTrainer::kCompactMarker[] = "\0format";
+const char ModelTrainer::kCompactFormat[] = "compact";
 
 ModelTrainer::ModelTrainer(double floor)
     : floor(floor)
@@ -120,47 +132,96 @@ std::map<std::string, double> ModelTrainer::initTable() const
     return table;
 }
 
-std::map<std::string, double> ModelTrainer::transitionTable() const
+std::set<std::string> ModelTrainer::alphabet() const
 {
     // Every character that ends a trigram: what may follow any context.
-    std::set<std::string> alphabet;
+    std::set<std::string> characters;
     for (const auto& from : followers) {
         for (const auto& to : from.second) {
-            alphabet.insert(lastCharacter(to.first));
+            characters.insert(lastCharacter(to.first));
         }
     }
+    return characters;
+}
 
+ModelTrainer::Context ModelTrainer::contextOf(const std::map<std::string, std::size_t>& seen) const
+{
     // Witten-Bell: of a context seen n times with d different followers,
     // the mass d / (n + d) goes to the followers not seen, shared equally.
+    Context context;
+    for (const auto& to : seen) {
+        context.total += to.second;
+        context.prefixes.insert(withoutLastCharacter(to.first));
+    }
+    context.distinct = seen.size();
+    return context;
+}
+
+std::map<std::string, double> ModelTrainer::transitionTable() const
+{
+    const std::set<std::string> characters = alphabet();
     std::map<std::string, double> table;
     for (const auto& from : followers) {
         const std::map<std::string, std::size_t>& seen = from.second;
-        std::size_t total = 0;
-        std::set<std::string> prefixes;
-        for (const auto& to : seen) {
-            total += to.second;
-            prefixes.insert(withoutLastCharacter(to.first));
-        }
-        const std::size_t distinct = seen.size();
+        const Context context = contextOf(seen);
         for (const auto& to : seen) {
             table[from.first + to.first] = logProbability(static_cast<double>(to.second),
-                                                          static_cast<double>(total + distinct));
+                                                          static_cast<double>(context.total + context.distinct));
         }
         std::vector<std::string> unseen;
-        for (const std::string& prefix : prefixes) {
-            for (const std::string& character : alphabet) {
+        for (const std::string& prefix : context.prefixes) {
+            for (const std::string& character : characters) {
                 const std::string next = prefix + character;
                 if (!seen.count(next) && usableKey(next)) {
                     unseen.push_back(next);
                 }
             }
         }
-        const double share = static_cast<double>(unseen.size()) * static_cast<double>(total + distinct);
+        const double share = static_cast<double>(unseen.size()) * static_cast<double>(context.total + context.distinct);
         for (const std::string& next : unseen) {
-            table[from.first + next] = logProbability(static_cast<double>(distinct), share);
+            table[from.first + next] = logProbability(static_cast<double>(context.distinct), share);
         }
     }
     return table;
+}
+
+std::map<std::string, std::string> ModelTrainer::compactTransitionRows() const
+{
+    const std::set<std::string> characters = alphabet();
+    std::map<std::string, std::string> rows;
+    rows[std::string(kCompactMarker, sizeof kCompactMarker - 1)] = kCompactFormat;
+    for (const std::string& character : characters) {
+        if (usableKey(character)) {
+            rows[std::string("\0a", 2) + character] = "0";
+        }
+    }
+    for (const auto& from : followers) {
+        const std::map<std::string, std::size_t>& seen = from.second;
+        const Context context = contextOf(seen);
+        for (const auto& to : seen) {
+            rows[from.first + to.first] = decimal(logProbability(
+                static_cast<double>(to.second), static_cast<double>(context.total + context.distinct)));
+        }
+        // What every unseen follower of the context shares, once per prefix.
+        std::size_t unseen = 0;
+        for (const std::string& prefix : context.prefixes) {
+            for (const std::string& character : characters) {
+                const std::string next = prefix + character;
+                if (!seen.count(next) && usableKey(next)) {
+                    ++unseen;
+                }
+            }
+        }
+        if (unseen == 0) {
+            continue;
+        }
+        const double share = static_cast<double>(unseen) * static_cast<double>(context.total + context.distinct);
+        const std::string value = decimal(logProbability(static_cast<double>(context.distinct), share));
+        for (const std::string& prefix : context.prefixes) {
+            rows[std::string("\0u", 2) + from.first + std::string(1, '\0') + prefix] = value;
+        }
+    }
+    return rows;
 }
 
 std::string ModelTrainer::tablePath(const std::string& folder, const std::string& language, const std::string& table)
@@ -194,6 +255,7 @@ bool ModelTrainer::write(const std::string& folder, const std::string& language,
         error = "cannot create " + tables + ": " + created.message();
         return false;
     }
-    return writeTable(tablePath(base, language, "init"), initTable(), error)
-        && writeTable(tablePath(base, language, "transition"), transitionTable(), error);
+    return writeTable(tablePath(base, language, "init"), asText(initTable()), error)
+        && writeTable(tablePath(base, language, "transition"),
+                      compact ? compactTransitionRows() : asText(transitionTable()), error);
 }

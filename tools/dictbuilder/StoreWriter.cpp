@@ -1,5 +1,7 @@
 #include "StoreWriter.h"
 
+#include "ZeltoEpub.h"
+
 #include "AtomicFile.h"
 #include "BuilderCrypto.h"
 
@@ -16,11 +18,11 @@
 
 const char* const StoreWriter::presetDictionaryKey = "abc20d7bde1df257f890e152af2e3470";
 const char* const StoreWriter::revisionKey = "ed414c48de2067f05077015d438e7e42";
-const char* const StoreWriter::epubMarker = "Zelto\n1.0:910\n";
+const char* const StoreWriter::epubMarker = ZeltoEpub::kMarker;
 
 namespace {
 
-const size_t kMarkerSize = 14;
+const size_t kMarkerSize = ZeltoEpub::kMarkerSize;
 
 // A stand-in for the packaging an .epub file starts with; any bytes serve.
 std::string defaultEpubPrefix()

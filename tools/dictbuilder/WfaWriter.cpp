@@ -147,14 +147,15 @@ std::string WfaWriter::codeFor(const std::string& form, const std::string& lemma
     if (common > 0 && f[common - 1] >= 0xD800 && f[common - 1] <= 0xDBFF) {
         --common;  // never split a surrogate pair
     }
-    // The suffix is the lemma's tail; '.' and '\' are escaped.
+    // The suffix is the lemma's tail; '.', '\' and a leading digit are escaped.
     std::string suffix;
     for (size_t i = common; i < l.size(); ++i) {
         uint32_t cp = l[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < l.size()) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (l[++i] - 0xDC00);
         }
-        if (cp == '.' || cp == '\\') {
+        // A digit right after the count would read as part of it.
+        if (cp == '.' || cp == '\\' || (i == common && cp >= '0' && cp <= '9')) {
             suffix.push_back('\\');
         }
         appendUtf8(suffix, cp);

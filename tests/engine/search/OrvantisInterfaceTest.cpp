@@ -1,6 +1,7 @@
 // The engine as its callers see it: only the exported interface and the
 // shared library. Fixtures come from the dictionary builder.
 #include "Orvantis.h"
+#include "OrvantisSearch.h"
 
 #include "ConfigFileWriter.h"
 #include "DictionaryListXml.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +69,27 @@ DictionaryListXml::Entry entry(const std::string& id, const std::string& name,
     e.description = description;
     e.copyright = "(c) Orvantis";
     return e;
+}
+
+// How many descriptors of this process are open on files under `folder`.
+int descriptorsUnder(const std::string& folder)
+{
+    int count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds)
+        return -1;
+    while (dirent* entry = readdir(fds)) {
+        char target[PATH_MAX];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t size = readlink(link.c_str(), target, sizeof target - 1);
+        if (size <= 0)
+            continue;
+        target[size] = '\0';
+        if (std::string(target).compare(0, folder.size(), folder) == 0)
+            ++count;
+    }
+    closedir(fds);
+    return count;
 }
 
 // Every engine start runs in a fresh working directory: the engine reads
@@ -425,6 +448,60 @@ TEST_F(OrvantisInterfaceTest, BadFoldersAndConfigurations)
 }
 
 // Nothing but the interface is visible in the library's dynamic symbols.
+// After finalize no dictionary, stems, stop-word or model file stays open
+// (so no lock is held either), also after searches that used the models.
+TEST_F(OrvantisInterfaceTest, FinalizeLeavesNoFileOpen)
+{
+    initialize();
+    EXPECT_EQ("en", Orvantis::getDetectedLanguage(
+                        "", "flight", "Tomorrow I have to get up very early because my <w> leaves at seven."));
+    Orvantis::searchHtml(kKey, "casas", "Mañana tengo que levantarme muy pronto porque mi <w> sale a las siete.", 999,
+                         "", 1, 1);
+    Orvantis::searchHtml(kKey, "casa", "", 999, "", 1, 1);
+    EXPECT_LT(0, descriptorsUnder(first));
+    Orvantis::finalize();
+    EXPECT_EQ(0, descriptorsUnder(first));
+    EXPECT_EQ(0, descriptorsUnder(second));
+}
+
+// A data file that is there but does not open, and one whose damage shows
+// at a look-up, are not working dictionaries; the damaged one never ends
+// the process.
+TEST_F(OrvantisInterfaceTest, UnreadableAndDamagedFilesAreNotWorking)
+{
+    writeConfig("1.0", {entry("000006", "ilegible", {"es"}, 1, 1, "No es una base"),
+                        entry("000007", "danado", {"es"}, 1, 1, "Registro roto")});
+    {
+        std::ofstream(first + "/" + StoreWriter::fileName("ilegible", StoreContainer::Zel), std::ios::binary)
+            << std::string(4096, 'x');
+    }
+    const std::string damaged = first + "/" + StoreWriter::fileName("danado", StoreContainer::Zel);
+    {
+        StoreWriter writer(damaged, StoreContainer::Zel);
+        writer.setContentKey(kKey);
+        // Read out of step after the damage below, the end of the second
+        // record is a record header with a negative value size: Tokyo
+        // Cabinet then asks for impossible memory.
+        writer.putRaw("\x01" "a", "x");
+        writer.putRaw(std::string("\x01" "b\x01\xff", 4), std::string("\xff\xff\xff\x0f\x00z", 6));
+        writer.putRecord("casa", "casa (danado)", RecordEncoding::Stored);
+        ASSERT_TRUE(writer.finish()) << writer.error();
+    }
+    std::string bytes = readFile(damaged);
+    const std::size_t at = bytes.find(std::string("\x02\x01\x00\x01" "ax", 6));
+    ASSERT_NE(std::string::npos, at);
+    bytes[at + 2] = '\x01';  // the first record's duplicate count
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+
+    // The engine reads the damaged file's first page when it opens it.
+    initialize();
+    EXPECT_EQ("000001*general||000002*bilingue||000005*sinonimos", Orvantis::getWorkingDictionaries());
+    const std::string page = Orvantis::searchHtml(kKey, "casa", "", 999, "", 1, 1);
+    EXPECT_NE(std::string::npos, page.find("casa (general)")) << page;
+    EXPECT_EQ(std::string::npos, page.find("danado")) << page;
+    EXPECT_EQ("000001*general||000002*bilingue||000005*sinonimos", Orvantis::getWorkingDictionaries());
+}
+
 TEST(OrvantisLibrary, ExportsOnlyTheInterface)
 {
     const std::string command =

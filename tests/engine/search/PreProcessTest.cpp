@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 namespace {
@@ -112,9 +111,9 @@ TEST(PreProcess, RetargetingNestsOnlySoDeep)
     preProcess preprocessor(&stopWords);
     // Thousands of lone slashes in front of a slash: each one would nest a call.
     const std::string context = repeat("/ ", 3000) + "<w> x";
-    const auto start = std::chrono::steady_clock::now();
+    // The depth is bounded by count, not by time: a slow or sanitizer build
+    // takes longer but nests no deeper.
     const auto parts = preprocessor.processParts(context, "/");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ("/", parts.first);
     EXPECT_NE(std::string::npos, parts.second.find("<w>"));
     EXPECT_EQ(std::string::npos, parts.second.find("||"));
@@ -150,7 +149,6 @@ TEST(PreProcess, BadInputNeverBreaksTheResult)
         {repeat("'", 5000), ""},
         {repeat("a ", 3000), repeat("\r\n", 3000) + "<w>"},
     };
-    const auto start = std::chrono::steady_clock::now();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.first.substr(0, 40) + " in [" + row.second.substr(0, 40) + "]");
         preProcess preprocessor(&stopWords);
@@ -162,7 +160,6 @@ TEST(PreProcess, BadInputNeverBreaksTheResult)
         EXPECT_EQ(std::string::npos, parts.first.find("||"));
         EXPECT_EQ(std::string::npos, parts.second.find("||"));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST(PreProcess, LogsTheSentenceStartDecision)

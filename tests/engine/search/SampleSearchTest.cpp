@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,8 @@ TEST_F(SampleSearch, RealSearchesFindTheirFirstEntry)
         // Plurals reach their singular.
         {"gatos", "", "gato" + es, false},
         {"houses", "", "house" + en, false},
+        // A plural whose lemma is a capitalised headword.
+        {"castillas", "", "Castilla" + es, false},
         // Multi-word headwords, found from one of their words in context.
         {"menudo", "Voy al cine a <w> con mis amigos del barrio.", "a menudo" + es, false},
         {"bordo", "Subimos a <w> del barco.", "a bordo" + es, false},
@@ -226,6 +229,10 @@ TEST_F(SampleSearch, DetectsTheLanguageOfRealSentences)
 TEST_F(SampleSearch, ListsBothDictionaries)
 {
     EXPECT_EQ("000101*freedict_spa_eng||000102*freedict_eng_spa", Orvantis::getWorkingDictionaries());
+    // Every dictionary works: the start logged no error.
+    std::ifstream log(folder.path() + "/logs/engine.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::string::npos, text.find("ERROR")) << text;
 }
 
 }  // namespace

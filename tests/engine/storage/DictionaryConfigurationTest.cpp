@@ -404,12 +404,13 @@ TEST_F(DictionaryConfigurationTest, CheckStatusReportsMissingFilesAndAPendingErr
     checkStatus();
     EXPECT_FALSE(LastError::instance().pending);
     const std::string log = logText();
-    // 02, stems_es, 000003 and FFFFFF lack their files; 01 is there.
+    // 02, stems_es and 000003 lack their files; 01 is there. The default
+    // dictionary (FFFFFF) never has one and is not reported.
     std::size_t reports = 0;
     for (std::size_t at = log.find("Cannot open file[null path]"); at != std::string::npos;
          at = log.find("Cannot open file[null path]", at + 1))
         ++reports;
-    EXPECT_EQ(4u, reports);
+    EXPECT_EQ(3u, reports);
     EXPECT_EQ(log.find("earlier failure"), log.rfind("earlier failure"));
     EXPECT_NE(std::string::npos, log.find("earlier failure"));
     EXPECT_NE(std::string::npos, log.find("checkStatus:earlier failure"));

@@ -6,6 +6,8 @@
 #include "LanguageModel.h"
 #include "ModelTrainer.h"
 #include "ReadOnlyTokyoPersistence.h"
+#include "SharedLanguageModels.h"
+#include "TrigramReader.h"
 #include "StoreTestSupport.h"
 #include "StoreWriter.h"
 #include "StringUtils.h"
@@ -378,6 +380,89 @@ TEST_F(TrainedModelsTest, DetectionIsLogged)
                        "[This evening we are going to see a film at the cinema with some friends.]: [en "))
         << log;
     EXPECT_EQ(std::string::npos, log.find("too short")) << log;
+}
+
+// A compact transition table answers every look-up as the full table of the
+// same training: seen, unseen and missing followers, odd bytes and NUL
+// bytes, through the table and from memory; so rankings are the same.
+TEST_F(TrainedModelsTest, CompactTablesAnswerAsFullTables)
+{
+    FixtureDir full;
+    {
+        ModelTrainer trainer;
+        trainer.addText(fixtureText("es.txt"));
+        trainer.setCompact(false);
+        std::string error;
+        ASSERT_TRUE(trainer.write(full.path() + "/models", "es", error)) << error;
+    }
+    std::vector<std::string> texts = {fixtureText("es.txt"), fixtureText("en.txt"), fixtureText("ca.txt"),
+                                      "Ñandú ÀÉÎÕÜ ÿ € 日本語 \xFF\xFE \xC3 x\xE2\x82 y", std::string("a\0b c\0", 7)};
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& text : texts) {
+        std::vector<std::string> trigrams = TrigramReader::trigramsOf(text);
+        for (std::string& trigram : trigrams)
+            trigram = StringUtils::toLowerCase(trigram);
+        for (std::size_t i = 1; i < trigrams.size(); ++i) {
+            pairs.emplace_back(trigrams[i - 1], trigrams[i]);
+            // The same context with followers it may never have had.
+            pairs.emplace_back(trigrams[i - 1], trigrams[i].substr(0, trigrams[i].size() - 1) + "q");
+            pairs.emplace_back(trigrams[i - 1], trigrams[i].substr(0, trigrams[i].size() - 1) + "\xC3\xB1");
+        }
+    }
+    ASSERT_GT(pairs.size(), 1000u);
+
+    ReadOnlyTokyoPersistence reference;
+    reference.open(full.path() + "/models/", "es");
+    ReadOnlyTokyoPersistence compact;
+    compact.open(modelsFolder(), "es");
+    std::size_t unseen = 0;
+    std::size_t wrong = 0;
+    auto compare = [&] {
+        for (const auto& pair : pairs) {
+            const double expected = reference.transition(pair.first, pair.second);
+            const double answered = compact.transition(pair.first, pair.second);
+            if (expected != answered && wrong++ < 5)
+                ADD_FAILURE() << "[" << pair.first << "][" << pair.second << "]: " << expected << " != " << answered;
+            unseen += expected != ReadOnlyTokyoPersistence::kMissingTransition;
+        }
+    };
+    compare();  // through the table, maybe while it is being read
+    compact.waitForTransitions();
+    ASSERT_TRUE(compact.transitionsInMemory());
+    compare();  // from memory
+    EXPECT_EQ(0u, wrong);
+    EXPECT_GT(unseen, 0u);
+
+    std::vector<LanguageModel*> fullModels = {new LanguageModel("es", full.path() + "/models/")};
+    std::vector<LanguageModel*> compactModels = {new LanguageModel("es", modelsFolder())};
+    for (const std::string& text : texts)
+        EXPECT_EQ(rankLanguages(&fullModels, text, ""), rankLanguages(&compactModels, text, ""));
+    delete fullModels[0];
+    delete compactModels[0];
+}
+
+// A detector over the engine's shared models opens nothing until it is
+// asked, and the models stay open for the next detector until close().
+TEST_F(TrainedModelsTest, SharedModelsOpenAtTheFirstDetection)
+{
+    SharedLanguageModels::close();
+    {
+        LanguageDetector unused(modelsFolder(), kAllLanguages);
+        unused.dispose();
+    }
+    const std::shared_ptr<SharedLanguageModels::Models> none;
+    LanguageDetector first(modelsFolder(), kAllLanguages);
+    const std::string ranking = first.detect("Tomorrow I have to get up very early because my flight leaves.");
+    EXPECT_EQ("en", ranking.substr(0, 2)) << ranking;
+    const std::shared_ptr<SharedLanguageModels::Models> models = SharedLanguageModels::get(modelsFolder(), kAllLanguages);
+    LanguageDetector second(modelsFolder(), kAllLanguages);
+    EXPECT_EQ(ranking, second.detect("Tomorrow I have to get up very early because my flight leaves."));
+    EXPECT_EQ(models, SharedLanguageModels::get(modelsFolder(), kAllLanguages));
+    first.dispose();
+    second.dispose();
+    SharedLanguageModels::close();
+    EXPECT_NE(models, SharedLanguageModels::get(modelsFolder(), kAllLanguages));
+    SharedLanguageModels::close();
 }
 
 }  // namespace

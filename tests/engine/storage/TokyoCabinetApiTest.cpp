@@ -4,7 +4,11 @@
 #include "StoreTestSupport.h"
 #include "StoreWriter.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <climits>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -28,8 +32,49 @@ protected:
         return dir.file(name);
     }
 
+    // The value of `key` through `handle`, "(missing)" when absent.
+    std::string valueOf(void* handle, const char* key)
+    {
+        char* found = api.tcadbget2(handle, key);
+        const std::string value = found ? found : "(missing)";
+        api.tokyo_free(found);
+        return value;
+    }
+
+    // Replaces `path` by a store with k1 = value, written beside it and
+    // renamed into place.
+    void replaceByRename(const std::string& path, const std::string& value)
+    {
+        const std::string beside = path + ".new.tcb";
+        StoreWriter writer(beside, StoreContainer::Tcb);
+        writer.putRaw("k1", value);
+        ASSERT_TRUE(writer.finish()) << writer.error();
+        fs::rename(beside, path);
+    }
+
     const TokyoCabinetApi& api = tokyoCabinetApi();
 };
+
+// How many descriptors of this process are open on files under `folder`.
+int descriptorsUnder(const std::string& folder)
+{
+    int count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds)
+        return -1;
+    while (dirent* entry = readdir(fds)) {
+        char target[PATH_MAX];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t size = readlink(link.c_str(), target, sizeof target - 1);
+        if (size <= 0)
+            continue;
+        target[size] = '\0';
+        if (std::string(target).compare(0, folder.size(), folder) == 0)
+            ++count;
+    }
+    closedir(fds);
+    return count;
+}
 
 TEST_F(TokyoCabinetApiTest, EveryEntryPointIsBound)
 {
@@ -118,8 +163,8 @@ TEST_F(TokyoCabinetApiTest, OneFileOpensThroughSeveralHandles)
     api.tcadbdel(second);
 }
 
-// A reading database stays open after its last handle for the next open,
-// but only while its file is the one it read.
+// A database closes with its last handle: the next open reads the file as
+// it is then.
 TEST_F(TokyoCabinetApiTest, ReleasedReadingDatabaseFollowsItsFile)
 {
     const std::string file = makeStore("kept.tcb");
@@ -250,6 +295,140 @@ TEST_F(TokyoCabinetApiTest, FailedOpenAnswersEveryLookUpWithNull)
     EXPECT_EQ(nullptr, api.tcadbget2(handle, "k1"));
     EXPECT_FALSE(api.tcadbiterinit(handle));
     api.tcadbdel(handle);
+}
+
+// No descriptor (and so no lock) outlives the last handle of a file.
+TEST_F(TokyoCabinetApiTest, LastHandleClosesTheFile)
+{
+    const std::string zel = makeStore("closed.zel");
+    const std::string tcb = makeStore("closed.tcb");
+    void* first = api.tcadbnew();
+    void* second = api.tcadbnew();
+    void* model = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_zel(first, (zel + "#mode=r").c_str(), 0));
+    ASSERT_TRUE(api.tcadbopen_zel(second, (zel + "#mode=r").c_str(), 0));
+    ASSERT_TRUE(api.tcadbopen_tcb(model, (tcb + "#mode=rb#lcnum=10").c_str(), 0));
+    EXPECT_EQ("value of k1", valueOf(model, "k1"));
+    EXPECT_EQ(2, descriptorsUnder(dir.path()));
+    api.tcadbdel(first);
+    EXPECT_EQ(2, descriptorsUnder(dir.path()));
+    api.tcadbdel(second);
+    api.tcadbdel(model);
+    EXPECT_EQ(0, descriptorsUnder(dir.path()));
+}
+
+// A writer gets a database it can write to, or none: never the reading
+// database of another handle.
+TEST_F(TokyoCabinetApiTest, WriterNeverReceivesAReadingDatabase)
+{
+    const std::string file = makeStore("writer.tcb");
+    void* reader = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(reader, (file + "#mode=r").c_str(), 0));
+    void* refused = api.tcadbnew();
+    EXPECT_FALSE(api.tcadbopen_tcb(refused, file.c_str(), 0));
+    EXPECT_FALSE(api.tcadbput2(refused, "k1", "written"));
+    api.tcadbdel(refused);
+
+    // A reader may share a writer's database.
+    api.tcadbdel(reader);
+    void* writer = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(writer, file.c_str(), 0));
+    EXPECT_TRUE(api.tcadbput2(writer, "k1", "written"));
+    void* sharing = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(sharing, (file + "#mode=r").c_str(), 0));
+    EXPECT_EQ("written", valueOf(sharing, "k1"));
+    api.tcadbdel(sharing);
+    api.tcadbdel(writer);
+}
+
+// A file replaced by rename is a new file: the next open reads it, while a
+// handle on the old one goes on reading the old one.
+TEST_F(TokyoCabinetApiTest, FileReplacedByRenameIsReadAnew)
+{
+    const std::string file = makeStore("renamed.tcb");
+    const std::string reading = file + "#mode=r";
+    void* old = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(old, reading.c_str(), 0));
+    EXPECT_EQ("value of k1", valueOf(old, "k1"));
+    replaceByRename(file, "replaced");
+
+    void* fresh = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(fresh, reading.c_str(), 0));
+    EXPECT_EQ("replaced", valueOf(fresh, "k1"));
+    EXPECT_EQ("(missing)", valueOf(fresh, "k2"));
+    EXPECT_EQ("value of k2", valueOf(old, "k2"));
+    api.tcadbdel(old);
+    api.tcadbdel(fresh);
+    EXPECT_EQ(0, descriptorsUnder(dir.path()));
+}
+
+// One changed byte in a record (its count of duplicate values) makes Tokyo
+// Cabinet read the records after it out of step; here that reads a negative
+// size, it asks for impossible memory and would end the process. The module
+// gives that database up instead: it answers nothing more.
+TEST_F(TokyoCabinetApiTest, DamagedRecordNeverEndsTheProcess)
+{
+    const std::string file = dir.file("damaged.zel");
+    // Read out of step, the end of the second record holds a record header:
+    // key size 1, a value size of five bytes that decode to a negative
+    // number, no duplicates.
+    {
+        StoreWriter writer(file, StoreContainer::Zel);
+        writer.putRaw("\x01" "a", "x");
+        writer.putRaw(std::string("\x01" "b\x01\xff", 4), std::string("\xff\xff\xff\x0f\x00z", 6));
+        for (int i = 0; i < 50; ++i)
+            writer.putRaw("key" + std::to_string(1000 + i), "value " + std::to_string(i));
+        ASSERT_TRUE(writer.finish()) << writer.error();
+    }
+    std::string bytes = readFile(file);
+    // The first record: key size 2, value size 1, no duplicates, "\x01a", "x".
+    const std::size_t at = bytes.find(std::string("\x02\x01\x00\x01" "ax", 6));
+    ASSERT_NE(std::string::npos, at);
+    bytes[at + 2] = '\x01';
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+    void* handle = api.tcadbnew();
+    if (api.tcadbopen_zel(handle, (file + "#mode=r").c_str(), 0)) {
+        EXPECT_EQ("(missing)", valueOf(handle, "key1000"));
+        EXPECT_EQ("(missing)", valueOf(handle, "key1001"));
+        EXPECT_FALSE(api.tcadbiterinit(handle));
+    }
+    api.tcadbdel(handle);
+    EXPECT_EQ(0, descriptorsUnder(dir.path()));
+}
+
+// A changed byte in the header (the low byte of the bucket count) makes
+// Tokyo Cabinet read outside its memory (SIGSEGV): the module takes the
+// fault as a damaged file, gives that database up and answers nothing; the
+// process goes on, and other databases still answer.
+TEST_F(TokyoCabinetApiTest, FaultingReadNeverEndsTheProcess)
+{
+    const std::string sound = makeStore("sound.tcb");
+    const std::string file = makeStore("header.tcb");
+    std::string bytes = readFile(file);
+    ASSERT_GT(bytes.size(), 64u);
+    bytes[40] = static_cast<char>(static_cast<unsigned char>(bytes[40]) | 0x80);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+    void* handle = api.tcadbnew();
+    if (api.tcadbopen_tcb(handle, (file + "#mode=r").c_str(), 0)) {
+        for (const char* key : {"k1", "k2", "k3", "absent"})
+            valueOf(handle, key);
+        if (api.tcadbiterinit(handle)) {
+            int size = 0;
+            while (void* key = api.tcadbiternext(handle, &size))
+                api.tokyo_free(key);
+        }
+        if (api.tokyo_is_broken && api.tokyo_is_broken(handle)) {
+            EXPECT_EQ("(missing)", valueOf(handle, "k1"));
+        }
+    }
+    api.tcadbdel(handle);
+
+    void* other = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(other, (sound + "#mode=r").c_str(), 0));
+    EXPECT_EQ("value of k2", valueOf(other, "k2"));
+    api.tcadbdel(other);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include "StoreTestSupport.h"
 #include "WfaWriter.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -235,6 +238,31 @@ TEST_F(Bin2DelafManagerTest, TruncatedAndDamagedFilesFindNothing)
     EXPECT_EQ("", outside.get("a"));
     bin2_delaf_manager huge(dir.write("huge.wfa", header(9) + bytesOf({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 'b', 9 << 1})));
     EXPECT_EQ("", huge.get("a"));
+}
+
+// The file truncated or overwritten in place while the store is open: the
+// store answers from what it read when it opened (a mapped file would end
+// the process with SIGBUS on the truncated pages).
+TEST_F(Bin2DelafManagerTest, FileChangedInPlaceUnderAnOpenStore)
+{
+    std::vector<std::pair<std::string, std::string>> pairs = {{"gato", ".N"}, {"perros", "_1.N"}};
+    // Enough forms for several pages.
+    for (int i = 0; i < 3000; ++i)
+        pairs.emplace_back("palabra" + std::to_string(100000 + i), ".N");
+    const std::string path = makeWfa("changing.wfa", pairs);
+    bin2_delaf_manager store(path);
+    ASSERT_EQ("perro", store.get("perros"));
+
+    ASSERT_EQ(0, truncate(path.c_str(), 0));
+    EXPECT_EQ("perro", store.get("perros"));
+    EXPECT_EQ("palabra102999", store.get("palabra102999"));
+    {
+        std::ofstream overwrite(path, std::ios::binary | std::ios::trunc);
+        overwrite << std::string(100000, '\xFF');
+    }
+    EXPECT_EQ("gato", store.get("gato"));
+    bin2_delaf_manager reopened(path);
+    EXPECT_EQ("", lookUp(reopened, "gato").first);
 }
 
 TEST_F(Bin2DelafManagerTest, MissingFileIsTheNullStore)

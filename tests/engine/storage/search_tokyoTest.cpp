@@ -150,7 +150,7 @@ TEST_F(SearchTokyoTest, MissingFilesAreReportedAndFindNothing)
         testing::internal::CaptureStderr();
         search_tokyo store(row.path);
         EXPECT_EQ(row.message + row.path + "\n", testing::internal::GetCapturedStderr());
-        EXPECT_FALSE(store.isNull());
+        EXPECT_TRUE(store.isNull());
         EXPECT_EQ("", store.get("k"));
         int size = 3;
         EXPECT_EQ(nullptr, store.getRaw("k", size));

@@ -130,6 +130,22 @@ TEST_F(ZelManagerTest, EncipheredRecordsNeedTheRightKey)
     EXPECT_EQ(kDefinition, store.get("deflate2"));
 }
 
+// An empty key and a blank are both padded to the same 32 blanks.
+TEST_F(ZelManagerTest, EmptyKeyIsThirtyTwoBlanks)
+{
+    const std::string blanks(32, ' ');
+    std::string expected;
+    {
+        zelManager store(makeStore("blank.zel", kPreset, blanks));
+        store.setKey(" ");
+        expected = store.get("deflate2");
+        EXPECT_EQ(kDefinition, expected);
+    }
+    zelManager store(makeStore("empty.zel", kPreset, blanks));
+    store.setKey("");
+    EXPECT_EQ(expected, store.get("deflate2"));
+}
+
 // Records compressed against a preset dictionary need the store's preset
 // record to inflate.
 TEST_F(ZelManagerTest, CompressedRecordNeedsThePresetRecord)

@@ -17,6 +17,10 @@
 //                         the sample's two FreeDict indexes)
 //   --count=N             how many searches (default 3000)
 //   --print-words         print the searches (word, tab, context) and stop
+//   --dump=FILE           write every search's pages (typed and captured)
+//                         and every sentence's detected language to FILE,
+//                         and stop: two engines answer alike when their
+//                         dumps are the same (scripts/bench.sh --compare)
 // scripts/bench.sh builds and runs it.
 
 #include "Orvantis.h"
@@ -81,6 +85,7 @@ struct Options
     std::string words = kDefaultWords;
     std::size_t count = 3000;
     bool printWords = false;
+    std::string dump;
 };
 
 bool parseOptions(int argc, char** argv, Options& options)
@@ -95,6 +100,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.folder = folder;
         } else if (const char* words = value("--words=")) {
             options.words = words;
+        } else if (const char* dump = value("--dump=")) {
+            options.dump = dump;
         } else if (argument == "--print-words") {
             options.printWords = true;
         } else if (const char* count = value("--count=")) {
@@ -108,7 +115,7 @@ bool parseOptions(int argc, char** argv, Options& options)
         } else {
             std::fprintf(stderr,
                          "unknown option %s\nOptions: --folder=DIR --words=LANG:INDEX[,LANG:INDEX...] --count=N "
-                         "--print-words and Google Benchmark's --benchmark_* options\n",
+                         "--print-words --dump=FILE and Google Benchmark's --benchmark_* options\n",
                          argv[i]);
             return false;
         }
@@ -123,6 +130,8 @@ struct Figures
     double residentAfterInitialiseMb = 0;
     double residentAfterSearchesMb = 0;
     std::map<std::string, std::vector<double>> searchTimes;  // last run of each search benchmark
+    std::vector<double> detectionTimes;                       // last run of getDetectedLanguage, sorted
+    double detectionRight = 0;                                // its share of right answers, in percent
 };
 
 Figures figures;
@@ -194,13 +203,20 @@ void detectLanguage(benchmark::State& state, const std::vector<std::pair<std::st
 {
     std::size_t next = 0;
     std::size_t right = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         const auto& sentence = (*sentences)[next++ % sentences->size()];
+        const Clock::time_point start = Clock::now();
         const std::string language = Orvantis::getDetectedLanguage(ZeltoKeys::contentKey, "", sentence.second);
+        times.push_back(millisecondsSince(start));
         if (language == sentence.first)
             ++right;
     }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["right"] = benchmark::Counter(static_cast<double>(right) / static_cast<double>(state.iterations()));
+    figures.detectionTimes = times;
+    figures.detectionRight = 100.0 * static_cast<double>(right) / static_cast<double>(std::max<std::size_t>(times.size(), 1));
 }
 
 void printSummary()
@@ -209,11 +225,22 @@ void printSummary()
     std::printf("  first initialise        %8.2f ms    (target < 200 ms)\n", figures.firstInitialiseMs);
     std::printf("  resident after it       %8.1f MB    (target < 50 MB)\n", figures.residentAfterInitialiseMb);
     for (const auto& search : figures.searchTimes) {
+        const auto over = std::count_if(search.second.begin(), search.second.end(), [](double ms) { return ms > 5.0; });
         std::printf("  %-22s  median %6.3f ms (target < 2 ms), 99th percentile %7.3f ms (target < 10 ms), "
-                    "slowest %7.2f ms, %zu searches\n",
+                    "slowest %7.2f ms, %zu searches, %ld over 5 ms\n",
                     search.first.c_str(), percentile(search.second, 0.5), percentile(search.second, 0.99),
-                    search.second.empty() ? 0.0 : search.second.back(), search.second.size());
+                    search.second.empty() ? 0.0 : search.second.back(), search.second.size(),
+                    static_cast<long>(over));
     }
+    const auto captured = figures.searchTimes.find("searchHtml/captured");
+    const auto typed = figures.searchTimes.find("searchHtml/typed");
+    if (captured != figures.searchTimes.end() && typed != figures.searchTimes.end()
+        && percentile(typed->second, 0.5) > 0)
+        std::printf("  captured / typed median %8.2f       (target at most 2)\n",
+                    percentile(captured->second, 0.5) / percentile(typed->second, 0.5));
+    if (!figures.detectionTimes.empty())
+        std::printf("  getDetectedLanguage     median %6.3f ms, %.1f %% right\n",
+                    percentile(figures.detectionTimes, 0.5), figures.detectionRight);
     std::printf("  resident after searches %8.1f MB\n", figures.residentAfterSearchesMb);
 }
 
@@ -310,6 +337,26 @@ int main(int argc, char** argv)
         }
         if (!any)
             break;
+    }
+
+    if (!options.dump.empty()) {
+        std::ofstream out(options.dump, std::ios::binary | std::ios::trunc);
+        for (const SampleWords::Search& search : words.searches()) {
+            for (bool withContext : {false, true}) {
+                const std::string context = withContext ? search.context : std::string();
+                out << "=== " << search.word << " | " << context << "\n"
+                    << Orvantis::searchHtml(ZeltoKeys::contentKey, search.word, context, 999, "", 1, 1) << "\n";
+            }
+        }
+        for (const auto& sentence : sentences)
+            out << "=== language of " << sentence.second << "\n"
+                << Orvantis::getDetectedLanguage(ZeltoKeys::contentKey, "", sentence.second) << "\n";
+        Orvantis::finalize();
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", options.dump.c_str());
+            return 1;
+        }
+        return 0;
     }
 
     benchmark::RegisterBenchmark("initialise", initialise)->Unit(benchmark::kMillisecond);

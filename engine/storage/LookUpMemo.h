@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The last values looked up in one table, so that the language detector's
+// repeated look-ups skip the key-value store: a table of fixed size where a
+// key has one place and a new key takes the place of the old one. No
+// look-up ever costs more than one comparison, and nothing is dropped in
+// bulk. Safe to share between threads.
+class LookUpMemo
+{
+public:
+    // `places` is rounded up to a power of two; they are made at the first
+    // add().
+    explicit LookUpMemo(std::size_t places);
+
+    // True with the value when the key is known.
+    bool find(const std::string& key, double& value) const;
+    void add(const std::string& key, double value);
+    // Forgets every key and gives its memory back.
+    void clear();
+
+private:
+    struct Place
+    {
+        bool used = false;
+        std::string key;
+        double value = 0.0;
+    };
+
+    std::size_t placeOf(const std::string& key) const;
+
+    mutable std::mutex access;
+    std::vector<Place> places;
+    std::size_t wanted;
+    std::size_t mask;
+};

@@ -1,0 +1,67 @@
+#include "FatalTrap.h"
+
+#include <tcutil.h>
+
+#include <csetjmp>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+
+namespace FatalTrap {
+namespace {
+
+// Static TLS: read from a signal handler, it must never need allocating.
+__attribute__((tls_model("initial-exec"))) thread_local sigjmp_buf* trap = nullptr;
+
+struct sigaction previousSegv;
+struct sigaction previousBus;
+
+void onFault(int signal, siginfo_t*, void*)
+{
+    if (trap)
+        siglongjmp(*trap, 2);
+    // Not a read of ours: the earlier handler takes the fault when the
+    // instruction runs again.
+    sigaction(signal, signal == SIGSEGV ? &previousSegv : &previousBus, nullptr);
+}
+
+void onFatal(const char* message)
+{
+    if (trap)
+        siglongjmp(*trap, 1);
+    // Outside a trapped call: as Tokyo Cabinet's own, which then exits.
+    std::fprintf(stderr, "fatal error: %s\n", message);
+}
+
+}  // namespace
+
+void install()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        tcfatalfunc = onFatal;
+        struct sigaction action {};
+        action.sa_sigaction = onFault;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGSEGV, &action, &previousSegv);
+        sigaction(SIGBUS, &action, &previousBus);
+    });
+}
+
+bool run(void (*call)(void*), void* context)
+{
+    sigjmp_buf buffer;
+    sigjmp_buf* const outer = trap;
+    // The signal mask is kept: a jump out of a fault handler restores it.
+    if (sigsetjmp(buffer, 1) != 0) {
+        trap = outer;
+        return false;
+    }
+    trap = &buffer;
+    call(context);
+    trap = outer;
+    return true;
+}
+
+}  // namespace FatalTrap
