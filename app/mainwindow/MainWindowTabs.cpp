@@ -240,6 +240,12 @@ void MainWindow::requestTranslation(const QString& text)
     googleTranslateTimedOut = false;
     encoded.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
     encoded = encoded.left(1024);
+    // A cut through an escape ("%2" of "%2C") would leave a stray "%", and
+    // the page's address parser then encodes every escape of the request
+    // again (the service key included): the broken escape goes.
+    const int percent = encoded.lastIndexOf(QLatin1Char('%'));
+    if (percent >= 0 && percent > encoded.size() - 3)
+        encoded.truncate(percent);
     ui->webViewGoogleTranslate->page()->mainFrame()->evaluateJavaScript(QStringLiteral("clearTranslation();"));
     const QString source = ui->comboBoxGoogleTranslateLanguageSource->currentData().toString();
     const QString target = ui->comboBoxGoogleTranslateLanguageTarget->currentData().toString();

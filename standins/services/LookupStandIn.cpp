@@ -36,6 +36,8 @@ void setText(HttpResponse& response, int status, const QByteArray& type, const Q
 {
     response.status = status;
     response.headers.append(qMakePair(QByteArray("Content-Type"), type));
+    // As the outside services do: every answer is asked for again.
+    response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache, no-store")));
     response.body = body;
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,16 @@ int countEvents(const QString& name)
     return count;
 }
 
+// The queue is bounded: each test starts with an empty one.
+void clearAnalytics()
+{
+    QFile file(Analytics::instance()->pendingFilePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("{\"pending\":[]}");
+    file.close();
+    Analytics::instance()->loadPending();
+}
+
 class MainWindowTabsTest : public ::testing::Test
 {
 protected:
@@ -67,10 +78,13 @@ protected:
         qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
         QDir().mkpath(home.path() + "/data");
         Settings::instance()->setDataDir(home.path() + "/data");
+        QDir().mkpath(home.path() + "/analytics");
+        Analytics::instance()->setDataDir(home.path() + "/analytics");
     }
 
     void SetUp() override
     {
+        clearAnalytics();
         lookups = std::make_shared<LookupStandIn>();
         server.addService(lookups);
         ASSERT_TRUE(server.start());
@@ -260,6 +274,7 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
             silent.action = Behaviour::Silence;
             server.queueBehaviour(silent);
         }
+        window->findChild<QTextEdit*>("textEditGoogleTranslate")->setPlainText(QString::fromUtf8(row.name));
         const int before = row.event ? countEvents(row.event) : 0;
         const int errorsBefore = countEvents("Global.GoogleTranslate.Error");
         translateButton->click();
@@ -292,6 +307,7 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
     // A good answer after a time-out clears it.
     window->slotSearchTabChanged(0);
     lookups->setTranslationAnswer(LookupStandIn::TranslationOk);
+    window->findChild<QTextEdit*>("textEditGoogleTranslate")->setPlainText("la casa");
     translateButton->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 10000));
     EXPECT_FALSE(window->isGoogleTranslateTimedOut());
@@ -341,24 +357,38 @@ TEST_F(MainWindowTabsTest, TextSentForTranslationIsEncodedAndCut)
         EXPECT_EQ(MainWindow::encodeForTranslation(row.text), row.encoded) << row.text.toStdString();
 
     // Line breaks become <br/> after the encoding; the text is cut to 1024
-    // characters, and the count reported is that of the cut text.
+    // characters without splitting an escape, and the count reported is that
+    // of the text sent.
     showTranslateTabFor("casa", "house");
     ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 10000));
-    server.clearRequests();
     auto* textBox = window->findChild<QTextEdit*>("textEditGoogleTranslate");
-    textBox->setPlainText("uno\ndos" + QString(2000, QLatin1Char(',')));
-    window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate")->click();
-    ASSERT_TRUE(server.waitForRequests(1, 5000));
-    const QUrlQuery query(QString::fromLatin1(requestsTo("/language/translate/v2").first().query));
-    const QString sent = query.queryItemValue("q", QUrl::FullyDecoded);
-    EXPECT_TRUE(sent.startsWith("uno<br/>dos,,,")) << sent.left(40).toStdString();
-    const QList<Analytics::Item> items = Analytics::instance()->pending();
-    QString count;
-    for (const Analytics::Item& item : items) {
-        if (item.name == "Global.GoogleTranslate.CharactersTranslated")
-            count = item.value;
+    auto* translate = window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate");
+    struct Cut {
+        QString text;
+        int sentChars;
+        QString start;
+    };
+    const Cut cuts[] = {
+        { "uno\ndos" + QString(2000, QLatin1Char(',')), 11 + 337 * 3, "uno<br/>dos,,," },  // "%2" would be cut
+        { QString(1030, QLatin1Char('a')), 1024, "aaaa" },
+        { QString(400, QLatin1Char('-')), 341 * 3, "---" },  // "%" alone would be cut
+    };
+    for (const Cut& cut : cuts) {
+        server.clearRequests();
+        textBox->setPlainText(cut.text);
+        translate->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/language/translate/v2").isEmpty(); }, 5000));
+        const QUrlQuery query(QString::fromLatin1(requestsTo("/language/translate/v2").first().query));
+        EXPECT_EQ(query.queryItemValue("key", QUrl::FullyDecoded), "test-key-&-more");
+        EXPECT_TRUE(query.queryItemValue("q", QUrl::FullyDecoded).startsWith(cut.start))
+            << query.queryItemValue("q", QUrl::FullyDecoded).left(40).toStdString();
+        QString count;
+        for (const Analytics::Item& item : Analytics::instance()->pending()) {
+            if (item.name == "Global.GoogleTranslate.CharactersTranslated")
+                count = item.value;
+        }
+        EXPECT_EQ(count, QString::number(cut.sentChars));
     }
-    EXPECT_EQ(count, "1024");
 }
 
 TEST_F(MainWindowTabsTest, LanguagePairStaysValid)
@@ -387,7 +417,7 @@ TEST_F(MainWindowTabsTest, LanguagePairStaysValid)
         target->setCurrentIndex(row.target);
         EXPECT_EQ(source->currentIndex(), row.wantSource) << row.source;
         EXPECT_EQ(target->currentIndex(), row.wantTarget) << row.source;
-        EXPECT_EQ(swap->isVisibleTo(window), row.swapVisible) << row.source;
+        EXPECT_EQ(!swap->isHidden(), row.swapVisible) << row.source;
     }
     // Swapping German to Portuguese gives Portuguese to German; with Auto
     // nothing changes.

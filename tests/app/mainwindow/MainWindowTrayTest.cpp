@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QScreen>
 #include <QStackedWidget>
@@ -36,6 +37,16 @@ int countEvents(const QString& name)
     return count;
 }
 
+// The queue is bounded: each test starts with an empty one.
+void clearAnalytics()
+{
+    QFile file(Analytics::instance()->pendingFilePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("{\"pending\":[]}");
+    file.close();
+    Analytics::instance()->loadPending();
+}
+
 class MainWindowTrayTest : public ::testing::Test
 {
 protected:
@@ -50,6 +61,8 @@ protected:
         qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
         QDir().mkpath(home.path() + "/data");
         Settings::instance()->setDataDir(home.path() + "/data");
+        QDir().mkpath(home.path() + "/analytics");
+        Analytics::instance()->setDataDir(home.path() + "/analytics");
         qApp->setQuitOnLastWindowClosed(false);
     }
 
@@ -60,6 +73,8 @@ protected:
         Settings::instance()->setMinimizeToTray(false);
         Settings::instance()->setHasLoggedOnThisMachine(false);
     }
+
+    void SetUp() override { clearAnalytics(); }
 
     void open(bool withTray)
     {
