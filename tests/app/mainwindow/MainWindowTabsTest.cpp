@@ -121,6 +121,17 @@ protected:
         return page->page()->mainFrame()->evaluateJavaScript(script);
     }
 
+    // With ZELTO_SHOTS_DIR set, the window's picture goes there (for a look
+    // by eye, under Xvfb).
+    void saveShot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("ZELTO_SHOTS_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(500);
+        window->grab().save(folder + "/" + name + ".png");
+    }
+
     QString translation() { return inPage(translateView, "document.getElementById('translation').textContent").toString(); }
 
     void typeAndSearch(const QString& word)
@@ -200,6 +211,7 @@ TEST_F(MainWindowTabsTest, EachTabShowsItsPageForTheCurrentWord)
     EXPECT_TRUE(query.queryItemValue("q", QUrl::FullyDecoded).contains("casa"));
     auto* textBox = window->findChild<QTextEdit*>("textEditGoogleTranslate");
     EXPECT_TRUE(textBox->toPlainText().contains("casa"));
+    saveShot("tab-text-translation");
 
     // The tab shown again for the same word translates nothing more.
     window->slotSearchTabChanged(0);
@@ -219,6 +231,7 @@ TEST_F(MainWindowTabsTest, EachTabShowsItsPageForTheCurrentWord)
     ASSERT_EQ(requestsTo("/images/search").size(), 1);
     const QUrlQuery images(QString::fromLatin1(requestsTo("/images/search").first().query));
     EXPECT_EQ(images.queryItemValue("q"), "casa");
+    saveShot("tab-images");
     EXPECT_EQ(images.queryItemValue("rsz"), "8");
     EXPECT_EQ(images.queryItemValue("imgsz"), "medium");
     EXPECT_EQ(window->lastGoogleSearchWord(), "casa");
@@ -231,6 +244,10 @@ TEST_F(MainWindowTabsTest, EachTabShowsItsPageForTheCurrentWord)
     ASSERT_TRUE(waitForResults("house"));
     EXPECT_TRUE(view->isVisible());
     EXPECT_FALSE(window->findChild<QFrame*>("frameGoogleImages")->isVisible());
+    saveShot("tab-translations");
+    window->slotChangeToDefineTab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 10000));
+    saveShot("tab-definitions");
 }
 
 TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
@@ -297,8 +314,10 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
         if (row.timedOut) {
             EXPECT_EQ(window->findChild<QLabel*>("label_text_timeout")->text(),
                       QString::fromUtf8("Error accediendo a los servicios de Google"));
+            saveShot("tab-text-translation-timeout");
         }
         if (row.limit) {
+            saveShot("tab-text-translation-limit");
             // The limit holds for its time; then the panel comes back.
             ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isGoogleTranslateLimitReached(); }, 5000));
         }
@@ -446,6 +465,8 @@ TEST_F(MainWindowTabsTest, DefinitionLookUpAfterAnEmptyResult)
     EXPECT_TRUE(text.contains("1 Edificio para habitar."));
     EXPECT_TRUE(text.contains("<script>window.injected=3</script>")) << text.toStdString();
     EXPECT_EQ(inPage(defineView, "typeof window.injected").toString(), "undefined");
+    if (!qEnvironmentVariable("ZELTO_SHOTS_DIR").isEmpty())
+        defineView->grab().save(qEnvironmentVariable("ZELTO_SHOTS_DIR") + "/definition-page.png");
     // The report that a definition was found refreshes the view once.
     ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("UI.Search.ChangeTab") == changes + 1; }, 5000));
     ASSERT_EQ(requestsTo("/dictionary/json").size(), 1);
