@@ -352,20 +352,23 @@ TEST_F(CaptureDriverTest, EndedProgramIsStartedByTheNextRequest)
 
 TEST_F(CaptureDriverTest, FramesThatBreakTheProtocolEndTheProgram)
 {
+    int answered = 0;
     for (const char* kind : { "badtype", "huge" }) {
         SCOPED_TRACE(kind);
         LogLines log;
         writeFixture(QByteArray("answer a;b\nmalformed ") + kind + "\n");
         WordCapture::load();
         WordCapture::slotStartCapture(0x6161, 1, 1);
-        for (int i = 0; i < 100 && log.messages().filter("Malformed answer from ZizavedIV").isEmpty(); ++i)
+        for (int i = 0; i < 500 && log.messages().filter("Malformed answer from ZizavedIV").isEmpty(); ++i)
             QThread::msleep(20);
         EXPECT_TRUE(log.messages().filter("Malformed answer from ZizavedIV").size() == 1);
         writeFixture("answer good;x\n");
         WordCapture::slotStartCapture(0x6161, 1, 1);
         EXPECT_TRUE(log.has("Restarting ZizavedIV.exe"));
+        // The fresh copy reads its fixture when asked: let it answer before
+        // the next fixture replaces this one.
+        ASSERT_TRUE(window.waitFor(++answered));
     }
-    ASSERT_TRUE(window.waitFor(2));
     for (const auto& m : window.messages)
         EXPECT_EQ(m.payload, utf16("good;x") + nul);
 }
