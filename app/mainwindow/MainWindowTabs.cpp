@@ -3,6 +3,22 @@
 // Translate and image tabs and the look-ups come with their issue.
 #include "mainwindow/MainWindow.h"
 
+#include "ui_MainWindow.h"
+
+#include <QPushButton>
+
+// The form's texts and the texts that follow them; the tabs' selector comes
+// with the tabs.
+void MainWindow::retranslateTexts()
+{
+    ui->retranslateUi(this);
+    for (QPushButton* button : { ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed })
+        button->setToolTip(tr("Menú"));
+    refreshSearchView();
+    retranslateTrayTexts();
+    retranslateDynamicTexts();
+}
+
 void MainWindow::updateGoogleDefine() {}
 void MainWindow::changeGroup(int group)
 {
