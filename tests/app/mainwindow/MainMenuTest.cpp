@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
+#include <QWebFrame>
+#include <QWebView>
 #include <functional>
 
 #include "core/AppLog.h"
@@ -657,6 +659,11 @@ TEST_F(MainMenuTest, LanguageSwitchReappliesEveryTextFromTheCatalogs)
     window->showLoginEmailError(46);
     auto* loginEmail = find<QLineEdit>("lineEditLoginEmail");
     const QString spanishMark = loginEmail->text();
+    // The translation page learns the language through its own function.
+    auto* translatePage = find<QWebView>("webViewGoogleTranslate");
+    translatePage->setHtml("<script>function setUiLanguage(code) { document.title = code; }</script>");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translatePage->page()->mainFrame()->evaluateJavaScript(
+                                                 "typeof setUiLanguage").toString() == "function"; }, 5000));
 
     const Language::LangEnum order[] = { Language::English, Language::Catalan, Language::Russian, Language::Italian,
                                          Language::Spanish };
@@ -673,6 +680,7 @@ TEST_F(MainMenuTest, LanguageSwitchReappliesEveryTextFromTheCatalogs)
         window->slotActionLanguage(language);
         EXPECT_EQ(Language::instance()->language(), language);
         EXPECT_EQ(Settings::instance()->searchPreferences().language, languageCode(language));
+        EXPECT_EQ(translatePage->title(), languageCode(language));
 
         int differing = 0, nonEmpty = 0;
         for (const FormText& text : windowTexts) {
