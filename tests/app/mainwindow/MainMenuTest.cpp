@@ -714,6 +714,15 @@ TEST_F(MainMenuTest, LanguageSwitchReappliesEveryTextFromTheCatalogs)
         }
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(menu()->entryLabel(i)->text(), button(menu(), i)->text());
+        // Every entry's text fits the menu's width after its indent.
+        for (int i = 0; i < Menu::EntryCount; ++i) {
+            QWidget* shown = i < 4 ? static_cast<QWidget*>(menu()->entryLabel(i)) : menu()->entry(i);
+            shown->ensurePolished();
+            const int indent = i < 4 ? menuLabelIndent(i) : (language == Language::Russian ? 10 : 20);
+            const QString text = i < 4 ? menu()->entryLabel(i)->text() : button(menu(), i)->text();
+            EXPECT_LE(indent + shown->fontMetrics().horizontalAdvance(text), menu()->menuWidth() - 4)
+                << kEntryNames[i] << ": " << text.toStdString();
+        }
         EXPECT_EQ(find<QPushButton>("pushButtonMainMenu")->toolTip(), expected("MainWindow", "Menú"));
         EXPECT_EQ(loginEmail->text(), QCoreApplication::translate("GlobalText", spanishMark.toUtf8().constData()));
         if (language == Language::Spanish) {
