@@ -150,6 +150,9 @@ bool MainWindow::switchOnlineOfflineIfNecessary()
 {
     bool changed = false;
     const bool offline = ManagerOffline::instance()->updateOnlineOfflineMode(&changed);
+    // The web look-up tabs need the network.
+    ui->pushButtonGoogleTranslateTab->setEnabled(!offline);
+    ui->pushButtonImagesTab->setEnabled(!offline);
     if (changed)
         updateOnlineOfflineControls();
     return offline;
