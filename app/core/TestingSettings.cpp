@@ -18,6 +18,9 @@ namespace {
 // Deployment values: the product's web-service host and update server.
 const char* const kDefaultServerHost = "ws.zelto.orvantis.example";
 const char* const kDefaultUpdateUrl = "https://download.zelto.orvantis.example/zd/update/";
+// The maker's web site (home, FAQ and contact pages) and the feedback survey.
+const char* const kDefaultWebSiteUrl = "https://www.zelto.orvantis.example";
+const char* const kDefaultFeedbackSiteUrl = "https://survey.orvantis.example";
 
 const int kFakeOperations[] = { ServerInterface::Login, ServerInterface::Logout, ServerInterface::SendPassword,
                                 ServerInterface::CreateAccount, ServerInterface::Search };
@@ -118,6 +121,8 @@ void TestingSettings::restoreDefaults()
     m_analyticsId.clear();
     m_analyticsKey.clear();
     m_serverUrl = defaultServerUrl();
+    m_webSiteUrl = QString::fromLatin1(kDefaultWebSiteUrl);
+    m_feedbackSiteUrl = QString::fromLatin1(kDefaultFeedbackSiteUrl);
     m_serverScheme = QStringLiteral("http");
     m_lookupBaseUrl.clear();
     m_updateUrl = defaultUpdateUrl();

@@ -51,6 +51,10 @@ public:
     // shipped addresses.
     QString lookupBaseUrl() const { return m_lookupBaseUrl; }
     QString updateUrl() const { return m_updateUrl; }
+    // Scheme and host of the maker's web site and of the feedback survey
+    // service; the menu's pages add their paths.
+    QString webSiteUrl() const { return m_webSiteUrl; }
+    QString feedbackSiteUrl() const { return m_feedbackSiteUrl; }
     bool useTestingUpdateUrl() const { return m_useTestingUpdateUrl; }
     bool compressionDisabled() const { return m_compressionDisabled; }
     bool reinstallHooksOption() const { return m_reinstallHooksOption; }
@@ -77,6 +81,8 @@ public:
     // For tests and the stand-in runs, as the file would set them.
     void setServerUrl(const QString& host) { m_serverUrl = host; }
     void setServerScheme(const QString& scheme) { m_serverScheme = scheme; }
+    void setWebSiteUrl(const QString& url) { m_webSiteUrl = url; }
+    void setFeedbackSiteUrl(const QString& url) { m_feedbackSiteUrl = url; }
     void setTimeoutMsecs(int msecs) { m_timeoutMsecs = msecs; }
     void setCompressionDisabled(bool disabled) { m_compressionDisabled = disabled; }
     void setSpeechWavFile(const QString& path) { m_speechWavFile = path; }
@@ -120,6 +126,8 @@ private:
     QString m_serverScheme;
     QString m_updateUrl;
     QString m_lookupBaseUrl;
+    QString m_webSiteUrl;
+    QString m_feedbackSiteUrl;
     bool m_useTestingUpdateUrl;
     bool m_compressionDisabled;
     bool m_reinstallHooksOption;

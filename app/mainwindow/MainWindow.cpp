@@ -89,6 +89,7 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
     tabSelector->setGeometry(32, 26, 15, 6);
 
     createResizeHandles();
+    buildMainMenu();
 
     for (QWidget* widget : std::initializer_list<QWidget*> {
              ui->pushButtonDefineTab, ui->pushButtonTranslateTab, ui->pushButtonGoogleTranslateTab,
@@ -474,11 +475,13 @@ void MainWindow::startNormal(bool startHidden)
     pendingSeqNum = -1;
     fillLoginForm();
     retranslateDynamicTexts();
+    retranslateTrayTexts();
     // A person starts typing the e-mail address at once.
     if (loggedOut)
         ui->lineEditLoginEmail->setFocus();
     if (ui->actionStartSession)
         ui->actionStartSession->setEnabled(loggedOut);
+    refreshMenuState(LoggedOut);
 }
 
 void MainWindow::startCorporate()
@@ -496,6 +499,7 @@ void MainWindow::startCorporate()
     ui->stackedWidget->setCurrentIndex(7);
     ServerInterface::instance()->getContents(Settings::instance()->language(), false);
     pendingSeqNum = -1;
+    refreshMenuState(Corporate);
 }
 
 void MainWindow::fillTranslateLanguageCombos()
@@ -552,6 +556,8 @@ void MainWindow::showLoggedInUi()
     settings->save();
     if (ui->actionStartSession)
         ui->actionStartSession->setEnabled(false);
+    buildMainMenu();
+    refreshMenuState(LoggedIn);
 
     QLineEdit* emailField = loginEmailField();
     QLineEdit* passwordField = loginPasswordField();
@@ -592,6 +598,7 @@ void MainWindow::showLoggedInUi()
 
     searchState = Idle;
     searchHistory = SearchHistory();
+    retranslateTexts();
     ui->pushButtonSearch->setEnabled(!ui->lineEditTerm->currentText().isEmpty());
     ui->pushButtonSearch->setIcon(QIcon(ui->lineEditTerm->currentText().isEmpty()
                                             ? QStringLiteral(":/root/resources/img/lupa-small-disabled.png")

@@ -30,6 +30,7 @@ class QtSingleApplication;
 class QZeltoWebPage;
 class NativeMessageEvent;
 class ScriptBridge;
+class QCustomMainMenu;
 class LookupBridge;
 class QButtonFlickr;
 class QCloseEvent;
@@ -67,6 +68,19 @@ public:
 
     // Construction and start-up (MainWindow.cpp).
     void showLoggedInUi();
+
+    // Main menu (MainWindowMenu.cpp).
+    enum MenuState { LoggedOut, LoggedIn, Corporate };
+    void buildMainMenu();
+    void refreshMenuState(MenuState state);
+    void updateOnlineOfflineControls();
+    QCustomMainMenu* mainMenu() const { return mainMenuPopup; }
+
+    // Menu actions and the interface language (MainWindowMenuActions.cpp).
+    void retranslateDynamicTexts();
+    void retranslateTrayTexts();
+    void setUiLanguageInPages();
+    void refreshMainMenuTexts();
 
     // Log-in page (MainWindowLogin.cpp).
     void autoLogin(bool isRetry);
@@ -265,12 +279,43 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
+signals:
+    // A menu entry asked for a dialog that this build does not have yet;
+    // `dialog` is the dialog's class name.
+    void menuDialogRequested(const QString& dialog);
+
 public slots:
 
     // Menu (MainWindowMenu.cpp).
     void slotShowMainMenu();
     void slotPressCloseMenuButton();
+    void slotCloseMainMenu();
+    void slotNewMenuCollapsibleHelp(bool checked);
+    void slotNewMenuCollapsibleConfiguration(bool checked);
+
+    // Menu actions and the interface language (MainWindowMenuActions.cpp).
     void slotLogoZelto();
+    void slotMenuHowto();
+    void slotMenuFAQ();
+    void slotMenuContact();
+    void slotMenuTermsAndConditions();
+    void slotMenuSendFeedback();
+    void slotMenuAbout();
+    void slotMenuMyAccount();
+    void slotMenuChangePassword();
+    void slotMenuContents();
+    void slotMenuSettings();
+    void slotMenuConnectionOptions();
+    void slotMenuCloseZelto();
+    void slotMenuStartSession();
+    void slotMenuResults();
+    void slotMenuReinstallHooks();
+    void slotActionSpanish();
+    void slotActionEnglish();
+    void slotActionCatalan();
+    void slotActionRussian();
+    void slotActionItalian();
+    void slotActionLanguage(Language::LangEnum language);
 
     // Result tabs and look-ups (MainWindowTabs.cpp).
     void slotChangeToDefineTab();
@@ -388,7 +433,15 @@ private:
     void setPasswordRowVisible(bool visible);
     void clearStoredPassword();
     int runAnswerMessage(int type);
-    void retranslateDynamicTexts();
+
+    // Main menu helpers (MainWindowMenu.cpp, MainWindowMenuActions.cpp).
+    class QPushButton* menuAnchorButton() const;
+    class QPushButton* menuPressedButton() const;
+    void hideMainMenu();
+    // Runs a settings dialog of the menu (or asks for it) and then brings
+    // the log-in form, the tray texts and the search view up to date.
+    void runSettingsDialog(const QString& dialog);
+    void openSitePage(const QString& base, const QString& path);
 
     // Result tabs and look-ups (MainWindowTabs.cpp).
     void updateGoogleDefine();
@@ -456,6 +509,7 @@ private:
 
     // Window.
     bool loggedOut = true;
+    QCustomMainMenu* mainMenuPopup = nullptr;
     QtSingleApplication* application;
     QLabel* searchBarDisabledImage = nullptr;
     QLabel* tabSelector = nullptr;

@@ -1,13 +1,185 @@
-// Main menu in the window; the menu itself comes with its issue.
+// The main menu in the window: built under the menu button in use, opened
+// and closed with its pressed twin, groups expanded and collapsed, and the
+// entries enabled for the log-in state and the online or offline mode.
 #include "mainwindow/MainWindow.h"
 
-void MainWindow::slotShowMainMenu() {}
-void MainWindow::slotPressCloseMenuButton() {}
-void MainWindow::slotLogoZelto() {}
+#include "core/AppLog.h"
+#include "core/Settings.h"
+#include "mainwindow/QCustomMainMenu.h"
+#include "offline/ManagerOffline.h"
+#include "offline/Updater.h"
+#include "services/Analytics.h"
+#include "ui_MainWindow.h"
 
-// Texts set by code after a language change; the menu's own texts come
-// with the menu.
-void MainWindow::retranslateDynamicTexts()
+#include <QCursor>
+#include <QLayout>
+#include <QPushButton>
+
+using Menu = QCustomMainMenu;
+
+void MainWindow::buildMainMenu()
 {
-    retranslateFieldMarks();
+    delete mainMenuPopup;
+    mainMenuPopup = new QCustomMainMenu(Settings::instance()->isCorporate(), this);
+    Menu* menu = mainMenuPopup;
+    menu->retranslate();
+    menu->setMenuWidth(136);
+    connect(menu, &QCustomMainMenu::signalCloseMainMenu, this, &MainWindow::slotCloseMainMenu);
+    menu->setAvailableLanguages(true, true, true, true, false);
+    menu->restyleAll(true, false);
+
+    auto button = [menu](int index) { return static_cast<QPushButton*>(menu->entry(index)); };
+    connect(button(Menu::menuAyuda), &QPushButton::clicked, this, &MainWindow::slotNewMenuCollapsibleHelp);
+    connect(button(Menu::menuConfiguracion), &QPushButton::clicked, this,
+            &MainWindow::slotNewMenuCollapsibleConfiguration);
+    static const struct { int index; void (MainWindow::*slot)(); } wiring[] = {
+        { Menu::submenuSugerencias, &MainWindow::slotMenuSendFeedback },
+        { Menu::submenuHowto, &MainWindow::slotMenuHowto },
+        { Menu::submenuFAQ, &MainWindow::slotMenuFAQ },
+        { Menu::submenuContactar, &MainWindow::slotMenuContact },
+        { Menu::submenuAvisoLegal, &MainWindow::slotMenuTermsAndConditions },
+        { Menu::submenuAcercaDe, &MainWindow::slotMenuAbout },
+        { Menu::submenuMisDatos, &MainWindow::slotMenuMyAccount },
+        { Menu::submenuContrasena, &MainWindow::slotMenuChangePassword },
+        { Menu::submenuBiblioteca, &MainWindow::slotMenuContents },
+        { Menu::submenuPreferencias, &MainWindow::slotMenuSettings },
+        { Menu::submenuConexion, &MainWindow::slotMenuConnectionOptions },
+        { Menu::menuSalir, &MainWindow::slotMenuCloseZelto },
+        { Menu::menuCerrarSesion, &MainWindow::slotMenuCloseSession },
+    };
+    for (const auto& row : wiring)
+        connect(button(row.index), &QPushButton::clicked, this, row.slot);
+
+    menu->hideCorporateEntries();
+    menu->layout()->invalidate();
+    menu->collapseAndFit();
+    if (loggedOut)
+        refreshMenuState(LoggedOut);
+}
+
+// The frame pair serves while either of its buttons is visible; otherwise
+// the pair of the search page does.
+QPushButton* MainWindow::menuAnchorButton() const
+{
+    const bool framePair = menuButton->isVisible() || menuButtonPressed->isVisible();
+    return framePair ? menuButton : ui->pushButtonMainMenu;
+}
+
+QPushButton* MainWindow::menuPressedButton() const
+{
+    const bool framePair = menuButton->isVisible() || menuButtonPressed->isVisible();
+    return framePair ? menuButtonPressed : ui->pushButtonMainMenuPressed;
+}
+
+void MainWindow::hideMainMenu()
+{
+    QPushButton* anchor = menuAnchorButton();
+    QPushButton* pressed = menuPressedButton();
+    mainMenuPopup->collapseAll();
+    mainMenuPopup->hide();
+    pressed->hide();
+    anchor->show();
+}
+
+void MainWindow::slotShowMainMenu()
+{
+    if (!mainMenuPopup)
+        return;
+    if (mainMenuPopup->isVisible()) {
+        hideMainMenu();
+        return;
+    }
+    const QSize size = mainMenuPopup->menuSize(true);
+    mainMenuPopup->refreshLabelStyles();
+    mainMenuPopup->show();
+    QPushButton* anchor = menuAnchorButton();
+    QPushButton* pressed = menuPressedButton();
+    const QPoint corner = anchor->mapToGlobal(QPoint(anchor->width() - size.width(), anchor->height() + 5));
+    anchor->hide();
+    pressed->show();
+    mainMenuPopup->setGeometry(QRect(corner, size));
+    mainMenuPopup->activateWindow();
+    AppLog::instance()->system()->debug(
+        QStringLiteral("ShowMenu: Set window size to %1 %2").arg(size.width()).arg(size.height()));
+}
+
+void MainWindow::slotPressCloseMenuButton()
+{
+    if (mainMenuPopup && mainMenuPopup->isVisible())
+        hideMainMenu();
+}
+
+void MainWindow::slotCloseMainMenu()
+{
+    if (!mainMenuPopup)
+        return;
+    QPushButton* pressed = menuPressedButton();
+    // A click on the pressed button closes the menu through that button.
+    const QPoint cursor = pressed->mapFromGlobal(QCursor::pos());
+    if (cursor.x() >= 0 && cursor.x() < pressed->width() && cursor.y() >= 0 && cursor.y() < pressed->height())
+        return;
+    QPushButton* anchor = menuAnchorButton();
+    mainMenuPopup->collapseAll();
+    mainMenuPopup->close();
+    pressed->hide();
+    anchor->show();
+}
+
+void MainWindow::slotNewMenuCollapsibleHelp(bool checked)
+{
+    for (int i = Menu::submenuHowto; i <= Menu::submenuAcercaDe; ++i)
+        mainMenuPopup->entry(i)->setVisible(checked);
+    mainMenuPopup->styleEntry(Menu::menuAyuda, Menu::GroupHeader, checked, -1, 0);
+    mainMenuPopup->fitSize(false);
+}
+
+void MainWindow::slotNewMenuCollapsibleConfiguration(bool checked)
+{
+    for (int i = Menu::submenuMisDatos; i <= Menu::submenuConexion; ++i)
+        mainMenuPopup->entry(i)->setVisible(checked);
+    mainMenuPopup->styleEntry(Menu::menuConfiguracion, Menu::GroupHeader, checked, -1, 0);
+    mainMenuPopup->fitSize(false);
+}
+
+void MainWindow::refreshMenuState(MenuState state)
+{
+    if (mainMenuPopup) {
+        Menu* menu = mainMenuPopup;
+        const bool loggedIn = state == LoggedIn;
+        const bool corporate = state == Corporate;
+        menu->setEntryEnabled(Menu::menuAyuda, true);
+        menu->setEntryEnabled(Menu::menuConfiguracion, !corporate);
+        for (int index : { Menu::submenuMisDatos, Menu::submenuContrasena, Menu::submenuBiblioteca })
+            menu->setEntryEnabled(index, loggedIn);
+        menu->setEntryEnabled(Menu::submenuPreferencias, true);
+        menu->setEntryEnabled(Menu::submenuConexion, !corporate);
+        menu->setEntryEnabled(Menu::menuCerrarSesion, loggedIn);
+        menu->setEntryEnabled(Menu::menuSalir, true);
+        if (corporate) {
+            for (int index : { Menu::menuConfiguracion, Menu::menuCerrarSesion }) {
+                menu->entry(index)->hide();
+                menu->entryLabel(index)->hide();
+            }
+        }
+    }
+    updateOnlineOfflineControls();
+}
+
+void MainWindow::updateOnlineOfflineControls()
+{
+    const bool offline = ManagerOffline::instance()->isOfflineMode();
+    ui->pushButtonGoogleTranslateTab->setEnabled(!offline);
+    ui->pushButtonImagesTab->setEnabled(!offline);
+    Updater::instance()->setOfflineMode(offline);
+    Analytics::instance()->setOffline(offline);
+    if (!mainMenuPopup)
+        return;
+    auto setEnabled = [this](int index, bool enabled) { mainMenuPopup->entry(index)->setEnabled(enabled); };
+    for (int index : { Menu::submenuHowto, Menu::submenuConexion, Menu::submenuSugerencias, Menu::submenuFAQ,
+                       Menu::submenuContactar })
+        setEnabled(index, !offline);
+    setEnabled(Menu::submenuPreferencias, true);
+    for (int index : { Menu::menuCerrarSesion, Menu::submenuMisDatos, Menu::submenuContrasena,
+                       Menu::submenuBiblioteca })
+        setEnabled(index, !offline && isLoggedIn());
 }

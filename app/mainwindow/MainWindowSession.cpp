@@ -6,6 +6,7 @@
 #include "core/AppLog.h"
 #include "core/Settings.h"
 #include "dialogs/MessageWindow.h"
+#include "mainwindow/QCustomMainMenu.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "offline/ManagerOffline.h"
 #include "services/Analytics.h"
@@ -113,6 +114,11 @@ void MainWindow::showLoggedOutUi()
     ui->toolButtonBack->setEnabled(true);
     ui->toolButtonForward->setEnabled(true);
     ui->actionStartSession->setEnabled(true);
+    if (mainMenuPopup) {
+        mainMenuPopup->setEntryEnabled(QCustomMainMenu::menuConfiguracion, false);
+        mainMenuPopup->entry(QCustomMainMenu::menuConfiguracion)->setEnabled(false);
+    }
+    refreshMenuState(LoggedOut);
 
     if (isMaximized())
         showNormal();
@@ -147,11 +153,8 @@ bool MainWindow::switchOnlineOfflineIfNecessary()
     // The web look-up tabs need the network.
     ui->pushButtonGoogleTranslateTab->setEnabled(!offline);
     ui->pushButtonImagesTab->setEnabled(!offline);
-    if (changed) {
-        // The menu's online/offline entries come with the menu; the
-        // analytics flush follows the mode.
-        Analytics::instance()->setOffline(offline);
-    }
+    if (changed)
+        updateOnlineOfflineControls();
     return offline;
 }
 

@@ -137,6 +137,7 @@ void MainWindow::slotUpdateTabs()
 void MainWindow::retranslateTexts()
 {
     ui->retranslateUi(this);
+    retranslateTrayTexts();
     retranslateDynamicTexts();
     retranslateFieldMarks();
     for (QPushButton* button : { ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed })

@@ -469,4 +469,422 @@ Per utilitzar Zelto a Orvantis Aula has de crear-te un compte nou de Zelto Deskt
         <translation>D&apos;acord</translation>
     </message>
 </context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Tanca</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Maximitza</translation>
+    </message>
+    <message>
+        <source>Minimizar</source>
+        <translation>Minimitza</translation>
+    </message>
+    <message>
+        <source>Menú</source>
+        <translation>Menú</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowClass</name>
+    <message>
+        <source>Zelto</source>
+        <translation>Zelto</translation>
+    </message>
+    <message>
+        <source>¡Usuario creado!</source>
+        <translation>Usuari creat!</translation>
+    </message>
+    <message>
+        <source>¡Revisa tu correo!</source>
+        <translation>Revisa el teu correu!</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado un mensaje a la dirección indicada.
+
+Sigue las instrucciones que encontrarás en ese mensaje para confirmar la creación de tu usuario.
+
+Si ya lo has hecho...</source>
+        <translation>T'hem enviat un missatge a l'adreça indicada.
+
+Segueix les instruccions que trobaràs en aquest missatge per confirmar la creació del teu usuari.
+
+Si ja ho has fet...</translation>
+    </message>
+    <message>
+        <source>Atrás</source>
+        <translation>Enrere</translation>
+    </message>
+    <message>
+        <source>Continuar</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Inicia sesión en &lt;b&gt;Zelto Desktop&lt;/b&gt;</source>
+        <translation>Inicia la sessió a &lt;b&gt;Zelto Desktop&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Correo electrónico</source>
+        <translation>Correu electrònic</translation>
+    </message>
+    <message>
+        <source>Escribe tu correo electrónico</source>
+        <translation>Escriu el teu correu electrònic</translation>
+    </message>
+    <message>
+        <source>¿Aún no estás registrado?</source>
+        <translation>Encara no t'has registrat?</translation>
+    </message>
+    <message>
+        <source>Contraseña</source>
+        <translation>Contrasenya</translation>
+    </message>
+    <message>
+        <source>Deja este campo vacío si no tienes contraseña</source>
+        <translation>Deixa aquest camp buit si no tens contrasenya</translation>
+    </message>
+    <message>
+        <source>Escribe tu contraseña si la tienes</source>
+        <translation>Escriu la contrasenya si en tens</translation>
+    </message>
+    <message>
+        <source>¿Has olvidado tu contraseña?</source>
+        <translation>Has oblidat la contrasenya?</translation>
+    </message>
+    <message>
+        <source>Iniciar sesión automáticamente en este ordenador.</source>
+        <translation>Inicia la sessió automàticament en aquest ordinador.</translation>
+    </message>
+    <message>
+        <source>Iniciar sesión</source>
+        <translation>Inicia la sessió</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Crea una cuenta en &lt;span style=&quot; font-weight:600;&quot;&gt;Zelto Desktop&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Crea un compte a &lt;span style=&quot; font-weight:600;&quot;&gt;Zelto Desktop&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>*Campos obligatorios</source>
+        <translation>*Camps obligatoris</translation>
+    </message>
+    <message>
+        <source>&lt;font color=&quot;#c83e34&quot;&gt;*&lt;/font&gt;Escribe tu correo electrónico</source>
+        <translation>&lt;font color=&quot;#c83e34&quot;&gt;*&lt;/font&gt;Escriu el teu correu electrònic</translation>
+    </message>
+    <message>
+        <source>Deseo recibir actualizaciones de Zelto Desktop, noticias y promociones</source>
+        <translation>Vull rebre actualitzacions de Zelto Desktop, notícies i promocions</translation>
+    </message>
+    <message>
+        <source>Ya tengo usuario</source>
+        <translation>Ja tinc usuari</translation>
+    </message>
+    <message>
+        <source>Empezar a usar Zelto</source>
+        <translation>Comença a fer servir Zelto</translation>
+    </message>
+    <message>
+        <source>Haciendo clic en &quot;Empezar a usar Zelto&quot; aceptas los</source>
+        <translation>En fer clic a &quot;Comença a fer servir Zelto&quot; acceptes els</translation>
+    </message>
+    <message>
+        <source>Términos y condiciones de uso</source>
+        <translation>Termes i condicions d'ús</translation>
+    </message>
+    <message>
+        <source>Crear &lt;b&gt;nueva contraseña&lt;/b&gt;</source>
+        <translation>Crea una &lt;b&gt;contrasenya nova&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Por motivos de seguridad y protección de
+datos, no podemos recuperar tu contraseña.</source>
+        <translation>Per motius de seguretat i protecció de
+dades, no podem recuperar la teva contrasenya.</translation>
+    </message>
+    <message>
+        <source>Si lo deseas, podemos crearte otra
+de forma automática.</source>
+        <translation>Si ho vols, te'n podem crear una altra
+de manera automàtica.</translation>
+    </message>
+    <message>
+        <source>Indica la dirección de correo electrónico
+para recibir la nueva contraseña:</source>
+        <translation>Indica l'adreça de correu electrònic
+on rebràs la contrasenya nova:</translation>
+    </message>
+    <message>
+        <source>Enviar</source>
+        <translation>Envia</translation>
+    </message>
+    <message>
+        <source>Regístrame en Zelto</source>
+        <translation>Registra'm a Zelto</translation>
+    </message>
+    <message>
+        <source>Volver</source>
+        <translation>Torna</translation>
+    </message>
+    <message>
+        <source>Clic para retroceder una búsqueda</source>
+        <translation>Fes clic per tornar a la cerca anterior</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Clic para avanzar una búsqueda</source>
+        <translation>Fes clic per avançar a la cerca següent</translation>
+    </message>
+    <message>
+        <source>Escribe aquí la palabra a buscar</source>
+        <translation>Escriu aquí la paraula que vols cercar</translation>
+    </message>
+    <message>
+        <source>Empieza a usar &lt;b&gt;Zelto Desktop&lt;/b&gt; en un instante</source>
+        <translation>Comença a fer servir &lt;b&gt;Zelto Desktop&lt;/b&gt; en un moment</translation>
+    </message>
+    <message>
+        <source>No mostrar más este vídeo</source>
+        <translation>No tornis a mostrar aquest vídeo</translation>
+    </message>
+    <message>
+        <source>Crear cuenta en Zelto</source>
+        <translation>Crea un compte a Zelto</translation>
+    </message>
+    <message>
+        <source>¡Bienvenido a &lt;b&gt;Zelto Desktop&lt;/b&gt;!</source>
+        <translation>Benvingut a &lt;b&gt;Zelto Desktop&lt;/b&gt;!</translation>
+    </message>
+    <message>
+        <source>¡Zelto está listo para que lo uses!. Recuerda que 
+funciona sobre cualquier documento:</source>
+        <translation>Zelto ja està a punt perquè el facis servir! Recorda que 
+funciona en qualsevol document:</translation>
+    </message>
+    <message>
+        <source>... ¡entre otros muchos más!</source>
+        <translation>... i molts més!</translation>
+    </message>
+    <message>
+        <source>Definiciones</source>
+        <translation>Definicions</translation>
+    </message>
+    <message>
+        <source>Traducciones</source>
+        <translation>Traduccions</translation>
+    </message>
+    <message>
+        <source>Traducción de texto</source>
+        <translation>Traducció de text</translation>
+    </message>
+    <message>
+        <source>Imágenes</source>
+        <translation>Imatges</translation>
+    </message>
+    <message>
+        <source>De:</source>
+        <translation>De:</translation>
+    </message>
+    <message>
+        <source>A:</source>
+        <translation>A:</translation>
+    </message>
+    <message>
+        <source>intercambiar</source>
+        <translation>intercanvia</translation>
+    </message>
+    <message>
+        <source>Traducir</source>
+        <translation>Tradueix</translation>
+    </message>
+    <message>
+        <source>Limpiar</source>
+        <translation>Esborra</translation>
+    </message>
+    <message>
+        <source>Traducción por:</source>
+        <translation>Traducció per:</translation>
+    </message>
+    <message>
+        <source>Encuentra en Google...</source>
+        <translation>Cerca a Google...</translation>
+    </message>
+    <message>
+        <source>Función temporalmente fuera de servicio</source>
+        <translation>Funció temporalment fora de servei</translation>
+    </message>
+    <message>
+        <source>Nueva versión de Zelto</source>
+        <translation>Nova versió de Zelto</translation>
+    </message>
+    <message>
+        <source>La nueva configuración de Zelto necesita información sobre tus idiomas de trabajo preferentes. Por favor, selecciónalos aquí:</source>
+        <translation>La nova configuració de Zelto necessita informació sobre els teus idiomes de treball preferents. Si us plau, tria'ls aquí:</translation>
+    </message>
+    <message>
+        <source>Definir palabras en</source>
+        <translation>Defineix paraules en</translation>
+    </message>
+    <message>
+        <source>Traducir al</source>
+        <translation>Tradueix al</translation>
+    </message>
+    <message>
+        <source>Recuerda que siempre podrás cambiar los contenidos desde la Biblioteca de Contenidos.</source>
+        <translation>Recorda que sempre podràs canviar els continguts des de la Biblioteca de Continguts.</translation>
+    </message>
+    <message>
+        <source>Confirmar</source>
+        <translation>Confirma</translation>
+    </message>
+    <message>
+        <source>¿Tienes cuenta &lt;b&gt;en Zelto&lt;/b&gt;?</source>
+        <translation>Tens compte &lt;b&gt;a Zelto&lt;/b&gt;?</translation>
+    </message>
+    <message>
+        <source>Sí, ya tengo usuario de Zelto.</source>
+        <translation>Sí, ja tinc usuari de Zelto.</translation>
+    </message>
+    <message>
+        <source>No, quiero crear una </source>
+        <translation>No, en vull crear un </translation>
+    </message>
+    <message>
+        <source>GRATIS</source>
+        <translation>GRATIS</translation>
+    </message>
+    <message>
+        <source>¿Por qué hay que tener una cuenta?</source>
+        <translation>Per què cal tenir un compte?</translation>
+    </message>
+    <message>
+        <source>Con una cuenta podrás ordenar los diccionarios de tu biblioteca, guardar tu idioma y otras preferencias. Así podrás disfrutar de Zelto en cualquier ordenador tal y como lo habías configurado.</source>
+        <translation>Amb un compte podràs ordenar els diccionaris de la teva biblioteca, desar el teu idioma i altres preferències. Així podràs gaudir de Zelto en qualsevol ordinador tal com l'havies configurat.</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Usuario &lt;span style=&quot; font-weight:600;&quot;&gt;no validado&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Usuari &lt;span style=&quot; font-weight:600;&quot;&gt;no validat&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>No has validado tu usuario a través del email que te hemos enviado.</source>
+        <translation>No has validat el teu usuari amb el correu que t'hem enviat.</translation>
+    </message>
+    <message>
+        <source>Por favor realiza las siguientes comprobaciones:</source>
+        <translation>Si us plau, fes les comprovacions següents:</translation>
+    </message>
+    <message>
+        <source>- Revisa que el mensaje no haya llegador al buzón de correo no deseado.</source>
+        <translation>- Comprova que el missatge no hagi arribat a la carpeta de correu brossa.</translation>
+    </message>
+    <message>
+        <source>- Verifica que has escrito correctamente tu email.</source>
+        <translation>- Verifica que has escrit correctament el teu correu.</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>Correu</translation>
+    </message>
+    <message>
+        <source>Solicita un nuevo 
+email de activación</source>
+        <translation>Demana un nou 
+correu d'activació</translation>
+    </message>
+    <message>
+        <source>Iniciar Sesión</source>
+        <translation>Inicia la sessió</translation>
+    </message>
+    <message>
+        <source>Biblioteca</source>
+        <translation>Biblioteca</translation>
+    </message>
+    <message>
+        <source>Ayuda</source>
+        <translation>Ajuda</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Zelto Desktop&lt;/b&gt; es así de fácil de usar...</source>
+        <translation>&lt;b&gt;Zelto Desktop&lt;/b&gt; és així de fàcil de fer servir...</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Zelto&lt;/b&gt; se está iniciando...</source>
+        <translation>&lt;b&gt;Zelto&lt;/b&gt; s'està iniciant...</translation>
+    </message>
+</context>
+<context>
+    <name>QCustomMainMenu</name>
+    <message>
+        <source>Cerrar sesión</source>
+        <translation>Tanca la sessió</translation>
+    </message>
+</context>
+<context>
+    <name>QCustomMainMenuClass</name>
+    <message>
+        <source>Ayuda</source>
+        <translation>Ajuda</translation>
+    </message>
+    <message>
+        <source>Cómo usar Zelto</source>
+        <translation>Com fer servir Zelto</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>PMF</translation>
+    </message>
+    <message>
+        <source>Contactar</source>
+        <translation>Contacte</translation>
+    </message>
+    <message>
+        <source>Aviso legal</source>
+        <translation>Avís legal</translation>
+    </message>
+    <message>
+        <source>Sugerencias</source>
+        <translation>Suggeriments</translation>
+    </message>
+    <message>
+        <source>Acerca de</source>
+        <translation>Quant a</translation>
+    </message>
+    <message>
+        <source>Configuración</source>
+        <translation>Configuració</translation>
+    </message>
+    <message>
+        <source>Mis datos</source>
+        <translation>Les meves dades</translation>
+    </message>
+    <message>
+        <source>Contraseña</source>
+        <translation>Contrasenya</translation>
+    </message>
+    <message>
+        <source>Diccionarios</source>
+        <translation>Diccionaris</translation>
+    </message>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferències</translation>
+    </message>
+    <message>
+        <source>Conexión</source>
+        <translation>Connexió</translation>
+    </message>
+    <message>
+        <source>Cerrar sesión</source>
+        <translation>Tanca la sessió</translation>
+    </message>
+    <message>
+        <source>Salir</source>
+        <translation>Surt</translation>
+    </message>
+</context>
 </TS>

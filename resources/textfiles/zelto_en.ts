@@ -469,4 +469,422 @@ To use Zelto in Orvantis Aula you must create a new Zelto Desktop account.</tran
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Minimizar</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Menú</source>
+        <translation>Menu</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowClass</name>
+    <message>
+        <source>Zelto</source>
+        <translation>Zelto</translation>
+    </message>
+    <message>
+        <source>¡Usuario creado!</source>
+        <translation>User created!</translation>
+    </message>
+    <message>
+        <source>¡Revisa tu correo!</source>
+        <translation>Check your e-mail!</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado un mensaje a la dirección indicada.
+
+Sigue las instrucciones que encontrarás en ese mensaje para confirmar la creación de tu usuario.
+
+Si ya lo has hecho...</source>
+        <translation>We have sent a message to the address you gave.
+
+Follow the instructions in that message to confirm your new user.
+
+If you have already done so...</translation>
+    </message>
+    <message>
+        <source>Atrás</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Continuar</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Inicia sesión en &lt;b&gt;Zelto Desktop&lt;/b&gt;</source>
+        <translation>Log in to &lt;b&gt;Zelto Desktop&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Correo electrónico</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Escribe tu correo electrónico</source>
+        <translation>Type your e-mail address</translation>
+    </message>
+    <message>
+        <source>¿Aún no estás registrado?</source>
+        <translation>Not registered yet?</translation>
+    </message>
+    <message>
+        <source>Contraseña</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Deja este campo vacío si no tienes contraseña</source>
+        <translation>Leave this field empty if you have no password</translation>
+    </message>
+    <message>
+        <source>Escribe tu contraseña si la tienes</source>
+        <translation>Type your password if you have one</translation>
+    </message>
+    <message>
+        <source>¿Has olvidado tu contraseña?</source>
+        <translation>Forgot your password?</translation>
+    </message>
+    <message>
+        <source>Iniciar sesión automáticamente en este ordenador.</source>
+        <translation>Log in automatically on this computer.</translation>
+    </message>
+    <message>
+        <source>Iniciar sesión</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Crea una cuenta en &lt;span style=&quot; font-weight:600;&quot;&gt;Zelto Desktop&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Create an account on &lt;span style=&quot; font-weight:600;&quot;&gt;Zelto Desktop&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>*Campos obligatorios</source>
+        <translation>*Required fields</translation>
+    </message>
+    <message>
+        <source>&lt;font color=&quot;#c83e34&quot;&gt;*&lt;/font&gt;Escribe tu correo electrónico</source>
+        <translation>&lt;font color=&quot;#c83e34&quot;&gt;*&lt;/font&gt;Type your e-mail address</translation>
+    </message>
+    <message>
+        <source>Deseo recibir actualizaciones de Zelto Desktop, noticias y promociones</source>
+        <translation>I want to receive Zelto Desktop updates, news and offers</translation>
+    </message>
+    <message>
+        <source>Ya tengo usuario</source>
+        <translation>I already have a user</translation>
+    </message>
+    <message>
+        <source>Empezar a usar Zelto</source>
+        <translation>Start using Zelto</translation>
+    </message>
+    <message>
+        <source>Haciendo clic en &quot;Empezar a usar Zelto&quot; aceptas los</source>
+        <translation>By clicking &quot;Start using Zelto&quot; you accept the</translation>
+    </message>
+    <message>
+        <source>Términos y condiciones de uso</source>
+        <translation>Terms and conditions of use</translation>
+    </message>
+    <message>
+        <source>Crear &lt;b&gt;nueva contraseña&lt;/b&gt;</source>
+        <translation>Create a &lt;b&gt;new password&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Por motivos de seguridad y protección de
+datos, no podemos recuperar tu contraseña.</source>
+        <translation>For security and data protection reasons
+we cannot recover your password.</translation>
+    </message>
+    <message>
+        <source>Si lo deseas, podemos crearte otra
+de forma automática.</source>
+        <translation>If you wish, we can create another
+one for you automatically.</translation>
+    </message>
+    <message>
+        <source>Indica la dirección de correo electrónico
+para recibir la nueva contraseña:</source>
+        <translation>Give the e-mail address
+that will receive the new password:</translation>
+    </message>
+    <message>
+        <source>Enviar</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Regístrame en Zelto</source>
+        <translation>Sign me up for Zelto</translation>
+    </message>
+    <message>
+        <source>Volver</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Clic para retroceder una búsqueda</source>
+        <translation>Click to go back one search</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Clic para avanzar una búsqueda</source>
+        <translation>Click to go forward one search</translation>
+    </message>
+    <message>
+        <source>Escribe aquí la palabra a buscar</source>
+        <translation>Type the word to look up here</translation>
+    </message>
+    <message>
+        <source>Empieza a usar &lt;b&gt;Zelto Desktop&lt;/b&gt; en un instante</source>
+        <translation>Start using &lt;b&gt;Zelto Desktop&lt;/b&gt; in no time</translation>
+    </message>
+    <message>
+        <source>No mostrar más este vídeo</source>
+        <translation>Don't show this video again</translation>
+    </message>
+    <message>
+        <source>Crear cuenta en Zelto</source>
+        <translation>Create a Zelto account</translation>
+    </message>
+    <message>
+        <source>¡Bienvenido a &lt;b&gt;Zelto Desktop&lt;/b&gt;!</source>
+        <translation>Welcome to &lt;b&gt;Zelto Desktop&lt;/b&gt;!</translation>
+    </message>
+    <message>
+        <source>¡Zelto está listo para que lo uses!. Recuerda que 
+funciona sobre cualquier documento:</source>
+        <translation>Zelto is ready for you to use! Remember that 
+it works on any document:</translation>
+    </message>
+    <message>
+        <source>... ¡entre otros muchos más!</source>
+        <translation>... and many more!</translation>
+    </message>
+    <message>
+        <source>Definiciones</source>
+        <translation>Definitions</translation>
+    </message>
+    <message>
+        <source>Traducciones</source>
+        <translation>Translations</translation>
+    </message>
+    <message>
+        <source>Traducción de texto</source>
+        <translation>Text translation</translation>
+    </message>
+    <message>
+        <source>Imágenes</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>De:</source>
+        <translation>From:</translation>
+    </message>
+    <message>
+        <source>A:</source>
+        <translation>To:</translation>
+    </message>
+    <message>
+        <source>intercambiar</source>
+        <translation>swap</translation>
+    </message>
+    <message>
+        <source>Traducir</source>
+        <translation>Translate</translation>
+    </message>
+    <message>
+        <source>Limpiar</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Traducción por:</source>
+        <translation>Translation by:</translation>
+    </message>
+    <message>
+        <source>Encuentra en Google...</source>
+        <translation>Find on Google...</translation>
+    </message>
+    <message>
+        <source>Función temporalmente fuera de servicio</source>
+        <translation>Feature temporarily out of service</translation>
+    </message>
+    <message>
+        <source>Nueva versión de Zelto</source>
+        <translation>New version of Zelto</translation>
+    </message>
+    <message>
+        <source>La nueva configuración de Zelto necesita información sobre tus idiomas de trabajo preferentes. Por favor, selecciónalos aquí:</source>
+        <translation>The new Zelto settings need to know your preferred working languages. Please choose them here:</translation>
+    </message>
+    <message>
+        <source>Definir palabras en</source>
+        <translation>Define words in</translation>
+    </message>
+    <message>
+        <source>Traducir al</source>
+        <translation>Translate into</translation>
+    </message>
+    <message>
+        <source>Recuerda que siempre podrás cambiar los contenidos desde la Biblioteca de Contenidos.</source>
+        <translation>Remember that you can always change the contents in the Contents Library.</translation>
+    </message>
+    <message>
+        <source>Confirmar</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>¿Tienes cuenta &lt;b&gt;en Zelto&lt;/b&gt;?</source>
+        <translation>Do you have a &lt;b&gt;Zelto&lt;/b&gt; account?</translation>
+    </message>
+    <message>
+        <source>Sí, ya tengo usuario de Zelto.</source>
+        <translation>Yes, I already have a Zelto user.</translation>
+    </message>
+    <message>
+        <source>No, quiero crear una </source>
+        <translation>No, I want to create one </translation>
+    </message>
+    <message>
+        <source>GRATIS</source>
+        <translation>FREE</translation>
+    </message>
+    <message>
+        <source>¿Por qué hay que tener una cuenta?</source>
+        <translation>Why do I need an account?</translation>
+    </message>
+    <message>
+        <source>Con una cuenta podrás ordenar los diccionarios de tu biblioteca, guardar tu idioma y otras preferencias. Así podrás disfrutar de Zelto en cualquier ordenador tal y como lo habías configurado.</source>
+        <translation>With an account you can sort the dictionaries of your library and keep your language and other preferences, so you can enjoy Zelto on any computer just as you set it up.</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Usuario &lt;span style=&quot; font-weight:600;&quot;&gt;no validado&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;User &lt;span style=&quot; font-weight:600;&quot;&gt;not validated&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>No has validado tu usuario a través del email que te hemos enviado.</source>
+        <translation>You have not validated your user through the e-mail we sent you.</translation>
+    </message>
+    <message>
+        <source>Por favor realiza las siguientes comprobaciones:</source>
+        <translation>Please check the following:</translation>
+    </message>
+    <message>
+        <source>- Revisa que el mensaje no haya llegador al buzón de correo no deseado.</source>
+        <translation>- Check that the message has not landed in your junk mail folder.</translation>
+    </message>
+    <message>
+        <source>- Verifica que has escrito correctamente tu email.</source>
+        <translation>- Make sure you typed your e-mail correctly.</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Solicita un nuevo 
+email de activación</source>
+        <translation>Ask for a new 
+activation e-mail</translation>
+    </message>
+    <message>
+        <source>Iniciar Sesión</source>
+        <translation>Log In</translation>
+    </message>
+    <message>
+        <source>Biblioteca</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>Ayuda</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Zelto Desktop&lt;/b&gt; es así de fácil de usar...</source>
+        <translation>&lt;b&gt;Zelto Desktop&lt;/b&gt; is this easy to use...</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Zelto&lt;/b&gt; se está iniciando...</source>
+        <translation>&lt;b&gt;Zelto&lt;/b&gt; is starting...</translation>
+    </message>
+</context>
+<context>
+    <name>QCustomMainMenu</name>
+    <message>
+        <source>Cerrar sesión</source>
+        <translation>Log out</translation>
+    </message>
+</context>
+<context>
+    <name>QCustomMainMenuClass</name>
+    <message>
+        <source>Ayuda</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Cómo usar Zelto</source>
+        <translation>How to use Zelto</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>Contactar</source>
+        <translation>Contact</translation>
+    </message>
+    <message>
+        <source>Aviso legal</source>
+        <translation>Legal notice</translation>
+    </message>
+    <message>
+        <source>Sugerencias</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>Acerca de</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Configuración</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Mis datos</source>
+        <translation>My account</translation>
+    </message>
+    <message>
+        <source>Contraseña</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Diccionarios</source>
+        <translation>Dictionaries</translation>
+    </message>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>Conexión</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>Cerrar sesión</source>
+        <translation>Log out</translation>
+    </message>
+    <message>
+        <source>Salir</source>
+        <translation>Exit</translation>
+    </message>
+</context>
 </TS>

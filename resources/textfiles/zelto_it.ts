@@ -469,4 +469,422 @@ Per usare Zelto in Orvantis Aula devi crearti un nuovo account di Zelto Desktop.
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Ingrandisci</translation>
+    </message>
+    <message>
+        <source>Minimizar</source>
+        <translation>Riduci a icona</translation>
+    </message>
+    <message>
+        <source>Menú</source>
+        <translation>Menu</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowClass</name>
+    <message>
+        <source>Zelto</source>
+        <translation>Zelto</translation>
+    </message>
+    <message>
+        <source>¡Usuario creado!</source>
+        <translation>Utente creato!</translation>
+    </message>
+    <message>
+        <source>¡Revisa tu correo!</source>
+        <translation>Controlla la tua posta!</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado un mensaje a la dirección indicada.
+
+Sigue las instrucciones que encontrarás en ese mensaje para confirmar la creación de tu usuario.
+
+Si ya lo has hecho...</source>
+        <translation>Ti abbiamo inviato un messaggio all'indirizzo indicato.
+
+Segui le istruzioni del messaggio per confermare la creazione del tuo utente.
+
+Se lo hai già fatto...</translation>
+    </message>
+    <message>
+        <source>Atrás</source>
+        <translation>Indietro</translation>
+    </message>
+    <message>
+        <source>Continuar</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Inicia sesión en &lt;b&gt;Zelto Desktop&lt;/b&gt;</source>
+        <translation>Accedi a &lt;b&gt;Zelto Desktop&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Correo electrónico</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Escribe tu correo electrónico</source>
+        <translation>Scrivi il tuo indirizzo e-mail</translation>
+    </message>
+    <message>
+        <source>¿Aún no estás registrado?</source>
+        <translation>Non sei ancora registrato?</translation>
+    </message>
+    <message>
+        <source>Contraseña</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Deja este campo vacío si no tienes contraseña</source>
+        <translation>Lascia vuoto questo campo se non hai una password</translation>
+    </message>
+    <message>
+        <source>Escribe tu contraseña si la tienes</source>
+        <translation>Scrivi la password se ne hai una</translation>
+    </message>
+    <message>
+        <source>¿Has olvidado tu contraseña?</source>
+        <translation>Hai dimenticato la password?</translation>
+    </message>
+    <message>
+        <source>Iniciar sesión automáticamente en este ordenador.</source>
+        <translation>Accedi automaticamente su questo computer.</translation>
+    </message>
+    <message>
+        <source>Iniciar sesión</source>
+        <translation>Accedi</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Crea una cuenta en &lt;span style=&quot; font-weight:600;&quot;&gt;Zelto Desktop&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Crea un account su &lt;span style=&quot; font-weight:600;&quot;&gt;Zelto Desktop&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>*Campos obligatorios</source>
+        <translation>*Campi obbligatori</translation>
+    </message>
+    <message>
+        <source>&lt;font color=&quot;#c83e34&quot;&gt;*&lt;/font&gt;Escribe tu correo electrónico</source>
+        <translation>&lt;font color=&quot;#c83e34&quot;&gt;*&lt;/font&gt;Scrivi il tuo indirizzo e-mail</translation>
+    </message>
+    <message>
+        <source>Deseo recibir actualizaciones de Zelto Desktop, noticias y promociones</source>
+        <translation>Desidero ricevere aggiornamenti di Zelto Desktop, notizie e promozioni</translation>
+    </message>
+    <message>
+        <source>Ya tengo usuario</source>
+        <translation>Ho già un utente</translation>
+    </message>
+    <message>
+        <source>Empezar a usar Zelto</source>
+        <translation>Inizia a usare Zelto</translation>
+    </message>
+    <message>
+        <source>Haciendo clic en &quot;Empezar a usar Zelto&quot; aceptas los</source>
+        <translation>Facendo clic su &quot;Inizia a usare Zelto&quot; accetti i</translation>
+    </message>
+    <message>
+        <source>Términos y condiciones de uso</source>
+        <translation>Termini e condizioni d'uso</translation>
+    </message>
+    <message>
+        <source>Crear &lt;b&gt;nueva contraseña&lt;/b&gt;</source>
+        <translation>Crea una &lt;b&gt;nuova password&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Por motivos de seguridad y protección de
+datos, no podemos recuperar tu contraseña.</source>
+        <translation>Per motivi di sicurezza e protezione dei
+dati, non possiamo recuperare la tua password.</translation>
+    </message>
+    <message>
+        <source>Si lo deseas, podemos crearte otra
+de forma automática.</source>
+        <translation>Se vuoi, possiamo crearne un'altra
+automaticamente.</translation>
+    </message>
+    <message>
+        <source>Indica la dirección de correo electrónico
+para recibir la nueva contraseña:</source>
+        <translation>Indica l'indirizzo e-mail
+a cui inviare la nuova password:</translation>
+    </message>
+    <message>
+        <source>Enviar</source>
+        <translation>Invia</translation>
+    </message>
+    <message>
+        <source>Regístrame en Zelto</source>
+        <translation>Registrami su Zelto</translation>
+    </message>
+    <message>
+        <source>Volver</source>
+        <translation>Indietro</translation>
+    </message>
+    <message>
+        <source>Clic para retroceder una búsqueda</source>
+        <translation>Fai clic per tornare alla ricerca precedente</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Clic para avanzar una búsqueda</source>
+        <translation>Fai clic per passare alla ricerca successiva</translation>
+    </message>
+    <message>
+        <source>Escribe aquí la palabra a buscar</source>
+        <translation>Scrivi qui la parola da cercare</translation>
+    </message>
+    <message>
+        <source>Empieza a usar &lt;b&gt;Zelto Desktop&lt;/b&gt; en un instante</source>
+        <translation>Inizia a usare &lt;b&gt;Zelto Desktop&lt;/b&gt; in un attimo</translation>
+    </message>
+    <message>
+        <source>No mostrar más este vídeo</source>
+        <translation>Non mostrare più questo video</translation>
+    </message>
+    <message>
+        <source>Crear cuenta en Zelto</source>
+        <translation>Crea un account Zelto</translation>
+    </message>
+    <message>
+        <source>¡Bienvenido a &lt;b&gt;Zelto Desktop&lt;/b&gt;!</source>
+        <translation>Benvenuto in &lt;b&gt;Zelto Desktop&lt;/b&gt;!</translation>
+    </message>
+    <message>
+        <source>¡Zelto está listo para que lo uses!. Recuerda que 
+funciona sobre cualquier documento:</source>
+        <translation>Zelto è pronto per l'uso! Ricorda che 
+funziona su qualsiasi documento:</translation>
+    </message>
+    <message>
+        <source>... ¡entre otros muchos más!</source>
+        <translation>... e molti altri!</translation>
+    </message>
+    <message>
+        <source>Definiciones</source>
+        <translation>Definizioni</translation>
+    </message>
+    <message>
+        <source>Traducciones</source>
+        <translation>Traduzioni</translation>
+    </message>
+    <message>
+        <source>Traducción de texto</source>
+        <translation>Traduzione di testo</translation>
+    </message>
+    <message>
+        <source>Imágenes</source>
+        <translation>Immagini</translation>
+    </message>
+    <message>
+        <source>De:</source>
+        <translation>Da:</translation>
+    </message>
+    <message>
+        <source>A:</source>
+        <translation>A:</translation>
+    </message>
+    <message>
+        <source>intercambiar</source>
+        <translation>scambia</translation>
+    </message>
+    <message>
+        <source>Traducir</source>
+        <translation>Traduci</translation>
+    </message>
+    <message>
+        <source>Limpiar</source>
+        <translation>Cancella</translation>
+    </message>
+    <message>
+        <source>Traducción por:</source>
+        <translation>Traduzione di:</translation>
+    </message>
+    <message>
+        <source>Encuentra en Google...</source>
+        <translation>Trova su Google...</translation>
+    </message>
+    <message>
+        <source>Función temporalmente fuera de servicio</source>
+        <translation>Funzione temporaneamente non disponibile</translation>
+    </message>
+    <message>
+        <source>Nueva versión de Zelto</source>
+        <translation>Nuova versione di Zelto</translation>
+    </message>
+    <message>
+        <source>La nueva configuración de Zelto necesita información sobre tus idiomas de trabajo preferentes. Por favor, selecciónalos aquí:</source>
+        <translation>La nuova configurazione di Zelto ha bisogno delle tue lingue di lavoro preferite. Selezionale qui:</translation>
+    </message>
+    <message>
+        <source>Definir palabras en</source>
+        <translation>Definisci parole in</translation>
+    </message>
+    <message>
+        <source>Traducir al</source>
+        <translation>Traduci in</translation>
+    </message>
+    <message>
+        <source>Recuerda que siempre podrás cambiar los contenidos desde la Biblioteca de Contenidos.</source>
+        <translation>Ricorda che potrai sempre cambiare i contenuti dalla Biblioteca dei Contenuti.</translation>
+    </message>
+    <message>
+        <source>Confirmar</source>
+        <translation>Conferma</translation>
+    </message>
+    <message>
+        <source>¿Tienes cuenta &lt;b&gt;en Zelto&lt;/b&gt;?</source>
+        <translation>Hai un account &lt;b&gt;Zelto&lt;/b&gt;?</translation>
+    </message>
+    <message>
+        <source>Sí, ya tengo usuario de Zelto.</source>
+        <translation>Sì, ho già un utente Zelto.</translation>
+    </message>
+    <message>
+        <source>No, quiero crear una </source>
+        <translation>No, voglio crearne uno </translation>
+    </message>
+    <message>
+        <source>GRATIS</source>
+        <translation>GRATIS</translation>
+    </message>
+    <message>
+        <source>¿Por qué hay que tener una cuenta?</source>
+        <translation>Perché serve un account?</translation>
+    </message>
+    <message>
+        <source>Con una cuenta podrás ordenar los diccionarios de tu biblioteca, guardar tu idioma y otras preferencias. Así podrás disfrutar de Zelto en cualquier ordenador tal y como lo habías configurado.</source>
+        <translation>Con un account potrai ordinare i dizionari della tua biblioteca, salvare la lingua e le altre preferenze. Così potrai usare Zelto su qualsiasi computer così come l'avevi configurato.</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Usuario &lt;span style=&quot; font-weight:600;&quot;&gt;no validado&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Utente &lt;span style=&quot; font-weight:600;&quot;&gt;non convalidato&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>No has validado tu usuario a través del email que te hemos enviado.</source>
+        <translation>Non hai convalidato il tuo utente tramite l'e-mail che ti abbiamo inviato.</translation>
+    </message>
+    <message>
+        <source>Por favor realiza las siguientes comprobaciones:</source>
+        <translation>Per favore, esegui i seguenti controlli:</translation>
+    </message>
+    <message>
+        <source>- Revisa que el mensaje no haya llegador al buzón de correo no deseado.</source>
+        <translation>- Controlla che il messaggio non sia finito nella posta indesiderata.</translation>
+    </message>
+    <message>
+        <source>- Verifica que has escrito correctamente tu email.</source>
+        <translation>- Verifica di aver scritto correttamente la tua e-mail.</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Solicita un nuevo 
+email de activación</source>
+        <translation>Richiedi una nuova 
+e-mail di attivazione</translation>
+    </message>
+    <message>
+        <source>Iniciar Sesión</source>
+        <translation>Accedi</translation>
+    </message>
+    <message>
+        <source>Biblioteca</source>
+        <translation>Biblioteca</translation>
+    </message>
+    <message>
+        <source>Ayuda</source>
+        <translation>Aiuto</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Zelto Desktop&lt;/b&gt; es así de fácil de usar...</source>
+        <translation>&lt;b&gt;Zelto Desktop&lt;/b&gt; è così facile da usare...</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Zelto&lt;/b&gt; se está iniciando...</source>
+        <translation>&lt;b&gt;Zelto&lt;/b&gt; si sta avviando...</translation>
+    </message>
+</context>
+<context>
+    <name>QCustomMainMenu</name>
+    <message>
+        <source>Cerrar sesión</source>
+        <translation>Esci dall'account</translation>
+    </message>
+</context>
+<context>
+    <name>QCustomMainMenuClass</name>
+    <message>
+        <source>Ayuda</source>
+        <translation>Aiuto</translation>
+    </message>
+    <message>
+        <source>Cómo usar Zelto</source>
+        <translation>Come usare Zelto</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message>
+        <source>Contactar</source>
+        <translation>Contatti</translation>
+    </message>
+    <message>
+        <source>Aviso legal</source>
+        <translation>Note legali</translation>
+    </message>
+    <message>
+        <source>Sugerencias</source>
+        <translation>Suggerimenti</translation>
+    </message>
+    <message>
+        <source>Acerca de</source>
+        <translation>Informazioni</translation>
+    </message>
+    <message>
+        <source>Configuración</source>
+        <translation>Impostazioni</translation>
+    </message>
+    <message>
+        <source>Mis datos</source>
+        <translation>I miei dati</translation>
+    </message>
+    <message>
+        <source>Contraseña</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Diccionarios</source>
+        <translation>Dizionari</translation>
+    </message>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferenze</translation>
+    </message>
+    <message>
+        <source>Conexión</source>
+        <translation>Connessione</translation>
+    </message>
+    <message>
+        <source>Cerrar sesión</source>
+        <translation>Esci dall'account</translation>
+    </message>
+    <message>
+        <source>Salir</source>
+        <translation>Esci</translation>
+    </message>
+</context>
 </TS>

@@ -469,4 +469,422 @@ Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop
         <translation>ОК</translation>
     </message>
 </context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Развернуть</translation>
+    </message>
+    <message>
+        <source>Minimizar</source>
+        <translation>Свернуть</translation>
+    </message>
+    <message>
+        <source>Menú</source>
+        <translation>Меню</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowClass</name>
+    <message>
+        <source>Zelto</source>
+        <translation>Zelto</translation>
+    </message>
+    <message>
+        <source>¡Usuario creado!</source>
+        <translation>Пользователь создан!</translation>
+    </message>
+    <message>
+        <source>¡Revisa tu correo!</source>
+        <translation>Проверьте почту!</translation>
+    </message>
+    <message>
+        <source>Te hemos enviado un mensaje a la dirección indicada.
+
+Sigue las instrucciones que encontrarás en ese mensaje para confirmar la creación de tu usuario.
+
+Si ya lo has hecho...</source>
+        <translation>Мы отправили письмо на указанный адрес.
+
+Следуйте инструкциям из письма, чтобы подтвердить создание пользователя.
+
+Если вы уже это сделали...</translation>
+    </message>
+    <message>
+        <source>Atrás</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Continuar</source>
+        <translation>Продолжить</translation>
+    </message>
+    <message>
+        <source>Inicia sesión en &lt;b&gt;Zelto Desktop&lt;/b&gt;</source>
+        <translation>Вход в &lt;b&gt;Zelto Desktop&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Correo electrónico</source>
+        <translation>Эл. почта</translation>
+    </message>
+    <message>
+        <source>Escribe tu correo electrónico</source>
+        <translation>Введите адрес эл. почты</translation>
+    </message>
+    <message>
+        <source>¿Aún no estás registrado?</source>
+        <translation>Ещё не зарегистрированы?</translation>
+    </message>
+    <message>
+        <source>Contraseña</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>Deja este campo vacío si no tienes contraseña</source>
+        <translation>Оставьте поле пустым, если у вас нет пароля</translation>
+    </message>
+    <message>
+        <source>Escribe tu contraseña si la tienes</source>
+        <translation>Введите пароль, если он есть</translation>
+    </message>
+    <message>
+        <source>¿Has olvidado tu contraseña?</source>
+        <translation>Забыли пароль?</translation>
+    </message>
+    <message>
+        <source>Iniciar sesión automáticamente en este ordenador.</source>
+        <translation>Входить автоматически на этом компьютере.</translation>
+    </message>
+    <message>
+        <source>Iniciar sesión</source>
+        <translation>Войти</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Crea una cuenta en &lt;span style=&quot; font-weight:600;&quot;&gt;Zelto Desktop&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Создайте аккаунт &lt;span style=&quot; font-weight:600;&quot;&gt;Zelto Desktop&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>*Campos obligatorios</source>
+        <translation>*Обязательные поля</translation>
+    </message>
+    <message>
+        <source>&lt;font color=&quot;#c83e34&quot;&gt;*&lt;/font&gt;Escribe tu correo electrónico</source>
+        <translation>&lt;font color=&quot;#c83e34&quot;&gt;*&lt;/font&gt;Введите адрес эл. почты</translation>
+    </message>
+    <message>
+        <source>Deseo recibir actualizaciones de Zelto Desktop, noticias y promociones</source>
+        <translation>Хочу получать обновления Zelto Desktop, новости и акции</translation>
+    </message>
+    <message>
+        <source>Ya tengo usuario</source>
+        <translation>У меня уже есть аккаунт</translation>
+    </message>
+    <message>
+        <source>Empezar a usar Zelto</source>
+        <translation>Начать работу с Zelto</translation>
+    </message>
+    <message>
+        <source>Haciendo clic en &quot;Empezar a usar Zelto&quot; aceptas los</source>
+        <translation>Нажимая «Начать работу с Zelto», вы принимаете</translation>
+    </message>
+    <message>
+        <source>Términos y condiciones de uso</source>
+        <translation>условия использования</translation>
+    </message>
+    <message>
+        <source>Crear &lt;b&gt;nueva contraseña&lt;/b&gt;</source>
+        <translation>Создать &lt;b&gt;новый пароль&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Por motivos de seguridad y protección de
+datos, no podemos recuperar tu contraseña.</source>
+        <translation>По соображениям безопасности и защиты
+данных мы не можем восстановить пароль.</translation>
+    </message>
+    <message>
+        <source>Si lo deseas, podemos crearte otra
+de forma automática.</source>
+        <translation>Если хотите, мы можем автоматически
+создать новый.</translation>
+    </message>
+    <message>
+        <source>Indica la dirección de correo electrónico
+para recibir la nueva contraseña:</source>
+        <translation>Укажите адрес эл. почты,
+на который придёт новый пароль:</translation>
+    </message>
+    <message>
+        <source>Enviar</source>
+        <translation>Отправить</translation>
+    </message>
+    <message>
+        <source>Regístrame en Zelto</source>
+        <translation>Зарегистрироваться в Zelto</translation>
+    </message>
+    <message>
+        <source>Volver</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Clic para retroceder una búsqueda</source>
+        <translation>Нажмите, чтобы вернуться к предыдущему поиску</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Clic para avanzar una búsqueda</source>
+        <translation>Нажмите, чтобы перейти к следующему поиску</translation>
+    </message>
+    <message>
+        <source>Escribe aquí la palabra a buscar</source>
+        <translation>Введите здесь слово для поиска</translation>
+    </message>
+    <message>
+        <source>Empieza a usar &lt;b&gt;Zelto Desktop&lt;/b&gt; en un instante</source>
+        <translation>Начните работу с &lt;b&gt;Zelto Desktop&lt;/b&gt; за минуту</translation>
+    </message>
+    <message>
+        <source>No mostrar más este vídeo</source>
+        <translation>Больше не показывать это видео</translation>
+    </message>
+    <message>
+        <source>Crear cuenta en Zelto</source>
+        <translation>Создать аккаунт Zelto</translation>
+    </message>
+    <message>
+        <source>¡Bienvenido a &lt;b&gt;Zelto Desktop&lt;/b&gt;!</source>
+        <translation>Добро пожаловать в &lt;b&gt;Zelto Desktop&lt;/b&gt;!</translation>
+    </message>
+    <message>
+        <source>¡Zelto está listo para que lo uses!. Recuerda que 
+funciona sobre cualquier documento:</source>
+        <translation>Zelto готов к работе! Помните, что 
+он работает с любым документом:</translation>
+    </message>
+    <message>
+        <source>... ¡entre otros muchos más!</source>
+        <translation>... и многими другими!</translation>
+    </message>
+    <message>
+        <source>Definiciones</source>
+        <translation>Определения</translation>
+    </message>
+    <message>
+        <source>Traducciones</source>
+        <translation>Переводы</translation>
+    </message>
+    <message>
+        <source>Traducción de texto</source>
+        <translation>Перевод текста</translation>
+    </message>
+    <message>
+        <source>Imágenes</source>
+        <translation>Изображения</translation>
+    </message>
+    <message>
+        <source>De:</source>
+        <translation>С:</translation>
+    </message>
+    <message>
+        <source>A:</source>
+        <translation>На:</translation>
+    </message>
+    <message>
+        <source>intercambiar</source>
+        <translation>поменять</translation>
+    </message>
+    <message>
+        <source>Traducir</source>
+        <translation>Перевести</translation>
+    </message>
+    <message>
+        <source>Limpiar</source>
+        <translation>Очистить</translation>
+    </message>
+    <message>
+        <source>Traducción por:</source>
+        <translation>Перевод:</translation>
+    </message>
+    <message>
+        <source>Encuentra en Google...</source>
+        <translation>Найти в Google...</translation>
+    </message>
+    <message>
+        <source>Función temporalmente fuera de servicio</source>
+        <translation>Функция временно недоступна</translation>
+    </message>
+    <message>
+        <source>Nueva versión de Zelto</source>
+        <translation>Новая версия Zelto</translation>
+    </message>
+    <message>
+        <source>La nueva configuración de Zelto necesita información sobre tus idiomas de trabajo preferentes. Por favor, selecciónalos aquí:</source>
+        <translation>Новым настройкам Zelto нужны ваши основные рабочие языки. Выберите их здесь:</translation>
+    </message>
+    <message>
+        <source>Definir palabras en</source>
+        <translation>Определять слова на</translation>
+    </message>
+    <message>
+        <source>Traducir al</source>
+        <translation>Переводить на</translation>
+    </message>
+    <message>
+        <source>Recuerda que siempre podrás cambiar los contenidos desde la Biblioteca de Contenidos.</source>
+        <translation>Помните, что содержимое всегда можно изменить в Библиотеке.</translation>
+    </message>
+    <message>
+        <source>Confirmar</source>
+        <translation>Подтвердить</translation>
+    </message>
+    <message>
+        <source>¿Tienes cuenta &lt;b&gt;en Zelto&lt;/b&gt;?</source>
+        <translation>У вас есть аккаунт &lt;b&gt;Zelto&lt;/b&gt;?</translation>
+    </message>
+    <message>
+        <source>Sí, ya tengo usuario de Zelto.</source>
+        <translation>Да, у меня уже есть аккаунт Zelto.</translation>
+    </message>
+    <message>
+        <source>No, quiero crear una </source>
+        <translation>Нет, хочу создать </translation>
+    </message>
+    <message>
+        <source>GRATIS</source>
+        <translation>БЕСПЛАТНО</translation>
+    </message>
+    <message>
+        <source>¿Por qué hay que tener una cuenta?</source>
+        <translation>Зачем нужен аккаунт?</translation>
+    </message>
+    <message>
+        <source>Con una cuenta podrás ordenar los diccionarios de tu biblioteca, guardar tu idioma y otras preferencias. Así podrás disfrutar de Zelto en cualquier ordenador tal y como lo habías configurado.</source>
+        <translation>С аккаунтом вы сможете упорядочить словари библиотеки и сохранить язык и другие настройки, чтобы пользоваться Zelto на любом компьютере так, как вы его настроили.</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Usuario &lt;span style=&quot; font-weight:600;&quot;&gt;no validado&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Пользователь &lt;span style=&quot; font-weight:600;&quot;&gt;не подтверждён&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>No has validado tu usuario a través del email que te hemos enviado.</source>
+        <translation>Вы не подтвердили пользователя по письму, которое мы отправили.</translation>
+    </message>
+    <message>
+        <source>Por favor realiza las siguientes comprobaciones:</source>
+        <translation>Пожалуйста, проверьте следующее:</translation>
+    </message>
+    <message>
+        <source>- Revisa que el mensaje no haya llegador al buzón de correo no deseado.</source>
+        <translation>- Убедитесь, что письмо не попало в папку «Спам».</translation>
+    </message>
+    <message>
+        <source>- Verifica que has escrito correctamente tu email.</source>
+        <translation>- Проверьте, правильно ли введён адрес эл. почты.</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>Эл. почта</translation>
+    </message>
+    <message>
+        <source>Solicita un nuevo 
+email de activación</source>
+        <translation>Запросить новое 
+письмо активации</translation>
+    </message>
+    <message>
+        <source>Iniciar Sesión</source>
+        <translation>Войти</translation>
+    </message>
+    <message>
+        <source>Biblioteca</source>
+        <translation>Библиотека</translation>
+    </message>
+    <message>
+        <source>Ayuda</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Zelto Desktop&lt;/b&gt; es así de fácil de usar...</source>
+        <translation>&lt;b&gt;Zelto Desktop&lt;/b&gt; — это очень просто...</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Zelto&lt;/b&gt; se está iniciando...</source>
+        <translation>&lt;b&gt;Zelto&lt;/b&gt; запускается...</translation>
+    </message>
+</context>
+<context>
+    <name>QCustomMainMenu</name>
+    <message>
+        <source>Cerrar sesión</source>
+        <translation>Выйти</translation>
+    </message>
+</context>
+<context>
+    <name>QCustomMainMenuClass</name>
+    <message>
+        <source>Ayuda</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <source>Cómo usar Zelto</source>
+        <translation>Как пользоваться</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>Вопросы</translation>
+    </message>
+    <message>
+        <source>Contactar</source>
+        <translation>Связаться</translation>
+    </message>
+    <message>
+        <source>Aviso legal</source>
+        <translation>Правовая инф.</translation>
+    </message>
+    <message>
+        <source>Sugerencias</source>
+        <translation>Предложения</translation>
+    </message>
+    <message>
+        <source>Acerca de</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>Configuración</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Mis datos</source>
+        <translation>Мои данные</translation>
+    </message>
+    <message>
+        <source>Contraseña</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>Diccionarios</source>
+        <translation>Словари</translation>
+    </message>
+    <message>
+        <source>Preferencias</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>Conexión</source>
+        <translation>Подключение</translation>
+    </message>
+    <message>
+        <source>Cerrar sesión</source>
+        <translation>Выйти</translation>
+    </message>
+    <message>
+        <source>Salir</source>
+        <translation>Выход</translation>
+    </message>
+</context>
 </TS>

@@ -339,7 +339,13 @@ TEST(MainWindowFormTest, SearchPageWidgetProperties)
         SCOPED_TRACE(w.name);
         QWidget* widget = form.find<QWidget>(w.name);
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->minimumSize(), w.minimum);
+        if (qobject_cast<QComboBox*>(widget)) {
+            // The window's style sheet gives every combo box a minimum width of 6em.
+            EXPECT_GE(widget->minimumWidth(), w.minimum.width());
+            EXPECT_EQ(widget->minimumHeight(), w.minimum.height());
+        } else {
+            EXPECT_EQ(widget->minimumSize(), w.minimum);
+        }
         EXPECT_EQ(widget->maximumSize(), w.maximum);
         EXPECT_EQ(widget->sizePolicy().horizontalPolicy(), w.horizontal);
         EXPECT_EQ(widget->sizePolicy().verticalPolicy(), w.vertical);
@@ -352,7 +358,8 @@ TEST(MainWindowFormTest, SearchPageWidgetProperties)
     EXPECT_TRUE(form.ui.lineEditTerm->isEditable());
     EXPECT_FALSE(form.ui.lineEditTerm->duplicatesEnabled());
     EXPECT_EQ(form.ui.lineEditTerm->focusPolicy(), Qt::StrongFocus);
-    EXPECT_EQ(form.ui.lineEditTerm->font().family(), QString("Arial,Sans-serif"));
+    // The style sheet's font family ("Arial, Sans-serif") wins over the form's.
+    EXPECT_EQ(form.ui.lineEditTerm->font().family(), QString("Arial"));
     EXPECT_EQ(form.ui.toolButtonBack->arrowType(), Qt::LeftArrow);
     EXPECT_EQ(form.ui.toolButtonForward->arrowType(), Qt::RightArrow);
     EXPECT_EQ(form.ui.toolButtonBack->focusPolicy(), Qt::NoFocus);

@@ -1,0 +1,255 @@
+// What the main menu's entries do: usage events, dialogs, pages of the
+// maker's sites in the browser, the how-to panel and the end of the
+// program; and the interface-language switch with the texts that code sets.
+#include "mainwindow/MainWindow.h"
+
+#include "capture/OrvantisHooks.h"
+#include "capture/ShellUtils.h"
+#include "core/AppLog.h"
+#include "core/Language.h"
+#include "core/QtSingleApplication.h"
+#include "core/Settings.h"
+#include "core/TestingSettings.h"
+#include "dialogs/AboutWindow.h"
+#include "dialogs/TermsConditionsWindow.h"
+#include "mainwindow/QCustomMainMenu.h"
+#include "services/Analytics.h"
+#include "ui_MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QWebFrame>
+#include <QWebView>
+
+namespace {
+
+void queueEvent(const char* name)
+{
+    Analytics::instance()->event(QString::fromLatin1(name));
+}
+
+// The English pages serve the languages that have no Spanish-speaking
+// public: English, Russian and (but for the home page) Italian.
+bool englishPages(int language, bool italianToo)
+{
+    return language == Language::English || language == Language::Russian
+           || (italianToo && language == Language::Italian);
+}
+
+int runningLanguage() { return Language::instance()->language(); }
+
+} // namespace
+
+void MainWindow::openSitePage(const QString& base, const QString& path)
+{
+    QString address = base;
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    shellOpen(address + path, QString());
+}
+
+void MainWindow::slotLogoZelto()
+{
+    openSitePage(TestingSettings::instance()->webSiteUrl(),
+                 englishPages(runningLanguage(), false) ? QStringLiteral("/en/inicio.html")
+                                                       : QStringLiteral("/es/inicio.html"));
+}
+
+void MainWindow::slotMenuFAQ()
+{
+    queueEvent("UI.Menu.FAQ");
+    openSitePage(TestingSettings::instance()->webSiteUrl(),
+                 englishPages(runningLanguage(), true) ? QStringLiteral("/en_us/faq/")
+                                                      : QStringLiteral("/es_es/preguntas-frecuentes/"));
+}
+
+void MainWindow::slotMenuContact()
+{
+    queueEvent("UI.Menu.Contact");
+    openSitePage(TestingSettings::instance()->webSiteUrl(),
+                 englishPages(runningLanguage(), true) ? QStringLiteral("/en_us/contact-users/")
+                                                      : QStringLiteral("/es_es/contacto-usuarios/"));
+}
+
+void MainWindow::slotMenuSendFeedback()
+{
+    // The survey follows the stored interface language; the event goes after the page.
+    openSitePage(TestingSettings::instance()->feedbackSiteUrl(),
+                 englishPages(Settings::instance()->language(), true) ? QStringLiteral("/s/your-opinion-matters-us")
+                                                                      : QStringLiteral("/s/zd-ayudanos-a-mejorar"));
+    queueEvent("UI.MainWindow.SendFeedback");
+}
+
+void MainWindow::slotMenuTermsAndConditions()
+{
+    queueEvent("UI.Menu.TermsConditions");
+    TermsConditionsWindow dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::slotMenuAbout()
+{
+    queueEvent("UI.Menu.About");
+    AboutWindow dialog(this);
+    dialog.exec();
+}
+
+// Dialogs that this build does not have yet are asked for by name; whoever
+// provides them answers the signal while it is emitted, modally.
+void MainWindow::slotMenuMyAccount()
+{
+    queueEvent("UI.Menu.MyAccount");
+    AppLog::instance()->system()->info("Menu: MyAccountWindow requested");
+    emit menuDialogRequested(QStringLiteral("MyAccountWindow"));
+}
+
+void MainWindow::slotMenuChangePassword()
+{
+    queueEvent("UI.Menu.ChangePassword");
+    AppLog::instance()->system()->info("Menu: ChangePasswordWindow requested");
+    emit menuDialogRequested(QStringLiteral("ChangePasswordWindow"));
+}
+
+void MainWindow::slotMenuContents()
+{
+    queueEvent("UI.Menu.Contents");
+    runSettingsDialog(QStringLiteral("LibraryWindow"));
+}
+
+void MainWindow::slotMenuSettings()
+{
+    queueEvent("UI.Menu.Settings");
+    runSettingsDialog(QStringLiteral("SettingsWindow"));
+}
+
+void MainWindow::slotMenuResults()
+{
+    queueEvent("UI.Menu.Results");
+    runSettingsDialog(QStringLiteral("ResultsWindow"));
+}
+
+void MainWindow::slotMenuConnectionOptions()
+{
+    queueEvent("UI.Menu.ConnectionOptions");
+    AppLog::instance()->system()->info("Menu: ProxyWindow requested");
+    emit menuDialogRequested(QStringLiteral("ProxyWindow"));
+    slotRefreshProxySettings();
+}
+
+void MainWindow::runSettingsDialog(const QString& dialog)
+{
+    Settings* settings = Settings::instance();
+    const int captureCombo = settings->captureCombo();
+    AppLog::instance()->system()->info(QStringLiteral("Menu: %1 requested").arg(dialog));
+    emit menuDialogRequested(dialog);
+    fillLoginForm();
+    settings->save();
+    slotClearPassword();
+    if (settings->captureCombo() != captureCombo) {
+        retranslateTrayTexts();
+        refreshSearchView();
+    }
+}
+
+void MainWindow::slotMenuHowto()
+{
+    showPanel(9, true);
+    if (mainMenuPopup && mainMenuPopup->isVisible())
+        slotShowMainMenu();
+    ui->stackedWidget->setCurrentWidget(ui->searchTerm);
+    resize(sizeHint());
+    adjustSize();
+}
+
+void MainWindow::slotMenuCloseZelto()
+{
+    queueEvent("UI.Menu.CloseZelto");
+    clearCacheInfo();
+    QCoreApplication::quit();
+}
+
+void MainWindow::slotMenuStartSession()
+{
+    queueEvent("UI.Menu.StartSession");
+    Settings::instance()->setHasUserAnsweredAccount(true);
+    Settings::instance()->save();
+    slotGoToLogin();
+}
+
+void MainWindow::slotMenuReinstallHooks()
+{
+    queueEvent("UI.Menu.ReinstallHooks");
+    OrvantisHooks::deinit();
+    OrvantisHooks::init(application, static_cast<quintptr>(nativeHandle), this,
+                        Settings::instance()->captureCombo());
+}
+
+void MainWindow::slotActionSpanish() { slotActionLanguage(Language::Spanish); }
+void MainWindow::slotActionEnglish() { slotActionLanguage(Language::English); }
+void MainWindow::slotActionCatalan() { slotActionLanguage(Language::Catalan); }
+void MainWindow::slotActionRussian() { slotActionLanguage(Language::Russian); }
+void MainWindow::slotActionItalian() { slotActionLanguage(Language::Italian); }
+
+void MainWindow::slotActionLanguage(Language::LangEnum language)
+{
+    Language::instance()->setLanguage(language);
+    retranslateTexts();
+    retranslateLanguageCombos();
+    loadAdsPage();
+    setUiLanguageInPages();
+    refreshMainMenuTexts();
+    // The preferences' language travels with the next log-in or style request.
+    Settings* settings = Settings::instance();
+    SearchPreferences preferences = settings->searchPreferences();
+    preferences.language = languageCode(language);
+    settings->setSearchPreferences(preferences);
+    settings->save();
+}
+
+void MainWindow::setUiLanguageInPages()
+{
+    const QString code = languageCode(Settings::instance()->language());
+    ui->webViewGoogleTranslate->page()->mainFrame()->evaluateJavaScript(
+        QStringLiteral("setUiLanguage('") + code + QStringLiteral("');"));
+}
+
+void MainWindow::refreshMainMenuTexts()
+{
+    if (!mainMenuPopup)
+        return;
+    mainMenuPopup->retranslate();
+    mainMenuPopup->repaint();
+}
+
+void MainWindow::retranslateDynamicTexts()
+{
+    retranslateFieldMarks();
+    if (!searchStarted)
+        ui->pushButtonSearch->setFocus();
+    closeButton->setToolTip(tr("Cerrar"));
+    maximizeButton->setToolTip(tr("Maximizar"));
+    minimizeButton->setToolTip(tr("Minimizar"));
+    if (mainMenuPopup)
+        mainMenuPopup->retranslate();
+}
+
+void MainWindow::retranslateTrayTexts()
+{
+    if (!trayIcon)
+        return;
+    auto text = [](const char* source) { return QCoreApplication::translate("GlobalText", source); };
+    trayOpenAction->setText(text("Abrir Zelto"));
+    trayCloseAction->setText(text("Cerrar Zelto"));
+    const char* combo;
+    switch (Settings::instance()->captureCombo()) {
+    case 1: combo = "Ctrl + Clic botón dcho"; break;
+    case 2: combo = "Mayús + Clic botón dcho"; break;
+    case 3: combo = "Alt + Clic botón dcho"; break;
+    case 4: combo = "Tecla Comando + Clic"; break;
+    default: combo = "Tecla Windows + Clic"; break;
+    }
+    trayIcon->setToolTip(QStringLiteral("Zelto - ") + text("Define y traduce con") + QLatin1Char('\n') + text(combo)
+                         + QLatin1Char(' ') + text("sobre cualquier palabra"));
+}

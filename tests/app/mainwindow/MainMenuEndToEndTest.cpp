@@ -1,0 +1,175 @@
+// The real program under Xvfb in Spanish and in English: logged in with the
+// stored account, a person opens the main menu on the search page and
+// expands "Ayuda"; the screen is kept as a test artefact of each language.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/Language.h"
+#include "core/Settings.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/QCustomMainMenu.h"
+
+namespace {
+
+QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+// Starts Xvfb on a display no other server holds and answers its name, or
+// "" when none came up.
+QString startXvfb(QProcess& xvfb, const QString& xvfbPath)
+{
+    for (int n = 500 + QCoreApplication::applicationPid() % 400, tries = 0; tries < 50; ++n, ++tries) {
+        if (QFile::exists(QString("/tmp/.X%1-lock").arg(n)) || QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
+            continue;
+        const QString display = QString(":%1").arg(n);
+        xvfb.start(xvfbPath, { display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" });
+        if (!xvfb.waitForStarted())
+            return QString();
+        if (!xvfb.waitForFinished(500) && QTest::qWaitFor([&] {
+                return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 10000))
+            return display;
+        xvfb.kill();
+        xvfb.waitForFinished();
+    }
+    return QString();
+}
+
+QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs = 10000)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+class MainMenuEndToEnd : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (QProcess* process : { &program, &xvfb }) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000))
+                    process->kill();
+                process->waitForFinished(2000);
+            }
+        }
+    }
+    QProcess xvfb;
+    QProcess program;
+};
+
+TEST_F(MainMenuEndToEnd, MenuOpenOnTheSearchPageInSpanishAndEnglish)
+{
+    const QString xvfbPath = tool("Xvfb");
+    const QString xdotool = tool("xdotool");
+    if (xvfbPath.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/setup-deps.sh installs them)";
+    const QString loader = QStringLiteral(ZELTO_BIN_DIR "/zelto_loader");
+    ASSERT_TRUE(QFile::exists(loader)) << loader.toStdString();
+
+    // Where a person would click: the same window built here, off screen.
+    QPoint menuPoint, helpPoint;
+    {
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+        if (qEnvironmentVariableIsEmpty("ZELTO_DICTIONARY_FOLDER"))
+            qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+        MainWindow layout(nullptr);
+        layout.show();
+        layout.showLoggedInUi();
+        auto* menuButton = layout.findChild<QPushButton*>("pushButtonMainMenu");
+        menuPoint = menuButton->mapTo(&layout, menuButton->rect().center());
+        menuButton->click();
+        QWidget* help = layout.mainMenu()->entry(QCustomMainMenu::menuAyuda);
+        helpPoint = help->mapToGlobal(QPoint(40, help->height() / 2)) - layout.mapToGlobal(QPoint(0, 0));
+    }
+
+    const struct { Language::LangEnum language; const char* shot; } rows[] = {
+        { Language::Spanish, "mainmenu_es.png" },
+        { Language::English, "mainmenu_en.png" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shot);
+        QTemporaryDir home;
+        const QString data = home.path() + "/data";
+        const QString dataFolder = data + "/Orvantis/Zelto";
+        const QString runtime = home.path() + "/runtime";
+        ASSERT_TRUE(QDir().mkpath(dataFolder) && QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The stored account logs in offline at start, in the stored language.
+        Settings* settings = Settings::instance();
+        const QString previousDir = settings->settingsFilePath().section('/', 0, -2);
+        const Language::LangEnum previousLanguage = settings->language();
+        settings->setDataDir(dataFolder);
+        settings->setAutoLogin(true);
+        settings->setUsername("lector@example.org");
+        settings->setPassword("clave-de-prueba");
+        settings->setLanguage(row.language);
+        settings->save();
+        settings->setAutoLogin(false);
+        settings->setUsername(QString());
+        settings->setPassword(QString());
+        settings->setLanguage(previousLanguage);
+        settings->setDataDir(previousDir);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");
+        const QString display = startXvfb(xvfb, xvfbPath);
+        ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
+        env.insert("DISPLAY", display);
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", data);
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_CACHE_HOME", home.path() + "/cache");
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("ZELTO_REGISTRY_DIR", home.path() + "/registry");
+        env.insert("ZELTO_FORCE_ONLINE", "0");
+        env.insert("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 10000))
+            << "Xvfb did not come up on " << display.toStdString();
+
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(loader, { "/nocopy" });
+        ASSERT_TRUE(program.waitForStarted());
+        QString window;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            window = run(xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, env, 2000).section('\n', 0, 0);
+            return !window.isEmpty();
+        }, 30000)) << "no window";
+        QTest::qWait(1500);
+
+        auto click = [&](const QPoint& point) {
+            run(xdotool, { "mousemove", "--window", window, QString::number(point.x()), QString::number(point.y()),
+                           "click", "1" }, env);
+            QTest::qWait(500);
+        };
+        click(menuPoint);
+        click(helpPoint);
+        // The pointer rests away from the entries, so no entry shows its hover colour.
+        run(xdotool, { "mousemove", "1000", "740" }, env);
+        QTest::qWait(500);
+
+        QDir().mkpath(ZELTO_E2E_ARTEFACTS);
+        const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/") + QLatin1String(row.shot);
+        QFile::remove(shot);
+        run(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"), { shot }, env);
+        EXPECT_TRUE(QFile::exists(shot)) << shot.toStdString();
+        // The menu is a window of its own on the screen.
+        const QString windows = run(xdotool, { "search", "--onlyvisible", "--name", "QCustomMainMenuClass" }, env);
+        EXPECT_FALSE(windows.isEmpty()) << "the menu is not open";
+
+        TearDown();
+    }
+}
+
+} // namespace
