@@ -119,6 +119,15 @@ double ReadOnlyTokyoPersistence::transition(const std::string& trigram, const st
     return result;
 }
 
+void ReadOnlyTokyoPersistence::transitions(const std::vector<std::string>& trigrams, std::vector<double>& values)
+{
+    if (const CompactTransitions::Table* table = inMemory.load(std::memory_order_acquire)) {
+        table->transitions(trigrams, kMissingTransition, values);
+        return;
+    }
+    IReadOnlyLDPersistence::transitions(trigrams, values);
+}
+
 double ReadOnlyTokyoPersistence::transitionFromTable(const std::string& trigram, const std::string& next)
 {
     ISearch* table = transitionTable;

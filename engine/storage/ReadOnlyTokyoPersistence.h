@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace CompactTransitions {
 class Table;
@@ -34,6 +35,7 @@ public:
     void open(const std::string& folder, const std::string& language) override;
     double transition(const std::string& trigram, const std::string& next) override;
     double init(const std::string& trigram) override;
+    void transitions(const std::vector<std::string>& trigrams, std::vector<double>& values) override;
 
     // The table's file: the folder, "/tcb/", md5Hex of "<language>.<table>",
     // ".tcb". The folder may end in either separator.
