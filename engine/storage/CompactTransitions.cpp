@@ -2,7 +2,12 @@
 
 #include "DecimalText.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace CompactTransitions {
 
@@ -95,7 +100,7 @@ public:
         std::size_t size = 16;
         while (size * 7 < rows.size() * 10)
             size <<= 1;
-        places.assign(size, Place());
+        places.make(size);
         mask = size - 1;
         std::string longKeys;
         for (const Row& row : rows) {
@@ -184,7 +189,46 @@ private:
 
     std::vector<Row> rows;
     std::string keys;
-    std::vector<Place> places;
+    // The places in memory of their own: large tables ask for huge pages,
+    // so that a look-up seldom misses the address translation cache too.
+    class Places
+    {
+    public:
+        Places() = default;
+        Places(const Places&) = delete;
+        Places& operator=(const Places&) = delete;
+        ~Places() { std::free(first); }
+
+        void make(std::size_t size)
+        {
+            std::free(first);
+            first = nullptr;
+            count = 0;
+            const std::size_t kHugePage = std::size_t(2) << 20;
+            std::size_t bytes = size * sizeof(Place);
+            const bool huge = bytes >= kHugePage;
+            if (huge)
+                bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            void* memory = nullptr;
+            if (posix_memalign(&memory, huge ? kHugePage : alignof(Place), bytes) != 0)
+                throw std::bad_alloc();
+            if (huge)
+                madvise(memory, bytes, MADV_HUGEPAGE);
+            first = static_cast<Place*>(memory);
+            std::uninitialized_fill_n(first, size, Place());
+            count = size;
+        }
+
+        bool empty() const { return count == 0; }
+        Place& operator[](std::size_t at) { return first[at]; }
+        const Place& operator[](std::size_t at) const { return first[at]; }
+
+    private:
+        Place* first = nullptr;
+        std::size_t count = 0;
+    };
+
+    Places places;
     std::size_t mask = 0;
     std::size_t count = 0;
 };

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -177,16 +176,17 @@ void SharedStore::release(SharedStore* store)
 
 void SharedStore::fillFilter()
 {
-    const int read = forEachOnOwnCopy(
+    // Through this database's own cursor: no second descriptor on the file.
+    const bool read = forEachInBatches(
         [](const char* key, int keySize, const char*, int, void* context) {
             SharedStore* const self = static_cast<SharedStore*>(context);
             self->keysRead.push_back(KeyFilter::hashOf(key, keySize));
             return !self->stopping.load(std::memory_order_relaxed);
         },
-        this);
+        this, true);
     std::vector<uint64_t> hashes;
     hashes.swap(keysRead);
-    if (read != 1 || stopping) {
+    if (!read || stopping) {
         return;
     }
     keys.reset(new KeyFilter(hashes));
@@ -320,17 +320,7 @@ int SharedStore::forEachOnOwnCopy(Visit visit, void* context)
     bool opened = false;
     {
         // As acquire(): the path lock Tokyo Cabinet takes is let go at once.
-        // The table's lock is only tried: the filling thread of a database
-        // being closed (under that lock) gives up instead.
-        std::unique_lock<std::mutex> lock(tableMutex(), std::try_to_lock);
-        while (!lock.owns_lock()) {
-            if (stopping) {
-                FatalTrap::guarded([own] { tcbdbdel(own); });
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            lock.try_lock();
-        }
+        std::lock_guard<std::mutex> lock(tableMutex());
         const char* const path = options.file.c_str();
         if (!FatalTrap::guarded([&] { opened = tcbdbopen(own, path, options.openMode); })) {
             FatalTrap::guarded([own] { tcbdbdel(own); });
@@ -388,6 +378,11 @@ bool SharedStore::forEach(Visit visit, void* context)
     if (own >= 0) {
         return own == 1;
     }
+    return forEachInBatches(visit, context, false);
+}
+
+bool SharedStore::forEachInBatches(Visit visit, void* context, bool keysOnly)
+{
     // Records copied per batch: a batch holds the lock for well under a
     // millisecond.
     const int kBatch = 512;
@@ -421,13 +416,17 @@ bool SharedStore::forEach(Visit visit, void* context)
                         int keySize = 0;
                         int valueSize = 0;
                         const char* key = static_cast<const char*>(tcbdbcurkey3(made, &keySize));
-                        const char* value = key ? static_cast<const char*>(tcbdbcurval3(made, &valueSize)) : nullptr;
+                        const char* value = !key ? nullptr
+                            : keysOnly           ? key
+                                                 : static_cast<const char*>(tcbdbcurval3(made, &valueSize));
                         if (!key || !value) {
                             more = false;
                             return;
                         }
                         out->append(key, static_cast<size_t>(keySize));
-                        out->append(value, static_cast<size_t>(valueSize));
+                        if (!keysOnly) {
+                            out->append(value, static_cast<size_t>(valueSize));
+                        }
                         lengths->push_back(keySize);
                         lengths->push_back(valueSize);
                         if (!tcbdbcurnext(made)) {

@@ -70,6 +70,9 @@ private:
     // wait for it. -1 when that database cannot be had (the shared one is
     // then read), else whether the read succeeded.
     int forEachOnOwnCopy(Visit visit, void* context);
+    // forEach() over this database, a batch of records at a time under its
+    // lock, the visitor outside it; with `keysOnly` every value is empty.
+    bool forEachInBatches(Visit visit, void* context, bool keysOnly);
 
     // Reads every key into the filter (on its thread).
     void fillFilter();
