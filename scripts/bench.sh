@@ -16,6 +16,9 @@
 #               sample's language models, in build/bench-baseline, to measure
 #               later builds against (their own models go with them: a later
 #               trainer may write tables of another form).
+# --save-baseline=COMMIT  the same for the tree of COMMIT, built beside
+#               (build/bench-baseline-build): e.g. the commit before the speed
+#               work, so that figures compare with the original engine.
 # --compare[=N] runs the kept baseline and the new build side by side on each
 #               folder: first both write every page of their searches and
 #               every detected language (--dump) and the two dumps are
@@ -33,6 +36,7 @@ build="${ZELTO_BUILD_DIR:-$root/build}"
 sample=1
 large=0
 save_baseline=0
+baseline_commit=""
 rounds=0
 count_given=0
 args=()
@@ -41,6 +45,7 @@ for arg in "$@"; do
     --large) large=1 ;;
     --large-only) large=1; sample=0 ;;
     --save-baseline) save_baseline=1 ;;
+    --save-baseline=*) save_baseline=1; baseline_commit="${arg#--save-baseline=}" ;;
     --compare) rounds=3 ;;
     --compare=*) rounds="${arg#--compare=}" ;;
     --count=*) count_given=1; args+=("$arg") ;;
@@ -62,12 +67,25 @@ if [ ! -e "$build/sample/dictionaries.cfg" ]; then
 fi
 
 if [ "$save_baseline" = 1 ]; then
+  from="$build"
+  commit="$(git -C "$root" rev-parse HEAD 2>/dev/null || true)"
+  if [ -n "$baseline_commit" ]; then
+    commit="$(git -C "$root" rev-parse --verify "$baseline_commit^{commit}")"
+    source="$build/bench-baseline-src"
+    from="$build/bench-baseline-build"
+    rm -rf "$source"
+    mkdir -p "$source"
+    git -C "$root" archive "$commit" | tar -x -C "$source"
+    echo "Building $commit in $from"
+    cmake -S "$source" -B "$from" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+    cmake --build "$from" -j"$(nproc)" --target ZeltoQVE zelto_tokyocabinet zelto_sample
+  fi
   rm -rf "$baseline"
   mkdir -p "$baseline/libs"
-  cp "$build/bin/libs/libZeltoQVE.so" "$build/bin/libs/libzelto_tokyocabinet.so" "$baseline/libs/"
-  cp -a "$build/sample/models" "$baseline/models"
-  git -C "$root" rev-parse HEAD >"$baseline/commit" 2>/dev/null || true
-  echo "Baseline kept in $baseline"
+  cp "$from/bin/libs/libZeltoQVE.so" "$from/bin/libs/libzelto_tokyocabinet.so" "$baseline/libs/"
+  cp -a "$from/sample/models" "$baseline/models"
+  echo "$commit" >"$baseline/commit"
+  echo "Baseline ($commit) kept in $baseline"
 fi
 if [ "$rounds" != 0 ] && [ ! -e "$baseline/libs/libZeltoQVE.so" ]; then
   echo "bench.sh: no baseline in $baseline; build the one to compare against and run with --save-baseline" >&2

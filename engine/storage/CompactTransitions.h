@@ -38,11 +38,17 @@ public:
     void finish();
 
     double transition(const std::string& trigram, const std::string& next, double missing) const;
+    // transition() of each trigram and the one after it, in order: one
+    // value fewer than trigrams.
+    void transitions(const std::vector<std::string>& trigrams, double missing, std::vector<double>& values) const;
     // How many rows it holds.
     std::size_t size() const;
 
 private:
     class KeyMap;
+
+    // The rule for a follower without a row of its own.
+    double unseenTransition(const std::string& trigram, const std::string& next, double missing) const;
 
     std::unique_ptr<KeyMap> seen;
     std::unique_ptr<KeyMap> unseen;

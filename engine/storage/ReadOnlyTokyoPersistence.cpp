@@ -36,8 +36,30 @@ void ReadOnlyTokyoPersistence::waitForTransitions()
         reader.join();
 }
 
+const CompactTransitions::Table* ReadOnlyTokyoPersistence::tableWhenRead()
+{
+    if (const CompactTransitions::Table* table = inMemory.load(std::memory_order_acquire))
+        return table;
+    std::unique_lock<std::mutex> lock(readingAccess);
+    readingDone.wait(lock, [this] { return !reading; });
+    return inMemory.load(std::memory_order_acquire);
+}
+
 void ReadOnlyTokyoPersistence::readTransitions(const std::string& path)
 {
+    // Whatever the outcome, those waiting for the table go on.
+    struct Done
+    {
+        ReadOnlyTokyoPersistence& self;
+        ~Done()
+        {
+            {
+                const std::lock_guard<std::mutex> lock(self.readingAccess);
+                self.reading = false;
+            }
+            self.readingDone.notify_all();
+        }
+    } done{*this};
     std::unique_ptr<CompactTransitions::Table> table(new CompactTransitions::Table());
     search_tokyo store(path);
     const bool whole = store.forEach([&](const std::string& key, const std::string& value) {
@@ -99,13 +121,24 @@ void ReadOnlyTokyoPersistence::open(const std::string& folder, const std::string
     char* format = transitionTable->getRaw(CompactTransitions::markerKey(), size);
     compact = format && std::string(format, static_cast<size_t>(size)) == CompactTransitions::kFormat;
     std::free(format);
-    if (compact)
-        reader = std::thread([this, transitions] { readTransitions(transitions); });
+    if (compact) {
+        {
+            const std::lock_guard<std::mutex> lock(readingAccess);
+            reading = true;
+        }
+        try {
+            reader = std::thread([this, transitions] { readTransitions(transitions); });
+        } catch (...) {
+            // No thread: the file answers.
+            const std::lock_guard<std::mutex> lock(readingAccess);
+            reading = false;
+        }
+    }
 }
 
 double ReadOnlyTokyoPersistence::transition(const std::string& trigram, const std::string& next)
 {
-    if (const CompactTransitions::Table* table = inMemory.load(std::memory_order_acquire))
+    if (const CompactTransitions::Table* table = compact ? tableWhenRead() : nullptr)
         return table->transition(trigram, next, kMissingTransition);
     if (!compact)
         return lookUp(transitionTable, transitionMemo, trigram + next, kMissingTransition);
@@ -117,6 +150,15 @@ double ReadOnlyTokyoPersistence::transition(const std::string& trigram, const st
     if (!inMemory.load(std::memory_order_acquire))
         transitionMemo.add(key, result);
     return result;
+}
+
+void ReadOnlyTokyoPersistence::transitions(const std::vector<std::string>& trigrams, std::vector<double>& values)
+{
+    if (const CompactTransitions::Table* table = compact ? tableWhenRead() : nullptr) {
+        table->transitions(trigrams, kMissingTransition, values);
+        return;
+    }
+    IReadOnlyLDPersistence::transitions(trigrams, values);
 }
 
 double ReadOnlyTokyoPersistence::transitionFromTable(const std::string& trigram, const std::string& next)

@@ -5,9 +5,12 @@
 #include "TokyoPersistence.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace CompactTransitions {
 class Table;
@@ -17,8 +20,9 @@ class Table;
 // A table that is missing reads as empty: every look-up takes its default.
 // The values last looked up are kept (LookUpMemo): a text's trigrams recur.
 // A compact transition table (see CompactTransitions) is also read into
-// memory by a thread of its own; until it is there, look-ups go to the table
-// and answer the same.
+// memory by a thread of its own; a transition asked for meanwhile waits for
+// it (a look-up in the file costs far more than the wait), and goes to the
+// file should the reading fail.
 class ReadOnlyTokyoPersistence : public TokyoPersistence, public IReadOnlyLDPersistence
 {
 public:
@@ -34,6 +38,7 @@ public:
     void open(const std::string& folder, const std::string& language) override;
     double transition(const std::string& trigram, const std::string& next) override;
     double init(const std::string& trigram) override;
+    void transitions(const std::vector<std::string>& trigrams, std::vector<double>& values) override;
 
     // The table's file: the folder, "/tcb/", md5Hex of "<language>.<table>",
     // ".tcb". The folder may end in either separator.
@@ -50,12 +55,18 @@ private:
     double transitionFromTable(const std::string& trigram, const std::string& next);
     void stopReading();
     void readTransitions(const std::string& path);
+    // The table in memory once the reading thread is done; null when it
+    // failed or there is none.
+    const CompactTransitions::Table* tableWhenRead();
 
     bool compact = false;
     std::thread reader;
     std::atomic<bool> stopping{false};
     std::unique_ptr<CompactTransitions::Table> held;
     std::atomic<const CompactTransitions::Table*> inMemory{nullptr};
+    std::mutex readingAccess;
+    std::condition_variable readingDone;
+    bool reading = false;
 
     LookUpMemo initMemo{1 << 12};
     LookUpMemo transitionMemo{1 << 15};

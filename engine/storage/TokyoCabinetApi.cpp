@@ -116,6 +116,7 @@ void loadStoreLibrary()
     bind(module, moduleMap, api.tcadbiternext, "tcadbiternext");
     bind(module, moduleMap, api.tokyo_free, "tokyo_free");
     bindOptional(module, moduleMap, api.tokyo_is_broken, "tokyo_is_broken");
+    bindOptional(module, moduleMap, api.tokyo_for_each, "tokyo_for_each");
     g_api = api;
     // The module stays loaded for the life of the process.
 }

@@ -18,6 +18,13 @@ struct TokyoCabinetApi
     // Optional: true once the handle's file proved damaged. Null when the
     // module lacks it.
     bool (*tokyo_is_broken)(void* handle);
+    // Optional: visits every record (key and value) in key order until the
+    // visitor returns false; false when the database failed. Null when the
+    // module lacks it (the records are then read one by one).
+    bool (*tokyo_for_each)(void* handle,
+                           bool (*visit)(const char* key, int keySize, const char* value, int valueSize,
+                                         void* context),
+                           void* context);
 };
 
 // File name of the module; it lies beside the engine.

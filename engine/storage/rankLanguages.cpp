@@ -16,8 +16,11 @@ double scoreTrigrams(const std::vector<std::string>& trigrams, IReadOnlyLDPersis
     if (trigrams.empty())
         return 0.0;
     double sum = model.init(trigrams.front());
-    for (std::size_t i = 1; i < trigrams.size(); ++i)
-        sum += model.transition(trigrams[i - 1], trigrams[i]);
+    // Added in the text's order: the same sum as one look-up at a time.
+    std::vector<double> values;
+    model.transitions(trigrams, values);
+    for (double value : values)
+        sum += value;
     const unsigned count = static_cast<unsigned>(trigrams.size());
     const double score = std::exp(sum / count) / 0.2;
     // A table value that is not a number must not upset the ranking's order.

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 
@@ -132,7 +133,40 @@ int search_tokyo::getOffset() const
 bool search_tokyo::forEach(const std::function<bool(const std::string& key, const std::string& value)>& visit)
 {
     const TokyoCabinetApi& api = tokyoCabinetApi();
-    if (!opened || !api.tcadbiterinit(handle)) {
+    if (!opened) {
+        return false;
+    }
+    if (api.tokyo_for_each) {
+        // Keys and values come in batches, without a look-up per key.
+        struct Walk
+        {
+            const std::function<bool(const std::string&, const std::string&)>* visit;
+            bool stopped;
+            std::exception_ptr failure;
+        } walk{&visit, false, nullptr};
+        const bool read = api.tokyo_for_each(
+            handle,
+            [](const char* key, int keySize, const char* value, int valueSize, void* context) {
+                Walk& own = *static_cast<Walk*>(context);
+                // Nothing is thrown through the module.
+                try {
+                    if ((*own.visit)(std::string(key, static_cast<size_t>(keySize)),
+                                     std::string(value, static_cast<size_t>(valueSize)))) {
+                        return true;
+                    }
+                } catch (...) {
+                    own.failure = std::current_exception();
+                }
+                own.stopped = true;
+                return false;
+            },
+            &walk);
+        if (walk.failure) {
+            std::rethrow_exception(walk.failure);
+        }
+        return read && !walk.stopped && !isNull();
+    }
+    if (!api.tcadbiterinit(handle)) {
         return false;
     }
     for (;;) {

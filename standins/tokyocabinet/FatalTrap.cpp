@@ -53,8 +53,10 @@ bool run(void (*call)(void*), void* context)
 {
     sigjmp_buf buffer;
     sigjmp_buf* const outer = trap;
-    // The signal mask is kept: a jump out of a fault handler restores it.
-    if (sigsetjmp(buffer, 1) != 0) {
+    // The mask is not saved (that is a system call on every call): the
+    // fault handlers block nothing while they run (SA_NODEFER, an empty
+    // sa_mask), so a jump out of one finds the mask as it was here.
+    if (sigsetjmp(buffer, 0) != 0) {
         trap = outer;
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "EmbeddedImage.h"
 #include "FatalTrap.h"
+#include "KeyFilter.h"
 #include "StoreOptions.h"
 #include "ValueCache.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <mutex>
 
 namespace {
@@ -51,6 +53,10 @@ std::string fileIdentity(const std::string& path)
 
 SharedStore::~SharedStore()
 {
+    stopping = true;
+    if (filling.joinable()) {
+        filling.join();
+    }
     if (!bdb) {
         return;
     }
@@ -69,7 +75,7 @@ std::size_t SharedStore::openCount()
     return openStores().size();
 }
 
-SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset)
+SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset, bool filtered)
 {
     FatalTrap::install();
     const StoreOptions options = StoreOptions::parse(name);
@@ -142,10 +148,16 @@ SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset
     store->identity = identity;
     store->references = 1;
     store->writer = options.writer;
+    if (imageOffset < 0 && !options.writer) {
+        store->name = name;
+    }
     if (!options.writer) {
         store->values.reset(new ValueCache(kCachedPlaces, kCachedBytes));
     }
     stores[identity] = store;
+    if (filtered && imageOffset < 0 && !options.writer) {
+        store->filling = std::thread([store] { store->fillFilter(); });
+    }
     return store;
 }
 
@@ -162,6 +174,25 @@ void SharedStore::release(SharedStore* store)
     delete store;
 }
 
+void SharedStore::fillFilter()
+{
+    // Through this database's own cursor: no second descriptor on the file.
+    const bool read = forEachInBatches(
+        [](const char* key, int keySize, const char*, int, void* context) {
+            SharedStore* const self = static_cast<SharedStore*>(context);
+            self->keysRead.push_back(KeyFilter::hashOf(key, keySize));
+            return !self->stopping.load(std::memory_order_relaxed);
+        },
+        this, true);
+    std::vector<uint64_t> hashes;
+    hashes.swap(keysRead);
+    if (!read || stopping) {
+        return;
+    }
+    keys.reset(new KeyFilter(hashes));
+    filter.store(keys.get(), std::memory_order_release);
+}
+
 void SharedStore::giveUp()
 {
     broken = true;
@@ -172,6 +203,11 @@ void SharedStore::giveUp()
 
 void* SharedStore::get(const void* key, int keySize, int* valueSize)
 {
+    if (const KeyFilter* known = filter.load(std::memory_order_acquire)) {
+        if (!known->mayHold(KeyFilter::hashOf(key, keySize))) {
+            return nullptr;
+        }
+    }
     std::lock_guard<std::mutex> lock(access);
     if (broken) {
         return nullptr;
@@ -271,6 +307,156 @@ void* SharedStore::iterNext(BDBCUR* cursor, int* keySize)
         return nullptr;
     }
     return key;
+}
+
+int SharedStore::forEachOnOwnCopy(Visit visit, void* context)
+{
+    if (name.empty() || broken) {
+        return -1;
+    }
+    const StoreOptions options = StoreOptions::parse(name);
+    TCBDB* own = tcbdbnew();
+    options.applyTo(own);
+    bool opened = false;
+    {
+        // As acquire(): the path lock Tokyo Cabinet takes is let go at once.
+        std::lock_guard<std::mutex> lock(tableMutex());
+        const char* const path = options.file.c_str();
+        if (!FatalTrap::guarded([&] { opened = tcbdbopen(own, path, options.openMode); })) {
+            FatalTrap::guarded([own] { tcbdbdel(own); });
+            return -1;
+        }
+        if (opened) {
+            char resolved[PATH_MAX];
+            if (realpath(path, resolved)) {
+                tcpathunlock(resolved);
+            }
+        }
+    }
+    // Another file under the same name (replaced since) is not ours to read.
+    if (!opened || "file:" + fileIdentity(options.file) != identity) {
+        FatalTrap::guarded([own, opened] {
+            if (opened) {
+                tcbdbclose(own);
+            }
+            tcbdbdel(own);
+        });
+        return -1;
+    }
+    struct Walk
+    {
+        Visit visit;
+        void* context;
+    } walk{visit, context};
+    bool read = false;
+    const bool trapped = !FatalTrap::guarded([&] {
+        read = tcbdbforeach(
+            own,
+            [](const void* key, int keySize, const void* value, int valueSize, void* op) {
+                const Walk& walking = *static_cast<const Walk*>(op);
+                return walking.visit(static_cast<const char*>(key), keySize, static_cast<const char*>(value),
+                                     valueSize, walking.context);
+            },
+            &walk);
+    });
+    FatalTrap::guarded([own] {
+        tcbdbclose(own);
+        tcbdbdel(own);
+    });
+    if (trapped) {
+        // The same file: the shared database is no sounder.
+        std::lock_guard<std::mutex> lock(access);
+        giveUp();
+        return 0;
+    }
+    return read ? 1 : 0;
+}
+
+bool SharedStore::forEach(Visit visit, void* context)
+{
+    const int own = forEachOnOwnCopy(visit, context);
+    if (own >= 0) {
+        return own == 1;
+    }
+    return forEachInBatches(visit, context, false);
+}
+
+bool SharedStore::forEachInBatches(Visit visit, void* context, bool keysOnly)
+{
+    // Records copied per batch: a batch holds the lock for well under a
+    // millisecond.
+    const int kBatch = 512;
+    BDBCUR* cursor = nullptr;
+    std::string batch;
+    std::vector<int> sizes;
+    bool more = true;
+    bool failed = false;
+    while (more && !failed) {
+        batch.clear();
+        sizes.clear();
+        {
+            std::lock_guard<std::mutex> lock(access);
+            if (broken) {
+                failed = true;
+                break;
+            }
+            TCBDB* const database = bdb;
+            BDBCUR* made = cursor;
+            std::string* const out = &batch;
+            std::vector<int>* const lengths = &sizes;
+            if (!FatalTrap::guarded([&] {
+                    if (!made) {
+                        made = tcbdbcurnew(database);
+                        if (!tcbdbcurfirst(made)) {
+                            more = false;
+                            return;
+                        }
+                    }
+                    for (int i = 0; i < kBatch; ++i) {
+                        int keySize = 0;
+                        int valueSize = 0;
+                        const char* key = static_cast<const char*>(tcbdbcurkey3(made, &keySize));
+                        const char* value = !key ? nullptr
+                            : keysOnly           ? key
+                                                 : static_cast<const char*>(tcbdbcurval3(made, &valueSize));
+                        if (!key || !value) {
+                            more = false;
+                            return;
+                        }
+                        out->append(key, static_cast<size_t>(keySize));
+                        if (!keysOnly) {
+                            out->append(value, static_cast<size_t>(valueSize));
+                        }
+                        lengths->push_back(keySize);
+                        lengths->push_back(valueSize);
+                        if (!tcbdbcurnext(made)) {
+                            more = false;
+                            return;
+                        }
+                    }
+                })) {
+                giveUp();
+                failed = true;
+            }
+            cursor = made;
+        }
+        // The visitor runs outside the lock and the trap.
+        std::size_t at = 0;
+        for (std::size_t i = 0; !failed && i + 1 < sizes.size(); i += 2) {
+            const char* key = batch.data() + at;
+            const char* value = key + sizes[i];
+            at += static_cast<std::size_t>(sizes[i]) + static_cast<std::size_t>(sizes[i + 1]);
+            if (!visit(key, sizes[i], value, sizes[i + 1], context)) {
+                more = false;
+                break;
+            }
+        }
+    }
+    if (cursor) {
+        std::lock_guard<std::mutex> lock(access);
+        tcbdbcurdel(cursor);
+    }
+    return !failed;
 }
 
 void SharedStore::deleteCursor(BDBCUR* cursor)

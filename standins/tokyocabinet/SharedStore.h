@@ -4,10 +4,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <tcutil.h>
 #include <tcbdb.h>
 
+class KeyFilter;
 class ValueCache;
 
 // One open B+ tree database, shared by every handle of this process that
@@ -28,7 +31,10 @@ public:
     // opens the image that follows the marker at that offset instead.
     // Returns null when the file does not open, or when a writer asks for a
     // file that this process has open read-only.
-    static SharedStore* acquire(const std::string& name, long long imageOffset);
+    // A reading database of a plain file opened `filtered` also learns its
+    // keys, on a thread of its own (see KeyFilter), so that looking up a
+    // key it lacks soon costs no Tokyo Cabinet call.
+    static SharedStore* acquire(const std::string& name, long long imageOffset, bool filtered = false);
     static void release(SharedStore* store);
 
     // How many databases are open in this process.
@@ -43,6 +49,14 @@ public:
     void* iterNext(BDBCUR* cursor, int* keySize);
     void deleteCursor(BDBCUR* cursor);
 
+    // Calls visit(key, keySize, value, valueSize, context) for every record
+    // in key order until it returns false. Records are read a batch at a
+    // time, so that other callers wait for one batch, not the whole file,
+    // and one trapped call covers many records. False when the database
+    // failed on the way.
+    using Visit = bool (*)(const char* key, int keySize, const char* value, int valueSize, void* context);
+    bool forEach(Visit visit, void* context);
+
     bool isBroken() const { return broken; }
 
 private:
@@ -51,11 +65,30 @@ private:
 
     // Marks the database broken after a fatal error.
     void giveUp();
+    // forEach() over a database of its own on the same file, read by
+    // Tokyo Cabinet's own iteration: other callers of this database never
+    // wait for it. -1 when that database cannot be had (the shared one is
+    // then read), else whether the read succeeded.
+    int forEachOnOwnCopy(Visit visit, void* context);
+    // forEach() over this database, a batch of records at a time under its
+    // lock, the visitor outside it; with `keysOnly` every value is empty.
+    bool forEachInBatches(Visit visit, void* context, bool keysOnly);
+
+    // Reads every key into the filter (on its thread).
+    void fillFilter();
 
     TCBDB* bdb = nullptr;
+    std::thread filling;
+    std::atomic<bool> stopping{false};
+    std::unique_ptr<KeyFilter> keys;
+    std::atomic<const KeyFilter*> filter{nullptr};
+    std::vector<uint64_t> keysRead;  // while filling
     std::mutex access;
     std::unique_ptr<ValueCache> values;
     std::string identity;
+    // The name it was opened with, for a reader of its own; empty for an
+    // image or a writer.
+    std::string name;
     int references = 0;
     bool writer = false;
     std::atomic<bool> broken{false};

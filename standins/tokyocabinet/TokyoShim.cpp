@@ -31,13 +31,13 @@ SharedStore* storeOf(void* handle)
     return h ? h->store : nullptr;
 }
 
-bool openHandle(void* handle, const char* name, long long imageOffset)
+bool openHandle(void* handle, const char* name, long long imageOffset, bool filtered = false)
 {
     ShimHandle* h = handleOf(handle);
     if (!h || !name || h->store) {
         return false;
     }
-    h->store = SharedStore::acquire(name, imageOffset);
+    h->store = SharedStore::acquire(name, imageOffset, filtered);
     return h->store != nullptr;
 }
 
@@ -57,7 +57,9 @@ SHIM_EXPORT bool tcadbopen_zel(void* handle, const char* name, int offset)
     if (offset != 0) {
         return false;
     }
-    return openHandle(handle, name, -1);
+    // A dictionary is asked for many keys it lacks (the words around a
+    // searched one, in every dictionary).
+    return openHandle(handle, name, -1, true);
 }
 
 // Opens a standard B+ tree file; the options after '#' are read as Tokyo
@@ -147,6 +149,20 @@ SHIM_EXPORT void* tcadbiternext(void* handle, int* keySize)
         return nullptr;
     }
     return h->store->iterNext(h->cursor, keySize);
+}
+
+// Visits every record of the handle's database in key order until the
+// visitor returns false; false when the database failed on the way.
+SHIM_EXPORT bool tokyo_for_each(void* handle,
+                                bool (*visit)(const char* key, int keySize, const char* value, int valueSize,
+                                              void* context),
+                                void* context)
+{
+    SharedStore* store = storeOf(handle);
+    if (!store || !visit) {
+        return false;
+    }
+    return store->forEach(visit, context);
 }
 
 // True once the handle's database met a damaged file; it then answers

@@ -433,6 +433,18 @@ TEST_F(TrainedModelsTest, CompactTablesAnswerAsFullTables)
     EXPECT_EQ(0u, wrong);
     EXPECT_GT(unseen, 0u);
 
+    // A text's transitions asked for together answer as one at a time.
+    for (const std::string& text : texts) {
+        std::vector<std::string> trigrams = TrigramReader::trigramsOf(text);
+        for (std::string& trigram : trigrams)
+            trigram = StringUtils::toLowerCase(trigram);
+        std::vector<double> together;
+        compact.transitions(trigrams, together);
+        ASSERT_EQ(trigrams.size() - 1, together.size());
+        for (std::size_t i = 1; i < trigrams.size(); ++i)
+            EXPECT_EQ(reference.transition(trigrams[i - 1], trigrams[i]), together[i - 1]) << i;
+    }
+
     std::vector<LanguageModel*> fullModels = {new LanguageModel("es", full.path() + "/models/")};
     std::vector<LanguageModel*> compactModels = {new LanguageModel("es", modelsFolder())};
     for (const std::string& text : texts)

@@ -3,8 +3,13 @@
 #include "StoreTestSupport.h"
 #include "StoreWriter.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -159,3 +164,70 @@ TEST_F(SearchTokyoTest, MissingFilesAreReportedAndFindNothing)
 }
 
 }  // namespace
+
+// Whole tables are read record by record through the module, in key order,
+// values whole (a NUL inside too); the visitor may stop the reading.
+TEST_F(SearchTokyoTest, ForEachVisitsEveryRecordWholeUntilTheVisitorStops)
+{
+    for (StoreContainer container : {StoreContainer::Tcb, StoreContainer::Zel, StoreContainer::Epub}) {
+        SCOPED_TRACE(StoreWriter::extension(container));
+        const std::string name = "many." + StoreWriter::extension(container);
+        std::map<std::string, std::string> records;
+        {
+            StoreWriter writer(dir.file(name), container);
+            // More than one batch of the module's reading.
+            for (int i = 0; i < 1500; ++i) {
+                const std::string key = "key" + std::to_string(100000 + i);
+                records[key] = std::string("value\0", 6) + std::to_string(i);
+                ASSERT_TRUE(writer.putRaw(key, records[key]));
+            }
+            ASSERT_TRUE(writer.finish()) << writer.error();
+        }
+        search_tokyo store(dir.file(name) + "#mode=r");
+        std::vector<std::pair<std::string, std::string>> read;
+        EXPECT_TRUE(store.forEach([&](const std::string& key, const std::string& value) {
+            read.emplace_back(key, value);
+            return true;
+        }));
+        const std::vector<std::pair<std::string, std::string>> expected(records.begin(), records.end());
+        EXPECT_EQ(expected, read);
+
+        std::size_t visited = 0;
+        EXPECT_FALSE(store.forEach([&](const std::string&, const std::string&) { return ++visited < 10; }));
+        EXPECT_EQ(10u, visited);
+        // The store still answers.
+        int size = 0;
+        char* value = store.getRaw("key100007", size);
+        ASSERT_NE(nullptr, value);
+        EXPECT_EQ(records["key100007"], std::string(value, static_cast<size_t>(size)));
+        std::free(value);
+    }
+}
+
+// A dictionary learns its keys while it is used (a filter for keys it
+// lacks): before, while and after, every key it holds is found and no other.
+TEST_F(SearchTokyoTest, DictionaryFindsEveryKeyItHoldsAndNoOther)
+{
+    const std::string path = dir.file("dictionary.zel");
+    {
+        StoreWriter writer(path, StoreContainer::Zel);
+        for (int i = 0; i < 3000; i += 2)
+            ASSERT_TRUE(writer.putRaw("word" + std::to_string(i), "entry " + std::to_string(i)));
+        ASSERT_TRUE(writer.finish()) << writer.error();
+    }
+    search_tokyo store(path + "#mode=r");
+    std::size_t wrong = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 3000; ++i) {
+            int size = 0;
+            char* value = store.getRaw("word" + std::to_string(i), size);
+            const std::string found = value ? std::string(value, static_cast<size_t>(size)) : "(none)";
+            std::free(value);
+            const std::string expected = i % 2 == 0 ? "entry " + std::to_string(i) : "(none)";
+            if (found != expected && wrong++ < 5)
+                ADD_FAILURE() << "word" << i << ": " << found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(0u, wrong);
+}

@@ -9,6 +9,9 @@
 //   stemLookUp/<lang>     one look-up in a stems automaton of the folder
 //   getDetectedLanguage   the language of one sentence, a different one each
 //                         time while they last (catalog messages)
+//   getDetectedLanguage/heldout  the same over messages of catalogs the
+//                         models were not trained on, in the seven detected
+//                         languages (up to 300 each), each once
 // The words come at run time from dictd .index files (see SampleWords).
 //
 // Options besides Google Benchmark's own:
@@ -130,8 +133,10 @@ struct Figures
     double residentAfterInitialiseMb = 0;
     double residentAfterSearchesMb = 0;
     std::map<std::string, std::vector<double>> searchTimes;  // last run of each search benchmark
-    std::vector<double> detectionTimes;                       // last run of getDetectedLanguage, sorted
-    double detectionRight = 0;                                // its share of right answers, in percent
+    // Last run of each detection benchmark: its times, sorted, and its share
+    // of right answers in percent.
+    std::map<std::string, std::vector<double>> detectionTimes;
+    std::map<std::string, double> detectionRight;
 };
 
 Figures figures;
@@ -199,7 +204,8 @@ void stemLookUp(benchmark::State& state, const std::string& path, const std::vec
     state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
 }
 
-void detectLanguage(benchmark::State& state, const std::vector<std::pair<std::string, std::string>>* sentences)
+void detectLanguage(benchmark::State& state, const std::string& name,
+                    const std::vector<std::pair<std::string, std::string>>* sentences)
 {
     std::size_t next = 0;
     std::size_t right = 0;
@@ -215,8 +221,9 @@ void detectLanguage(benchmark::State& state, const std::vector<std::pair<std::st
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["right"] = benchmark::Counter(static_cast<double>(right) / static_cast<double>(state.iterations()));
-    figures.detectionTimes = times;
-    figures.detectionRight = 100.0 * static_cast<double>(right) / static_cast<double>(std::max<std::size_t>(times.size(), 1));
+    figures.detectionTimes[name] = times;
+    figures.detectionRight[name] =
+        100.0 * static_cast<double>(right) / static_cast<double>(std::max<std::size_t>(times.size(), 1));
 }
 
 void printSummary()
@@ -238,9 +245,9 @@ void printSummary()
         && percentile(typed->second, 0.5) > 0)
         std::printf("  captured / typed median %8.2f       (target at most 2)\n",
                     percentile(captured->second, 0.5) / percentile(typed->second, 0.5));
-    if (!figures.detectionTimes.empty())
-        std::printf("  getDetectedLanguage     median %6.3f ms, %.1f %% right\n",
-                    percentile(figures.detectionTimes, 0.5), figures.detectionRight);
+    for (const auto& detection : figures.detectionTimes)
+        std::printf("  %-22s  median %6.3f ms, %.1f %% right\n", detection.first.c_str(),
+                    percentile(detection.second, 0.5), figures.detectionRight[detection.first]);
     std::printf("  resident after searches %8.1f MB\n", figures.residentAfterSearchesMb);
 }
 
@@ -339,6 +346,23 @@ int main(int argc, char** argv)
             break;
     }
 
+    // Held-out sentences of every detected language, from catalogs the
+    // models were not trained on, each language's in turn.
+    std::vector<std::pair<std::string, std::string>> heldOut;
+    {
+        const std::vector<std::string> languages = {"es", "en", "ca", "pt", "fr", "de", "it"};
+        const std::size_t perLanguage = 300;
+        std::vector<std::vector<std::string>> held;
+        for (const std::string& language : languages)
+            held.push_back(SampleWords::heldOutMessages(language));
+        for (std::size_t i = 0; i < perLanguage; ++i) {
+            for (std::size_t l = 0; l < languages.size(); ++l) {
+                if (i < held[l].size())
+                    heldOut.emplace_back(languages[l], held[l][i]);
+            }
+        }
+    }
+
     if (!options.dump.empty()) {
         std::ofstream out(options.dump, std::ios::binary | std::ios::trunc);
         for (const SampleWords::Search& search : words.searches()) {
@@ -348,9 +372,11 @@ int main(int argc, char** argv)
                     << Orvantis::searchHtml(ZeltoKeys::contentKey, search.word, context, 999, "", 1, 1) << "\n";
             }
         }
-        for (const auto& sentence : sentences)
-            out << "=== language of " << sentence.second << "\n"
-                << Orvantis::getDetectedLanguage(ZeltoKeys::contentKey, "", sentence.second) << "\n";
+        for (const auto* list : {&sentences, &heldOut}) {
+            for (const auto& sentence : *list)
+                out << "=== language of " << sentence.second << "\n"
+                    << Orvantis::getDetectedLanguage(ZeltoKeys::contentKey, "", sentence.second) << "\n";
+        }
         Orvantis::finalize();
         if (!out) {
             std::fprintf(stderr, "cannot write %s\n", options.dump.c_str());
@@ -381,10 +407,20 @@ int main(int argc, char** argv)
                                      [path, list](benchmark::State& state) { stemLookUp(state, path, list); })
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::RegisterBenchmark("getDetectedLanguage",
-                                 [&sentences](benchmark::State& state) { detectLanguage(state, &sentences); })
+    benchmark::RegisterBenchmark("getDetectedLanguage", [&sentences](benchmark::State& state) {
+        detectLanguage(state, "getDetectedLanguage", &sentences);
+    })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    if (!heldOut.empty()) {
+        // Each held-out sentence once.
+        benchmark::RegisterBenchmark("getDetectedLanguage/heldout", [&heldOut](benchmark::State& state) {
+            detectLanguage(state, "getDetectedLanguage/heldout", &heldOut);
+        })
+            ->Iterations(static_cast<benchmark::IterationCount>(heldOut.size()))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
 
     benchmark::RunSpecifiedBenchmarks();
     Orvantis::finalize();

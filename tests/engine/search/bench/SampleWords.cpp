@@ -74,13 +74,34 @@ const std::string& shortContext(const std::string& language)
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> messagesOf(const std::vector<std::string>& catalogs, const std::string& language,
+                                    std::set<std::string> seen);
+
+}  // namespace
+
 std::vector<std::string> SampleWords::catalogMessages(const std::string& language)
 {
-    static const char* const catalogs[] = {"coreutils", "bash", "dpkg", "tar", "apt"};
+    // The catalogs the sample's models are trained on (tools/sample).
+    return messagesOf({"coreutils", "bash", "dpkg", "tar", "apt"}, language, {});
+}
+
+std::vector<std::string> SampleWords::heldOutMessages(const std::string& language)
+{
+    const std::vector<std::string> trained = catalogMessages(language);
+    return messagesOf({"findutils", "grep", "diffutils", "sed", "wget", "gettext-tools", "gnupg2", "man-db"},
+                      language, std::set<std::string>(trained.begin(), trained.end()));
+}
+
+namespace {
+
+std::vector<std::string> messagesOf(const std::vector<std::string>& catalogs, const std::string& language,
+                                    std::set<std::string> seen)
+{
     const bool originals = language == "en";
     std::vector<std::string> messages;
-    std::set<std::string> seen;
-    for (const char* name : catalogs) {
+    for (const std::string& name : catalogs) {
         MoCatalog catalog;
         std::string error;
         const std::string path =
@@ -106,6 +127,8 @@ std::vector<std::string> SampleWords::catalogMessages(const std::string& languag
     }
     return messages;
 }
+
+}  // namespace
 
 std::string SampleWords::markWord(const std::string& message, std::size_t index)
 {

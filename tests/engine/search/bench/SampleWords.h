@@ -56,6 +56,9 @@ public:
     // under /usr/share/locale (for "en" the originals of the Spanish ones),
     // cleaned as the training text is; in catalog order.
     static std::vector<std::string> catalogMessages(const std::string& language);
+    // The same from catalogs the language models were not trained on, less
+    // the lines the training catalogs also hold.
+    static std::vector<std::string> heldOutMessages(const std::string& language);
     // `message` with its word at `index` (modulo the word count) replaced by
     // "<w>".
     static std::string markWord(const std::string& message, std::size_t index);

@@ -1,0 +1,52 @@
+#include "KeyFilter.h"
+
+#include <functional>
+#include <string_view>
+
+namespace {
+
+// A second, independent-looking hash for the bits inside a block.
+uint64_t mix(uint64_t hash)
+{
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+}  // namespace
+
+KeyFilter::KeyFilter(const std::vector<uint64_t>& hashes)
+{
+    // About 24 bits per key: a key not held passes about once in a
+    // thousand.
+    std::size_t blocks = 1;
+    while (blocks * kBlockWords * 64 < hashes.size() * 24)
+        blocks <<= 1;
+    words.assign(blocks * kBlockWords, 0);
+    blockMask = blocks - 1;
+    for (uint64_t hash : hashes) {
+        uint64_t* const block = &words[(hash & blockMask) * kBlockWords];
+        uint64_t bits = mix(hash);
+        for (int i = 0; i < kBitsPerKey; ++i, bits >>= 9)
+            block[(bits >> 6) & (kBlockWords - 1)] |= uint64_t(1) << (bits & 63);
+    }
+}
+
+uint64_t KeyFilter::hashOf(const void* key, int size)
+{
+    return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(key), static_cast<std::size_t>(size)));
+}
+
+bool KeyFilter::mayHold(uint64_t hash) const
+{
+    const uint64_t* const block = &words[(hash & blockMask) * kBlockWords];
+    uint64_t bits = mix(hash);
+    for (int i = 0; i < kBitsPerKey; ++i, bits >>= 9) {
+        if (!(block[(bits >> 6) & (kBlockWords - 1)] & (uint64_t(1) << (bits & 63))))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The keys a reading database holds, as a blocked Bloom filter: a key it
+// does not hold is known absent without a look-up in Tokyo Cabinet (where a
+// missing key costs a page read and decoded); a key it may hold is looked
+// up as before. Never answers "absent" for a key that was added.
+class KeyFilter
+{
+public:
+    // Made from the hashes of every key (hashOf()).
+    explicit KeyFilter(const std::vector<uint64_t>& hashes);
+
+    static uint64_t hashOf(const void* key, int size);
+    bool mayHold(uint64_t hash) const;
+
+private:
+    // One cache line per key: 512 bits, six of them set per key.
+    static const std::size_t kBlockWords = 8;
+    static const int kBitsPerKey = 6;
+
+    std::vector<uint64_t> words;
+    std::size_t blockMask = 0;
+};
