@@ -143,6 +143,12 @@ public:
     // service; the built-in value unless a caller sets another. Never logged.
     const QString& defaultAccountPassword() const { return m_defaultAccountPassword; }
     void setDefaultAccountPassword(const QString& password) { m_defaultAccountPassword = password; }
+    // The interface text of new-account requests and the filler a password
+    // reminder sends in place of a password; built-in values by default.
+    const QString& interfaceText() const { return m_interfaceText; }
+    void setInterfaceText(const QString& text) { m_interfaceText = text; }
+    const QString& reminderFiller() const { return m_reminderFiller; }
+    void setReminderFiller(const QString& text) { m_reminderFiller = text; }
     const QString& contentKey() const { return m_contentKey; }
     void setContentKey(const QString& key) { m_contentKey = key; }
 
@@ -224,4 +230,6 @@ private:
     bool m_offlineSearchOnly = false;
     QString m_contentKey = QString::fromLatin1(ZeltoKeys::contentKey);
     QString m_defaultAccountPassword = QString::fromLatin1(ZeltoKeys::defaultAccountPassword);
+    QString m_interfaceText = QString::fromLatin1(ZeltoKeys::interfaceText);
+    QString m_reminderFiller = QString::fromLatin1(ZeltoKeys::reminderFiller);
 };
