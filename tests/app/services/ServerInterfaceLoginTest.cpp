@@ -206,7 +206,9 @@ TEST_F(ServerInterfaceLogin, ALogOutClosesTheSessionAlsoDuringARequest)
     const ControlData found = next(searches);
     EXPECT_EQ(search, found.seqNum);
     EXPECT_EQ(0, found.errCode);
-    ASSERT_TRUE(waitUntil([this] { return server.requestCount() == 2; }));
+    // The record is complete once the stand-in has answered.
+    ASSERT_TRUE(waitUntil([this] { return !webService->isLiveSession(webService->lastIssuedSession()); }));
+    ASSERT_TRUE(waitUntil([this] { return !server.requests().value(1).soapMethod.isEmpty(); }));
     const QList<RecordedRequest> calls = server.requests();
     EXPECT_EQ(QStringLiteral("logoutWS"), calls.at(1).soapMethod);
     EXPECT_EQ(session, calls.at(1).openedTokens.value(QStringLiteral("sessionToken")).toString());
