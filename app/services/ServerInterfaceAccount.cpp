@@ -127,7 +127,7 @@ void ServerInterface::trace(const QString&)
 
 QString ServerInterface::defaultAdsUrl()
 {
-    return QStringLiteral("http://%1/zd2/html/iframeOpenx.php").arg(host());
+    return buildServiceUrl(QStringLiteral("/zd2/html/desktopAds.html"));
 }
 
 // --- Requests ---
