@@ -10,9 +10,9 @@
 #           on 127.0.0.1:${ZELTO_STANDIN_PORT:-18080} and runs the program
 #           online against them, with a data folder of its own
 #           (build/online-data) whose developer overrides point the program
-#           at the stand-in. Any user name and password log in; search for
-#           "casa" or "house" to see results. The stand-in stops with the
-#           program.
+#           at the stand-in. Log in as demo@example.org with the password
+#           demo1234; search for "casa" or "house" to see results. The
+#           stand-in stops with the program.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELTO_BUILD_DIR:-$root/build}"

@@ -143,6 +143,12 @@ public:
     // service; the built-in value unless a caller sets another. Never logged.
     const QString& defaultAccountPassword() const { return m_defaultAccountPassword; }
     void setDefaultAccountPassword(const QString& password) { m_defaultAccountPassword = password; }
+    // The interface text of new-account requests and the filler a password
+    // reminder sends in place of a password; built-in values by default.
+    const QString& interfaceText() const { return m_interfaceText; }
+    void setInterfaceText(const QString& text) { m_interfaceText = text; }
+    const QString& reminderFiller() const { return m_reminderFiller; }
+    void setReminderFiller(const QString& text) { m_reminderFiller = text; }
     // The web look-ups of the result tabs: the addresses their pages load
     // (translation endpoint, dictionary endpoint, image search library, web
     // search page) and the service key they send. Memory only: the shipped
@@ -243,4 +249,6 @@ private:
     QString m_lookupServiceKey = QStringLiteral("ZeltoDesktopLookupKey-00000000000000000");
     QString m_contentKey = QString::fromLatin1(ZeltoKeys::contentKey);
     QString m_defaultAccountPassword = QString::fromLatin1(ZeltoKeys::defaultAccountPassword);
+    QString m_interfaceText = QString::fromLatin1(ZeltoKeys::interfaceText);
+    QString m_reminderFiller = QString::fromLatin1(ZeltoKeys::reminderFiller);
 };

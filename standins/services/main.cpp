@@ -1,7 +1,10 @@
 // Serves the stand-in services on a fixed loopback port, so that a person
 // can use the program's online road on this machine:
 //
-//   zelto_services_standin [--port N] [--fixtures DIR] [--account USER:PASSWORD]
+//   zelto_services_standin [--port N] [--fixtures DIR] [--account USER:PASSWORD|any]
+//
+// Only the demo account (demo@example.org, password "demo1234") logs in,
+// unless --account names another one or "any", which lets every user in.
 //
 // Point the program at it with the developer override
 // <Server url="127.0.0.1:N"/> (scripts/run.sh --online does so).
@@ -38,8 +41,10 @@ int main(int argc, char** argv)
                       QStringLiteral("port"), QStringLiteral("18080")});
     parser.addOption({QStringLiteral("fixtures"), QStringLiteral("Folder whose fixtures replace the built-in ones."),
                       QStringLiteral("folder")});
-    parser.addOption({QStringLiteral("account"), QStringLiteral("The only account that logs in (user:password)."),
-                      QStringLiteral("account")});
+    parser.addOption({QStringLiteral("account"),
+                      QStringLiteral("The only account that logs in (user:password), or \"any\"; "
+                                     "default demo@example.org:demo1234."),
+                      QStringLiteral("account"), QStringLiteral("demo@example.org:demo1234")});
     parser.process(app);
 
     bool ok = false;
@@ -53,7 +58,7 @@ int main(int argc, char** argv)
     webService->setFixtureFolder(parser.value(QStringLiteral("fixtures")));
     styleSheets->setFixtureFolder(parser.value(QStringLiteral("fixtures")));
     const QString account = parser.value(QStringLiteral("account"));
-    if (!account.isEmpty())
+    if (!account.isEmpty() && account != QLatin1String("any"))
         webService->setAccount(account.section(QLatin1Char(':'), 0, 0), account.section(QLatin1Char(':'), 1));
 
     LoopbackHttpServer server;
@@ -71,7 +76,9 @@ int main(int argc, char** argv)
     }
     std::signal(SIGINT, quitOnSignal);
     std::signal(SIGTERM, quitOnSignal);
-    QTextStream(stdout) << "Stand-in services listening on " << server.hostAndPort() << "\n" << Qt::flush;
+    QTextStream(stdout) << "Stand-in services listening on " << server.hostAndPort() << " (log in as "
+                        << (account == QLatin1String("any") ? QStringLiteral("anyone") : account) << ")\n"
+                        << Qt::flush;
     const int code = app.exec();
     server.stop();
     return code;

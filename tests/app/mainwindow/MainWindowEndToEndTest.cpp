@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebView>
@@ -279,6 +280,123 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
     EXPECT_TRUE(logText.contains("Performing offline login")) << logText.right(3000).toStdString();
     // The password never reaches the log.
     EXPECT_FALSE(logText.contains("secreto1"));
+}
+
+TEST_F(EndToEnd, LogInOnlineThenSearch)
+{
+    const QString xvfbPath = tool("Xvfb");
+    const QString xdotool = tool("xdotool");
+    if (xvfbPath.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/setup-deps.sh installs them)";
+    const QString loader = QStringLiteral(ZELTO_BIN_DIR "/zelto_loader");
+    const QString standinPath = QStringLiteral(ZELTO_BIN_DIR "/zelto_services_standin");
+    ASSERT_TRUE(QFile::exists(loader)) << loader.toStdString();
+    ASSERT_TRUE(QFile::exists(standinPath)) << standinPath.toStdString();
+
+    // The stand-in web services on a free loopback port, as run.sh --online.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    QProcess standin;
+    standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    standin.start(standinPath, { "--port", QString::number(port) });
+    ASSERT_TRUE(standin.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin.canReadLine() || standin.state() != QProcess::Running; }, 10000));
+    const QString banner = QString::fromUtf8(standin.readLine());
+    ASSERT_TRUE(banner.contains("listening")) << banner.toStdString();
+
+    // A fresh user pointed at the stand-in: the program starts on the log-in page.
+    const QString data = home.path() + "/data";
+    const QString dataFolder = data + "/Orvantis/Zelto";
+    const QString runtime = home.path() + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(dataFolder) && QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString dump = home.path() + "/page.html";
+    {
+        QFile testing(dataFolder + "/testing_settings.xml");
+        ASSERT_TRUE(testing.open(QIODevice::WriteOnly));
+        testing.write(QString("<TestingSettings><Server url=\"127.0.0.1:%1\" scheme=\"http\"/>"
+                              "<Output xsl=\"\" html=\"%2\" htmlReplaced=\"\"/></TestingSettings>")
+                          .arg(port).arg(dump).toUtf8());
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    const QString display = startXvfb(xvfb, xvfbPath);
+    ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
+    env.insert("DISPLAY", display);
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", data);
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("ZELTO_REGISTRY_DIR", home.path() + "/registry");
+    env.insert("ZELTO_FORCE_ONLINE", "1");
+    env.insert("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 10000))
+        << "Xvfb did not come up on " << display.toStdString();
+
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(loader, { "/nocopy" });
+    ASSERT_TRUE(program.waitForStarted());
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window = run(xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, env, 2000).section('\n', 0, 0);
+        return !window.isEmpty();
+    }, 30000)) << "no window";
+    QTest::qWait(1000);
+    QDir().mkpath(ZELTO_E2E_ARTEFACTS);
+    auto shoot = [&](const char* name) {
+        const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/") + QLatin1String(name);
+        QFile::remove(shot);
+        run(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"), { shot }, env);
+        EXPECT_TRUE(QFile::exists(shot)) << shot.toStdString();
+    };
+
+    // The stand-in's demo account.
+    run(xdotool, { "windowfocus", "--sync", window }, env);
+    run(xdotool, { "type", "--delay", "40", "demo@example.org" }, env);
+    run(xdotool, { "key", "Tab" }, env);
+    run(xdotool, { "type", "--delay", "40", "demo1234" }, env);
+    QTest::qWait(300);
+    run(xdotool, { "key", "Return" }, env);
+    QFile log(dataFolder + "/zelto.log");
+    const auto logText = [&] {
+        log.close();
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    // Logged in once the content list has come.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains("Time <getContents>"); }, 20000))
+        << logText().right(3000).toStdString();
+    QTest::qWait(1500);
+    shoot("online_login_done.png");
+    run(xdotool, { "type", "--delay", "50", "casa" }, env);
+    run(xdotool, { "key", "Return" }, env);
+
+    QString page;
+    const bool shown = QTest::qWaitFor([&] {
+        QFile file(dump);
+        if (file.open(QIODevice::ReadOnly))
+            page = QString::fromUtf8(file.readAll());
+        return page.contains(QString::fromUtf8("Edificio para habitar"));
+    }, 20000);
+    QTest::qWait(1500);
+    shoot("online_casa.png");
+    ASSERT_TRUE(shown) << "page shown: " << page.left(300).toStdString();
+
+    const QString text = logText();
+    EXPECT_TRUE(text.contains("SOAP REQUEST:ServerInterface::performNextRequest WS:http://127.0.0.1"));
+    EXPECT_FALSE(text.contains("Performing offline login"));
+    EXPECT_FALSE(text.contains("demo1234"));  // the password never reaches the log
+
+    standin.terminate();
+    if (!standin.waitForFinished(5000))
+        standin.kill();
 }
 
 } // namespace

@@ -571,10 +571,13 @@ TEST_F(MainWindowLogin, AccountCreationAndItsAnswers)
     // stored password is forgotten again.
     window->removeFieldMark(MainWindow::CreateAccountEmailMark);
     create->setText("nueva@example.org");
+    TestingSettings::instance()->setServerUrl("127.0.0.1:1");  // nothing listens there
     QTest::keyClick(create, Qt::Key_Return);
     EXPECT_TRUE(window->isBusy());
     EXPECT_EQ(Settings::instance()->username(), QString("nueva@example.org"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 3000));
+    const bool answered = QTest::qWaitFor([&] { return !window->isBusy(); }, 3000);
+    TestingSettings::instance()->setServerUrl(TestingSettings::defaultServerUrl());
+    ASSERT_TRUE(answered);
     EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorConnexion }));
     EXPECT_TRUE(Settings::instance()->password().isEmpty());
 
