@@ -8,8 +8,11 @@ PlatformIntegration* PlatformIntegration::instance()
 
 void PlatformIntegration::mainWindowCreated()
 {
+    ++m_mainWindows;
 }
 
 void PlatformIntegration::mainWindowDestroyed()
 {
+    if (m_mainWindows > 0)
+        --m_mainWindows;
 }

@@ -10,7 +10,11 @@ public:
 
     void mainWindowCreated();
     void mainWindowDestroyed();
+    // Between the two calls.
+    bool hasMainWindow() const { return m_mainWindows > 0; }
 
 private:
     PlatformIntegration() = default;
+
+    int m_mainWindows = 0;
 };

@@ -143,6 +143,20 @@ public:
     // service; the built-in value unless a caller sets another. Never logged.
     const QString& defaultAccountPassword() const { return m_defaultAccountPassword; }
     void setDefaultAccountPassword(const QString& password) { m_defaultAccountPassword = password; }
+    // The web look-ups of the result tabs: the addresses their pages load
+    // (translation endpoint, dictionary endpoint, image search library, web
+    // search page) and the service key they send. Memory only: the shipped
+    // values unless a caller sets others.
+    const QString& translationLookupUrl() const { return m_translationLookupUrl; }
+    void setTranslationLookupUrl(const QString& url) { m_translationLookupUrl = url; }
+    const QString& definitionLookupUrl() const { return m_definitionLookupUrl; }
+    void setDefinitionLookupUrl(const QString& url) { m_definitionLookupUrl = url; }
+    const QString& imageLookupLibraryUrl() const { return m_imageLookupLibraryUrl; }
+    void setImageLookupLibraryUrl(const QString& url) { m_imageLookupLibraryUrl = url; }
+    const QString& webSearchUrl() const { return m_webSearchUrl; }
+    void setWebSearchUrl(const QString& url) { m_webSearchUrl = url; }
+    const QString& lookupServiceKey() const { return m_lookupServiceKey; }
+    void setLookupServiceKey(const QString& key) { m_lookupServiceKey = key; }
     const QString& contentKey() const { return m_contentKey; }
     void setContentKey(const QString& key) { m_contentKey = key; }
 
@@ -222,6 +236,11 @@ private:
     bool m_authorizedToGoOffline = false;
     bool m_isOffline = false;
     bool m_offlineSearchOnly = false;
+    QString m_translationLookupUrl = QStringLiteral("https://www.googleapis.com/language/translate/v2");
+    QString m_definitionLookupUrl = QStringLiteral("https://www.google.com/dictionary/json");
+    QString m_imageLookupLibraryUrl = QStringLiteral("https://www.google.com/jsapi");
+    QString m_webSearchUrl = QStringLiteral("https://www.google.com/search");
+    QString m_lookupServiceKey = QStringLiteral("ZeltoDesktopLookupKey-00000000000000000");
     QString m_contentKey = QString::fromLatin1(ZeltoKeys::contentKey);
     QString m_defaultAccountPassword = QString::fromLatin1(ZeltoKeys::defaultAccountPassword);
 };

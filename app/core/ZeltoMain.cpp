@@ -240,25 +240,6 @@ protected:
     }
 };
 
-// The focus-time periods follow the main window's activation.
-class FocusTimeWatcher : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowActivate) {
-            FocusTimeTracker::instance()->start();
-        } else if (event->type() == QEvent::WindowDeactivate) {
-            FocusTimeTracker::instance()->stop();
-            FocusTimeTracker::instance()->reportFocusTime();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Test builds: what the process tests ask for once the window is up.
 void armTestHooks(QtSingleApplication& app)
 {
@@ -341,8 +322,6 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     HiddenFlagWatcher watcher;
     CrashHandler::setMainWindowHidden(line.hidden);
     mainWindow.installEventFilter(&watcher);
-    FocusTimeWatcher focusWatcher;
-    mainWindow.installEventFilter(&focusWatcher);
     app.setActivationWindow(&mainWindow, true);
     if (line.hidden) {
         log()->info("Starting with MainWindow hidden");

@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "capture/PlatformIntegration.h"
 #include "core/AppLog.h"
 #include "core/GuiUtils.h"
 #include "core/LanguageCode.h"
@@ -125,6 +126,7 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
     currentGroup = Settings::instance()->lastSearchGroup();
     if (currentGroup < 0 || currentGroup > 2)
         currentGroup = 0;
+    slotUpdateTabs();
 
     placeWindow();
 
@@ -156,16 +158,22 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
         startNormal(startHidden);
 
     fillTranslateLanguageCombos();
+    setUpLookupPages();
 
+    startTrayBalloonTimer();
     if (startHidden && !Settings::instance()->hasLoggedOnThisMachine() && !hasValidAutoLoginCredentials())
         QTimer::singleShot(1500, this, &MainWindow::slotTrayBalloonStillNotLogged);
 
     setMoveCursor(this, true);
     slotRefreshProxySettings();
+
+    PlatformIntegration::instance()->mainWindowCreated();
+    checkRunningBrowserOnFirstExecution();
 }
 
 MainWindow::~MainWindow()
 {
+    PlatformIntegration::instance()->mainWindowDestroyed();
     delete trayIconImage;
     delete autoLoginRetryTimer;
     delete resizeTimer;
@@ -271,7 +279,22 @@ void MainWindow::placeWindow()
     }
     const int minimumY = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 9;
     y = std::max(y, minimumY);
+    // A place kept from a screen that is gone (a second monitor unplugged,
+    // a smaller resolution) would leave the window out of reach: it comes
+    // back centred on the primary screen.
+    const QRect wanted(x, y, width, height);
+    bool onAScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        onAScreen = onAScreen || screen->availableGeometry().intersects(wanted);
+    if (!onAScreen && QGuiApplication::primaryScreen()) {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        x = area.x() + std::max(0, (area.width() - width) / 2);
+        y = std::max(area.y() + std::max(0, (area.height() - height) / 2), minimumY);
+    }
     setGeometry(x, y, width, height);
+    // The events of this first geometry start no analytics timer.
+    skipNextMove = true;
+    skipNextResize = true;
 }
 
 QZeltoWebPage* MainWindow::newPage(QWebView* view, bool copyShortcut)
@@ -416,7 +439,7 @@ QString MainWindow::localPage(const QString* pages) const
 
 void MainWindow::createTray()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!systemTrayAvailable()) {
         AppLog::instance()->system()->error("Unable to detect the system tray");
         return;
     }
@@ -513,6 +536,7 @@ void MainWindow::fillTranslateLanguageCombos()
 void MainWindow::showLoggedInUi()
 {
     currentGroup = 0;
+    styleTabsForDefine();
     ui->pushButtonGoogleTranslateTab->setEnabled(true);
     ui->pushButtonImagesTab->setEnabled(true);
     menuButton->hide();

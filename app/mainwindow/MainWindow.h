@@ -7,10 +7,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QSystemTrayIcon>
 
 #include "capture/TTSThreaded.h"
 #include "core/Language.h"
+#include "mainwindow/FlickrPhoto.h"
 #include "mainwindow/SearchHistory.h"
 #include "mainwindow/Shapedwindow.h"
 #include "services/ResponseTimeAverage.h"
@@ -28,6 +30,11 @@ class QtSingleApplication;
 class QZeltoWebPage;
 class NativeMessageEvent;
 class ScriptBridge;
+class LookupBridge;
+class QButtonFlickr;
+class QCloseEvent;
+class QMoveEvent;
+class QHideEvent;
 
 namespace Ui { class MainWindowClass; }
 
@@ -231,15 +238,32 @@ public slots:
     void slotTrayClose();
     void slotTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void slotTrayBalloonStillNotLogged();
+    void slotTrayBalloonTimeout();
+    void slotTrayIconInactivityMessageClicked();
+    void slotTrayIconNotLoggedMessageClicked();
 
     // Capture (MainWindowCapture.cpp).
     void slotCaptureTimeout();
     bool hasOpenedChildrenWindows();
 
+public:
+    // Window events and tray (MainWindowTray.cpp).
+    void startTrayBalloonTimer();
+    bool hasTrayIcon() const { return trayIcon != nullptr; }
+    // Whether the desktop has a system tray; tests fake the answer
+    // (-1 asks the desktop again).
+    static bool systemTrayAvailable();
+    static void setSystemTrayAvailableOverride(int available);
+
 protected:
     // Removes an account field's error mark when the field gets the focus
     // or a key (MainWindowTray.cpp).
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 public slots:
 
@@ -264,6 +288,35 @@ public slots:
     void slotJSGoogleTranslateDailyLimitExceeded();
     void slotJSGoogleDefineResultsFound();
     void slotJSGoogleDefineNoResultsFound();
+    void slotUpdateTabs();
+    void slotSearchTabChanged(int tabIndex);
+    void slotGoogleTranslateLimitTimeout();
+    void slotFlickrNavigation(bool checked, int page);
+    void slotFlickrNavigation0(bool checked);
+    void slotFlickrNavigation1(bool checked);
+    void slotFlickrNavigation2(bool checked);
+    void slotFlickrNavigation3(bool checked);
+    void slotFlickrNavigation4(bool checked);
+    void slotFlickrNavigation5(bool checked);
+    void slotFlickrNavigation6(bool checked);
+    void slotFlickrNavigation7(bool checked);
+
+public:
+    // Result tabs and look-ups (MainWindowTabs.cpp).
+    void retranslateTexts();
+    void updateGoogleTranslateTab();
+    void updateGoogleImagesTab();
+    void requestTranslation(const QString& text);
+    static QString encodeForTranslation(const QString& text);
+    void addFlickrNavigationButtons();
+    void showFlickrNavigationButtons(int numPages, int selectedPage);
+    QButtonFlickr* getFlickrButton(int index) const;
+    static QString buildFlickrPage(const QVector<FlickrPhoto>& photos, int firstImage);
+    bool isGoogleTranslateTimedOut() const { return googleTranslateTimedOut; }
+    bool isGoogleTranslateLimitReached() const { return googleTranslateLimitReached; }
+    const QString& lastGoogleSearchWord() const { return googleSearchWord; }
+    // How long a daily-limit report keeps the translation tab away (60000 ms).
+    void setGoogleTranslateLimitMsecs(int msecs);
 
 protected:
     // Capture (MainWindowCapture.cpp).
@@ -337,9 +390,22 @@ private:
     int runAnswerMessage(int type);
     void retranslateDynamicTexts();
 
-    // Later concerns, least forms (MainWindowTabs.cpp).
+    // Result tabs and look-ups (MainWindowTabs.cpp).
     void updateGoogleDefine();
     void changeGroup(int group);
+    void styleTabsFor(QWidget* selected);
+    void styleTabsForDefine();
+    void styleTabsForTranslate();
+    void styleTabsForGoogleTranslate();
+    void styleTabsForImages();
+    void setUpLookupPages();
+    void loadLookupPage(QWebView* view, const QString& name, bool withBridge);
+    void runInLookupPage(QWebView* view, const char* function, const QStringList& arguments);
+
+    // Window events and tray (MainWindowTray.cpp).
+    void restoreWindow();
+    void notLoggedInBalloonRule();
+    void checkRunningBrowserOnFirstExecution();
 
     Ui::MainWindowClass* ui;
 
@@ -369,7 +435,9 @@ private:
     bool googleTranslateTimedOut = false;
     bool googleTranslateLimitReached = false;
     bool googleDefineAfterEmptyResult = false;
-    QStringList flickrPhotos;
+    int googleTranslateLimitMsecs = 60000;
+    QString googleSearchWord;
+    QVector<FlickrPhoto> flickrPhotos;
     int flickrPage = 0;
     int flickrFirstImage = 0;
 
@@ -383,6 +451,7 @@ private:
     QMap<Language::LangEnum, QString> xslByLanguage;
     QString dynamicCss;
     ScriptBridge* bridge = nullptr;
+    LookupBridge* lookupBridge = nullptr;
     std::vector<std::unique_ptr<TTSThreaded>> ttsThreads;
 
     // Window.
@@ -399,6 +468,9 @@ private:
     QTimer* resizeTimer = nullptr;
     QTimer* moveTimer = nullptr;
     QTimer* captureTimer = nullptr;
+    QTimer* trayBalloonTimer = nullptr;
+    bool skipNextMove = false;
+    bool skipNextResize = false;
     bool capturePending = false;
     bool captureTimerExtendable = true;
     int captureFirstWaitMsecs = 2500;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QTimer>
+#include <QWebFrame>
 
 namespace {
 
@@ -388,8 +389,19 @@ void MainWindow::showCurrentWordInSearchBox()
 
 void MainWindow::refreshResultTabs()
 {
-    if (searchState == Results && !searchHistory.isEmpty())
+    if (searchState == Idle) {
+        ui->textEditGoogleTranslate->clear();
+        ui->webViewGoogleTranslate->page()->mainFrame()->evaluateJavaScript(QStringLiteral("clearTranslation();"));
+    } else if (searchState == Results && !searchHistory.isEmpty()) {
         checkResultDictionaries(searchHistory.current().result());
+        if (currentGroup == 2) {
+            updateGoogleTranslateTab();
+            queueEvent("UI.Tab.GoogleTranslate");
+        } else if (currentGroup == 3) {
+            updateGoogleImagesTab();
+            queueEvent("UI.Tab.Images");
+        }
+    }
 }
 
 void MainWindow::checkResultDictionaries(const ServerInterface::SearchResult& result)
@@ -427,6 +439,8 @@ void MainWindow::refreshSearchView()
         if (searchHistory.isEmpty())
             break;
         if (currentGroup == 2) {
+            if (googleTranslateTimedOut)
+                ui->label_text_timeout->setText(tr("Error accediendo a los servicios de Google"));
             showPanel(googleTranslateTimedOut ? 3 : googleTranslateLimitReached ? 4 : 2);
         } else if (currentGroup == 3) {
             showPanel(6);
@@ -502,7 +516,10 @@ void MainWindow::setLookupTerm(const QString& word, const QString& text)
 void MainWindow::setLookupTermFromEntry(const SearchHistoryEntry& entry)
 {
     const ServerInterface::SearchResult& result = entry.result();
-    const QString word = result.results.isEmpty() ? entry.word() : result.results.first().entry;
+    // The offline engine's single item names no entry: the searched word then.
+    const QString word = result.results.isEmpty() || result.results.first().entry.isEmpty()
+                             ? entry.word()
+                             : result.results.first().entry;
     setLookupTerm(word, displayText(entry.word(), entry.displayContext()));
 }
 

@@ -144,6 +144,9 @@ bool MainWindow::switchOnlineOfflineIfNecessary()
 {
     bool changed = false;
     const bool offline = ManagerOffline::instance()->updateOnlineOfflineMode(&changed);
+    // The web look-up tabs need the network.
+    ui->pushButtonGoogleTranslateTab->setEnabled(!offline);
+    ui->pushButtonImagesTab->setEnabled(!offline);
     if (changed) {
         // The menu's online/offline entries come with the menu; the
         // analytics flush follows the mode.

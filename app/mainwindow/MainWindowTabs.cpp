@@ -1,28 +1,514 @@
-// Result tabs and web look-ups. The definitions and translations tabs
-// switch the search group and search again; the tabs' looks, the Google
-// Translate and image tabs and the look-ups come with their issue.
+// Result tabs and the web look-ups: the tab strip, the text translation
+// panel, the image and definition look-ups and the photo panel. The look-up
+// pages are templates of the resource tree driven by one-statement calls.
 #include "mainwindow/MainWindow.h"
 
-void MainWindow::updateGoogleDefine() {}
+#include "capture/ShellUtils.h"
+#include "core/AppLog.h"
+#include "core/LanguageCode.h"
+#include "core/Settings.h"
+#include "mainwindow/LookupBridge.h"
+#include "mainwindow/PageText.h"
+#include "mainwindow/QButtonFlickr.h"
+#include "mainwindow/QZeltoWebPage.h"
+#include "mainwindow/ScriptEscape.h"
+#include "services/Analytics.h"
+#include "ui_MainWindow.h"
+
+#include <QFile>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWebFrame>
+
+namespace {
+
+const QUrl resourceBase(QStringLiteral("qrc:/root/resources/"));
+
+const char normalTabStyle[] =
+    "QPushButton {font-size: 12px;background-color: transparent;border: none;color: rgb(205, 68, 56);}"
+    "QPushButton:hover {color: rgb(51, 51, 51);}QPushButton:disabled {color: rgba(205, 68, 56, 102);}"
+    "QPushButton:pressed {color: white;}";
+const char selectedTabStyle[] =
+    "QPushButton {font-size: 12px;background-color: transparent;border: none;color: rgb(51, 51, 51);}";
+
+void queueEvent(const char* name)
+{
+    Analytics::instance()->event(QString::fromLatin1(name));
+}
+
+// The look-up inputs are kept escaped for script literals; the text box,
+// the web search address and the translation request want the plain text.
+QString unescapeScriptLiteral(const QString& text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\') && i + 1 < text.size())
+            ++i;
+        plain.append(text.at(i));
+    }
+    return plain;
+}
+
+QString withoutBoldTags(QString text)
+{
+    text.remove(QStringLiteral("<b>"));
+    text.remove(QStringLiteral("</b>"));
+    return text;
+}
+
+// The look-up text as rich text: everything is text except the bold marks
+// that the search road put around the word.
+QString lookupRichText(const QString& plain)
+{
+    QString html = plain.toHtmlEscaped();
+    html.replace(QStringLiteral("&lt;b&gt;"), QStringLiteral("<b>"));
+    html.replace(QStringLiteral("&lt;/b&gt;"), QStringLiteral("</b>"));
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    return html;
+}
+
+// Line ends would end a script literal; they travel as escapes.
+QString literalSafe(QString text)
+{
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QChar(0x2028), QStringLiteral("\\u2028"));
+    text.replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return text;
+}
+
+QString readLookupTemplate(const QString& name)
+{
+    QFile file(QStringLiteral(":/root/resources/") + name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+// --- Tabs -------------------------------------------------------------------
+
 void MainWindow::changeGroup(int group)
 {
     currentGroup = group;
     pendingSeqNum = -1;
+    switch (group) {
+    case 0: styleTabsForDefine(); break;
+    case 1: styleTabsForTranslate(); break;
+    case 2: styleTabsForGoogleTranslate(); break;
+    case 3: styleTabsForImages(); break;
+    default: break;
+    }
     slotBeginSearchGroupChanged();
 }
 
 void MainWindow::slotChangeToDefineTab() { changeGroup(0); }
 void MainWindow::slotChangeToTranslateTab() { changeGroup(1); }
-void MainWindow::slotChangeToGoogleTranslateTab() {}
-void MainWindow::slotChangeToImagesTab() {}
-void MainWindow::slotPushButtonGoogleTranslateTranslateClicked() {}
-void MainWindow::slotPushButtonGoogleTranslateClearClicked() {}
-void MainWindow::slotPushButtonGoogleTranslateSwapClicked() {}
-void MainWindow::slotGoogleTranslateLanguageChanged(int) {}
-void MainWindow::slotPushButtonGoogleDefineSearchGoogle() {}
-void MainWindow::slotJSGoogleTranslateOk() {}
-void MainWindow::slotJSGoogleTranslateError() {}
-void MainWindow::slotJSGoogleTranslateTimeOut() {}
-void MainWindow::slotJSGoogleTranslateDailyLimitExceeded() {}
-void MainWindow::slotJSGoogleDefineResultsFound() {}
+void MainWindow::slotChangeToGoogleTranslateTab() { changeGroup(2); }
+void MainWindow::slotChangeToImagesTab() { changeGroup(3); }
+
+void MainWindow::styleTabsFor(QWidget* selected)
+{
+    tabSelector->setGeometry(selected->x() + selected->width() / 2 - 5, 26, 15, 6);
+    for (QPushButton* button : { ui->pushButtonDefineTab, ui->pushButtonTranslateTab,
+                                 ui->pushButtonGoogleTranslateTab, ui->pushButtonImagesTab })
+        button->setStyleSheet(QString::fromLatin1(button == selected ? selectedTabStyle : normalTabStyle));
+}
+
+void MainWindow::styleTabsForDefine() { styleTabsFor(ui->pushButtonDefineTab); }
+void MainWindow::styleTabsForTranslate() { styleTabsFor(ui->pushButtonTranslateTab); }
+void MainWindow::styleTabsForGoogleTranslate() { styleTabsFor(ui->pushButtonGoogleTranslateTab); }
+void MainWindow::styleTabsForImages() { styleTabsFor(ui->pushButtonImagesTab); }
+
+void MainWindow::slotUpdateTabs()
+{
+    switch (currentGroup) {
+    case 0: styleTabsForDefine(); break;
+    case 1: styleTabsForTranslate(); break;
+    case 2: styleTabsForGoogleTranslate(); break;
+    case 3: styleTabsForImages(); break;
+    default: break;
+    }
+}
+
+void MainWindow::retranslateTexts()
+{
+    ui->retranslateUi(this);
+    retranslateDynamicTexts();
+    retranslateFieldMarks();
+    for (QPushButton* button : { ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed })
+        button->setToolTip(tr("Menú"));
+    refreshSearchUi(false);
+    // The buttons have their new widths only once the layout has run.
+    QTimer::singleShot(100, this, &MainWindow::slotUpdateTabs);
+}
+
+void MainWindow::slotSearchTabChanged(int tabIndex)
+{
+    Q_UNUSED(tabIndex);  // the entry's saved scroll position is restored by the view refresh
+    pendingSeqNum = -1;
+    refreshSearchView();
+    if (!searchHistory.isEmpty())
+        ui->webView->setFocus(Qt::MouseFocusReason);
+    queueEvent("UI.Search.ChangeTab");
+    if (currentGroup == 2) {
+        updateGoogleTranslateTab();
+        queueEvent("UI.Tab.GoogleTranslate");
+    } else if (currentGroup == 3) {
+        updateGoogleImagesTab();
+        queueEvent("UI.Tab.GoogleImages");
+    } else {
+        queueEvent("UI.Tab.Other");
+    }
+}
+
+// --- Look-up pages ----------------------------------------------------------
+
+void MainWindow::setUpLookupPages()
+{
+    lookupBridge = new LookupBridge(this, this);
+    loadLookupPage(ui->webViewGoogleTranslate, QStringLiteral("googleTranslate.html"), true);
+    loadLookupPage(ui->webViewGoogleDefine, QStringLiteral("googleDefine.html"), true);
+
+    AppLog::instance()->system()->info("Flickr Initialization");
+    newPage(ui->webViewFlickrImages, true);
+    ui->webViewFlickrImages->setHtml(readLookupTemplate(QStringLiteral("flickrImages.html")), resourceBase);
+    addFlickrNavigationButtons();
+
+    // The image page reports nothing to the program, so it gets no object.
+    loadLookupPage(ui->webViewGoogleImages, QStringLiteral("googleImages.html"), false);
+}
+
+void MainWindow::loadLookupPage(QWebView* view, const QString& name, bool withBridge)
+{
+    newPage(view, true);
+    QString page = readLookupTemplate(name);
+    insertDovodirJavascript(page, captureScripts);
+    replaceDovodirJavascriptTag(page, callbackScript);
+
+    const Settings* settings = Settings::instance();
+    const QString key = QString::fromLatin1(QUrl::toPercentEncoding(settings->lookupServiceKey()));
+    QString endpoint;
+    if (name == QLatin1String("googleTranslate.html"))
+        endpoint = settings->translationLookupUrl();
+    else if (name == QLatin1String("googleDefine.html"))
+        endpoint = settings->definitionLookupUrl();
+    page.replace(QStringLiteral("{lookup_endpoint}"), literalSafe(escapeForJavaScript(endpoint)));
+    page.replace(QStringLiteral("{lookup_service_key}"), literalSafe(escapeForJavaScript(key)));
+    page.replace(QStringLiteral("{lookup_library_src}"),
+                 (settings->imageLookupLibraryUrl() + QStringLiteral("?key=") + key).toHtmlEscaped());
+
+    QWebFrame* frame = view->page()->mainFrame();
+    if (withBridge) {
+        connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this,
+                [this, frame] { lookupBridge->addToFrame(frame); });
+    }
+    view->setHtml(page, resourceBase);
+}
+
+void MainWindow::runInLookupPage(QWebView* view, const char* function, const QStringList& arguments)
+{
+    QStringList safe;
+    safe.reserve(arguments.size());
+    for (const QString& argument : arguments)
+        safe.append(literalSafe(argument));
+    const QString statement = QString::fromLatin1(function) + QStringLiteral("('")
+                              + safe.join(QStringLiteral("','")) + QStringLiteral("');");
+    view->page()->mainFrame()->evaluateJavaScript(statement);
+}
+
+// --- Text translation -------------------------------------------------------
+
+QString MainWindow::encodeForTranslation(const QString& text)
+{
+    // "%" first, so that no escape is encoded twice.
+    static const char characters[] = "%-.<>\\^_`{|}~!#$&'()*+,/:;=?@[]";
+    QString encoded = text;
+    for (const char* c = characters; *c; ++c) {
+        const QString escape = QStringLiteral("%%1").arg(static_cast<int>(*c), 2, 16, QLatin1Char('0')).toUpper();
+        encoded.replace(QLatin1Char(*c), escape);
+    }
+    return encoded;
+}
+
+void MainWindow::requestTranslation(const QString& text)
+{
+    QString encoded = encodeForTranslation(text);
+    googleTranslateTimedOut = false;
+    encoded.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    encoded = encoded.left(1024);
+    // A cut through an escape ("%2" of "%2C") would leave a stray "%", and
+    // the page's address parser then encodes every escape of the request
+    // again (the service key included): the broken escape goes.
+    const int percent = encoded.lastIndexOf(QLatin1Char('%'));
+    if (percent >= 0 && percent > encoded.size() - 3)
+        encoded.truncate(percent);
+    ui->webViewGoogleTranslate->page()->mainFrame()->evaluateJavaScript(QStringLiteral("clearTranslation();"));
+    const QString source = ui->comboBoxGoogleTranslateLanguageSource->currentData().toString();
+    const QString target = ui->comboBoxGoogleTranslateLanguageTarget->currentData().toString();
+    runInLookupPage(ui->webViewGoogleTranslate, "addGoogleTranslateScript",
+                    { encoded, escapeForJavaScript(source), escapeForJavaScript(target),
+                      escapeForJavaScript(tr("Buscando en Google...")),
+                      escapeForJavaScript(QCoreApplication::translate(
+                          "MainWindowClass", "No se ha podido detectar el idioma automáticamente.")) });
+    Analytics::instance()->eventWithData(QStringLiteral("Global.GoogleTranslate.CharactersTranslated"),
+                                         QString::number(encoded.size()));
+}
+
+void MainWindow::updateGoogleTranslateTab()
+{
+    if (googleTranslatePending) {
+        googleTranslatePending = false;
+        ui->pushButtonGoogleTranslateSwapLanguages->setVisible(
+            ui->comboBoxGoogleTranslateLanguageSource->currentIndex() > 0);
+        const QString plain = unescapeScriptLiteral(lookupText);
+        ui->textEditGoogleTranslate->setHtml(lookupRichText(plain));
+        requestTranslation(plain);
+    }
+    ui->webViewGoogleTranslate->setFocus();
+}
+
+void MainWindow::slotPushButtonGoogleTranslateTranslateClicked()
+{
+    switchOnlineOfflineIfNecessary();
+    queueEvent("UI.Translate.Manual");
+    requestTranslation(ui->textEditGoogleTranslate->toPlainText());
+}
+
+void MainWindow::slotPushButtonGoogleTranslateClearClicked()
+{
+    queueEvent("UI.Translate.Clear");
+    ui->textEditGoogleTranslate->clear();
+    ui->webViewGoogleTranslate->page()->mainFrame()->evaluateJavaScript(QStringLiteral("clearTranslation();"));
+}
+
+void MainWindow::slotPushButtonGoogleTranslateSwapClicked()
+{
+    QComboBox* source = ui->comboBoxGoogleTranslateLanguageSource;
+    QComboBox* target = ui->comboBoxGoogleTranslateLanguageTarget;
+    const int s = source->currentIndex();
+    const int t = target->currentIndex();
+    if (s <= 0)
+        return;
+    source->setCurrentIndex(t + 1);
+    target->setCurrentIndex(s - 1);
+}
+
+void MainWindow::slotGoogleTranslateLanguageChanged(int)
+{
+    QComboBox* source = ui->comboBoxGoogleTranslateLanguageSource;
+    QComboBox* target = ui->comboBoxGoogleTranslateLanguageTarget;
+    const int s = source->currentIndex();
+    const int t = target->currentIndex();
+    if (s > 0 && t == s - 1)
+        target->setCurrentIndex(t == 2 ? 0 : 2);  // runs this slot again
+    ui->pushButtonGoogleTranslateSwapLanguages->setVisible(source->currentIndex() > 0);
+    queueEvent("UI.Translate.SetLanguage");
+}
+
+void MainWindow::setGoogleTranslateLimitMsecs(int msecs)
+{
+    googleTranslateLimitMsecs = msecs;
+}
+
+void MainWindow::slotGoogleTranslateLimitTimeout()
+{
+    googleTranslateLimitReached = false;
+}
+
+void MainWindow::slotJSGoogleTranslateOk()
+{
+    queueEvent("Global.GoogleTranslate.Ok");
+}
+
+void MainWindow::slotJSGoogleTranslateError()
+{
+    queueEvent("Global.GoogleTranslate.Error");
+}
+
+void MainWindow::slotJSGoogleTranslateTimeOut()
+{
+    googleTranslateTimedOut = true;
+    ui->label_text_timeout->setText(tr("Error accediendo a los servicios de Google"));
+    // Another tab keeps its panel; its next view refresh reads the flag.
+    if (ui->frameGoogleTranslate->isVisible() || currentGroup == 2) {
+        ui->frameGoogleTranslate->hide();
+        ui->frameGoogleTranslateDailyLimitExceeded->hide();
+        ui->frameGoogleTranslateTimeOut->show();
+    }
+    queueEvent("Global.GoogleTranslate.TimeOut");
+}
+
+void MainWindow::slotJSGoogleTranslateDailyLimitExceeded()
+{
+    googleTranslateLimitReached = true;
+    ui->label_text_timeout->setText(tr("Error accediendo a los servicios de Google"));
+    if (ui->frameGoogleTranslate->isVisible() || currentGroup == 2) {
+        ui->frameGoogleTranslate->hide();
+        ui->frameGoogleTranslateTimeOut->hide();
+        ui->frameGoogleTranslateDailyLimitExceeded->show();
+    }
+    QTimer::singleShot(googleTranslateLimitMsecs, this, &MainWindow::slotGoogleTranslateLimitTimeout);
+    queueEvent("Global.GoogleTranslate.DailyLimitExceeded");
+}
+
+// --- Image and definition look-ups ------------------------------------------
+
+void MainWindow::updateGoogleImagesTab()
+{
+    if (!googleImagesPending)
+        return;
+    switchOnlineOfflineIfNecessary();
+    googleImagesPending = false;
+    const QString word = withoutBoldTags(lookupWord);
+    const QString code = escapeForJavaScript(languageCode(Settings::instance()->language()));
+    runInLookupPage(ui->webViewGoogleImages, "image_search",
+                    { word, code, code,
+                      escapeForJavaScript(QCoreApplication::translate(
+                          "MainWindowClass", "No se ha podido encontrar el término en Google Images")),
+                      escapeForJavaScript(tr("Error accediendo a los servicios de Google")),
+                      escapeForJavaScript(tr("Buscando en Google...")),
+                      escapeForJavaScript(tr("Recortado de Google")) });
+    googleSearchWord = unescapeScriptLiteral(word);
+}
+
+void MainWindow::updateGoogleDefine()
+{
+    if (googleDefinePending) {
+        googleDefinePending = false;
+        const QString word = withoutBoldTags(lookupWord);
+        const QString code = escapeForJavaScript(languageCode(Settings::instance()->language()));
+        runInLookupPage(ui->webViewGoogleDefine, "define",
+                        { word, code, code,
+                          escapeForJavaScript(QCoreApplication::translate(
+                              "MainWindowClass", "No se ha podido encontrar el término en Google")),
+                          escapeForJavaScript(tr("Error accediendo a los servicios de Google")),
+                          escapeForJavaScript(tr("Buscando en Google...")) });
+        googleSearchWord = unescapeScriptLiteral(word);
+    }
+    ui->webViewGoogleDefine->setFocus();
+}
+
+void MainWindow::slotJSGoogleDefineResultsFound()
+{
+    if (googleDefineAfterEmptyResult) {
+        googleDefineAfterEmptyResult = false;
+        slotSearchTabChanged(0);
+    }
+}
+
 void MainWindow::slotJSGoogleDefineNoResultsFound() {}
+
+void MainWindow::slotPushButtonGoogleDefineSearchGoogle()
+{
+    QUrl url(Settings::instance()->webSearchUrl());
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("hl"), languageCode(Settings::instance()->language()));
+    query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(googleSearchWord)));
+    url.setQuery(query);
+    shellOpen(url.toString(QUrl::FullyEncoded), QString());
+    queueEvent("UI.Translate.GoogleSearch");
+}
+
+// --- Photo panel ------------------------------------------------------------
+
+void MainWindow::addFlickrNavigationButtons()
+{
+    AppLog::instance()->system()->debug("Creating flickr navigation buttons");
+    typedef void (MainWindow::*PageSlot)(bool);
+    static const PageSlot pageSlots[8] = {
+        &MainWindow::slotFlickrNavigation0, &MainWindow::slotFlickrNavigation1, &MainWindow::slotFlickrNavigation2,
+        &MainWindow::slotFlickrNavigation3, &MainWindow::slotFlickrNavigation4, &MainWindow::slotFlickrNavigation5,
+        &MainWindow::slotFlickrNavigation6, &MainWindow::slotFlickrNavigation7 };
+    for (int i = 0; i < 8; ++i) {
+        auto* button = new QButtonFlickr(QString::number(i + 1), i);
+        button->setSelected(i == 0);
+        connect(button, &QPushButton::clicked, this, pageSlots[i]);
+        ui->horizontalLayoutFlickrImagesNavigation->addWidget(button);
+    }
+    ui->horizontalLayoutFlickrImagesNavigation->addStretch();
+    ui->widgetFlickrImagesNavigation->hide();
+}
+
+void MainWindow::showFlickrNavigationButtons(int numPages, int selectedPage)
+{
+    AppLog::instance()->system()->debug(QStringLiteral("Flickr page selection: numPages=%1 selectedPage=%2 maxPages=%3")
+                                            .arg(numPages).arg(selectedPage).arg(8));
+    ui->widgetFlickrImagesNavigation->show();
+    for (int i = 0; i < 8; ++i) {
+        QButtonFlickr* button = getFlickrButton(i);
+        if (!button)
+            continue;
+        button->setSelected(i == selectedPage);
+        button->setVisible(i < numPages);
+    }
+}
+
+QButtonFlickr* MainWindow::getFlickrButton(int index) const
+{
+    if (index < 0 || index > 7)
+        return nullptr;
+    QLayoutItem* item = ui->horizontalLayoutFlickrImagesNavigation->itemAt(index);
+    return item ? qobject_cast<QButtonFlickr*>(item->widget()) : nullptr;
+}
+
+void MainWindow::slotFlickrNavigation(bool, int page)
+{
+    AppLog::instance()->system()->debug(QStringLiteral("Flickr navigating to page = %1").arg(page));
+    if (QButtonFlickr* button = getFlickrButton(flickrPage))
+        button->setSelected(false);
+    flickrPage = page;
+    if (QButtonFlickr* button = getFlickrButton(page))
+        button->setSelected(true);
+    flickrFirstImage = page * 12;
+    ui->webViewFlickrImages->setHtml(buildFlickrPage(flickrPhotos, flickrFirstImage), resourceBase);
+}
+
+void MainWindow::slotFlickrNavigation0(bool checked) { slotFlickrNavigation(checked, 0); }
+void MainWindow::slotFlickrNavigation1(bool checked) { slotFlickrNavigation(checked, 1); }
+void MainWindow::slotFlickrNavigation2(bool checked) { slotFlickrNavigation(checked, 2); }
+void MainWindow::slotFlickrNavigation3(bool checked) { slotFlickrNavigation(checked, 3); }
+void MainWindow::slotFlickrNavigation4(bool checked) { slotFlickrNavigation(checked, 4); }
+void MainWindow::slotFlickrNavigation5(bool checked) { slotFlickrNavigation(checked, 5); }
+void MainWindow::slotFlickrNavigation6(bool checked) { slotFlickrNavigation(checked, 6); }
+void MainWindow::slotFlickrNavigation7(bool checked) { slotFlickrNavigation(checked, 7); }
+
+QString MainWindow::buildFlickrPage(const QVector<FlickrPhoto>& photos, int firstImage)
+{
+    QString page = QStringLiteral(
+        "<HTML><HEAD><TITLE>Flickr Images</TITLE>"
+        "<link rel=\"stylesheet\" type=\"text/css\" href=\"lookups.css\">"
+        "<style type=\"text/css\">table {width: 100%;} "
+        ".myellipsis {white-space: nowrap; overflow: hidden; text-overflow: ellipsis; text-align: center;} "
+        "ul {list-style-type: none; margin: 0; padding: 0;} "
+        "li {display: inline-block; width: 120px; padding: 5px;}</style></HEAD><BODY>");
+    if (photos.isEmpty()) {
+        page += QStringLiteral("<center>")
+                + QCoreApplication::translate("MainWindowClass", "No se ha podido encontrar el término en Flickr")
+                + QStringLiteral("</center></BODY></HTML>");
+        return page;
+    }
+    page += QStringLiteral("<ul id=\"listofthings\">");
+    const int last = std::min(firstImage + 11, static_cast<int>(photos.size()) - 1);
+    for (int i = std::max(firstImage, 0); i <= last; ++i) {
+        const FlickrPhoto& photo = photos.at(i);
+        // The photo service's texts are shown as text.
+        page += QStringLiteral("<li>")
+                + QStringLiteral("<div class=\"myellipsis\"><a href=\"%1\"><img title=\"%4\" src=\"%2\"/></a><br/>"
+                                 "<div class=\"myellipsis\"><span style=\"cursor: pointer;\" title=\"%4\">%3</span>"
+                                 "</div></div>")
+                      .arg(photo.link.toHtmlEscaped(), photo.imageUrl.toHtmlEscaped(),
+                           photo.caption.toHtmlEscaped(), photo.title.toHtmlEscaped())
+                + QStringLiteral("</li>");
+    }
+    page += QStringLiteral("</ul><div><i>")
+            + QCoreApplication::translate("MainWindowClass",
+                                          "Este producto utiliza la API de Flickr pero no esté respaldado ni "
+                                          "certificado por Flickr.")
+            + QStringLiteral("</i></div></BODY></HTML>");
+    AppLog::instance()->system()->debug(QStringLiteral("Resulting HTML page = %1").arg(page));
+    return page;
+}

@@ -1,33 +1,288 @@
-// Window events and the tray icon. Only closing is served so far: without a
-// tray (or until the tray behaviour arrives) the tray entries act on the
-// window directly. The event filter serves the account fields' error marks.
+// Window events and the tray icon: Escape, minimise and close put the window
+// away (to the tray when there is one), its place and size go to the
+// settings, and the tray's menu and balloons bring it back. The event
+// filter serves the account fields' error marks.
 #include "mainwindow/MainWindow.h"
 
+#include "capture/BrowserExtensions.h"
+#include "core/AppLog.h"
+#include "core/Settings.h"
+#include "core/TestingSettings.h"
+#include "dialogs/MessageWindow.h"
+#include "mainwindow/WindowHidden.h"
+#include "services/Analytics.h"
+#include "services/FocusTimeTracker.h"
+#include "ui_MainWindow.h"
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QTimer>
 
-void MainWindow::slotFocusChanged(QWidget*, QWidget*) {}
-void MainWindow::slotResizeTimeout() {}
-void MainWindow::slotMoveTimeout() {}
-void MainWindow::slotTrayBalloonStillNotLogged() {}
+namespace {
 
-void MainWindow::slotTrayOpen()
+void queueEvent(const char* name)
 {
+    Analytics::instance()->event(QString::fromLatin1(name));
+}
+
+int trayAvailableOverride = -1;
+
+} // namespace
+
+bool MainWindow::systemTrayAvailable()
+{
+    if (trayAvailableOverride >= 0)
+        return trayAvailableOverride != 0;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void MainWindow::setSystemTrayAvailableOverride(int available)
+{
+    trayAvailableOverride = available;
+}
+
+// --- Window events ------------------------------------------------------------
+
+bool MainWindow::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // Only a key no child widget took reaches the window itself.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            queueEvent("UI.MainWindow.Escape");
+            hide();
+            windowHidden = true;
+            notLoggedInBalloonRule();
+        }
+        break;
+    case QEvent::WindowStateChange:
+        // The toolkit reports a change again when the desktop confirms it.
+        if (static_cast<QWindowStateChangeEvent*>(event)->oldState() == windowState())
+            break;
+        if (windowState() & Qt::WindowMinimized) {
+            queueEvent("UI.MainWindow.Minimize");
+            if (Settings::instance()->minimizeToTray()) {
+                QCoreApplication::processEvents();
+                QTimer::singleShot(250, this, &QWidget::hide);
+                event->ignore();
+                windowHidden = true;
+                notLoggedInBalloonRule();
+            }
+        }
+        if (windowState() & Qt::WindowMaximized)
+            queueEvent("UI.MainWindow.Maximize");
+        break;
+    case QEvent::WindowActivate:
+        AppLog::instance()->system()->info("WindowActivate");
+        FocusTimeTracker::instance()->start();
+        break;
+    case QEvent::WindowDeactivate:
+        AppLog::instance()->system()->info("WindowDeactivate");
+        FocusTimeTracker::instance()->stop();
+        FocusTimeTracker::instance()->reportFocusTime();
+        break;
+    default:
+        break;
+    }
+    return Shapedwindow::event(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!trayIcon) {
+        // The last window closes and the application quits.
+        event->accept();
+        return;
+    }
+    queueEvent("UI.MainWindow.Close");
+    hide();
+    windowHidden = true;
+    event->ignore();
+    notLoggedInBalloonRule();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    if (skipNextMove) {
+        skipNextMove = false;
+    } else {
+        moveTimer->stop();
+        moveTimer->start(2000);
+    }
+    Settings* settings = Settings::instance();
+    settings->setMainWindowXPosition(event->pos().x());
+    settings->setMainWindowYPosition(event->pos().y());
+    settings->save();
+    Shapedwindow::moveEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    if (skipNextResize) {
+        skipNextResize = false;
+    } else {
+        resizeTimer->stop();
+        resizeTimer->start(2000);
+    }
+    Settings* settings = Settings::instance();
+    settings->setMainWindowWidth(event->size().width());
+    // The advert strip is added again when adverts are shown.
+    int height = event->size().height();
+    if (ui->adsFrame->isVisible())
+        height -= ui->adsFrame->height();
+    settings->setMainWindowHeight(height);
+    settings->save();
+    Shapedwindow::resizeEvent(event);
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    Shapedwindow::hideEvent(event);
+}
+
+void MainWindow::slotMoveTimeout()
+{
+    queueEvent("UI.MainWindow.Move");
+}
+
+void MainWindow::slotResizeTimeout()
+{
+    queueEvent("UI.MainWindow.Resize");
+    Analytics::instance()->deviceData(QStringLiteral("Settings.WindowSize"),
+                                      QStringLiteral("%1x%2").arg(width() / 100 * 100).arg(height() / 100 * 100));
+}
+
+void MainWindow::restoreWindow()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
+    windowHidden = false;
+}
+
+void MainWindow::notLoggedInBalloonRule()
+{
+    if (!Settings::instance()->hasLoggedOnThisMachine() && !hasValidAutoLoginCredentials())
+        QTimer::singleShot(1500, this, &MainWindow::slotTrayBalloonStillNotLogged);
+}
+
+// --- Tray icon ------------------------------------------------------------------
+
+void MainWindow::slotTrayIconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    // The context menu opens by itself.
+    if (reason == QSystemTrayIcon::Context)
+        return;
+    restoreWindow();
     raise();
     activateWindow();
 }
 
-void MainWindow::slotTrayClose()
+void MainWindow::slotTrayOpen()
 {
-    QApplication::quit();
+    queueEvent("UI.Tray.Open");
+    restoreWindow();
 }
 
-void MainWindow::slotTrayIconActivated(QSystemTrayIcon::ActivationReason reason)
+void MainWindow::slotTrayClose()
 {
-    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-        slotTrayOpen();
+    queueEvent("UI.Tray.Close");
+    QCoreApplication::quit();
+}
+
+void MainWindow::startTrayBalloonTimer()
+{
+    const int seconds = TestingSettings::instance()->noSearchBalloonSeconds();
+    trayBalloonTimer = new QTimer(this);
+    connect(trayBalloonTimer, &QTimer::timeout, this, &MainWindow::slotTrayBalloonTimeout);
+    trayBalloonTimer->setSingleShot(false);
+    // A period of at least a second: an override of 0 must not spin.
+    trayBalloonTimer->start(qMax(1, qMin(seconds, 60)) * 1000);
+}
+
+void MainWindow::slotTrayBalloonTimeout()
+{
+    const qint64 limit = TestingSettings::instance()->noSearchBalloonSeconds();
+    Settings* settings = Settings::instance();
+    const qint64 idle = settings->lastSearchTime().secsTo(QDateTime::currentDateTime());
+    if (idle <= limit)
+        return;
+    if (!isMinimized() && !isHidden())
+        return;
+    if (trayIcon) {
+        disconnect(trayIcon, &QSystemTrayIcon::messageClicked, this, nullptr);
+        connect(trayIcon, &QSystemTrayIcon::messageClicked, this, &MainWindow::slotTrayIconInactivityMessageClicked);
+        trayIcon->showMessage(tr("Define y traduce con Zelto"),
+                              QCoreApplication::translate("MainWindowClass", "Haz clic aquí para utilizar Zelto"),
+                              QSystemTrayIcon::Information, 10000);
+        queueEvent("Global.TrayBalloon.NoSearch");
+    }
+    settings->setLastSearchTime(QDateTime::currentDateTime());
+    settings->save();
+}
+
+void MainWindow::slotTrayBalloonStillNotLogged()
+{
+    if (!trayIcon)
+        return;
+    disconnect(trayIcon, &QSystemTrayIcon::messageClicked, this, nullptr);
+    connect(trayIcon, &QSystemTrayIcon::messageClicked, this, &MainWindow::slotTrayIconNotLoggedMessageClicked);
+    trayIcon->showMessage(QCoreApplication::translate("MainWindowClass", "Zelto Desktop pendiente de activación"),
+                          QCoreApplication::translate("MainWindowClass",
+                                                      "Haz clic aquí para finalizar tu registro gratuito"),
+                          QSystemTrayIcon::Information, 10000);
+    queueEvent("Global.TrayBalloon.NotLoggedIn");
+}
+
+void MainWindow::slotTrayIconInactivityMessageClicked()
+{
+    queueEvent("Global.TrayBalloon.NoSearchClick");
+    if (isMinimized() || isHidden())
+        restoreWindow();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::slotTrayIconNotLoggedMessageClicked()
+{
+    queueEvent("Global.TrayBalloon.NotLoggedInClick");
+    ui->stackedWidget->setCurrentIndex(2);
+    restoreWindow();
+    raise();
+    activateWindow();
+}
+
+// --- First execution ----------------------------------------------------------
+
+void MainWindow::checkRunningBrowserOnFirstExecution()
+{
+    if (!Settings::instance()->isFirstExecution() || !isBrowserRunning())
+        return;
+    MessageWindow message(MessageWindow::RestartBrowser, this);
+    message.raise();
+    message.activateWindow();
+    message.exec();
+}
+
+// --- Focus and the account fields' marks --------------------------------------
+
+void MainWindow::slotFocusChanged(QWidget*, QWidget* now)
+{
+    if (!now)
+        return;
+    QCheckBox* autoLogin = autoLoginCheckBox();
+    if (autoLogin && now == autoLogin && autoLogin->isChecked()) {
+        if (QWidget* login = findChild<QWidget*>(QStringLiteral("pushButtonLoginLogin")))
+            login->setFocus();
+    }
+    if ((now == ui->lineEditTerm || now == ui->lineEditTerm->lineEdit()) && !searchStarted)
+        ui->lineEditTerm->setEditText(QString());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "LoopbackHttpServer.h"
+#include "LookupStandIn.h"
 #include "PageStandIn.h"
 #include "StyleSheetStandIn.h"
 #include "WebServiceStandIn.h"
@@ -61,6 +62,9 @@ int main(int argc, char** argv)
     auto pages = std::make_shared<PageStandIn>();
     pages->setFixtureFolder(parser.value(QStringLiteral("fixtures")));
     server.addService(pages);
+    auto lookups = std::make_shared<LookupStandIn>();
+    lookups->setFixtureFolder(parser.value(QStringLiteral("fixtures")));
+    server.addService(lookups);
     if (!server.start(static_cast<quint16>(port))) {
         QTextStream(stderr) << "zelto_services_standin: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

@@ -363,13 +363,14 @@ TEST_F(EntryProcess, InstallAndUninstallSwitchesHandleTheOfflineContents)
 
 TEST_F(EntryProcess, UnwritableDataFolderIsReported)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes everywhere";
-    ASSERT_EQ(chmod(path("data").toUtf8().constData(), 0500), 0);
+    // A file where the data folder's parent should be: no folder can be made
+    // there, not even by root (CI runs as root, so permissions prove nothing).
+    QFile blocker(path("data/Orvantis"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     const pid_t pid = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" } });
     EXPECT_EQ(finish(pid), 0);
     EXPECT_TRUE(output(pid).contains("cannot be created or written")) << output(pid).toStdString();
-    chmod(path("data").toUtf8().constData(), 0700);
 }
 
 TEST(FileVersion, LibraryCarriesTheProjectVersion)

@@ -2,6 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/BrowserProcesses.h"
+
+namespace {
+
+// No browser runs for the window tests unless a test plays one: a real one on
+// the machine would make every first start ask for the browsers' restart.
+class NoProcesses : public BrowserProcesses
+{
+public:
+    bool list(QVector<Entry>& entries) override
+    {
+        entries.clear();
+        return true;
+    }
+    QString executablePath(quint32, QString&) override { return QString(); }
+    bool requestEnd(quint32, QString&) override { return false; }
+    bool start(const QString&, QString&) override { return false; }
+};
+
+} // namespace
+
 // The window tests need an application object and the picture resources.
 int main(int argc, char** argv)
 {
@@ -9,6 +30,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(images);
+    NoProcesses noProcesses;
+    BrowserProcesses::install(&noProcesses);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,42 @@
+#include "mainwindow/LookupBridge.h"
+
+#include "mainwindow/ScriptBridge.h"
+
+#include <QEvent>
+#include <QWebFrame>
+
+LookupBridge::LookupBridge(QObject* target, QObject* parent)
+    : QObject(parent), m_target(target)
+{
+}
+
+bool LookupBridge::addToFrame(QWebFrame* frame)
+{
+    if (!frame || !ScriptBridge::isTrustedPage(frame->url()))
+        return false;
+    frame->addToJavaScriptWindowObject(QStringLiteral("mainWindow"), this, QWebFrame::QtOwnership);
+    return true;
+}
+
+bool LookupBridge::event(QEvent* event)
+{
+    // A page may call the inherited deleteLater(); the window owns this object.
+    if (event->type() == QEvent::DeferredDelete)
+        return true;
+    return QObject::event(event);
+}
+
+void LookupBridge::forward(const char* slot)
+{
+    // Queued: a report never re-enters the window while the page's script
+    // is still running inside a call the window made.
+    if (m_target)
+        QMetaObject::invokeMethod(m_target, slot, Qt::QueuedConnection);
+}
+
+void LookupBridge::slotJSGoogleTranslateOk() { forward("slotJSGoogleTranslateOk"); }
+void LookupBridge::slotJSGoogleTranslateError() { forward("slotJSGoogleTranslateError"); }
+void LookupBridge::slotJSGoogleTranslateTimeOut() { forward("slotJSGoogleTranslateTimeOut"); }
+void LookupBridge::slotJSGoogleTranslateDailyLimitExceeded() { forward("slotJSGoogleTranslateDailyLimitExceeded"); }
+void LookupBridge::slotJSGoogleDefineResultsFound() { forward("slotJSGoogleDefineResultsFound"); }
+void LookupBridge::slotJSGoogleDefineNoResultsFound() { forward("slotJSGoogleDefineNoResultsFound"); }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QWebFrame;
+
+// The object that the look-up pages know as "mainWindow". Those pages run
+// scripts of outside services, so it offers only the look-ups' own reports
+// (translation and definition outcomes); none of the result pages' calls
+// (searches, speech, sounds, the browser) can be reached from them.
+class LookupBridge : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LookupBridge(QObject* target, QObject* parent = nullptr);
+
+    // Adds this object to the frame as "mainWindow" when the frame shows one
+    // of the program's own pages; answers whether it did.
+    bool addToFrame(QWebFrame* frame);
+
+public slots:
+    void slotJSGoogleTranslateOk();
+    void slotJSGoogleTranslateError();
+    void slotJSGoogleTranslateTimeOut();
+    void slotJSGoogleTranslateDailyLimitExceeded();
+    void slotJSGoogleDefineResultsFound();
+    void slotJSGoogleDefineNoResultsFound();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void forward(const char* slot);
+
+    QPointer<QObject> m_target;
+};

@@ -1,0 +1,133 @@
+#include "LookupStandIn.h"
+
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include "FixtureStore.h"
+#include "HttpExchange.h"
+
+namespace {
+
+const QByteArray kTranslatePath = "/language/translate/v2";
+const QByteArray kDefinePath = "/dictionary/json";
+const QByteArray kLibraryPath = "/jsapi";
+const QByteArray kImagesPath = "/images/";
+
+QString queryValue(const HttpRequest& request, const QString& key)
+{
+    return QUrlQuery(QString::fromLatin1(request.query)).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+bool isCallbackName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]{0,99}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// Fixture names come from the query only through this: lower-case letters.
+QString fixtureWord(const QString& word)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z]{1,40}$"));
+    return pattern.match(word).hasMatch() ? word : QString();
+}
+
+void setText(HttpResponse& response, int status, const QByteArray& type, const QByteArray& body)
+{
+    response.status = status;
+    response.headers.append(qMakePair(QByteArray("Content-Type"), type));
+    // As the outside services do: every answer is asked for again.
+    response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache, no-store")));
+    response.body = body;
+}
+
+void jsonp(HttpResponse& response, const QString& callback, const QByteArray& json)
+{
+    setText(response, 200, "text/javascript; charset=utf-8", callback.toLatin1() + "(" + json.trimmed() + ");");
+}
+
+}  // namespace
+
+bool LookupStandIn::handles(const HttpRequest& request) const
+{
+    return request.path == kTranslatePath || request.path == kDefinePath || request.path == kLibraryPath
+           || request.path.startsWith(kImagesPath);
+}
+
+void LookupStandIn::setFixtureFolder(const QString& folder)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fixtureFolder = folder;
+}
+
+void LookupStandIn::setTranslationAnswer(TranslationAnswer answer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_translationAnswer = answer;
+}
+
+void LookupStandIn::answer(const HttpRequest& request, const Behaviour&, HttpResponse& response, RecordedRequest&)
+{
+    QString folder;
+    TranslationAnswer translation;
+    {
+        QMutexLocker lock(&m_mutex);
+        folder = m_fixtureFolder;
+        translation = m_translationAnswer;
+    }
+    const QByteArray base = "http://" + request.header("Host");
+    auto fixture = [&folder](const QString& name) { return FixtureStore::read(QStringLiteral("lookups/") + name, folder); };
+
+    if (request.path == kLibraryPath) {
+        setText(response, 200, "text/javascript; charset=utf-8", fixture(QStringLiteral("jsapi.js")).replace("@BASE@", base));
+        return;
+    }
+    if (request.path.startsWith(kImagesPath) && request.path.endsWith(".svg")) {
+        const QString name = QString::fromLatin1(request.path.mid(kImagesPath.size()));
+        const QByteArray image = name.contains(QLatin1Char('/')) ? QByteArray() : fixture(name);
+        if (image.isNull())
+            setText(response, 404, "text/plain", "no such image");
+        else
+            setText(response, 200, "image/svg+xml", image);
+        return;
+    }
+
+    const QString callback = queryValue(request, QStringLiteral("callback"));
+    if (!isCallbackName(callback)) {
+        setText(response, 400, "application/json", fixture(QStringLiteral("translate-400.json")));
+        return;
+    }
+    if (request.path == kTranslatePath) {
+        switch (translation) {
+        case TranslationOk: jsonp(response, callback, fixture(QStringLiteral("translate-ok.json"))); break;
+        case TranslationBadLanguage: jsonp(response, callback, fixture(QStringLiteral("translate-400.json"))); break;
+        case TranslationDailyLimit: jsonp(response, callback, fixture(QStringLiteral("translate-403.json"))); break;
+        case TranslationOtherError: jsonp(response, callback, fixture(QStringLiteral("translate-500.json"))); break;
+        case TranslationMarkup: jsonp(response, callback, fixture(QStringLiteral("translate-markup.json"))); break;
+        case TranslationWrongCallback:
+            jsonp(response, callback + QStringLiteral("Other"), fixture(QStringLiteral("translate-ok.json")));
+            break;
+        case TranslationHuge: {
+            QByteArray text;
+            while (text.size() < 1024 * 1024)
+                text += "palabra ";
+            jsonp(response, callback, "{\"data\":{\"translations\":[{\"translatedText\":\"" + text + "\"}]}}");
+            break;
+        }
+        }
+        return;
+    }
+    const QString word = fixtureWord(queryValue(request, QStringLiteral("q")));
+    if (request.path == kDefinePath) {
+        QByteArray found = word.isEmpty() ? QByteArray() : fixture(QStringLiteral("define-%1.json").arg(word));
+        jsonp(response, callback, found.isNull() ? fixture(QStringLiteral("define-none.json")) : found);
+        return;
+    }
+    if (request.path == kImagesPath + "search") {
+        QByteArray found = word.isEmpty() ? QByteArray() : fixture(QStringLiteral("images-%1.json").arg(word));
+        jsonp(response, callback,
+              (found.isNull() ? fixture(QStringLiteral("images-none.json")) : found).replace("@BASE@", base));
+        return;
+    }
+    setText(response, 404, "text/plain", "no such look-up");
+}

@@ -1,0 +1,528 @@
+// The result tabs and the web look-ups against the stand-in look-up services
+// over loopback: translation (good answer, each error, time-out, daily
+// limit, markup), the definition look-up (found, not found), the image tab
+// and the web search in the browser.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QUrlQuery>
+#include <QWebFrame>
+#include <QWebView>
+
+#include <memory>
+
+#include "LookupStandIn.h"
+#include "LoopbackHttpServer.h"
+#include "core/LanguageCode.h"
+#include "core/Settings.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/QButtonFlickr.h"
+#include "platform/UrlOpener.h"
+#include "services/Analytics.h"
+
+namespace {
+
+class RecordingOpener : public UrlOpener
+{
+public:
+    RecordingOpener() { previous = UrlOpener::install(this); }
+    ~RecordingOpener() override { UrlOpener::install(previous); }
+    bool openUrl(const QUrl& url) override
+    {
+        opened << url.toString(QUrl::FullyEncoded);
+        return true;
+    }
+    QStringList opened;
+    UrlOpener* previous = nullptr;
+};
+
+int countEvents(const QString& name)
+{
+    int count = 0;
+    for (const Analytics::Item& item : Analytics::instance()->pending())
+        count += item.name == name ? 1 : 0;
+    return count;
+}
+
+// The queue is bounded: each test starts with an empty one.
+void clearAnalytics()
+{
+    QFile file(Analytics::instance()->pendingFilePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("{\"pending\":[]}");
+    file.close();
+    Analytics::instance()->loadPending();
+}
+
+class MainWindowTabsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        qputenv("ZELTO_REGISTRY_DIR", (home.path() + "/registry").toUtf8());
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+        qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+        QDir().mkpath(home.path() + "/data");
+        Settings::instance()->setDataDir(home.path() + "/data");
+        QDir().mkpath(home.path() + "/analytics");
+        Analytics::instance()->setDataDir(home.path() + "/analytics");
+    }
+
+    void SetUp() override
+    {
+        clearAnalytics();
+        lookups = std::make_shared<LookupStandIn>();
+        server.addService(lookups);
+        ASSERT_TRUE(server.start());
+        const QString base = "http://" + server.hostAndPort();
+        Settings* settings = Settings::instance();
+        settings->setTranslationLookupUrl(base + "/language/translate/v2");
+        settings->setDefinitionLookupUrl(base + "/dictionary/json");
+        settings->setImageLookupLibraryUrl(base + "/jsapi");
+        settings->setWebSearchUrl(base + "/search");
+        settings->setLookupServiceKey("test-key-&-more");
+
+        window = new MainWindow(nullptr);
+        window->show();
+        window->showLoggedInUi();
+        view = window->findChild<QWebView*>("webView");
+        term = window->findChild<QComboBox*>("lineEditTerm");
+        translateView = window->findChild<QWebView*>("webViewGoogleTranslate");
+        defineView = window->findChild<QWebView*>("webViewGoogleDefine");
+        imagesView = window->findChild<QWebView*>("webViewGoogleImages");
+        ASSERT_TRUE(view && term && translateView && defineView && imagesView);
+        // The image page has loaded the search library from the stand-in.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inPage(imagesView, "typeof google").toString() == "object"; }, 10000));
+        window->slotChangeToTranslateTab();
+    }
+
+    void TearDown() override
+    {
+        delete window;
+        server.stop();
+    }
+
+    QVariant inPage(QWebView* page, const QString& script)
+    {
+        return page->page()->mainFrame()->evaluateJavaScript(script);
+    }
+
+    // With ZELTO_SHOTS_DIR set, the window's picture goes there (for a look
+    // by eye, under Xvfb).
+    void saveShot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("ZELTO_SHOTS_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(500);
+        window->grab().save(folder + "/" + name + ".png");
+    }
+
+    QString translation() { return inPage(translateView, "document.getElementById('translation').textContent").toString(); }
+
+    void typeAndSearch(const QString& word)
+    {
+        term->lineEdit()->selectAll();
+        QTest::keyClicks(term->lineEdit(), word);
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    }
+
+    bool waitForResults(const QString& expectedText)
+    {
+        return QTest::qWaitFor([&] {
+            return window->isSearchState(MainWindow::Results)
+                   && view->page()->mainFrame()->toPlainText().contains(expectedText);
+        }, 10000);
+    }
+
+    QList<RecordedRequest> requestsTo(const QByteArray& path) const
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest& request : server.requests()) {
+            if (request.path == path)
+                found << request;
+        }
+        return found;
+    }
+
+    // A search in the Google Translate tab with "casa" shown.
+    void showTranslateTabFor(const QString& word, const QString& expected)
+    {
+        typeAndSearch(word);
+        ASSERT_TRUE(waitForResults(expected));
+        window->slotChangeToGoogleTranslateTab();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QFrame*>("frameGoogleTranslate")->isVisible(); },
+                                    10000));
+    }
+
+    // A reply without dictionary items for the word last searched.
+    void replyWithoutItems()
+    {
+        ServerInterface::ControlData data;
+        data.seqNum = 9191;
+        data.search.text = "<!DOCTYPE html><html><body>nothing here</body></html>";
+        window->setPendingSearch(9191);
+        window->setSearchState(MainWindow::Waiting);
+        window->slotEndSearch(data);
+    }
+
+    LoopbackHttpServer server;
+    std::shared_ptr<LookupStandIn> lookups;
+    MainWindow* window = nullptr;
+    QWebView* view = nullptr;
+    QComboBox* term = nullptr;
+    QWebView* translateView = nullptr;
+    QWebView* defineView = nullptr;
+    QWebView* imagesView = nullptr;
+};
+
+TEST_F(MainWindowTabsTest, EachTabShowsItsPageForTheCurrentWord)
+{
+    const int translated = countEvents("Global.GoogleTranslate.Ok");
+    showTranslateTabFor("casa", "house");
+
+    // Text translation: the context of the word goes to the service, the
+    // answer is shown with the word in bold.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("is big & pretty."); }, 10000))
+        << translation().toStdString();
+    EXPECT_EQ(inPage(translateView, "document.querySelector('#translation b').textContent").toString(), "house");
+    EXPECT_EQ(inPage(translateView, "document.querySelectorAll('#translation br').length").toInt(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("Global.GoogleTranslate.Ok") == translated + 1; }, 5000));
+    ASSERT_EQ(requestsTo("/language/translate/v2").size(), 1);
+    const QUrlQuery query(QString::fromLatin1(requestsTo("/language/translate/v2").first().query));
+    EXPECT_EQ(query.queryItemValue("key", QUrl::FullyDecoded), "test-key-&-more");
+    EXPECT_FALSE(query.hasQueryItem("source")) << "Auto sends no source language";
+    EXPECT_EQ(query.queryItemValue("target"), "es");
+    EXPECT_EQ(query.queryItemValue("callback"), "translateText");
+    EXPECT_TRUE(query.queryItemValue("q", QUrl::FullyDecoded).contains("casa"));
+    auto* textBox = window->findChild<QTextEdit*>("textEditGoogleTranslate");
+    EXPECT_TRUE(textBox->toPlainText().contains("casa"));
+    saveShot("tab-text-translation");
+
+    // The tab shown again for the same word translates nothing more.
+    window->slotSearchTabChanged(0);
+    QTest::qWait(300);
+    EXPECT_EQ(requestsTo("/language/translate/v2").size(), 1);
+
+    // Images: the library's results, eight per page, four columns, without
+    // the watermarks, with the other result pages as links.
+    window->slotChangeToImagesTab();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return inPage(imagesView, "document.querySelectorAll('#images_content img').length").toInt() == 6;
+    }, 10000));
+    EXPECT_TRUE(window->findChild<QFrame*>("frameGoogleImages")->isVisible());
+    EXPECT_EQ(inPage(imagesView, "document.querySelectorAll('#images_content .gs-watermark').length").toInt(), 0);
+    EXPECT_EQ(inPage(imagesView, "document.querySelectorAll('#images_content tr').length").toInt(), 2);
+    EXPECT_EQ(inPage(imagesView, "document.querySelectorAll('#images_content a.gichref').length").toInt(), 2);
+    ASSERT_EQ(requestsTo("/images/search").size(), 1);
+    const QUrlQuery images(QString::fromLatin1(requestsTo("/images/search").first().query));
+    EXPECT_EQ(images.queryItemValue("q"), "casa");
+    saveShot("tab-images");
+    EXPECT_EQ(images.queryItemValue("rsz"), "8");
+    EXPECT_EQ(images.queryItemValue("imgsz"), "medium");
+    EXPECT_EQ(window->lastGoogleSearchWord(), "casa");
+    window->slotSearchTabChanged(0);
+    QTest::qWait(300);
+    EXPECT_EQ(requestsTo("/images/search").size(), 1) << "the same word is searched once";
+
+    // Back to the dictionary tab: the results page again.
+    window->slotChangeToTranslateTab();
+    ASSERT_TRUE(waitForResults("house"));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(window->findChild<QFrame*>("frameGoogleImages")->isVisible());
+    saveShot("tab-translations");
+    window->slotChangeToDefineTab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 10000));
+    saveShot("tab-definitions");
+}
+
+TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
+{
+    showTranslateTabFor("casa", "house");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 10000));
+    auto* translateButton = window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate");
+    auto* translatePanel = window->findChild<QFrame*>("frameGoogleTranslate");
+    auto* timeOutPanel = window->findChild<QFrame*>("frameGoogleTranslateTimeOut");
+    auto* limitPanel = window->findChild<QFrame*>("frameGoogleTranslateDailyLimitExceeded");
+    window->setGoogleTranslateLimitMsecs(400);
+
+    struct Row {
+        const char* name;
+        LookupStandIn::TranslationAnswer answer;
+        bool silence;
+        const char* pageText;  // empty: nothing shown
+        const char* event;
+        bool timedOut;
+        bool limit;
+    };
+    const Row rows[] = {
+        { "bad language", LookupStandIn::TranslationBadLanguage, false,
+          "No se ha podido detectar el idioma automáticamente.", nullptr, false, false },
+        { "other error", LookupStandIn::TranslationOtherError, false, "Error.", "Global.GoogleTranslate.Error",
+          false, false },
+        { "daily limit", LookupStandIn::TranslationDailyLimit, false, "", "Global.GoogleTranslate.DailyLimitExceeded",
+          false, true },
+        { "callback of another name", LookupStandIn::TranslationWrongCallback, false, nullptr,
+          "Global.GoogleTranslate.TimeOut", true, false },
+        { "silence", LookupStandIn::TranslationOk, true, nullptr, "Global.GoogleTranslate.TimeOut", true, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Back on the translation panel, with a short page time-out.
+        window->slotSearchTabChanged(0);
+        inPage(translateView, "TIME_OUT_MS = 500;");
+        lookups->setTranslationAnswer(row.answer);
+        if (row.silence) {
+            Behaviour silent;
+            silent.action = Behaviour::Silence;
+            server.queueBehaviour(silent);
+        }
+        window->findChild<QTextEdit*>("textEditGoogleTranslate")->setPlainText(QString::fromUtf8(row.name));
+        const int before = row.event ? countEvents(row.event) : 0;
+        const int errorsBefore = countEvents("Global.GoogleTranslate.Error");
+        translateButton->click();
+        if (row.event) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents(row.event) == before + 1; }, 5000));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return translation() == QString::fromUtf8(row.pageText); }, 5000))
+                << translation().toStdString();
+            QTest::qWait(700);  // longer than the page's time-out: nothing more comes
+            EXPECT_EQ(countEvents("Global.GoogleTranslate.Error"), errorsBefore);
+        }
+        if (row.pageText) {
+            EXPECT_EQ(translation(), QString::fromUtf8(row.pageText));
+        }
+        EXPECT_EQ(window->isGoogleTranslateTimedOut(), row.timedOut);
+        EXPECT_EQ(window->isGoogleTranslateLimitReached(), row.limit);
+        EXPECT_EQ(timeOutPanel->isVisible(), row.timedOut);
+        EXPECT_EQ(limitPanel->isVisible(), row.limit);
+        EXPECT_EQ(translatePanel->isVisible(), !row.timedOut && !row.limit);
+        if (row.timedOut) {
+            EXPECT_EQ(window->findChild<QLabel*>("label_text_timeout")->text(),
+                      QString::fromUtf8("Error accediendo a los servicios de Google"));
+            saveShot("tab-text-translation-timeout");
+        }
+        if (row.limit) {
+            saveShot("tab-text-translation-limit");
+            // The limit holds for its time; then the panel comes back.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isGoogleTranslateLimitReached(); }, 5000));
+        }
+        server.clearBehaviours();
+    }
+    // A good answer after a time-out clears it.
+    window->slotSearchTabChanged(0);
+    lookups->setTranslationAnswer(LookupStandIn::TranslationOk);
+    window->findChild<QTextEdit*>("textEditGoogleTranslate")->setPlainText("la casa");
+    translateButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 10000));
+    EXPECT_FALSE(window->isGoogleTranslateTimedOut());
+}
+
+TEST_F(MainWindowTabsTest, TranslatedMarkupShowsAsTextAndHugeTextsFit)
+{
+    lookups->setTranslationAnswer(LookupStandIn::TranslationMarkup);
+    showTranslateTabFor("casa", "house");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("safe"); }, 10000));
+    QTest::qWait(300);
+    EXPECT_TRUE(translation().startsWith("<script>document.title='injected'")) << translation().toStdString();
+    EXPECT_TRUE(translation().contains("<img src=\"x\"")) << translation().toStdString();
+    EXPECT_TRUE(translation().endsWith("safe <i>text")) << translation().toStdString();
+    EXPECT_EQ(inPage(translateView, "typeof window.injected").toString(), "undefined");
+    EXPECT_EQ(inPage(translateView, "document.querySelectorAll('#translation script, #translation img').length").toInt(),
+              0);
+    EXPECT_EQ(translateView->title(), "Google Translation");
+
+    // The page has no way to the result pages' calls.
+    EXPECT_EQ(inPage(translateView, "typeof mainWindow.slotJSOpenBrowser").toString(), "undefined");
+    EXPECT_EQ(inPage(translateView, "typeof mainWindow.slotJSGoogleTranslateOk").toString(), "function");
+    EXPECT_EQ(inPage(imagesView, "typeof mainWindow").toString(), "undefined");
+
+    lookups->setTranslationAnswer(LookupStandIn::TranslationHuge);
+    window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return inPage(translateView, "document.getElementById('translation').textContent.length").toInt() > 1000000;
+    }, 20000));
+}
+
+TEST_F(MainWindowTabsTest, TextSentForTranslationIsEncodedAndCut)
+{
+    struct Row {
+        QString text;
+        QString encoded;
+    };
+    const Row rows[] = {
+        { "100% sure", "100%25 sure" },
+        { "self-made.", "self%2Dmade%2E" },
+        { "<b>l'home</b>", "%3Cb%3El%27home%3C%2Fb%3E" },
+        { "a\\b \"c\" ñ", "a%5Cb \"c\" ñ" },
+        { "%2D", "%252D" },
+        { "!#$&()*+,/:;=?@[]^_`{|}~", "%21%23%24%26%28%29%2A%2B%2C%2F%3A%3B%3D%3F%40%5B%5D%5E%5F%60%7B%7C%7D%7E" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(MainWindow::encodeForTranslation(row.text), row.encoded) << row.text.toStdString();
+
+    // Line breaks become <br/> after the encoding; the text is cut to 1024
+    // characters without splitting an escape, and the count reported is that
+    // of the text sent.
+    showTranslateTabFor("casa", "house");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 10000));
+    auto* textBox = window->findChild<QTextEdit*>("textEditGoogleTranslate");
+    auto* translate = window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate");
+    struct Cut {
+        QString text;
+        int sentChars;
+        QString start;
+    };
+    const Cut cuts[] = {
+        { "uno\ndos" + QString(2000, QLatin1Char(',')), 11 + 337 * 3, "uno<br/>dos,,," },  // "%2" would be cut
+        { QString(1030, QLatin1Char('a')), 1024, "aaaa" },
+        { QString(400, QLatin1Char('-')), 341 * 3, "---" },  // "%" alone would be cut
+    };
+    for (const Cut& cut : cuts) {
+        server.clearRequests();
+        textBox->setPlainText(cut.text);
+        translate->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/language/translate/v2").isEmpty(); }, 5000));
+        const QUrlQuery query(QString::fromLatin1(requestsTo("/language/translate/v2").first().query));
+        EXPECT_EQ(query.queryItemValue("key", QUrl::FullyDecoded), "test-key-&-more");
+        EXPECT_TRUE(query.queryItemValue("q", QUrl::FullyDecoded).startsWith(cut.start))
+            << query.queryItemValue("q", QUrl::FullyDecoded).left(40).toStdString();
+        QString count;
+        for (const Analytics::Item& item : Analytics::instance()->pending()) {
+            if (item.name == "Global.GoogleTranslate.CharactersTranslated")
+                count = item.value;
+        }
+        EXPECT_EQ(count, QString::number(cut.sentChars));
+    }
+}
+
+TEST_F(MainWindowTabsTest, LanguagePairStaysValid)
+{
+    auto* source = window->findChild<QComboBox*>("comboBoxGoogleTranslateLanguageSource");
+    auto* target = window->findChild<QComboBox*>("comboBoxGoogleTranslateLanguageTarget");
+    auto* swap = window->findChild<QPushButton*>("pushButtonGoogleTranslateSwapLanguages");
+    ASSERT_EQ(source->count(), 9);
+    ASSERT_EQ(target->count(), 8);
+    EXPECT_EQ(source->currentData().toString(), "auto");
+
+    struct Row {
+        int source, target;      // chosen in this order
+        int wantSource, wantTarget;
+        bool swapVisible;
+    };
+    const Row rows[] = {
+        { 3, 2, 3, 0, true },   // English to English: the target becomes Spanish
+        { 1, 0, 1, 2, true },   // Spanish to Spanish: the target becomes English
+        { 0, 0, 0, 0, false },  // Auto: no swap
+        { 5, 4, 5, 2, true },   // French to French: English
+    };
+    for (const Row& row : rows) {
+        target->setCurrentIndex(row.target == 0 ? 1 : 0);
+        source->setCurrentIndex(row.source);
+        target->setCurrentIndex(row.target);
+        EXPECT_EQ(source->currentIndex(), row.wantSource) << row.source;
+        EXPECT_EQ(target->currentIndex(), row.wantTarget) << row.source;
+        EXPECT_EQ(!swap->isHidden(), row.swapVisible) << row.source;
+    }
+    // Swapping German to Portuguese gives Portuguese to German; with Auto
+    // nothing changes.
+    source->setCurrentIndex(7);
+    target->setCurrentIndex(7);
+    swap->click();
+    EXPECT_EQ(source->currentData().toString(), "pt");
+    EXPECT_EQ(target->currentData().toString(), "de");
+    source->setCurrentIndex(0);
+    window->slotPushButtonGoogleTranslateSwapClicked();
+    EXPECT_EQ(source->currentIndex(), 0);
+    EXPECT_EQ(target->currentData().toString(), "de");
+}
+
+TEST_F(MainWindowTabsTest, DefinitionLookUpAfterAnEmptyResult)
+{
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    const int changes = countEvents("UI.Search.ChangeTab");
+    replyWithoutItems();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return inPage(defineView, "document.querySelectorAll('#definition .gicdict').length").toInt() == 2;
+    }, 10000));
+    const QString text = inPage(defineView, "document.getElementById('definition').textContent").toString();
+    EXPECT_TRUE(text.contains("casa"));
+    EXPECT_TRUE(text.contains("1 Edificio para habitar."));
+    EXPECT_TRUE(text.contains("<script>window.injected=3</script>")) << text.toStdString();
+    EXPECT_EQ(inPage(defineView, "typeof window.injected").toString(), "undefined");
+    if (!qEnvironmentVariable("ZELTO_SHOTS_DIR").isEmpty())
+        defineView->grab().save(qEnvironmentVariable("ZELTO_SHOTS_DIR") + "/definition-page.png");
+    // The report that a definition was found refreshes the view once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("UI.Search.ChangeTab") == changes + 1; }, 5000));
+    ASSERT_EQ(requestsTo("/dictionary/json").size(), 1);
+    const QUrlQuery query(QString::fromLatin1(requestsTo("/dictionary/json").first().query));
+    EXPECT_EQ(query.queryItemValue("callback"), "defineText");
+    EXPECT_EQ(query.queryItemValue("q"), "casa");
+    const QString code = languageCode(Settings::instance()->language());
+    EXPECT_EQ(query.queryItemValue("sl"), code);
+    EXPECT_EQ(query.queryItemValue("tl"), code);
+    EXPECT_EQ(query.queryItemValue("restrict"), "pr,de");
+    EXPECT_EQ(query.queryItemValue("client"), "te");
+
+    // The button opens the web search for the word in the browser.
+    RecordingOpener opener;
+    window->findChild<QPushButton*>("pushButtonGoogleDefineSearchGoogle")->click();
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened.first(), "http://" + server.hostAndPort() + "/search?hl=" + code + "&q=casa");
+
+    // A word the dictionary does not know: the not-found text, no refresh.
+    typeAndSearch("perro");
+    ASSERT_TRUE(waitForResults("dog"));
+    const int changesBefore = countEvents("UI.Search.ChangeTab");
+    replyWithoutItems();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return inPage(defineView, "document.getElementById('definition').textContent").toString()
+               == QString::fromUtf8("No se ha podido encontrar el término en Google");
+    }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(countEvents("UI.Search.ChangeTab"), changesBefore);
+}
+
+TEST_F(MainWindowTabsTest, PhotoPanelPagesAndButtons)
+{
+    EXPECT_TRUE(MainWindow::buildFlickrPage({}, 0).contains(
+        QString::fromUtf8("No se ha podido encontrar el término en Flickr")));
+    QVector<FlickrPhoto> photos;
+    for (int i = 0; i < 14; ++i)
+        photos.append({ QString("https://example.org/%1").arg(i), QString("https://example.org/%1.jpg").arg(i),
+                        QString("<b>caption %1</b>").arg(i), QString("title \"%1\"").arg(i) });
+    const QString first = MainWindow::buildFlickrPage(photos, 0);
+    EXPECT_EQ(first.count("<li>"), 12);
+    EXPECT_TRUE(first.contains("&lt;b&gt;caption 0&lt;/b&gt;"));
+    EXPECT_TRUE(first.contains("title=\"title &quot;0&quot;\""));
+    EXPECT_EQ(MainWindow::buildFlickrPage(photos, 12).count("<li>"), 2);
+
+    EXPECT_EQ(window->getFlickrButton(8), nullptr);
+    EXPECT_EQ(window->getFlickrButton(-1), nullptr);
+    ASSERT_TRUE(window->getFlickrButton(0) && window->getFlickrButton(7));
+    EXPECT_TRUE(window->getFlickrButton(0)->isSelected());
+    window->getFlickrButton(7)->click();
+    EXPECT_TRUE(window->getFlickrButton(7)->isSelected());
+    EXPECT_FALSE(window->getFlickrButton(0)->isSelected());
+    window->showFlickrNavigationButtons(3, 1);
+    EXPECT_TRUE(window->getFlickrButton(1)->isSelected());
+    EXPECT_TRUE(window->getFlickrButton(2)->isVisibleTo(window->getFlickrButton(2)->parentWidget()));
+    EXPECT_FALSE(window->getFlickrButton(3)->isVisibleTo(window->getFlickrButton(3)->parentWidget()));
+}
+
+} // namespace

@@ -1,0 +1,319 @@
+// Window events and the tray: close, minimise and Escape with and without
+// a tray (the tray's presence is played through the window's seam), the
+// balloons and their clicks, place and size kept across a restart, a place
+// on a screen that is gone, the desktop hooks of the window's life and the
+// browser check of the first start.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "capture/PlatformIntegration.h"
+#include "core/Settings.h"
+#include "core/TestingSettings.h"
+#include "dialogs/MessageWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/WindowHidden.h"
+#include "platform/BrowserProcesses.h"
+#include "services/Analytics.h"
+
+namespace {
+
+int countEvents(const QString& name)
+{
+    int count = 0;
+    for (const Analytics::Item& item : Analytics::instance()->pending())
+        count += item.name == name ? 1 : 0;
+    return count;
+}
+
+// The queue is bounded: each test starts with an empty one.
+void clearAnalytics()
+{
+    QFile file(Analytics::instance()->pendingFilePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("{\"pending\":[]}");
+    file.close();
+    Analytics::instance()->loadPending();
+}
+
+class MainWindowTrayTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        qputenv("ZELTO_REGISTRY_DIR", (home.path() + "/registry").toUtf8());
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+        qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+        QDir().mkpath(home.path() + "/data");
+        Settings::instance()->setDataDir(home.path() + "/data");
+        QDir().mkpath(home.path() + "/analytics");
+        Analytics::instance()->setDataDir(home.path() + "/analytics");
+        qApp->setQuitOnLastWindowClosed(false);
+    }
+
+    void TearDown() override
+    {
+        delete window;
+        MainWindow::setSystemTrayAvailableOverride(-1);
+        Settings::instance()->setMinimizeToTray(false);
+        Settings::instance()->setHasLoggedOnThisMachine(false);
+    }
+
+    void SetUp() override { clearAnalytics(); }
+
+    void open(bool withTray)
+    {
+        MainWindow::setSystemTrayAvailableOverride(withTray ? 1 : 0);
+        window = new MainWindow(nullptr);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        windowHidden = false;
+    }
+
+    QSystemTrayIcon* tray() const { return window->findChild<QSystemTrayIcon*>(); }
+
+    MainWindow* window = nullptr;
+};
+
+TEST_F(MainWindowTrayTest, CloseWithoutTrayClosesTheWindow)
+{
+    open(false);
+    EXPECT_FALSE(window->hasTrayIcon());
+    EXPECT_EQ(tray(), nullptr);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(windowHidden);
+}
+
+TEST_F(MainWindowTrayTest, CloseWithTrayPutsTheWindowAwayUntilTheTrayBringsItBack)
+{
+    open(true);
+    ASSERT_TRUE(window->hasTrayIcon());
+    ASSERT_TRUE(tray() && tray()->contextMenu());
+    const int closes = countEvents("UI.MainWindow.Close");
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(windowHidden);
+    EXPECT_EQ(countEvents("UI.MainWindow.Close"), closes + 1);
+
+    // A right click only opens the menu; a click brings the window back.
+    emit tray()->activated(QSystemTrayIcon::Context);
+    EXPECT_FALSE(window->isVisible());
+    emit tray()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(windowHidden);
+
+    // The menu's "Abrir Zelto" does the same after another close.
+    window->close();
+    const QList<QAction*> actions = tray()->contextMenu()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    actions.first()->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(windowHidden);
+}
+
+TEST_F(MainWindowTrayTest, MinimiseAndEscapeWithAndWithoutTheOption)
+{
+    for (bool withTray : { false, true }) {
+        SCOPED_TRACE(withTray ? "with a tray" : "without a tray");
+        open(withTray);
+        // Without the option the window stays minimised on the task bar.
+        Settings::instance()->setMinimizeToTray(false);
+        window->showMinimized();
+        QTest::qWait(400);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(windowHidden);
+        window->showNormal();
+
+        // With it the window goes away a moment later.
+        Settings::instance()->setMinimizeToTray(true);
+        const int minimised = countEvents("UI.MainWindow.Minimize");
+        window->showMinimized();
+        EXPECT_TRUE(windowHidden);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+        // (The offscreen desktop echoes an earlier state while the handler
+        // lets the pending events run, so the count may be more than one.)
+        EXPECT_GE(countEvents("UI.MainWindow.Minimize"), minimised + 1);
+        Settings::instance()->setMinimizeToTray(false);
+        window->showNormal();
+        windowHidden = false;
+
+        // Escape puts it away, with or without a tray.
+        window->activateWindow();
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(windowHidden);
+        delete window;
+        window = nullptr;
+    }
+}
+
+TEST_F(MainWindowTrayTest, MinimisingAMaximisedWindowReportsBoth)
+{
+    open(false);
+    window->showMaximized();
+    QTest::qWait(100);
+    const int minimised = countEvents("UI.MainWindow.Minimize");
+    const int maximised = countEvents("UI.MainWindow.Maximize");
+    window->setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+    QTest::qWait(100);
+    EXPECT_EQ(countEvents("UI.MainWindow.Minimize"), minimised + 1);
+    EXPECT_EQ(countEvents("UI.MainWindow.Maximize"), maximised + 1);
+    // Brought back, it is maximised again.
+    emit window->slotTrayOpen();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(MainWindowTrayTest, BalloonClicksRunTheSlotOfTheLastBalloonOnce)
+{
+    open(true);
+    Settings* settings = Settings::instance();
+    settings->setLastSearchTime(QDateTime::currentDateTime().addDays(-5));
+    // In front, no reminder; put away, one.
+    const int reminders = countEvents("Global.TrayBalloon.NoSearch");
+    window->slotTrayBalloonTimeout();
+    EXPECT_EQ(countEvents("Global.TrayBalloon.NoSearch"), reminders);
+    window->hide();
+    window->slotTrayBalloonTimeout();
+    EXPECT_EQ(countEvents("Global.TrayBalloon.NoSearch"), reminders + 1);
+    EXPECT_LT(settings->lastSearchTime().secsTo(QDateTime::currentDateTime()), 60);
+    // The next check finds a recent time and stays quiet.
+    window->slotTrayBalloonTimeout();
+    EXPECT_EQ(countEvents("Global.TrayBalloon.NoSearch"), reminders + 1);
+
+    window->slotTrayBalloonStillNotLogged();
+    const int noSearchClicks = countEvents("Global.TrayBalloon.NoSearchClick");
+    const int notLoggedClicks = countEvents("Global.TrayBalloon.NotLoggedInClick");
+    emit tray()->messageClicked();
+    EXPECT_EQ(countEvents("Global.TrayBalloon.NoSearchClick"), noSearchClicks);
+    EXPECT_EQ(countEvents("Global.TrayBalloon.NotLoggedInClick"), notLoggedClicks + 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 2);
+}
+
+TEST_F(MainWindowTrayTest, WithoutTrayTheCheckStillResetsTheTime)
+{
+    open(false);
+    Settings::instance()->setLastSearchTime(QDateTime::currentDateTime().addDays(-5));
+    window->hide();
+    const int reminders = countEvents("Global.TrayBalloon.NoSearch");
+    window->slotTrayBalloonTimeout();
+    window->slotTrayBalloonStillNotLogged();
+    EXPECT_EQ(countEvents("Global.TrayBalloon.NoSearch"), reminders);
+    EXPECT_LT(Settings::instance()->lastSearchTime().secsTo(QDateTime::currentDateTime()), 60);
+}
+
+TEST_F(MainWindowTrayTest, PlaceAndSizeAreKeptAcrossARestart)
+{
+    Settings* settings = Settings::instance();
+    settings->setZeltoDecidesWindowPosition(false);
+    open(false);
+    const int moves = countEvents("UI.MainWindow.Move");
+    window->move(90, 110);
+    window->resize(700, 560);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->mainWindowXPosition() == 90; }, 2000));
+    EXPECT_EQ(settings->mainWindowYPosition(), 110);
+    EXPECT_EQ(settings->mainWindowWidth(), 700);
+    EXPECT_EQ(settings->mainWindowHeight(), 560);
+    // The move's analytics wait for a pause of two seconds.
+    EXPECT_EQ(countEvents("UI.MainWindow.Move"), moves);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("UI.MainWindow.Move") == moves + 1; }, 4000));
+    delete window;
+    window = nullptr;
+
+    // A new start reads the file written then (renamed into place: no
+    // temporary file is left beside it).
+    settings->setMainWindowXPosition(0);
+    settings->setMainWindowYPosition(0);
+    settings->load();
+    EXPECT_EQ(settings->mainWindowXPosition(), 90);
+    EXPECT_EQ(settings->mainWindowYPosition(), 110);
+    EXPECT_EQ(settings->mainWindowWidth(), 700);
+    EXPECT_EQ(settings->mainWindowHeight(), 560);
+    const QStringList files = QFileInfo(settings->settingsFilePath()).dir().entryList(QDir::Files);
+    for (const QString& name : files)
+        EXPECT_FALSE(name.startsWith(QFileInfo(settings->settingsFilePath()).fileName() + ".")) << name.toStdString();
+    settings->setZeltoDecidesWindowPosition(false);
+    open(false);
+    EXPECT_EQ(window->pos(), QPoint(90, 110));
+}
+
+TEST_F(MainWindowTrayTest, AWindowPlacedOnAScreenThatIsGoneComesBackOnThePrimaryScreen)
+{
+    Settings* settings = Settings::instance();
+    settings->setZeltoDecidesWindowPosition(false);
+    settings->setMainWindowXPosition(5000);
+    settings->setMainWindowYPosition(4000);
+    open(false);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.intersects(window->geometry()))
+        << window->geometry().x() << "," << window->geometry().y();
+    EXPECT_GE(window->x(), screen.x());
+    EXPECT_GE(window->y(), screen.y());
+}
+
+TEST_F(MainWindowTrayTest, DesktopHooksFollowTheWindowsLife)
+{
+    open(false);
+    EXPECT_TRUE(PlatformIntegration::instance()->hasMainWindow());
+    delete window;
+    window = nullptr;
+    EXPECT_FALSE(PlatformIntegration::instance()->hasMainWindow());
+}
+
+// One browser whose program can be read.
+class OneBrowser : public BrowserProcesses
+{
+public:
+    bool list(QVector<Entry>& entries) override
+    {
+        Entry entry;
+        entry.pid = 4242;
+        entry.name = "chromium";
+        entries = { entry };
+        return true;
+    }
+    QString executablePath(quint32, QString&) override { return "/usr/bin/chromium"; }
+    bool requestEnd(quint32, QString&) override { return false; }
+    bool start(const QString&, QString&) override { return false; }
+};
+
+TEST_F(MainWindowTrayTest, FirstStartWithARunningBrowserAsksForItsRestart)
+{
+    // Defaults are those of a first start.
+    Settings::instance()->setDefaults();
+    ASSERT_TRUE(Settings::instance()->isFirstExecution());
+    OneBrowser browser;
+    BrowserProcesses* previous = BrowserProcesses::install(&browser);
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
+            shown = message->objectName().isEmpty() ? QStringLiteral("message") : message->objectName();
+            message->reject();
+        }
+    });
+    closer.start(50);
+    open(false);
+    closer.stop();
+    BrowserProcesses::install(previous);
+    EXPECT_FALSE(shown.isEmpty()) << "the restart question was shown";
+}
+
+} // namespace
