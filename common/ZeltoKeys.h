@@ -28,4 +28,11 @@ inline constexpr char contentKey[] = "5kgN5E9W9Ddf43uoW2Z6fzKFs55KhN1E";
 // empty password field sends too; agreed with the web service.
 inline constexpr char defaultAccountPassword[] = "Zd4kQ7nW2pX9vL";
 
+// The client's interface text sealed into a new account's interfaceToken
+// (10 characters, agreed with the web service).
+inline constexpr char interfaceText[] = "ZDdesktop2";
+
+// What a password reminder sends in place of the password (18 characters).
+inline constexpr char reminderFiller[] = "pwdPlaceholderText";
+
 }  // namespace ZeltoKeys

@@ -157,6 +157,12 @@ public:
     void setWebSearchUrl(const QString& url) { m_webSearchUrl = url; }
     const QString& lookupServiceKey() const { return m_lookupServiceKey; }
     void setLookupServiceKey(const QString& key) { m_lookupServiceKey = key; }
+    // The interface text of new-account requests and the filler a password
+    // reminder sends in place of a password; built-in values by default.
+    const QString& interfaceText() const { return m_interfaceText; }
+    void setInterfaceText(const QString& text) { m_interfaceText = text; }
+    const QString& reminderFiller() const { return m_reminderFiller; }
+    void setReminderFiller(const QString& text) { m_reminderFiller = text; }
     const QString& contentKey() const { return m_contentKey; }
     void setContentKey(const QString& key) { m_contentKey = key; }
 
@@ -243,4 +249,6 @@ private:
     QString m_lookupServiceKey = QStringLiteral("ZeltoDesktopLookupKey-00000000000000000");
     QString m_contentKey = QString::fromLatin1(ZeltoKeys::contentKey);
     QString m_defaultAccountPassword = QString::fromLatin1(ZeltoKeys::defaultAccountPassword);
+    QString m_interfaceText = QString::fromLatin1(ZeltoKeys::interfaceText);
+    QString m_reminderFiller = QString::fromLatin1(ZeltoKeys::reminderFiller);
 };

@@ -31,13 +31,16 @@ ServerInterface* ServerInterface::instance()
 }
 
 ServerInterface::ServerInterface(QObject* parent)
-    : QObject(parent), m_httpManager(new QNetworkAccessManager(this))
+    : QObject(parent),
+      m_httpManager(new QNetworkAccessManager(this)),
+      m_coverManager(new QNetworkAccessManager(this))
 {
     connect(&m_transport, qOverload<const QtSoapMessage&>(&QtSoapHttpTransport::responseReady), this,
             qOverload<const QtSoapMessage&>(&ServerInterface::slotResponseReceived));
     connect(m_httpManager, &QNetworkAccessManager::finished, this,
             qOverload<QNetworkReply*>(&ServerInterface::slotResponseReceived));
     connect(m_httpManager, &QNetworkAccessManager::sslErrors, this, &ServerInterface::slotSslError);
+    connect(m_coverManager, &QNetworkAccessManager::finished, this, &ServerInterface::slotImageReceived);
     m_soapTime.start();
     initialize();
 }
@@ -109,6 +112,12 @@ bool ServerInterface::openToken(const QString& sealed, QString& plain)
     return true;
 }
 
+void ServerInterface::keepSessionToken(int seqNum, const QString& token)
+{
+    if (seqNum >= m_loggedOutAt)
+        m_sessionToken = token;
+}
+
 void ServerInterface::clearSession()
 {
     m_sessionToken.clear();
@@ -151,6 +160,21 @@ void ServerInterface::emitResponse(const ControlData& data)
         break;
     case Ping:
         emit pingReceived(data);
+        break;
+    case UpdateContents:
+        emit updateContentsReceived(data);
+        break;
+    case ChangePassword:
+        emit changePasswordReceived(data);
+        break;
+    case ComputeStyle:
+        emit computeStyleReceived(data);
+        break;
+    case GetAccountInfo:
+        emit getAccountInfoReceived(data);
+        break;
+    case SaveAccountInfo:
+        emit saveAccountInfoReceived(data);
         break;
     case UserExists:
         emit userExistsReceived(data);

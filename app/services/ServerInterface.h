@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -212,6 +214,12 @@ public:
     // -1 (nothing sent) while another log-in is in process.
     int login(const QString& user, const QString& password, const SearchPreferences& preferences,
               const QString& campaignId);
+    // The log-in of a corporate installation: a ping, the style sheets,
+    // then the log-in itself. -1 while another log-in is in process.
+    int loginCorporate(const QString& user, const QString& password, const SearchPreferences& preferences,
+                       const QString& campaignId);
+    bool hasCorporateSession() const { return m_corporateSession; }
+    const QString& installationId() const { return m_installationId; }
     int ping();
     // Forgets the user and reports success through logoutReceived 200 ms
     // later, whatever the service answers.
@@ -220,8 +228,11 @@ public:
                       int language, const QString& campaignId);
     int sendPassword(const QString& email, int language);
     int userExists(const QString& email);
-    // Sends the first `count` identifiers of `ids`.
+    // Sends the first `count` identifiers of `ids` (at most six).
     int upgradeToZeltoDesktopProfile(const QString ids[], int count);
+    int changePassword(const QString& user, const QString& oldPassword, const QString& newPassword);
+    int getAccountInfo();
+    int saveAccountInfo(const AccountInfo& info);
     // A hook for tracing the account road; does nothing.
     void trace(const QString& text);
     bool isLoginInProcess() const { return m_loginInProcess; }
@@ -235,8 +246,11 @@ public:
 
     // --- Contents ---
 
-    // -1 while cover images are being downloaded.
+    // -1 while cover images are being downloaded. In a corporate
+    // installation without a session the request waits for the log-in.
     int getContents(int language, bool downloadCovers);
+    // Sends back the order (the list's) and the active flags.
+    int updateContents(const Contents& contents);
     const ControlData& lastContentsData() const { return m_lastContentsData; }
     // Empties the contents and the search part of the kept answer.
     void clearLastContentsData();
@@ -246,6 +260,18 @@ public:
     // Asks for the result style sheet of each interface language; the
     // answers arrive one by one as xslResultsReceived.
     void requestXsls();
+    // Asks the service for the style text of these preferences; the answer
+    // arrives as computeStyleReceived, and cssChanged on success.
+    int computeStyle(const SearchPreferences& preferences);
+
+    // --- Cover images (ServerInterfaceCovers.cpp) ---
+
+    // Downloads the covers of the list that are neither cached nor on their
+    // way; contentImagesReceived tells the end (0 at once when none).
+    void requestContentImages(const Contents& contents);
+    bool isDownloadingCovers() const { return m_downloadingCovers; }
+    // Downloads under way (at most three).
+    int coversInFlight() const { return m_coversInFlight; }
 
     // --- Answers made for the offline search manager ---
 
@@ -286,6 +312,15 @@ signals:
     void cssChanged(const QString& css);
     void xslResultsReceived(Language::LangEnum language, const QString& xsl);
     void signalEndGetContentsAfterLogin();
+    void updateContentsReceived(const ServerInterface::ControlData& data);
+    void changePasswordReceived(const ServerInterface::ControlData& data);
+    void getAccountInfoReceived(const ServerInterface::ControlData& data);
+    void saveAccountInfoReceived(const ServerInterface::ControlData& data);
+    void computeStyleReceived(const ServerInterface::ControlData& data);
+    // End of a batch of covers asked for by a window: 0 all arrived, 1 a
+    // download failed twice, 2 an answer was not an image.
+    void contentImagesReceived(int result);
+    void signalSingleCoverFrontReceived(const QString& url, const QImage& image);
 
 private slots:
     void slotResponseReceived(const QtSoapMessage& message);
@@ -294,8 +329,24 @@ private slots:
     void slotDelayedReplyFinished();
     void slotFakeReplyFinished();
     void slotSslError(QNetworkReply* reply, const QList<QSslError>& errors);
+    void slotImageReceived(QNetworkReply* reply);
+    void coverTimeout();
 
 private:
+    // The arguments of a search (or the language of a GetContents) that
+    // waits for a log-in or a content list.
+    struct SearchArguments {
+        QString word;
+        QString context;
+        bool definition = false;
+        bool translation = false;
+        bool extra = false;
+        int action = 0;
+        QString interfaceLanguage;
+        QStringList services;
+        int language = 0;
+    };
+
     // --- Life cycle (ServerInterfaceRequests.cpp) ---
     int nextSeqNum();
     PendingRequest addSoapRequest(int seqNum, int opCode, const QtSoapMessage& message, const QString& path,
@@ -311,10 +362,17 @@ private:
     void queueAutomaticLogin();
     // A message for the operation's endpoint row, in its service namespace.
     static QtSoapMessage makeMessage(int opCode);
+    static QByteArray jsonString(const QString& text);
+    // The credentials text of the tokens: {"un":...,"pwd":...}.
+    static QByteArray credentialsJson(const QString& user, const QString& password);
+    static QtSoapType preferencesArgument(const SearchPreferences& preferences);
     // The session token sealed for a request; false when sealing fails.
     bool sealSessionToken(QString& sealed) const;
     // Opens a sealed token of an answer; false when it does not open.
     static bool openToken(const QString& sealed, QString& plain);
+    // The session token of an answer, unless the request was made before
+    // the last log-out (whose session is closed).
+    void keepSessionToken(int seqNum, const QString& token);
 
     // --- Replies made by the client itself ---
     // The one exit of every answer: the signal of the record's operation.
@@ -331,8 +389,11 @@ private:
     int unavailableRequest(int opCode, const char* operationName);
 
     // --- Search (ServerInterfaceSearch.cpp) ---
+    // `seqNum` -1 takes the next number.
     int requestSearch(int opCode, const QString& word, const QString& context, bool definition, bool translation,
-                      int action, const QString& interfaceLanguage, const QStringList& services);
+                      int action, const QString& interfaceLanguage, const QStringList& services, int seqNum = -1);
+    int publicSearch(int opCode, const QString& word, const QString& context, const QStringList& services,
+                     bool definition, bool translation, bool extra, int action, const QString& interfaceLanguage);
     PendingRequest buildSearchRequest(int opCode, int seqNum, const QString& word, const QString& context,
                                       const QStringList* services, bool definition, bool translation, int action,
                                       const QString& interfaceLanguage, int tryCount, bool atFront);
@@ -341,12 +402,77 @@ private:
     // --- Log-in (ServerInterfaceLogin.cpp) ---
     PendingRequest buildLoginRequest(int seqNum, const SearchPreferences& preferences, const QString& campaignId,
                                      int tryCount, bool atFront, bool replayAfterLogin);
+    PendingRequest buildLoginCorporateRequest(int seqNum, const SearchPreferences& preferences,
+                                              const QString& campaignId, int tryCount, bool atFront,
+                                              bool replayAfterLogin);
+    PendingRequest buildAnyLoginRequest(int opCode, int seqNum, const SearchPreferences& preferences,
+                                        const QString& campaignId, int tryCount, bool atFront,
+                                        bool replayAfterLogin);
+    PendingRequest buildGetInstallationIdRequest(int seqNum, int tryCount, bool atFront);
     void responseLoginReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
-    void responsePingReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    void responseLoginCorporateReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    void responseInstallationIdReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    // Replays the expired request after an automatic log-in, or fails it.
+    void replayAfterLogin(const PendingRequest& head, int opCode, int errCode, int tryCount);
+    // Starts the corporate log-in and parks the request until it answers;
+    // returns the number the request will most likely get.
+    int holdForCorporateLogin(int opCode, const SearchArguments& arguments);
+    // Answers the parked request, if any, with the error code.
+    void failParkedRequest(int errCode);
+    bool mustHoldForCorporateLogin() const;
+    void sendParkedRequest();
+    void reportCorporateUser();
 
-    // --- Result style sheets (ServerInterfaceStyle.cpp) ---
+    // --- Account (ServerInterfaceAccount.cpp) ---
+    PendingRequest buildLogoutRequest(int seqNum, int tryCount, bool atFront);
+    PendingRequest buildSendPasswordRequest(int seqNum, const QString& user, int language, int tryCount,
+                                            bool atFront);
+    PendingRequest buildCreateAccountRequest(int seqNum, const QString& user, const QString& password,
+                                             const QString& name, bool wantInfo, int language,
+                                             const QString& campaignId, int tryCount, bool atFront);
+    PendingRequest buildUpgradeToZeltoDesktopProfileRequest(int seqNum, const QString languages[], int count,
+                                                            int tryCount, bool atFront);
+    PendingRequest buildChangePasswordRequest(int seqNum, const QString& user, const QString& oldPassword,
+                                              const QString& newPassword, int tryCount, bool atFront);
+    PendingRequest buildGetAccountInfoRequest(int seqNum, int tryCount, bool atFront);
+    PendingRequest buildSaveAccountInfoRequest(int seqNum, const AccountInfo& info, int tryCount, bool atFront);
+    PendingRequest buildPingRequest(int seqNum, int tryCount, bool atFront);
+    void responseLogoutReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    void responseSendPasswordReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    void responseCreateAccountReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    void responseUpgradeToZeltoDesktopProfileReceived(int errCode, int seqNum, int tryCount,
+                                                      const QtSoapMessage& message);
+    void responseChangePasswordReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    void responseGetAccountInfoReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    void responseSaveAccountInfoReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    void responsePingReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    // The common answer of the account operations that carry only a code.
+    void responseCodeReceived(int opCode, const char* parser, bool inStandardResponse, int errCode, int seqNum,
+                              const QtSoapMessage& message);
+
+    // --- Contents (ServerInterfaceContents.cpp) ---
+    int requestGetContents(int language, int seqNum = -1);
+    PendingRequest buildGetContentsRequest(int seqNum, int language, int tryCount, bool atFront);
+    PendingRequest buildUpdateContentsRequest(int seqNum, const Contents& contents, int tryCount, bool atFront);
+    void responseGetContentsReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    void responseUpdateContentsReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    // Stores the received list and sends the search that waited for it.
+    void continueCorporateSearch(const Contents& contents);
+
+    // --- Styles (ServerInterfaceStyle.cpp) ---
+    PendingRequest buildComputeStyleRequest(int seqNum, const SearchPreferences& preferences, int tryCount,
+                                            bool atFront);
+    void responseComputeStyleReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
     PendingRequest buildXslRequest(int seqNum, const QString& languageCode, int tryCount, bool atFront);
     void responseXslReceived(int errCode, int seqNum, int tryCount, QNetworkReply* reply, const QByteArray& body);
+
+    // --- Covers (ServerInterfaceCovers.cpp) ---
+    // Hands the addresses to the throttle while the batch lasts.
+    void startCoverDownloads(const QStringList& urls);
+    void downloadImage(const QString& url);
+    void startDownloadImage(const QString& url, int tryCount);
+    void endCoverBatch(int result);
+    void finishCoverBatch();
 
     // Numbering: the next request takes m_counter; answers of requests
     // below the watermark are superseded.
@@ -364,6 +490,7 @@ private:
     ResponseTimeAverage m_serverResponseTime;
 
     QString m_sessionToken;
+    int m_loggedOutAt = 0;  // answers of older requests bring no session
     QString m_installationId;
     QString m_css;
     int m_xslSeqNums[5] = {-1, -1, -1, -1, -1};
@@ -374,11 +501,34 @@ private:
     SearchPreferences m_preferences;
     bool m_showAds = false;
     QString m_adsUrl;
-    bool m_downloadCovers = false;
-    bool m_downloadingCovers = false;
     int m_pendingOperation = NoOperation;
+    int m_getContentsSeqNum = -1;
     int m_lastSearchSeqNum = -1;
     ControlData m_lastContentsData;
+    QString m_pendingNewPassword;
+
+    // A log-in that waits for the installation ID (1 or 20), and the
+    // campaign it was asked with.
+    int m_pendingLoginOperation = NoOperation;
+    QString m_loginCampaignId;
+
+    // Corporate installations: the session, and the request parked while
+    // the log-in runs (also the search that waits for the content list).
+    bool m_corporateSession = false;
+    int m_parkedOperation = NoOperation;
+    int m_parkedSeqNum = -1;
+    SearchArguments m_parkedArguments;
+    SearchArguments m_corporateSearch;
+
+    // Cover downloads.
+    QNetworkAccessManager* m_coverManager;
+    bool m_downloadCovers = true;
+    bool m_downloadingCovers = false;
+    bool m_windowBatch = false;
+    int m_coversInFlight = 0;
+    int m_coverBatch = 0;  // answers of ended batches are ignored
+    QSet<QString> m_pendingCovers;
+    QStringList m_waitingCovers;
 };
 
 Q_DECLARE_METATYPE(ServerInterface::ControlData)

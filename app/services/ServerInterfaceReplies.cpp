@@ -32,7 +32,7 @@ ServerInterface::ControlData recordOf(const QObject* timer)
 
 void ServerInterface::scheduleLocalReply(int seqNum, int opCode, int errCode, int delayMs)
 {
-    if (opCode == Login && errCode != NoError)
+    if ((opCode == Login || opCode == LoginCorporate) && errCode != NoError)
         m_loginInProcess = false;
     if (delayMs <= 0) {
         ControlData data(opCode);
@@ -51,10 +51,14 @@ void ServerInterface::slotDelayedReplyFinished()
     QObject* timer = sender();
     if (!timer)
         return;
-    emitResponse(recordOf(timer));
+    const ControlData data = recordOf(timer);
+    emitResponse(data);
     if (m_publicRequests.isEmpty())
         popPublicRequest();  // logs the empty list
     m_publicRequests.clear();
+    // What waited for a corporate log-in that failed waits no longer.
+    if (data.opCode == LoginCorporate && data.errCode != NoError)
+        failParkedRequest(PlatformError);
     timer->deleteLater();
 }
 

@@ -271,12 +271,48 @@ bool ServerInterface::dispatchSoapAnswer(int opCode, int errCode, int seqNum, in
     case Login:
         responseLoginReceived(errCode, seqNum, tryCount, message);
         return true;
+    case Logout:
+        responseLogoutReceived(errCode, seqNum, tryCount, message);
+        return true;
+    case SendPassword:
+        responseSendPasswordReceived(errCode, seqNum, tryCount, message);
+        return true;
+    case CreateAccount:
+        responseCreateAccountReceived(errCode, seqNum, tryCount, message);
+        return true;
+    case UpgradeToZeltoDesktop:
+        responseUpgradeToZeltoDesktopProfileReceived(errCode, seqNum, tryCount, message);
+        return true;
     case SearchInServicesCorporate:
     case Search:
     case SearchInServices:
     case SearchInSelectedServices:
     case SearchNoDelay:
         responseSearchReceived(errCode, seqNum, tryCount, message);
+        return true;
+    case GetInstallationId:
+        responseInstallationIdReceived(errCode, seqNum, tryCount, message);
+        return true;
+    case GetContents:
+        responseGetContentsReceived(errCode, seqNum, tryCount, message);
+        return true;
+    case UpdateContents:
+        responseUpdateContentsReceived(errCode, seqNum, tryCount, message);
+        return true;
+    case ChangePassword:
+        responseChangePasswordReceived(errCode, seqNum, tryCount, message);
+        return true;
+    case ComputeStyle:
+        responseComputeStyleReceived(errCode, seqNum, tryCount, message);
+        return true;
+    case GetAccountInfo:
+        responseGetAccountInfoReceived(errCode, seqNum, tryCount, message);
+        return true;
+    case SaveAccountInfo:
+        responseSaveAccountInfoReceived(errCode, seqNum, tryCount, message);
+        return true;
+    case LoginCorporate:
+        responseLoginCorporateReceived(errCode, seqNum, tryCount, message);
         return true;
     case Ping:
         responsePingReceived(errCode, seqNum, tryCount, message);
@@ -292,8 +328,12 @@ void ServerInterface::queueAutomaticLogin()
 {
     // Under the expired request's number; its public record stays the oldest
     // and is sent again once the log-in has answered.
-    buildLoginRequest(m_currentRequest.seqNum, m_preferences, Settings::instance()->campaignId(),
-                      m_currentRequest.tryCount, true, true);
+    if (Settings::instance()->isCorporate())
+        buildLoginCorporateRequest(m_currentRequest.seqNum, m_preferences, Settings::instance()->campaignId(),
+                                   m_currentRequest.tryCount, true, true);
+    else
+        buildLoginRequest(m_currentRequest.seqNum, m_preferences, Settings::instance()->campaignId(),
+                          m_currentRequest.tryCount, true, true);
 }
 
 void ServerInterface::slotResponseReceived(QNetworkReply* reply)

@@ -3,6 +3,8 @@
 #include <QSet>
 
 #include "core/AppLog.h"
+#include "core/Language.h"
+#include "core/SystemUtils.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "services/OperationCodes.h"
@@ -54,54 +56,87 @@ bool readItem(const QtSoapType& element, ServerInterface::SearchResultItem& item
 
 }  // namespace
 
-int ServerInterface::search(const QString& word, const QString& context, bool definition, bool translation, bool,
-                            int action, const QString& interfaceLanguage)
+int ServerInterface::search(const QString& word, const QString& context, bool definition, bool translation,
+                            bool extra, int action, const QString& interfaceLanguage)
 {
-    return requestSearch(Search, word, context, definition, translation, action, interfaceLanguage, QStringList());
+    return publicSearch(Search, word, context, QStringList(), definition, translation, extra, action,
+                        interfaceLanguage);
 }
 
 int ServerInterface::searchNoDelay(const QString& word, const QString& context, bool definition, bool translation,
-                                   bool, int action, const QString& interfaceLanguage)
+                                   bool extra, int action, const QString& interfaceLanguage)
 {
-    return requestSearch(SearchNoDelay, word, context, definition, translation, action, interfaceLanguage,
-                         QStringList());
+    return publicSearch(SearchNoDelay, word, context, QStringList(), definition, translation, extra, action,
+                        interfaceLanguage);
 }
 
 int ServerInterface::searchInServices(const QString& word, const QString& context, const QStringList& services,
-                                      bool definition, bool translation, bool, int action,
+                                      bool definition, bool translation, bool extra, int action,
                                       const QString& interfaceLanguage)
 {
-    return requestSearch(SearchInServices, word, context, definition, translation, action, interfaceLanguage,
-                         services);
+    return publicSearch(SearchInServices, word, context, services, definition, translation, extra, action,
+                        interfaceLanguage);
 }
 
 int ServerInterface::searchInSelectedServices(const QString& word, const QString& context,
-                                              const QStringList& services, bool definition, bool translation, bool,
-                                              int action, const QString& interfaceLanguage)
+                                              const QStringList& services, bool definition, bool translation,
+                                              bool extra, int action, const QString& interfaceLanguage)
 {
-    return requestSearch(SearchInSelectedServices, word, context, definition, translation, action,
-                         interfaceLanguage, services);
+    return publicSearch(SearchInSelectedServices, word, context, services, definition, translation, extra, action,
+                        interfaceLanguage);
 }
 
 int ServerInterface::searchInServicesCorporate(const QString& word, const QString& context,
-                                               const QStringList& services, bool definition, bool translation, bool,
-                                               int action, const QString& interfaceLanguage)
+                                               const QStringList& services, bool definition, bool translation,
+                                               bool extra, int action, const QString& interfaceLanguage)
 {
-    return requestSearch(SearchInServicesCorporate, word, context, definition, translation, action,
-                         interfaceLanguage, services);
+    return publicSearch(SearchInServicesCorporate, word, context, services, definition, translation, extra, action,
+                        interfaceLanguage);
+}
+
+int ServerInterface::publicSearch(int opCode, const QString& word, const QString& context,
+                                  const QStringList& services, bool definition, bool translation, bool extra,
+                                  int action, const QString& interfaceLanguage)
+{
+    if (mustHoldForCorporateLogin()) {
+        SearchArguments arguments;
+        arguments.word = word;
+        arguments.context = context;
+        arguments.definition = definition;
+        arguments.translation = translation;
+        arguments.extra = extra;
+        arguments.action = action;
+        arguments.interfaceLanguage = interfaceLanguage;
+        arguments.services = services;
+        return holdForCorporateLogin(opCode, arguments);
+    }
+    return requestSearch(opCode, word, context, definition, translation, action, interfaceLanguage, services);
 }
 
 int ServerInterface::requestSearch(int opCode, const QString& word, const QString& context, bool definition,
                                    bool translation, int action, const QString& interfaceLanguage,
-                                   const QStringList& services)
+                                   const QStringList& services, int number)
 {
     prepareStopwatch.stop();
     serverStopwatch.start();
-    const int seqNum = nextSeqNum();
+    const int seqNum = number >= 0 ? number : nextSeqNum();
     m_lastSearchSeqNum = seqNum;
     const TestingSettings* testing = TestingSettings::instance();
     if (testing->hasFakeResponse(opCode)) {
         scheduleFakeReply(seqNum, opCode, testing->getControlData(opCode).errCode, 1000);
+        return seqNum;
+    }
+    if (opCode == SearchInServicesCorporate && !hasRequestedSettingsCorporate()) {
+        // The search goes out once the content list is known, under this number.
+        m_corporateSearch = SearchArguments();
+        m_corporateSearch.word = word;
+        m_corporateSearch.context = context;
+        m_corporateSearch.definition = definition;
+        m_corporateSearch.translation = translation;
+        m_corporateSearch.action = action;
+        m_corporateSearch.interfaceLanguage = interfaceLanguage;
+        m_pendingOperation = SearchInServicesCorporate;
+        addPublicRequest(buildGetContentsRequest(seqNum, Language::instance()->language(), 1, false));
         return seqNum;
     }
     const bool withServices =
@@ -187,7 +222,7 @@ void ServerInterface::responseSearchReceived(int errCode, int seqNum, int, const
         emitResponse(data);
         return;
     }
-    m_sessionToken = token;
+    keepSessionToken(seqNum, token);
 
     SearchResult result;
     bool alternative = false;

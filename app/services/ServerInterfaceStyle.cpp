@@ -5,11 +5,15 @@
 #include <QUrl>
 
 #include "core/AppLog.h"
+#include "services/OperationCodes.h"
+#include "services/ServiceEndpoints.h"
 
-// The result style sheets: one plain GET per interface language.
+// The style text of the user's result preferences (ComputeStyle) and the
+// result style sheets: one plain GET per interface language.
 
 namespace {
 
+const QString kStyleParser = QStringLiteral("ServerInterface::responseComputeStyleReceived");
 const char* const kXslPath = "/zd2/xsl/langSearchResultsXsl.php?lang=%1";
 
 // The order in which the sheets are numbered and asked for.
@@ -57,4 +61,65 @@ void ServerInterface::responseXslReceived(int errCode, int seqNum, int, QNetwork
             return;
         }
     }
+}
+
+int ServerInterface::computeStyle(const SearchPreferences& preferences)
+{
+    const int seqNum = nextSeqNum();
+    m_preferences = preferences;
+    addPublicRequest(buildComputeStyleRequest(seqNum, preferences, 1, false));
+    return seqNum;
+}
+
+PendingRequest ServerInterface::buildComputeStyleRequest(int seqNum, const SearchPreferences& preferences,
+                                                         int tryCount, bool atFront)
+{
+    QString token;
+    if (!sealSessionToken(token))
+        return makeLocalErrorReply(seqNum, ComputeStyle, PlatformError);
+    QtSoapMessage message = makeMessage(ComputeStyle);
+    message.addMethodArgument(QtSoapType::string(QStringLiteral("sessionToken"), token));
+    message.addMethodArgument(preferencesArgument(preferences));
+    return addSoapRequest(seqNum, ComputeStyle, message, ServiceEndpoints::path(ComputeStyle), tryCount, atFront,
+                          false);
+}
+
+void ServerInterface::responseComputeStyleReceived(int errCode, int seqNum, int, const QtSoapMessage& message)
+{
+    ControlData data(ComputeStyle);
+    data.seqNum = seqNum;
+    if (errCode == NoError) {
+        const QtSoapType& answer = message.returnValue();
+        const QtSoapType& standard = answer[QStringLiteral("standardResponse")];
+        const QtSoapType& sealedToken = standard[QStringLiteral("sessionToken")];
+        const QtSoapType& errorMsg = standard[QStringLiteral("errorMsg")];
+        int code = 0;
+        if (!answer.isValid() || !standard.isValid() || !sealedToken.isValid()
+            || !standard[QStringLiteral("outputCode")].toInt(code) || !errorMsg.isValid()) {
+            emitLocalError(ComputeStyle, seqNum);
+            return;
+        }
+        bool warning = false;
+        errCode = mapOutputCode(code, warning);
+        QString token;
+        if (errCode != NoError) {
+            logError(kStyleParser, code, errorMsg.toString());
+        } else if (!openToken(sealedToken.toString(), token)) {
+            // The sealed text stays out of the log.
+            logError(kStyleParser, 0, QStringLiteral("Error decrypting sessionToken"));
+            errCode = PlatformError;
+        } else {
+            keepSessionToken(seqNum, token);
+            const QtSoapType& css = answer[QStringLiteral("css")];
+            if (!css.isValid() || css.kind() != QtSoapType::Simple) {
+                emitLocalError(ComputeStyle, seqNum);
+                return;
+            }
+            m_css = css.toString();
+            emit cssChanged(m_css);
+            data.css = m_css;
+        }
+    }
+    data.errCode = errCode;
+    emitResponse(data);
 }

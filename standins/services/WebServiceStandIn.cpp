@@ -155,6 +155,12 @@ void WebServiceStandIn::setInstallationId(const QString& id)
     m_installationId = id;
 }
 
+void WebServiceStandIn::setCoverBase(const QString& base)
+{
+    QMutexLocker lock(&m_mutex);
+    m_coverBase = base;
+}
+
 void WebServiceStandIn::readArguments(const QDomElement& method, Call& call, RecordedRequest& record) const
 {
     for (QDomElement argument = method.firstChildElement(); !argument.isNull();
@@ -199,6 +205,7 @@ QByteArray WebServiceStandIn::fill(QByteArray text, const Call& call) const
     text.replace("{{namespace}}", xmlEscape(call.ns));
     text.replace("{{outputCode}}", QByteArray::number(call.outputCode));
     text.replace("{{errorMsg}}", xmlEscape(call.errorMsg));
+    text.replace("{{coverBase}}", xmlEscape(m_coverBase));
     if (text.contains("{{sessionToken}}"))
         text.replace("{{sessionToken}}", m_cipher.seal(call.session.toLatin1()));
     if (text.contains("{{machineIDToken}}"))

@@ -14,8 +14,8 @@ class QDomElement;
 // SOAP 1.1 call and answered from the literal fixture "<method>.xml"
 // (searches from "search-<word>.xml", else "search-empty.xml"). Fixtures
 // hold placeholders that only this class fills: {{sessionToken}} (sealed),
-// {{outputCode}}, {{errorMsg}}, {{method}}, {{namespace}} and
-// {{machineIDToken}} (sealed).
+// {{outputCode}}, {{errorMsg}}, {{method}}, {{namespace}},
+// {{machineIDToken}} (sealed) and {{coverBase}}.
 //
 // Sessions: a log-in opens its authentication token, checks the account
 // when one is set, and issues a new session token; a request whose
@@ -47,6 +47,9 @@ public:
     QString lastIssuedSession() const;
     // The installation ID that getMachineID hands out.
     void setInstallationId(const QString& id);
+    // What {{coverBase}} of a fixture becomes: the beginning of cover
+    // addresses (a cover server's "http://host:port/covers/").
+    void setCoverBase(const QString& base);
 
 private:
     struct Call;
@@ -64,4 +67,5 @@ private:
     QString m_lastSession;
     int m_sessionCounter = 0;
     QString m_installationId = QStringLiteral("INST-0001");
+    QString m_coverBase;
 };

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "StandInClientFixture.h"
+#include "core/SystemUtils.h"
 #include "services/ServerInterface.h"
 
 namespace {
@@ -39,6 +40,8 @@ TEST_F(ServerInterfaceSearch, EachVariantSendsItsMethodAndArgumentsAndReadsTheAn
         {"searchInServicesCorporate",
          [&] { return c->searchInServicesCorporate(word, context, services, true, false, true, 0, es); }, true, 0},
     };
+    // A corporate search goes straight out once a content list is known.
+    setHasRequestedSettingsCorporate(true);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.method);
         server.clearRequests();

@@ -14,7 +14,9 @@
 #include "StyleSheetStandIn.h"
 #include "WebServiceStandIn.h"
 #include "core/AppLog.h"
+#include "core/Settings.h"
 #include "core/TestingSettings.h"
+#include "services/ContentImages.h"
 #include "services/ServerInterface.h"
 
 // A client of its own talking to the stand-in services on 127.0.0.1 (a
@@ -42,6 +44,12 @@ protected:
         testing->setServerScheme(QStringLiteral("http"));
         testing->setTimeoutMsecs(TimeoutMs);
         testing->setCompressionDisabled(false);
+        // Each test starts without an installation ID and keeps its
+        // settings and covers in folders of its own.
+        ASSERT_TRUE(dataDir.isValid());
+        Settings::instance()->setDataDir(dataDir.path());
+        Settings::instance()->setInstallationId(QString());
+        ContentImages::instance()->setFolder(dataDir.filePath(QStringLiteral("covers")));
         client = std::make_unique<ServerInterface>();
     }
 
@@ -114,6 +122,7 @@ protected:
     }
 
     QTemporaryDir logDir;
+    QTemporaryDir dataDir;
     LoopbackHttpServer server;
     std::shared_ptr<WebServiceStandIn> webService;
     std::shared_ptr<StyleSheetStandIn> styleSheets;

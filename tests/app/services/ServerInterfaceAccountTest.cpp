@@ -1,0 +1,428 @@
+// The account, contents and style operations against the stand-in web
+// service: what each request carries, and each answer's success and error
+// codes.
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include <functional>
+
+#include "StandInClientFixture.h"
+#include "core/Settings.h"
+
+namespace {
+
+class ServerInterfaceAccount : public StandInClientFixture
+{
+protected:
+    void SetUp() override
+    {
+        StandInClientFixture::SetUp();
+        ASSERT_TRUE(logIn());
+        server.clearRequests();
+    }
+
+    RecordedRequest lastCall() const { return server.requests().value(server.requestCount() - 1); }
+};
+
+TEST_F(ServerInterfaceAccount, EachOperationSendsItsArgumentsAndReadsItsAnswer)
+{
+    struct Row {
+        const char* name;
+        std::function<int()> call;
+        const char* signal;
+        int opCode;
+        const char* method;
+        QStringList arguments;  // in order
+    };
+    const QString languages[7] = {"es", "en", "ca", "ru", "it", "fr", "de"};
+    ServerInterface::AccountInfo info;
+    info.name = QStringLiteral("Ana");
+    info.email = QStringLiteral("ana@example.org");
+    info.birthYear = 1985;
+    info.date = QStringLiteral("2013-05-17");
+    info.checkedDisccountsAndPromotions = 1;
+    ServerInterface* c = client.get();
+    const Row rows[] = {
+        {"sendPassword", [c] { return c->sendPassword(QStringLiteral("user1"), 9); },
+         SIGNAL(sendPasswordReceived(ServerInterface::ControlData)), 3, "remindPassword",
+         {"authenticationToken", "language"}},
+        {"createAccount",
+         [c] { return c->createAccount(QStringLiteral("new@example.org"), QStringLiteral("p\"w\\"),
+                                       QStringLiteral("Nuevo"), true, 2, QStringLiteral("camp")); },
+         SIGNAL(createAccountReceived(ServerInterface::ControlData)), 4, "createForVerification",
+         {"interfaceToken", "authenticationToken", "name", "wantInfo", "language", "campaignId"}},
+        {"upgrade, three languages", [c, &languages] { return c->upgradeToZeltoDesktopProfile(languages, 3); },
+         SIGNAL(upgradeToZeltoDesktopProfileReceived(ServerInterface::ControlData)), 5,
+         "upgradeToZeltoDesktopProfile", {"sessionToken", "languages"}},
+        {"changePassword",
+         [c] { return c->changePassword(QStringLiteral("ana@example.org"), QStringLiteral("secreto"),
+                                        QStringLiteral("nu\"evo\\")); },
+         SIGNAL(changePasswordReceived(ServerInterface::ControlData)), 16, "changePassword",
+         {"authenticationToken", "newPasswordToken"}},
+        {"getAccountInfo", [c] { return c->getAccountInfo(); },
+         SIGNAL(getAccountInfoReceived(ServerInterface::ControlData)), 18, "getInfo", {"sessionToken"}},
+        {"saveAccountInfo", [c, info] { return c->saveAccountInfo(info); },
+         SIGNAL(saveAccountInfoReceived(ServerInterface::ControlData)), 19, "saveInfo",
+         {"sessionToken", "accountInfo"}},
+        {"ping", [c] { return c->ping(); }, SIGNAL(pingReceived(ServerInterface::ControlData)), 24, "ping", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.clearRequests();
+        QSignalSpy spy(client.get(), row.signal);
+        const int number = row.call();
+        const ControlData reply = next(spy);
+        EXPECT_EQ(number, reply.seqNum);
+        EXPECT_EQ(row.opCode, reply.opCode);
+        EXPECT_EQ(0, reply.errCode);
+        const RecordedRequest call = lastCall();
+        EXPECT_EQ(QLatin1String(row.method), call.soapMethod);
+        QStringList names = row.arguments;
+        names.sort();
+        EXPECT_EQ(names, QStringList(call.soapArguments.keys()));
+        // The order on the wire.
+        QString body = QString::fromUtf8(call.body);
+        int at = 0;
+        for (const QString& argument : row.arguments) {
+            const int found = body.indexOf(QLatin1Char('<') + argument, at);
+            EXPECT_GT(found, at - 1) << argument.toStdString();
+            at = found;
+        }
+        if (call.soapArguments.contains(QStringLiteral("sessionToken"))) {
+            EXPECT_EQ(webService->lastIssuedSession(),
+                      call.openedTokens.value(QStringLiteral("sessionToken")).toString());
+        }
+    }
+
+}
+
+TEST_F(ServerInterfaceAccount, TokensAndMembersOnTheWire)
+{
+    QSignalSpy reminders(client.get(), &ServerInterface::sendPasswordReceived);
+    client->sendPassword(QStringLiteral("user1"), 9);
+    next(reminders);
+    RecordedRequest call = lastCall();
+    const QJsonObject reminder =
+        QJsonDocument::fromJson(call.openedTokens.value(QStringLiteral("authenticationToken")).toString().toUtf8())
+            .object();
+    EXPECT_EQ(QStringLiteral("user1"), reminder.value(QStringLiteral("un")).toString());
+    EXPECT_EQ(QStringLiteral("pwdPlaceholderText"), reminder.value(QStringLiteral("pwd")).toString());
+    EXPECT_EQ(QStringLiteral("df"), call.soapArguments.value(QStringLiteral("language")).toString());
+
+    QSignalSpy accounts(client.get(), &ServerInterface::createAccountReceived);
+    client->createAccount(QStringLiteral("new@example.org"), QStringLiteral("p\"w\\"), QStringLiteral("Nuevo"), true,
+                          2, QStringLiteral("camp"));
+    next(accounts);
+    call = lastCall();
+    EXPECT_EQ(Settings::instance()->interfaceText(), call.openedTokens.value(QStringLiteral("interfaceToken")).toString());
+    EXPECT_EQ(10, Settings::instance()->interfaceText().size());
+    const QJsonObject created =
+        QJsonDocument::fromJson(call.openedTokens.value(QStringLiteral("authenticationToken")).toString().toUtf8())
+            .object();
+    EXPECT_EQ(QStringLiteral("p\"w\\"), created.value(QStringLiteral("pwd")).toString());
+    EXPECT_EQ(QStringLiteral("true"), call.soapArguments.value(QStringLiteral("wantInfo")).toString());
+    EXPECT_TRUE(call.body.contains("<wantInfo xsi:type=\"xsd:boolean\">"));
+    EXPECT_EQ(QStringLiteral("en"), call.soapArguments.value(QStringLiteral("language")).toString());
+
+    const QString languages[7] = {"es", "en", "ca", "ru", "it", "fr", "de"};
+    QSignalSpy upgrades(client.get(), &ServerInterface::upgradeToZeltoDesktopProfileReceived);
+    client->upgradeToZeltoDesktopProfile(languages, 3);
+    next(upgrades);
+    EXPECT_EQ((QStringList{"es", "en", "ca"}), lastCall().soapArguments.value(QStringLiteral("languages")).toStringList());
+    EXPECT_TRUE(lastCall().body.contains("<ca xsi:type=\"xsd:string\">ca</ca>"));
+    client->upgradeToZeltoDesktopProfile(languages, 7);
+    next(upgrades);
+    EXPECT_EQ(6, lastCall().soapArguments.value(QStringLiteral("languages")).toStringList().size());
+
+    ServerInterface::AccountInfo info;
+    info.name = QStringLiteral("Ana");
+    info.birthYear = 1985;
+    QSignalSpy saves(client.get(), &ServerInterface::saveAccountInfoReceived);
+    client->saveAccountInfo(info);
+    next(saves);
+    const QVariantMap sent = lastCall().soapArguments.value(QStringLiteral("accountInfo")).toMap();
+    EXPECT_EQ(QStringLiteral("1985"), sent.value(QStringLiteral("birthyear")).toString());
+    EXPECT_FALSE(sent.contains(QStringLiteral("birthYear")));
+    EXPECT_EQ(5, sent.size());
+
+    QSignalSpy infos(client.get(), &ServerInterface::getAccountInfoReceived);
+    client->getAccountInfo();
+    const ControlData account = next(infos);
+    EXPECT_EQ(QStringLiteral("Ana Ejemplo"), account.account.name);
+    EXPECT_EQ(QStringLiteral("ana@example.org"), account.account.email);
+    EXPECT_EQ(1985, account.account.birthYear);
+    EXPECT_EQ(QStringLiteral("2013-05-17 10:22:31"), account.account.date);
+    EXPECT_EQ(0, account.account.checkedDisccountsAndPromotions);
+}
+
+TEST_F(ServerInterfaceAccount, ServiceCodesAndBadAnswersReachTheCaller)
+{
+    ServerInterface* c = client.get();
+    const QString languages[1] = {"es"};
+    const auto code = [](int outputCode) {
+        Behaviour b;
+        b.outputCode = outputCode;
+        return b;
+    };
+    const auto fixture = [](const char* name) {
+        Behaviour b;
+        b.fixture = QLatin1String(name);
+        return b;
+    };
+    struct Row {
+        const char* name;
+        std::function<int()> call;
+        const char* signal;
+        Behaviour behaviour;
+        int errCode;
+    };
+    const Row rows[] = {
+        {"reminder, unknown user", [c] { return c->sendPassword(QStringLiteral("x"), 1); },
+         SIGNAL(sendPasswordReceived(ServerInterface::ControlData)), code(-305), 305},
+        {"reminder, warning", [c] { return c->sendPassword(QStringLiteral("x"), 1); },
+         SIGNAL(sendPasswordReceived(ServerInterface::ControlData)), code(3), 0},
+        {"account exists", [c] { return c->createAccount("a@b.c", "p", "n", false, 1, ""); },
+         SIGNAL(createAccountReceived(ServerInterface::ControlData)), code(-303), 303},
+        {"account, code outside standardResponse",
+         [c] { return c->createAccount("a@b.c", "p", "n", false, 1, ""); },
+         SIGNAL(createAccountReceived(ServerInterface::ControlData)),
+         fixture("createForVerification-top-level-code.xml"), 2},
+        {"upgrade, wrong code", [c, &languages] { return c->upgradeToZeltoDesktopProfile(languages, 1); },
+         SIGNAL(upgradeToZeltoDesktopProfileReceived(ServerInterface::ControlData)), code(-306), 309},
+        {"change, text not found", [c] { return c->changePassword("ana@example.org", "secreto", "otro"); },
+         SIGNAL(changePasswordReceived(ServerInterface::ControlData)), code(-401), 304},
+        {"account data, session expired", [c] { return c->getAccountInfo(); },
+         SIGNAL(getAccountInfoReceived(ServerInterface::ControlData)), code(-302), 302},
+        {"account data, member missing", [c] { return c->getAccountInfo(); },
+         SIGNAL(getAccountInfoReceived(ServerInterface::ControlData)), fixture("getInfo-missing-promotions.xml"), 2},
+        {"save, -110", [c] { return c->saveAccountInfo(ServerInterface::AccountInfo()); },
+         SIGNAL(saveAccountInfoReceived(ServerInterface::ControlData)), code(-110), 306},
+        {"save, not XML", [c] { return c->saveAccountInfo(ServerInterface::AccountInfo()); },
+         SIGNAL(saveAccountInfoReceived(ServerInterface::ControlData)), fixture("not-xml.xml"), 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.clearRequests();
+        server.queueBehaviour(row.behaviour);
+        QSignalSpy spy(client.get(), row.signal);
+        const int number = row.call();
+        const ControlData reply = next(spy);
+        EXPECT_EQ(number, reply.seqNum);
+        EXPECT_EQ(row.errCode, reply.errCode);
+        EXPECT_EQ(1, server.requestCount());  // no log-in again for these
+        EXPECT_TRUE(reply.account.name.isEmpty());
+        server.clearBehaviours();
+    }
+    EXPECT_TRUE(logText().contains(QStringLiteral("ServerInterface::responseChangePasswordReceived ERROR outputCode(-401)")));
+}
+
+TEST_F(ServerInterfaceAccount, AChangedPasswordIsKeptOnlyWhenTheServiceAgrees)
+{
+    QSignalSpy spy(client.get(), &ServerInterface::changePasswordReceived);
+    Behaviour refused;
+    refused.outputCode = -401;
+    server.queueBehaviour(refused);
+    client->changePassword(client->userName(), QStringLiteral("secreto"), QStringLiteral("rechazada"));
+    EXPECT_EQ(304, next(spy).errCode);
+    EXPECT_EQ(QStringLiteral("secreto"), client->password());
+    client->changePassword(client->userName(), QStringLiteral("secreto"), QStringLiteral("n\"ueva\\"));
+    EXPECT_EQ(0, next(spy).errCode);
+    EXPECT_EQ(QStringLiteral("n\"ueva\\"), client->password());
+    EXPECT_EQ(QStringLiteral("n\"ueva\\"),
+              lastCall().openedTokens.value(QStringLiteral("newPasswordToken")).toString());
+    EXPECT_FALSE(logText().contains(QStringLiteral("n\"ueva")));
+}
+
+TEST_F(ServerInterfaceAccount, ContentsAreFetchedAndSentBackInTheUsersOrder)
+{
+    QSignalSpy lists(client.get(), &ServerInterface::getContentsReceived);
+    QSignalSpy ends(client.get(), &ServerInterface::signalEndGetContentsAfterLogin);
+    const int number = client->getContents(2, false);
+    ControlData reply = next(lists);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(ServerInterface::GetContents, reply.opCode);
+    EXPECT_EQ(0, reply.errCode);
+    ASSERT_EQ(2, reply.contents.size());
+    EXPECT_EQ(QStringLiteral("101"), reply.contents.at(0).serviceId);
+    EXPECT_EQ(QString::fromUtf8("Diccionario bilingüe"), reply.contents.at(1).productName);
+    EXPECT_EQ(QStringLiteral("1"), reply.contents.at(1).sortOrder);
+    EXPECT_TRUE(reply.contents.at(1).active);
+    EXPECT_TRUE(reply.contents.at(1).enabledCoverKey.isEmpty());
+    EXPECT_EQ(1, ends.count());
+    EXPECT_EQ(QStringLiteral("en"), lastCall().soapArguments.value(QStringLiteral("language")).toString());
+    EXPECT_EQ(2, client->lastContentsData().contents.size());
+
+    // Sent back: positions in the list, each content once.
+    ServerInterface::Contents mine;
+    const char* ids[] = {"102", "", "101", "102", "103"};
+    for (const char* id : ids) {
+        ServerInterface::Content content;
+        content.serviceId = QLatin1String(id);
+        content.productName = QStringLiteral("P") + content.serviceId;
+        content.sortOrder = QStringLiteral("7");
+        content.active = content.serviceId != QLatin1String("101");
+        mine.append(content);
+    }
+    QSignalSpy updates(client.get(), &ServerInterface::updateContentsReceived);
+    const int update = client->updateContents(mine);
+    reply = next(updates);
+    EXPECT_EQ(update, reply.seqNum);
+    EXPECT_EQ(0, reply.errCode);
+    const QVariantList sent = lastCall().soapArguments.value(QStringLiteral("contents")).toList();
+    ASSERT_EQ(3, sent.size());
+    const QStringList order{"102", "101", "103"};
+    for (int i = 0; i < 3; ++i) {
+        const QVariantMap entry = sent.at(i).toMap();
+        EXPECT_EQ(order.at(i), entry.value(QStringLiteral("serviceId")).toString());
+        EXPECT_EQ(QString::number(i), entry.value(QStringLiteral("sortOrder")).toString());
+        EXPECT_EQ(4, entry.size());
+    }
+    EXPECT_EQ(QStringLiteral("false"), sent.at(1).toMap().value(QStringLiteral("active")).toString());
+}
+
+TEST_F(ServerInterfaceAccount, BadContentsAnswersKeepTheLastList)
+{
+    QSignalSpy lists(client.get(), &ServerInterface::getContentsReceived);
+    client->getContents(1, false);
+    ASSERT_EQ(2, next(lists).contents.size());
+
+    const auto fixture = [](const char* name) {
+        Behaviour b;
+        b.fixture = QLatin1String(name);
+        return b;
+    };
+    struct Row {
+        const char* name;
+        Behaviour behaviour;
+        int errCode;
+        QStringList ids;  // of the answer; the last list keeps 101, 102 on failure
+    };
+    Behaviour service;
+    service.outputCode = -201;
+    Behaviour closed;
+    closed.action = Behaviour::CloseMidAnswer;
+    const Row rows[] = {
+        {"a content without description", fixture("getContents-no-description.xml"), 2, {}},
+        {"not XML", fixture("not-xml.xml"), 2, {}},
+        {"service code", service, 307, {}},
+        {"connection lost twice", closed, 1, {}},
+        {"duplicates", fixture("getContents-duplicates.xml"), 0, {"501", "502"}},
+        {"empty", fixture("getContents-empty.xml"), 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.queueBehaviour(row.behaviour);
+        if (row.behaviour.action == Behaviour::CloseMidAnswer)
+            server.queueBehaviour(row.behaviour);
+        const int number = client->getContents(1, false);
+        const ControlData reply = next(lists);
+        EXPECT_EQ(number, reply.seqNum);
+        EXPECT_EQ(row.errCode, reply.errCode);
+        QStringList ids;
+        for (const ServerInterface::Content& content : reply.contents)
+            ids << content.serviceId;
+        EXPECT_EQ(row.ids, ids);
+        if (row.errCode != 0) {
+            EXPECT_EQ(2, client->lastContentsData().contents.size());
+        }
+        server.clearBehaviours();
+    }
+}
+
+TEST_F(ServerInterfaceAccount, AnExpiredSessionOnContentsLogsInAgainAndResends)
+{
+    webService->expireAllSessions();
+    server.clearRequests();
+    QSignalSpy lists(client.get(), &ServerInterface::getContentsReceived);
+    QSignalSpy updates(client.get(), &ServerInterface::updateContentsReceived);
+    const int number = client->getContents(1, false);
+    const ControlData reply = next(lists);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(0, reply.errCode);
+    EXPECT_FALSE(lists.wait(100));
+    EXPECT_EQ((QStringList{"getContents", "loginDesktop", "getContents"}),
+              QStringList({server.requests().at(0).soapMethod, server.requests().at(1).soapMethod,
+                           server.requests().at(2).soapMethod}));
+
+    webService->expireAllSessions();
+    const int update = client->updateContents(reply.contents);
+    EXPECT_EQ(update, next(updates).seqNum);
+    Behaviour shaped;
+    shaped.fixture = QStringLiteral("updateContents-standard-response.xml");
+    server.queueBehaviour(shaped);
+    client->updateContents(reply.contents);
+    EXPECT_EQ(2, next(updates).errCode);
+}
+
+TEST_F(ServerInterfaceAccount, StyleTextAndItsErrors)
+{
+    QSignalSpy styles(client.get(), &ServerInterface::computeStyleReceived);
+    QSignalSpy css(client.get(), &ServerInterface::cssChanged);
+    SearchPreferences preferences;
+    preferences.gicetym = false;
+    preferences.textSize = 5;
+    preferences.language = QStringLiteral("ca");
+    const int number = client->computeStyle(preferences);
+    ControlData reply = next(styles);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(ServerInterface::ComputeStyle, reply.opCode);
+    EXPECT_EQ(0, reply.errCode);
+    EXPECT_TRUE(reply.css.contains(QStringLiteral(".zd-entry")));
+    ASSERT_EQ(1, css.count());
+    EXPECT_EQ(reply.css, css.takeFirst().at(0).toString());
+    const QString body = QString::fromUtf8(lastCall().body);
+    const QStringList members{"giccomp", "gicder", "gicetym", "gicexm", "gicphon", "gicobs", "gicuse", "giclocs",
+                              "gicgrm", "gicort", "gicphav", "gicsin", "showimg", "textsize", "language", "defsini"};
+    int at = body.indexOf(QStringLiteral("<sessionToken"));
+    ASSERT_GE(at, 0);
+    for (const QString& member : members) {
+        const int found = body.indexOf(QLatin1Char('<') + member + QLatin1Char(' '), at);
+        ASSERT_GT(found, at) << member.toStdString();
+        at = found;
+    }
+    const QVariantMap sent = lastCall().soapArguments.value(QStringLiteral("preferences")).toMap();
+    EXPECT_EQ(QStringLiteral("false"), sent.value(QStringLiteral("gicetym")).toString());
+    EXPECT_EQ(QStringLiteral("5"), sent.value(QStringLiteral("textsize")).toString());
+    EXPECT_EQ(QStringLiteral("ca"), sent.value(QStringLiteral("language")).toString());
+
+    // Without css: an error, no new style, but the new session stays.
+    Behaviour noCss;
+    noCss.fixture = QStringLiteral("computeStyle-no-css.xml");
+    server.queueBehaviour(noCss);
+    client->computeStyle(preferences);
+    EXPECT_EQ(2, next(styles).errCode);
+    EXPECT_EQ(0, css.count());
+    // An expired session is delivered, not renewed.
+    webService->expireAllSessions();
+    server.clearRequests();
+    client->computeStyle(preferences);
+    reply = next(styles);
+    EXPECT_EQ(302, reply.errCode);
+    EXPECT_TRUE(reply.css.isEmpty());
+    EXPECT_EQ(1, server.requestCount());
+}
+
+TEST_F(ServerInterfaceAccount, AStyleSheetThatCannotBeFetchedFailsTheLogInThatAskedForIt)
+{
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    client->setLoginInProcess(false);
+    Behaviour missing;
+    missing.httpStatus = 404;
+    server.queueBehaviour(missing);
+    server.queueBehaviour(missing);
+    server.clearRequests();
+    QSignalSpy logins(client.get(), &ServerInterface::loginReceived);
+    QSignalSpy sheets(client.get(), &ServerInterface::xslResultsReceived);
+    const int number = client->login(QStringLiteral("ana@example.org"), QStringLiteral("secreto"),
+                                     SearchPreferences(), QString());
+    qputenv("ZELTO_FORCE_ONLINE", "0");
+    const ControlData reply = next(logins);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(ServerInterface::ConnectionError, reply.errCode);
+    EXPECT_EQ(0, sheets.count());
+    EXPECT_EQ(2, server.requestCount());  // the English sheet twice, nothing else
+}
+
+}  // namespace

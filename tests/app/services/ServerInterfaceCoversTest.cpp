@@ -1,0 +1,199 @@
+// Cover images: downloaded from a cover server of their own on loopback,
+// at most three at a time, with one retry, into the cover cache.
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+
+#include "CoverImageStandIn.h"
+#include "StandInClientFixture.h"
+
+namespace {
+
+QByteArray pngBytes(const QColor& color)
+{
+    QImage image(12, 16, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class ServerInterfaceCovers : public StandInClientFixture
+{
+protected:
+    void SetUp() override
+    {
+        StandInClientFixture::SetUp();
+        covers = std::make_shared<CoverImageStandIn>();
+        coverServer.addService(covers);
+        ASSERT_TRUE(coverServer.start());
+        base = QStringLiteral("http://%1/covers/").arg(coverServer.hostAndPort());
+        webService->setCoverBase(base);
+        ASSERT_TRUE(logIn());
+        server.clearRequests();
+    }
+
+    void TearDown() override
+    {
+        coverServer.stop();
+        StandInClientFixture::TearDown();
+    }
+
+    void publishAll(const QStringList& names)
+    {
+        int shade = 0;
+        for (const QString& name : names)
+            covers->publish(name, pngBytes(QColor(40 * ++shade, 90, 160)));
+    }
+
+    ServerInterface::Contents contentsWith(const QStringList& names) const
+    {
+        ServerInterface::Contents contents;
+        for (const QString& name : names) {
+            ServerInterface::Content content;
+            content.serviceId = name;
+            content.enabledCoverUrl = name.contains(QLatin1Char(':')) ? name : base + name;
+            contents.append(content);
+        }
+        return contents;
+    }
+
+    LoopbackHttpServer coverServer;
+    std::shared_ptr<CoverImageStandIn> covers;
+    QString base;
+};
+
+const QStringList kFixtureCovers{"atlas_enabled.png",   "atlas_disabled.png", "botanica_enabled.png",
+                                 "botanica_disabled.png", "cocina_enabled.png", "cocina_disabled.png"};
+
+TEST_F(ServerInterfaceCovers, AContentListWaitsForItsCoversThreeAtATime)
+{
+    publishAll(kFixtureCovers);
+    Behaviour slow;
+    slow.delayMs = 150;
+    coverServer.setDefaultBehaviour(slow);
+    Behaviour list;
+    list.fixture = QStringLiteral("getContents-covers.xml");
+    server.queueBehaviour(list);
+    QSignalSpy lists(client.get(), &ServerInterface::getContentsReceived);
+    QSignalSpy arrived(client.get(), &ServerInterface::signalSingleCoverFrontReceived);
+
+    const int number = client->getContents(1, true);
+    ASSERT_TRUE(waitUntil([this] { return client->isDownloadingCovers(); }));
+    EXPECT_EQ(0, lists.count());
+    EXPECT_EQ(-1, client->getContents(1, true));  // refused while covers come
+    EXPECT_LE(client->coversInFlight(), 3);
+
+    const ControlData reply = next(lists);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(0, reply.errCode);
+    ASSERT_EQ(3, reply.contents.size());
+    EXPECT_EQ(base + QStringLiteral("atlas_enabled.png"), reply.contents.at(0).enabledCoverUrl);
+    EXPECT_EQ(base + QStringLiteral("atlas_disabled.png"), reply.contents.at(0).disabledCoverKey);
+    EXPECT_EQ(6, arrived.count());
+    EXPECT_EQ(6, coverServer.requestCount());
+    EXPECT_EQ(3, coverServer.maxRequestsInFlight());
+    EXPECT_FALSE(client->isDownloadingCovers());
+    EXPECT_EQ(0, client->coversInFlight());
+    for (const QString& name : kFixtureCovers) {
+        EXPECT_TRUE(ContentImages::instance()->contains(base + name)) << name.toStdString();
+        EXPECT_EQ(QSize(12, 16), ContentImages::instance()->image(base + name).size());
+    }
+    // Kept in the data folder.
+    EXPECT_EQ(6, QDir(dataDir.filePath(QStringLiteral("covers"))).entryList({"*.png"}).size());
+
+    // Known covers are not fetched again: the list comes at once.
+    coverServer.clearRequests();
+    server.queueBehaviour(list);
+    const int again = client->getContents(1, true);
+    EXPECT_EQ(again, next(lists).seqNum);
+    EXPECT_EQ(0, coverServer.requestCount());
+
+    // Without covers asked for, only the keys are filled.
+    server.queueBehaviour(list);
+    client->getContents(1, false);
+    const ControlData plain = next(lists);
+    EXPECT_TRUE(plain.contents.at(1).enabledCoverUrl.isEmpty());
+    EXPECT_EQ(base + QStringLiteral("botanica_enabled.png"), plain.contents.at(1).enabledCoverKey);
+}
+
+TEST_F(ServerInterfaceCovers, AFailedCoverFailsTheContentList)
+{
+    publishAll(kFixtureCovers.mid(0, 5));  // cocina_disabled.png is missing
+    Behaviour list;
+    list.fixture = QStringLiteral("getContents-covers.xml");
+    server.queueBehaviour(list);
+    QSignalSpy lists(client.get(), &ServerInterface::getContentsReceived);
+    const int number = client->getContents(1, true);
+    const ControlData reply = next(lists);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(1, reply.errCode);
+    EXPECT_EQ(3, reply.contents.size());
+    EXPECT_EQ(2, covers->requestsFor(QStringLiteral("cocina_disabled.png")));
+    EXPECT_FALSE(lists.wait(300));  // announced once
+    EXPECT_FALSE(client->isDownloadingCovers());
+    EXPECT_NE(-1, client->getContents(1, false));
+}
+
+TEST_F(ServerInterfaceCovers, WindowBatchesEndByTheirRules)
+{
+    QSignalSpy done(client.get(), &ServerInterface::contentImagesReceived);
+    struct Row {
+        const char* name;
+        QStringList covers;
+        std::function<void()> setUp;
+        int result;
+        int requests;
+    };
+    const Row rows[] = {
+        {"all arrive", {"a1.png", "a2.png", "a3.png", "a4.png", "a5.png"}, [] {}, 0, 5},
+        {"all cached", {"a1.png", "a2.png"}, [] {}, 0, 0},
+        {"one retry", {"b1.png"}, [this] { covers->failNext(QStringLiteral("b1.png"), 1); }, 0, 2},
+        {"failed twice", {"c1.png"}, [this] { covers->failNext(QStringLiteral("c1.png"), 2); }, 1, 2},
+        {"not an image", {"d1.png"}, [this] { covers->setNotAnImage(QStringLiteral("d1.png"), true); }, 2, 1},
+        {"other scheme", {"file:///etc/passwd"}, [] {}, 1, 0},
+        {"a time-out, then the retry",
+         {"e1.png"},
+         [this] {
+             Behaviour silent;
+             silent.action = Behaviour::Silence;
+             coverServer.queueBehaviour(silent);
+         },
+         0, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        done.clear();
+        coverServer.clearRequests();
+        publishAll(row.covers);
+        row.setUp();
+        client->requestContentImages(contentsWith(row.covers));
+        ASSERT_TRUE(!done.isEmpty() || done.wait(5000));
+        EXPECT_EQ(row.result, done.takeFirst().at(0).toInt());
+        EXPECT_EQ(row.requests, coverServer.requestCount());
+        EXPECT_FALSE(done.wait(50));
+        EXPECT_FALSE(client->isDownloadingCovers());
+        for (const QString& name : row.covers) {
+            if (row.result == 0) {
+                EXPECT_FALSE(ContentImages::instance()->image(base + name).isNull());
+            }
+        }
+    }
+    EXPECT_TRUE(logText().contains(QStringLiteral("TIMEOUT!")));
+    EXPECT_LE(coverServer.maxRequestsInFlight(), 3);
+
+    // An address never fetched reads as a null image, and is skipped later.
+    const QString never = base + QStringLiteral("never.png");
+    EXPECT_TRUE(ContentImages::instance()->image(never).isNull());
+    coverServer.clearRequests();
+    client->requestContentImages(contentsWith({QStringLiteral("never.png")}));
+    ASSERT_EQ(1, done.count());
+    EXPECT_EQ(0, done.takeFirst().at(0).toInt());
+    EXPECT_EQ(0, coverServer.requestCount());
+}
+
+}  // namespace
