@@ -17,6 +17,8 @@
 #include "StyleSheetStandIn.h"
 #include "WebServiceStandIn.h"
 #include "core/AppLog.h"
+#include "core/MessageCipher.h"
+#include "platform/Registry.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "dialogs/MessageWindow.h"
@@ -157,11 +159,29 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // A corporate installation: installation data of profile 2, as the
+    // installer stores it, read by a new load of the settings.
+    void becomeCorporate()
+    {
+        QByteArray sealed;
+        ASSERT_TRUE(sealMessage("{\"profile\": 2, \"userlogin\": \"corp-user\", \"userpwd\": \"corp-secret\", "
+                                "\"proxyhost\": \"\", \"proxyport\": \"\", \"proxylogin\": \"\", "
+                                "\"proxypwd\": \"\", \"updateurl\": \"\"}",
+                                sealed));
+        ASSERT_TRUE(Registry::writeString(Registry::LocalMachine, QStringLiteral("SOFTWARE\\Orvantis\\Zelto"),
+                                          QStringLiteral("ZD_DATA"), QString::fromLatin1(sealed)));
+        reloadSettings();
+        ASSERT_TRUE(Settings::instance()->isCorporate());
+    }
+
     // The stored settings as the next start reads them.
     void reloadSettings()
     {
         Settings* settings = Settings::instance();
         settings->setDefaults();
+        // Kept by the defaults; the file brings its own.
+        settings->setContents(ServerInterface::Contents());
+        settings->setSearchPreferences(SearchPreferences());
         settings->setDataDir(home.path());
         settings->load();
     }
