@@ -40,6 +40,7 @@ cat > "$data_home/Orvantis/Zelto/testing_settings.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <TestingSettings>
   <Server url="127.0.0.1:$port" scheme="http"/>
+  <Lookups url="http://127.0.0.1:$port"/>
 </TestingSettings>
 XML
 "$build/bin/zelto_services_standin" --port "$port" &

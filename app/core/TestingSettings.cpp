@@ -119,6 +119,7 @@ void TestingSettings::restoreDefaults()
     m_analyticsKey.clear();
     m_serverUrl = defaultServerUrl();
     m_serverScheme = QStringLiteral("http");
+    m_lookupBaseUrl.clear();
     m_updateUrl = defaultUpdateUrl();
     m_useTestingUpdateUrl = false;
     m_compressionDisabled = false;
@@ -183,6 +184,13 @@ void TestingSettings::readElement(const QDomElement& element)
             m_timeoutMsecs = intOrZero(value);
         else
             systemLog()->warn(QStringLiteral("Invalid Timeout node: missing msecs attribute"));
+    } else if (is("Lookups")) {
+        if (attribute(element, "url", value)
+            && (value.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                || value.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)))
+            m_lookupBaseUrl = value;
+        else
+            systemLog()->warn(QStringLiteral("Lookups node: missing or invalid url attribute"));
     } else if (is("Server")) {
         if (attribute(element, "url", value))
             m_serverUrl = value;

@@ -46,6 +46,10 @@ public:
     QString serverUrl() const { return m_serverUrl; }
     // "http" (the default) or "https": the scheme of the service addresses.
     QString serverScheme() const { return m_serverScheme; }
+    // One host standing in for every web look-up of the result tabs
+    // ("scheme://host:port", the look-ups' paths below it); empty: the
+    // shipped addresses.
+    QString lookupBaseUrl() const { return m_lookupBaseUrl; }
     QString updateUrl() const { return m_updateUrl; }
     bool useTestingUpdateUrl() const { return m_useTestingUpdateUrl; }
     bool compressionDisabled() const { return m_compressionDisabled; }
@@ -115,6 +119,7 @@ private:
     QString m_serverUrl;
     QString m_serverScheme;
     QString m_updateUrl;
+    QString m_lookupBaseUrl;
     bool m_useTestingUpdateUrl;
     bool m_compressionDisabled;
     bool m_reinstallHooksOption;

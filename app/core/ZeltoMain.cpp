@@ -273,6 +273,13 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     Settings* settings = Settings::instance();
     settings->setDataDir(dataFolder);
     settings->load();
+    const QString lookups = TestingSettings::instance()->lookupBaseUrl();
+    if (!lookups.isEmpty()) {
+        settings->setTranslationLookupUrl(lookups + QStringLiteral("/language/translate/v2"));
+        settings->setDefinitionLookupUrl(lookups + QStringLiteral("/dictionary/json"));
+        settings->setImageLookupLibraryUrl(lookups + QStringLiteral("/jsapi"));
+        settings->setWebSearchUrl(lookups + QStringLiteral("/search"));
+    }
     Analytics::instance()->setDataDir(dataFolder);
     FocusTimeTracker::instance()->setDataDir(dataFolder);
     FocusTimeTracker::instance()->load();

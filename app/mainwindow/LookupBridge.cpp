@@ -40,3 +40,6 @@ void LookupBridge::slotJSGoogleTranslateTimeOut() { forward("slotJSGoogleTransla
 void LookupBridge::slotJSGoogleTranslateDailyLimitExceeded() { forward("slotJSGoogleTranslateDailyLimitExceeded"); }
 void LookupBridge::slotJSGoogleDefineResultsFound() { forward("slotJSGoogleDefineResultsFound"); }
 void LookupBridge::slotJSGoogleDefineNoResultsFound() { forward("slotJSGoogleDefineNoResultsFound"); }
+
+// The meta-object stays in this object: programs without WebKit link none of it.
+#include "moc_LookupBridge.cpp"

@@ -596,7 +596,7 @@ void MainWindow::showLoggedInUi()
     ui->pushButtonSearch->setIcon(QIcon(ui->lineEditTerm->currentText().isEmpty()
                                             ? QStringLiteral(":/root/resources/img/lupa-small-disabled.png")
                                             : QStringLiteral(":/root/resources/img/lupa-small.png")));
-    refreshSearchUi(false);
+    retranslateTexts();
     // A word captured while logged out is searched now.
     if (pendingCapture) {
         searchPendingCapture();

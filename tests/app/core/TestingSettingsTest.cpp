@@ -99,6 +99,7 @@ void expectDefaults(const TestingSettings* s)
     EXPECT_TRUE(s->outputHtmlReplaced().isEmpty());
     EXPECT_TRUE(s->plainSettingsFile().isEmpty());
     EXPECT_TRUE(s->enabledLanguages().isEmpty());
+    EXPECT_TRUE(s->lookupBaseUrl().isEmpty());
     for (int code = 0; code < 110; ++code) {
         QString path;
         QString method;
@@ -128,6 +129,7 @@ TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
         </FAKERESPONSES>
         <TIMEOUT MSECS="2500"/>
         <server URL="127.0.0.1:8080" UPDATEURL="http://127.0.0.1:9090/zd/update/"/>
+        <LOOKUPS url="http://127.0.0.1:8081"/>
         <reinstallhooksoption value="TRUE"/>
         <UPDATEPARAMS updatecheckspansecs="30" delayupdatespansecs="90"/>
         <WebView ContextMenuEnabled="FALSE"/>
@@ -159,6 +161,7 @@ TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
     EXPECT_EQ(settings->getControlData(1).seqNum, 0);
     EXPECT_EQ(settings->timeoutMsecs(), 2500);
     EXPECT_EQ(settings->serverUrl(), QString("127.0.0.1:8080"));
+    EXPECT_EQ(settings->lookupBaseUrl(), QString("http://127.0.0.1:8081"));
     EXPECT_EQ(settings->updateUrl(), QString("http://127.0.0.1:9090/zd/update/"));
     EXPECT_TRUE(settings->useTestingUpdateUrl());
     EXPECT_TRUE(settings->reinstallHooksOption());
@@ -223,6 +226,11 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           [](const TestingSettings* s) {
               EXPECT_EQ(s->enabledLanguages(), QList<Language::LangEnum>({ Language::Spanish, Language::Spanish }));
           } },
+        { "a look-up host that is no web address",
+          "<Lookups url='file:///etc'/><Lookups/>",
+          { "WARN Lookups node: missing or invalid url attribute",
+            "WARN Lookups node: missing or invalid url attribute" },
+          [](const TestingSettings* s) { EXPECT_TRUE(s->lookupBaseUrl().isEmpty()); } },
         { "an empty language list is a list",
           "<EnabledLanguages/>", {},
           [](const TestingSettings* s) { EXPECT_TRUE(s->enabledLanguages().isEmpty()); } },
