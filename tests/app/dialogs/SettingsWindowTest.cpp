@@ -11,6 +11,7 @@
 #include "capture/OrvantisHooks.h"
 #include "core/Language.h"
 #include "dialogs/SettingsWindow.h"
+#include "offline/ManagerOffline.h"
 #include "services/Analytics.h"
 
 namespace {
@@ -114,9 +115,10 @@ TEST_F(SettingsWindowTest, OpensWithTheStoredValues)
     EXPECT_TRUE(child<QSlider>(dialog, "sliderSpeechRate")->isHidden());
     EXPECT_EQ(child<QSlider>(dialog, "sliderSpeechRate")->value(), -4);
     EXPECT_TRUE(child<QCheckBox>(dialog, "checkBoxGeneralMinimizeToTray")->isChecked());
-    // No working dictionary: no local mode.
-    EXPECT_TRUE(child<QCheckBox>(dialog, "checkBoxOfflineSearchOnly")->isHidden());
-    EXPECT_TRUE(child<QLabel>(dialog, "label1_checkBoxOfflineSearchOnly")->isHidden());
+    // Local mode only with a working dictionary.
+    const bool dictionaries = ManagerOffline::instance()->hasWorkingDictionaries();
+    EXPECT_EQ(child<QCheckBox>(dialog, "checkBoxOfflineSearchOnly")->isHidden(), !dictionaries);
+    EXPECT_EQ(child<QLabel>(dialog, "label1_checkBoxOfflineSearchOnly")->isHidden(), !dictionaries);
 }
 
 TEST_F(SettingsWindowTest, TheCommandKeyCombinationBecomesTheWindowsKeyOnOpeningEvenWhenCancelled)
