@@ -83,7 +83,8 @@ bool ProxyManager::makeHttpProxy(QNetworkProxy& proxy, const QString& host, cons
 {
     bool ok = false;
     const uint number = port.toUInt(&ok, 10);
-    if (!ok || number > 65535) {
+    // Port 0 names no port a proxy can listen on.
+    if (!ok || number == 0 || number > 65535) {
         log()->warn("Wrong format on Proxy port: %1", port);
         return false;
     }

@@ -31,7 +31,7 @@ public:
     static void applyToNetworkManager(QNetworkAccessManager* manager);
 
     // Builds an HTTP proxy, installs it and copies it into `proxy`. False,
-    // with `proxy` unchanged, when the port is no number.
+    // with `proxy` unchanged, when the port is no number from 1 to 65535.
     static bool makeHttpProxy(QNetworkProxy& proxy, const QString& host, const QString& port,
                               const QString& user, const QString& password, bool force);
     // Unless forced, a proxy is installed only when its host, port and type

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -37,7 +38,9 @@ QString ProxyManagerPAC::fetchScript(const QString& location)
             m_manager = new QNetworkAccessManager(this);
             connect(m_manager, &QNetworkAccessManager::finished, this, &ProxyManagerPAC::replyFinished);
         }
-        QNetworkReply* reply = m_manager->get(QNetworkRequest(url));
+        // The finished reply deletes itself later, possibly inside the wait
+        // below (a file: address or an unknown scheme ends at once).
+        QPointer<QNetworkReply> reply = m_manager->get(QNetworkRequest(url));
         // The wait ends with the reply or after waitMs, whichever comes first.
         QEventLoop loop;
         QTimer timer;
@@ -47,7 +50,7 @@ QString ProxyManagerPAC::fetchScript(const QString& location)
         timer.start(m_waitMs);
         loop.exec();
         // An unfinished download is dropped; its finish clears the script.
-        if (!reply->isFinished())
+        if (reply && !reply->isFinished())
             reply->abort();
         if (!m_script.isEmpty())
             return m_script;

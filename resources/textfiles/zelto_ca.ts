@@ -887,4 +887,498 @@ correu d'activació</translation>
         <translation>Surt</translation>
     </message>
 </context>
+<context>
+    <name>ProxyWindowClass</name>
+    <message>
+        <source>ProxyWindow</source>
+        <translation>ProxyWindow</translation>
+    </message>
+    <message>
+        <source>Configuración del Servidor Proxy</source>
+        <translation>Configuració del servidor proxy</translation>
+    </message>
+    <message>
+        <source>No usar servidor Proxy</source>
+        <translation>No utilitzar servidor proxy</translation>
+    </message>
+    <message>
+        <source>Detectar configuración automáticamente</source>
+        <translation>Detectar la configuració automàticament</translation>
+    </message>
+    <message>
+        <source>Usar servidor Proxy</source>
+        <translation>Utilitzar servidor proxy</translation>
+    </message>
+    <message>
+        <source>Servidor</source>
+        <translation>Servidor</translation>
+    </message>
+    <message>
+        <source>Puerto</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Usuario proxy</source>
+        <translation>Usuari del proxy</translation>
+    </message>
+    <message>
+        <source>Contraseña proxy</source>
+        <translation>Contrasenya del proxy</translation>
+    </message>
+    <message>
+        <source>No usar proxy para</source>
+        <translation>No utilitzar el proxy per a</translation>
+    </message>
+    <message>
+        <source>Usar scripts de configuración automática</source>
+        <translation>Utilitzar scripts de configuració automàtica</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la localización del PAC, puede ser local o remoto.&lt;br/&gt;Ejemplos: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la ubicació del PAC, pot ser local o remot.&lt;br/&gt;Exemples: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Dirección</source>
+        <translation>Adreça</translation>
+    </message>
+    <message>
+        <source>Abrir</source>
+        <translation>Obre</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Desa</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel·la</translation>
+    </message>
+</context>
+<context>
+    <name>ProxyWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Tanca</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindowClass</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferències</translation>
+    </message>
+    <message>
+        <source>Preferencias generales</source>
+        <translation>Preferències generals</translation>
+    </message>
+    <message>
+        <source>Aspecto</source>
+        <translation>Aspecte</translation>
+    </message>
+    <message>
+        <source>Tamaño de la letra de los resultados:</source>
+        <translation>Mida de la lletra dels resultats:</translation>
+    </message>
+    <message>
+        <source>Muy pequeño</source>
+        <translation>Molt petita</translation>
+    </message>
+    <message>
+        <source>Pequeño</source>
+        <translation>Petita</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Grande</source>
+        <translation>Gran</translation>
+    </message>
+    <message>
+        <source>Muy grande</source>
+        <translation>Molt gran</translation>
+    </message>
+    <message>
+        <source>Definir y traducir con Zelto</source>
+        <translation>Definir i traduir amb Zelto</translation>
+    </message>
+    <message>
+        <source>Selecciona la combinación de ratón y
+tecla deseada para definir o traducir:</source>
+        <translation>Tria la combinació de ratolí i
+tecla per definir o traduir:</translation>
+    </message>
+    <message>
+        <source>Tecla Windows + Clic</source>
+        <translation>Tecla Windows + Clic</translation>
+    </message>
+    <message>
+        <source>Tecla Comando + Clic</source>
+        <translation>Tecla Ordre + Clic</translation>
+    </message>
+    <message>
+        <source>Ctrl + Clic botón derecho</source>
+        <translation>Ctrl + Clic botó dret</translation>
+    </message>
+    <message>
+        <source>Mayúsculas + Clic botón derecho</source>
+        <translation>Majúscules + Clic botó dret</translation>
+    </message>
+    <message>
+        <source>Alt + Clic botón derecho</source>
+        <translation>Alt + Clic botó dret</translation>
+    </message>
+    <message>
+        <source>Iniciar Zelto</source>
+        <translation>Inicia Zelto</translation>
+    </message>
+    <message>
+        <source>Iniciar Zelto automáticamente al
+encender el ordenador.</source>
+        <translation>Inicia Zelto automàticament en
+engegar l'ordinador.</translation>
+    </message>
+    <message>
+        <source>Mostrar Zelto</source>
+        <translation>Mostra Zelto</translation>
+    </message>
+    <message>
+        <source>Zelto elige la posición. Si no seleccionas esta opción, Zelto aparecerá en la última posición que haya ocupado.</source>
+        <translation>Zelto tria la posició. Si no selecciones aquesta opció, Zelto apareixerà a l'última posició que hagi ocupat.</translation>
+    </message>
+    <message>
+        <source>Modo local</source>
+        <translation>Mode local</translation>
+    </message>
+    <message>
+        <source>Sólo buscar en diccionarios locales.</source>
+        <translation>Cerca només als diccionaris locals.</translation>
+    </message>
+    <message>
+        <source>Idioma de la interfaz</source>
+        <translation>Idioma de la interfície</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Español</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Català</source>
+        <translation>Català</translation>
+    </message>
+    <message>
+        <source>Русский</source>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>Italiano</source>
+        <translation>Italiano</translation>
+    </message>
+    <message>
+        <source>Ocultar Zelto</source>
+        <translation>Amaga Zelto</translation>
+    </message>
+    <message>
+        <source>Minimizar Zelto en la
+barra de tareas.</source>
+        <translation>Minimitza Zelto a la
+barra de tasques.</translation>
+    </message>
+    <message>
+        <source>Velocidad de habla</source>
+        <translation>Velocitat de la veu</translation>
+    </message>
+    <message>
+        <source>Más lenta</source>
+        <translation>Més lenta</translation>
+    </message>
+    <message>
+        <source>Más rápida</source>
+        <translation>Més ràpida</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Desa</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel·la</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Tanca</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWindowClass</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferències</translation>
+    </message>
+    <message>
+        <source>Resultados</source>
+        <translation>Resultats</translation>
+    </message>
+    <message>
+        <source>Puedes seleccionar la información que quieres ver de cada búsqueda marcando las casillas correspondientes. Te recordamos que no todos los diccionarios activados disponen de toda la información descrita aquí.</source>
+        <translation>Pots triar la informació que vols veure de cada cerca marcant les caselles corresponents. Et recordem que no tots els diccionaris activats disposen de tota la informació descrita aquí.</translation>
+    </message>
+    <message>
+        <source>Ejemplos</source>
+        <translation>Exemples</translation>
+    </message>
+    <message>
+        <source>Compuestos</source>
+        <translation>Compostos</translation>
+    </message>
+    <message>
+        <source>Uso</source>
+        <translation>Ús</translation>
+    </message>
+    <message>
+        <source>Phrasal verbs</source>
+        <translation>Phrasal verbs</translation>
+    </message>
+    <message>
+        <source>Locuciones</source>
+        <translation>Locucions</translation>
+    </message>
+    <message>
+        <source>Sinónimos/antónimos</source>
+        <translation>Sinònims/antònims</translation>
+    </message>
+    <message>
+        <source>Transcripción fonética</source>
+        <translation>Transcripció fonètica</translation>
+    </message>
+    <message>
+        <source>Etimología</source>
+        <translation>Etimologia</translation>
+    </message>
+    <message>
+        <source>Observaciones</source>
+        <translation>Observacions</translation>
+    </message>
+    <message>
+        <source>Gramática</source>
+        <translation>Gramàtica</translation>
+    </message>
+    <message>
+        <source>Derivados</source>
+        <translation>Derivats</translation>
+    </message>
+    <message>
+        <source>Ortografía</source>
+        <translation>Ortografia</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Desa</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel·la</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Tanca</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryWindowClass</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferències</translation>
+    </message>
+    <message>
+        <source>Biblioteca</source>
+        <translation>Biblioteca</translation>
+    </message>
+    <message>
+        <source>Esta es tu biblioteca personal. En ella podrás:</source>
+        <translation>Aquesta és la teva biblioteca personal. Hi podràs:</translation>
+    </message>
+    <message>
+        <source>- Cambiar el orden de los contenidos. Arrastra y mueve las portadas al orden deseado.
+- Habilitar o deshabilitar diccionarios marcando o no la casilla de cada portada.</source>
+        <translation>- Canviar l'ordre dels continguts. Arrossega les portades a l'ordre desitjat.
+- Habilitar o deshabilitar diccionaris marcant o no la casella de cada portada.</translation>
+    </message>
+    <message>
+        <source>Nota:
+Cambiar el orden de las Wikipedias no variará el orden de los resultados, 
+pues estas solo se usan si no se encuentra la palabra en los demás contenidos.
+</source>
+        <translation>Nota:
+Canviar l'ordre de les Viquipèdies no variarà l'ordre dels resultats, 
+ja que només s'utilitzen si la paraula no es troba als altres continguts.
+</translation>
+    </message>
+    <message>
+        <source>Seleccionar todo</source>
+        <translation>Selecciona-ho tot</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Desa</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel·la</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Tanca</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Maximitza</translation>
+    </message>
+</context>
+<context>
+    <name>ContentWidgetClass</name>
+    <message>
+        <source>ContentWidget</source>
+        <translation>ContentWidget</translation>
+    </message>
+    <message>
+        <source>[[NOMBRECONTENIDO]]</source>
+        <translation>[[NOMBRECONTENIDO]]</translation>
+    </message>
+    <message>
+        <source>Activar diccionario</source>
+        <translation>Activa el diccionari</translation>
+    </message>
+</context>
+<context>
+    <name>ContentWidget</name>
+    <message>
+        <source>Desactivar diccionario</source>
+        <translation>Desactiva el diccionari</translation>
+    </message>
+    <message>
+        <source>Activar diccionario</source>
+        <translation>Activa el diccionari</translation>
+    </message>
+</context>
+<context>
+    <name>MyAccountWindowClass</name>
+    <message>
+        <source>Mi Cuenta Zelto</source>
+        <translation>El meu compte Zelto</translation>
+    </message>
+    <message>
+        <source>Mis datos</source>
+        <translation>Les meves dades</translation>
+    </message>
+    <message>
+        <source>Usuario desde: </source>
+        <translation>Usuari des de: </translation>
+    </message>
+    <message>
+        <source>18/02/2009</source>
+        <translation>18/02/2009</translation>
+    </message>
+    <message>
+        <source>Nombre</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Año de nacimiento</source>
+        <translation>Any de naixement</translation>
+    </message>
+    <message>
+        <source>Faltan campos por rellenar</source>
+        <translation>Falten camps per omplir</translation>
+    </message>
+    <message>
+        <source>Correo electrónico</source>
+        <translation>Correu electrònic</translation>
+    </message>
+    <message>
+        <source>El año no es correcto</source>
+        <translation>L'any no és correcte</translation>
+    </message>
+    <message>
+        <source>Sí, deseo recibir boletines informativos
+de Orvantis.</source>
+        <translation>Sí, vull rebre butlletins informatius
+d'Orvantis.</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Desa</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel·la</translation>
+    </message>
+</context>
+<context>
+    <name>MyAccountWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Tanca</translation>
+    </message>
+    <message>
+        <source>El año no es correcto</source>
+        <translation>L'any no és correcte</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordWindowClass</name>
+    <message>
+        <source>Cambiar contraseña</source>
+        <translation>Canvia la contrasenya</translation>
+    </message>
+    <message>
+        <source>Contraseña actual</source>
+        <translation>Contrasenya actual</translation>
+    </message>
+    <message>
+        <source>Nueva contraseña</source>
+        <translation>Contrasenya nova</translation>
+    </message>
+    <message>
+        <source>Por favor, repite la nueva contraseña</source>
+        <translation>Si us plau, repeteix la contrasenya nova</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Desa</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel·la</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Tanca</translation>
+    </message>
+    <message>
+        <source>Cambiar contraseña</source>
+        <translation>Canvia la contrasenya</translation>
+    </message>
+    <message>
+        <source>Establecer contraseña</source>
+        <translation>Estableix la contrasenya</translation>
+    </message>
+</context>
 </TS>

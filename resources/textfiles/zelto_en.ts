@@ -887,4 +887,498 @@ activation e-mail</translation>
         <translation>Exit</translation>
     </message>
 </context>
+<context>
+    <name>ProxyWindowClass</name>
+    <message>
+        <source>ProxyWindow</source>
+        <translation>ProxyWindow</translation>
+    </message>
+    <message>
+        <source>Configuración del Servidor Proxy</source>
+        <translation>Proxy Server Settings</translation>
+    </message>
+    <message>
+        <source>No usar servidor Proxy</source>
+        <translation>Do not use a proxy server</translation>
+    </message>
+    <message>
+        <source>Detectar configuración automáticamente</source>
+        <translation>Detect settings automatically</translation>
+    </message>
+    <message>
+        <source>Usar servidor Proxy</source>
+        <translation>Use a proxy server</translation>
+    </message>
+    <message>
+        <source>Servidor</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Puerto</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Usuario proxy</source>
+        <translation>Proxy user</translation>
+    </message>
+    <message>
+        <source>Contraseña proxy</source>
+        <translation>Proxy password</translation>
+    </message>
+    <message>
+        <source>No usar proxy para</source>
+        <translation>Bypass proxy for</translation>
+    </message>
+    <message>
+        <source>Usar scripts de configuración automática</source>
+        <translation>Use automatic configuration scripts</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la localización del PAC, puede ser local o remoto.&lt;br/&gt;Ejemplos: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Give the location of the PAC file, local or remote.&lt;br/&gt;Examples: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Dirección</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Abrir</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ProxyWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindowClass</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>Preferencias generales</source>
+        <translation>General preferences</translation>
+    </message>
+    <message>
+        <source>Aspecto</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
+        <source>Tamaño de la letra de los resultados:</source>
+        <translation>Text size of the results:</translation>
+    </message>
+    <message>
+        <source>Muy pequeño</source>
+        <translation>Very small</translation>
+    </message>
+    <message>
+        <source>Pequeño</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Grande</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>Muy grande</source>
+        <translation>Very large</translation>
+    </message>
+    <message>
+        <source>Definir y traducir con Zelto</source>
+        <translation>Define and translate with Zelto</translation>
+    </message>
+    <message>
+        <source>Selecciona la combinación de ratón y
+tecla deseada para definir o traducir:</source>
+        <translation>Choose the mouse and key combination
+that defines or translates:</translation>
+    </message>
+    <message>
+        <source>Tecla Windows + Clic</source>
+        <translation>Windows key + Click</translation>
+    </message>
+    <message>
+        <source>Tecla Comando + Clic</source>
+        <translation>Command key + Click</translation>
+    </message>
+    <message>
+        <source>Ctrl + Clic botón derecho</source>
+        <translation>Ctrl + Right click</translation>
+    </message>
+    <message>
+        <source>Mayúsculas + Clic botón derecho</source>
+        <translation>Shift + Right click</translation>
+    </message>
+    <message>
+        <source>Alt + Clic botón derecho</source>
+        <translation>Alt + Right click</translation>
+    </message>
+    <message>
+        <source>Iniciar Zelto</source>
+        <translation>Start Zelto</translation>
+    </message>
+    <message>
+        <source>Iniciar Zelto automáticamente al
+encender el ordenador.</source>
+        <translation>Start Zelto automatically when
+the computer starts.</translation>
+    </message>
+    <message>
+        <source>Mostrar Zelto</source>
+        <translation>Show Zelto</translation>
+    </message>
+    <message>
+        <source>Zelto elige la posición. Si no seleccionas esta opción, Zelto aparecerá en la última posición que haya ocupado.</source>
+        <translation>Zelto chooses the position. Without this option, Zelto appears where it last was.</translation>
+    </message>
+    <message>
+        <source>Modo local</source>
+        <translation>Local mode</translation>
+    </message>
+    <message>
+        <source>Sólo buscar en diccionarios locales.</source>
+        <translation>Search local dictionaries only.</translation>
+    </message>
+    <message>
+        <source>Idioma de la interfaz</source>
+        <translation>Interface language</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Español</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Català</source>
+        <translation>Català</translation>
+    </message>
+    <message>
+        <source>Русский</source>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>Italiano</source>
+        <translation>Italiano</translation>
+    </message>
+    <message>
+        <source>Ocultar Zelto</source>
+        <translation>Hide Zelto</translation>
+    </message>
+    <message>
+        <source>Minimizar Zelto en la
+barra de tareas.</source>
+        <translation>Minimize Zelto to the
+task bar.</translation>
+    </message>
+    <message>
+        <source>Velocidad de habla</source>
+        <translation>Speech rate</translation>
+    </message>
+    <message>
+        <source>Más lenta</source>
+        <translation>Slower</translation>
+    </message>
+    <message>
+        <source>Más rápida</source>
+        <translation>Faster</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWindowClass</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>Resultados</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>Puedes seleccionar la información que quieres ver de cada búsqueda marcando las casillas correspondientes. Te recordamos que no todos los diccionarios activados disponen de toda la información descrita aquí.</source>
+        <translation>Choose the information you want to see for each search by ticking its box. Not every enabled dictionary has all the information listed here.</translation>
+    </message>
+    <message>
+        <source>Ejemplos</source>
+        <translation>Examples</translation>
+    </message>
+    <message>
+        <source>Compuestos</source>
+        <translation>Compounds</translation>
+    </message>
+    <message>
+        <source>Uso</source>
+        <translation>Usage</translation>
+    </message>
+    <message>
+        <source>Phrasal verbs</source>
+        <translation>Phrasal verbs</translation>
+    </message>
+    <message>
+        <source>Locuciones</source>
+        <translation>Idioms</translation>
+    </message>
+    <message>
+        <source>Sinónimos/antónimos</source>
+        <translation>Synonyms/antonyms</translation>
+    </message>
+    <message>
+        <source>Transcripción fonética</source>
+        <translation>Phonetic transcription</translation>
+    </message>
+    <message>
+        <source>Etimología</source>
+        <translation>Etymology</translation>
+    </message>
+    <message>
+        <source>Observaciones</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Gramática</source>
+        <translation>Grammar</translation>
+    </message>
+    <message>
+        <source>Derivados</source>
+        <translation>Derivatives</translation>
+    </message>
+    <message>
+        <source>Ortografía</source>
+        <translation>Spelling</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryWindowClass</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>Biblioteca</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>Esta es tu biblioteca personal. En ella podrás:</source>
+        <translation>This is your personal library. Here you can:</translation>
+    </message>
+    <message>
+        <source>- Cambiar el orden de los contenidos. Arrastra y mueve las portadas al orden deseado.
+- Habilitar o deshabilitar diccionarios marcando o no la casilla de cada portada.</source>
+        <translation>- Change the order of the contents. Drag the covers into the order you want.
+- Enable or disable dictionaries with the box on each cover.</translation>
+    </message>
+    <message>
+        <source>Nota:
+Cambiar el orden de las Wikipedias no variará el orden de los resultados, 
+pues estas solo se usan si no se encuentra la palabra en los demás contenidos.
+</source>
+        <translation>Note:
+Changing the order of the Wikipedias does not change the order of the results, 
+as they are only used when no other content has the word.
+</translation>
+    </message>
+    <message>
+        <source>Seleccionar todo</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Maximize</translation>
+    </message>
+</context>
+<context>
+    <name>ContentWidgetClass</name>
+    <message>
+        <source>ContentWidget</source>
+        <translation>ContentWidget</translation>
+    </message>
+    <message>
+        <source>[[NOMBRECONTENIDO]]</source>
+        <translation>[[NOMBRECONTENIDO]]</translation>
+    </message>
+    <message>
+        <source>Activar diccionario</source>
+        <translation>Enable dictionary</translation>
+    </message>
+</context>
+<context>
+    <name>ContentWidget</name>
+    <message>
+        <source>Desactivar diccionario</source>
+        <translation>Disable dictionary</translation>
+    </message>
+    <message>
+        <source>Activar diccionario</source>
+        <translation>Enable dictionary</translation>
+    </message>
+</context>
+<context>
+    <name>MyAccountWindowClass</name>
+    <message>
+        <source>Mi Cuenta Zelto</source>
+        <translation>My Zelto Account</translation>
+    </message>
+    <message>
+        <source>Mis datos</source>
+        <translation>My details</translation>
+    </message>
+    <message>
+        <source>Usuario desde: </source>
+        <translation>User since: </translation>
+    </message>
+    <message>
+        <source>18/02/2009</source>
+        <translation>18/02/2009</translation>
+    </message>
+    <message>
+        <source>Nombre</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Año de nacimiento</source>
+        <translation>Year of birth</translation>
+    </message>
+    <message>
+        <source>Faltan campos por rellenar</source>
+        <translation>Some fields are empty</translation>
+    </message>
+    <message>
+        <source>Correo electrónico</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>El año no es correcto</source>
+        <translation>The year is not right</translation>
+    </message>
+    <message>
+        <source>Sí, deseo recibir boletines informativos
+de Orvantis.</source>
+        <translation>Yes, I want to receive newsletters
+from Orvantis.</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>MyAccountWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>El año no es correcto</source>
+        <translation>The year is not right</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordWindowClass</name>
+    <message>
+        <source>Cambiar contraseña</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source>Contraseña actual</source>
+        <translation>Current password</translation>
+    </message>
+    <message>
+        <source>Nueva contraseña</source>
+        <translation>New password</translation>
+    </message>
+    <message>
+        <source>Por favor, repite la nueva contraseña</source>
+        <translation>Please repeat the new password</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Cambiar contraseña</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source>Establecer contraseña</source>
+        <translation>Set password</translation>
+    </message>
+</context>
 </TS>

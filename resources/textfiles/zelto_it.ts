@@ -887,4 +887,498 @@ e-mail di attivazione</translation>
         <translation>Esci</translation>
     </message>
 </context>
+<context>
+    <name>ProxyWindowClass</name>
+    <message>
+        <source>ProxyWindow</source>
+        <translation>ProxyWindow</translation>
+    </message>
+    <message>
+        <source>Configuración del Servidor Proxy</source>
+        <translation>Configurazione del server proxy</translation>
+    </message>
+    <message>
+        <source>No usar servidor Proxy</source>
+        <translation>Non usare un server proxy</translation>
+    </message>
+    <message>
+        <source>Detectar configuración automáticamente</source>
+        <translation>Rileva automaticamente le impostazioni</translation>
+    </message>
+    <message>
+        <source>Usar servidor Proxy</source>
+        <translation>Usa un server proxy</translation>
+    </message>
+    <message>
+        <source>Servidor</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Puerto</source>
+        <translation>Porta</translation>
+    </message>
+    <message>
+        <source>Usuario proxy</source>
+        <translation>Utente proxy</translation>
+    </message>
+    <message>
+        <source>Contraseña proxy</source>
+        <translation>Password proxy</translation>
+    </message>
+    <message>
+        <source>No usar proxy para</source>
+        <translation>Non usare il proxy per</translation>
+    </message>
+    <message>
+        <source>Usar scripts de configuración automática</source>
+        <translation>Usa script di configurazione automatica</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la localización del PAC, puede ser local o remoto.&lt;br/&gt;Ejemplos: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la posizione del PAC, locale o remoto.&lt;br/&gt;Esempi: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Dirección</source>
+        <translation>Indirizzo</translation>
+    </message>
+    <message>
+        <source>Abrir</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>ProxyWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Chiudi</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindowClass</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferenze</translation>
+    </message>
+    <message>
+        <source>Preferencias generales</source>
+        <translation>Preferenze generali</translation>
+    </message>
+    <message>
+        <source>Aspecto</source>
+        <translation>Aspetto</translation>
+    </message>
+    <message>
+        <source>Tamaño de la letra de los resultados:</source>
+        <translation>Dimensione del testo dei risultati:</translation>
+    </message>
+    <message>
+        <source>Muy pequeño</source>
+        <translation>Molto piccolo</translation>
+    </message>
+    <message>
+        <source>Pequeño</source>
+        <translation>Piccolo</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normale</translation>
+    </message>
+    <message>
+        <source>Grande</source>
+        <translation>Grande</translation>
+    </message>
+    <message>
+        <source>Muy grande</source>
+        <translation>Molto grande</translation>
+    </message>
+    <message>
+        <source>Definir y traducir con Zelto</source>
+        <translation>Definire e tradurre con Zelto</translation>
+    </message>
+    <message>
+        <source>Selecciona la combinación de ratón y
+tecla deseada para definir o traducir:</source>
+        <translation>Scegli la combinazione di mouse e
+tasto per definire o tradurre:</translation>
+    </message>
+    <message>
+        <source>Tecla Windows + Clic</source>
+        <translation>Tasto Windows + Clic</translation>
+    </message>
+    <message>
+        <source>Tecla Comando + Clic</source>
+        <translation>Tasto Comando + Clic</translation>
+    </message>
+    <message>
+        <source>Ctrl + Clic botón derecho</source>
+        <translation>Ctrl + Clic destro</translation>
+    </message>
+    <message>
+        <source>Mayúsculas + Clic botón derecho</source>
+        <translation>Maiusc + Clic destro</translation>
+    </message>
+    <message>
+        <source>Alt + Clic botón derecho</source>
+        <translation>Alt + Clic destro</translation>
+    </message>
+    <message>
+        <source>Iniciar Zelto</source>
+        <translation>Avvia Zelto</translation>
+    </message>
+    <message>
+        <source>Iniciar Zelto automáticamente al
+encender el ordenador.</source>
+        <translation>Avvia Zelto automaticamente
+all'accensione del computer.</translation>
+    </message>
+    <message>
+        <source>Mostrar Zelto</source>
+        <translation>Mostra Zelto</translation>
+    </message>
+    <message>
+        <source>Zelto elige la posición. Si no seleccionas esta opción, Zelto aparecerá en la última posición que haya ocupado.</source>
+        <translation>Zelto sceglie la posizione. Senza questa opzione, Zelto appare nell'ultima posizione occupata.</translation>
+    </message>
+    <message>
+        <source>Modo local</source>
+        <translation>Modalità locale</translation>
+    </message>
+    <message>
+        <source>Sólo buscar en diccionarios locales.</source>
+        <translation>Cerca solo nei dizionari locali.</translation>
+    </message>
+    <message>
+        <source>Idioma de la interfaz</source>
+        <translation>Lingua dell'interfaccia</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Español</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Català</source>
+        <translation>Català</translation>
+    </message>
+    <message>
+        <source>Русский</source>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>Italiano</source>
+        <translation>Italiano</translation>
+    </message>
+    <message>
+        <source>Ocultar Zelto</source>
+        <translation>Nascondi Zelto</translation>
+    </message>
+    <message>
+        <source>Minimizar Zelto en la
+barra de tareas.</source>
+        <translation>Riduci Zelto nella
+barra delle applicazioni.</translation>
+    </message>
+    <message>
+        <source>Velocidad de habla</source>
+        <translation>Velocità della voce</translation>
+    </message>
+    <message>
+        <source>Más lenta</source>
+        <translation>Più lenta</translation>
+    </message>
+    <message>
+        <source>Más rápida</source>
+        <translation>Più veloce</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Chiudi</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWindowClass</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferenze</translation>
+    </message>
+    <message>
+        <source>Resultados</source>
+        <translation>Risultati</translation>
+    </message>
+    <message>
+        <source>Puedes seleccionar la información que quieres ver de cada búsqueda marcando las casillas correspondientes. Te recordamos que no todos los diccionarios activados disponen de toda la información descrita aquí.</source>
+        <translation>Puoi scegliere le informazioni da vedere per ogni ricerca spuntando le caselle. Non tutti i dizionari attivati dispongono di tutte le informazioni descritte qui.</translation>
+    </message>
+    <message>
+        <source>Ejemplos</source>
+        <translation>Esempi</translation>
+    </message>
+    <message>
+        <source>Compuestos</source>
+        <translation>Composti</translation>
+    </message>
+    <message>
+        <source>Uso</source>
+        <translation>Uso</translation>
+    </message>
+    <message>
+        <source>Phrasal verbs</source>
+        <translation>Phrasal verbs</translation>
+    </message>
+    <message>
+        <source>Locuciones</source>
+        <translation>Locuzioni</translation>
+    </message>
+    <message>
+        <source>Sinónimos/antónimos</source>
+        <translation>Sinonimi/contrari</translation>
+    </message>
+    <message>
+        <source>Transcripción fonética</source>
+        <translation>Trascrizione fonetica</translation>
+    </message>
+    <message>
+        <source>Etimología</source>
+        <translation>Etimologia</translation>
+    </message>
+    <message>
+        <source>Observaciones</source>
+        <translation>Osservazioni</translation>
+    </message>
+    <message>
+        <source>Gramática</source>
+        <translation>Grammatica</translation>
+    </message>
+    <message>
+        <source>Derivados</source>
+        <translation>Derivati</translation>
+    </message>
+    <message>
+        <source>Ortografía</source>
+        <translation>Ortografia</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Chiudi</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryWindowClass</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Preferenze</translation>
+    </message>
+    <message>
+        <source>Biblioteca</source>
+        <translation>Biblioteca</translation>
+    </message>
+    <message>
+        <source>Esta es tu biblioteca personal. En ella podrás:</source>
+        <translation>Questa è la tua biblioteca personale. Qui puoi:</translation>
+    </message>
+    <message>
+        <source>- Cambiar el orden de los contenidos. Arrastra y mueve las portadas al orden deseado.
+- Habilitar o deshabilitar diccionarios marcando o no la casilla de cada portada.</source>
+        <translation>- Cambiare l'ordine dei contenuti. Trascina le copertine nell'ordine desiderato.
+- Attivare o disattivare i dizionari con la casella di ogni copertina.</translation>
+    </message>
+    <message>
+        <source>Nota:
+Cambiar el orden de las Wikipedias no variará el orden de los resultados, 
+pues estas solo se usan si no se encuentra la palabra en los demás contenidos.
+</source>
+        <translation>Nota:
+Cambiare l'ordine delle Wikipedie non cambia l'ordine dei risultati, 
+perché si usano solo se la parola non è negli altri contenuti.
+</translation>
+    </message>
+    <message>
+        <source>Seleccionar todo</source>
+        <translation>Seleziona tutto</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Massimizza</translation>
+    </message>
+</context>
+<context>
+    <name>ContentWidgetClass</name>
+    <message>
+        <source>ContentWidget</source>
+        <translation>ContentWidget</translation>
+    </message>
+    <message>
+        <source>[[NOMBRECONTENIDO]]</source>
+        <translation>[[NOMBRECONTENIDO]]</translation>
+    </message>
+    <message>
+        <source>Activar diccionario</source>
+        <translation>Attiva dizionario</translation>
+    </message>
+</context>
+<context>
+    <name>ContentWidget</name>
+    <message>
+        <source>Desactivar diccionario</source>
+        <translation>Disattiva dizionario</translation>
+    </message>
+    <message>
+        <source>Activar diccionario</source>
+        <translation>Attiva dizionario</translation>
+    </message>
+</context>
+<context>
+    <name>MyAccountWindowClass</name>
+    <message>
+        <source>Mi Cuenta Zelto</source>
+        <translation>Il mio account Zelto</translation>
+    </message>
+    <message>
+        <source>Mis datos</source>
+        <translation>I miei dati</translation>
+    </message>
+    <message>
+        <source>Usuario desde: </source>
+        <translation>Utente dal: </translation>
+    </message>
+    <message>
+        <source>18/02/2009</source>
+        <translation>18/02/2009</translation>
+    </message>
+    <message>
+        <source>Nombre</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Año de nacimiento</source>
+        <translation>Anno di nascita</translation>
+    </message>
+    <message>
+        <source>Faltan campos por rellenar</source>
+        <translation>Mancano dei campi</translation>
+    </message>
+    <message>
+        <source>Correo electrónico</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>El año no es correcto</source>
+        <translation>L'anno non è corretto</translation>
+    </message>
+    <message>
+        <source>Sí, deseo recibir boletines informativos
+de Orvantis.</source>
+        <translation>Sì, desidero ricevere le newsletter
+di Orvantis.</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>MyAccountWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>El año no es correcto</source>
+        <translation>L'anno non è corretto</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordWindowClass</name>
+    <message>
+        <source>Cambiar contraseña</source>
+        <translation>Cambia password</translation>
+    </message>
+    <message>
+        <source>Contraseña actual</source>
+        <translation>Password attuale</translation>
+    </message>
+    <message>
+        <source>Nueva contraseña</source>
+        <translation>Nuova password</translation>
+    </message>
+    <message>
+        <source>Por favor, repite la nueva contraseña</source>
+        <translation>Ripeti la nuova password</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Cambiar contraseña</source>
+        <translation>Cambia password</translation>
+    </message>
+    <message>
+        <source>Establecer contraseña</source>
+        <translation>Imposta password</translation>
+    </message>
+</context>
 </TS>

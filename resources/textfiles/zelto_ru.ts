@@ -887,4 +887,498 @@ email de activación</source>
         <translation>Выход</translation>
     </message>
 </context>
+<context>
+    <name>ProxyWindowClass</name>
+    <message>
+        <source>ProxyWindow</source>
+        <translation>ProxyWindow</translation>
+    </message>
+    <message>
+        <source>Configuración del Servidor Proxy</source>
+        <translation>Настройка прокси-сервера</translation>
+    </message>
+    <message>
+        <source>No usar servidor Proxy</source>
+        <translation>Не использовать прокси-сервер</translation>
+    </message>
+    <message>
+        <source>Detectar configuración automáticamente</source>
+        <translation>Определять настройки автоматически</translation>
+    </message>
+    <message>
+        <source>Usar servidor Proxy</source>
+        <translation>Использовать прокси-сервер</translation>
+    </message>
+    <message>
+        <source>Servidor</source>
+        <translation>Сервер</translation>
+    </message>
+    <message>
+        <source>Puerto</source>
+        <translation>Порт</translation>
+    </message>
+    <message>
+        <source>Usuario proxy</source>
+        <translation>Пользователь прокси</translation>
+    </message>
+    <message>
+        <source>Contraseña proxy</source>
+        <translation>Пароль прокси</translation>
+    </message>
+    <message>
+        <source>No usar proxy para</source>
+        <translation>Не использовать прокси для</translation>
+    </message>
+    <message>
+        <source>Usar scripts de configuración automática</source>
+        <translation>Использовать сценарии автоматической настройки</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la localización del PAC, puede ser local o remoto.&lt;br/&gt;Ejemplos: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Укажите расположение файла PAC, локальное или удалённое.&lt;br/&gt;Примеры: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Dirección</source>
+        <translation>Адрес</translation>
+    </message>
+    <message>
+        <source>Abrir</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>ProxyWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindowClass</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Preferencias generales</source>
+        <translation>Общие настройки</translation>
+    </message>
+    <message>
+        <source>Aspecto</source>
+        <translation>Внешний вид</translation>
+    </message>
+    <message>
+        <source>Tamaño de la letra de los resultados:</source>
+        <translation>Размер шрифта результатов:</translation>
+    </message>
+    <message>
+        <source>Muy pequeño</source>
+        <translation>Очень мелкий</translation>
+    </message>
+    <message>
+        <source>Pequeño</source>
+        <translation>Мелкий</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Обычный</translation>
+    </message>
+    <message>
+        <source>Grande</source>
+        <translation>Крупный</translation>
+    </message>
+    <message>
+        <source>Muy grande</source>
+        <translation>Очень крупный</translation>
+    </message>
+    <message>
+        <source>Definir y traducir con Zelto</source>
+        <translation>Определять и переводить с Zelto</translation>
+    </message>
+    <message>
+        <source>Selecciona la combinación de ratón y
+tecla deseada para definir o traducir:</source>
+        <translation>Выберите сочетание мыши и
+клавиши для определения или перевода:</translation>
+    </message>
+    <message>
+        <source>Tecla Windows + Clic</source>
+        <translation>Клавиша Windows + щелчок</translation>
+    </message>
+    <message>
+        <source>Tecla Comando + Clic</source>
+        <translation>Клавиша Command + щелчок</translation>
+    </message>
+    <message>
+        <source>Ctrl + Clic botón derecho</source>
+        <translation>Ctrl + правый щелчок</translation>
+    </message>
+    <message>
+        <source>Mayúsculas + Clic botón derecho</source>
+        <translation>Shift + правый щелчок</translation>
+    </message>
+    <message>
+        <source>Alt + Clic botón derecho</source>
+        <translation>Alt + правый щелчок</translation>
+    </message>
+    <message>
+        <source>Iniciar Zelto</source>
+        <translation>Запуск Zelto</translation>
+    </message>
+    <message>
+        <source>Iniciar Zelto automáticamente al
+encender el ordenador.</source>
+        <translation>Запускать Zelto автоматически
+при включении компьютера.</translation>
+    </message>
+    <message>
+        <source>Mostrar Zelto</source>
+        <translation>Показ Zelto</translation>
+    </message>
+    <message>
+        <source>Zelto elige la posición. Si no seleccionas esta opción, Zelto aparecerá en la última posición que haya ocupado.</source>
+        <translation>Zelto сам выбирает положение. Без этого параметра Zelto появится там, где был в последний раз.</translation>
+    </message>
+    <message>
+        <source>Modo local</source>
+        <translation>Локальный режим</translation>
+    </message>
+    <message>
+        <source>Sólo buscar en diccionarios locales.</source>
+        <translation>Искать только в локальных словарях.</translation>
+    </message>
+    <message>
+        <source>Idioma de la interfaz</source>
+        <translation>Язык интерфейса</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Español</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Català</source>
+        <translation>Català</translation>
+    </message>
+    <message>
+        <source>Русский</source>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>Italiano</source>
+        <translation>Italiano</translation>
+    </message>
+    <message>
+        <source>Ocultar Zelto</source>
+        <translation>Скрыть Zelto</translation>
+    </message>
+    <message>
+        <source>Minimizar Zelto en la
+barra de tareas.</source>
+        <translation>Сворачивать Zelto на
+панель задач.</translation>
+    </message>
+    <message>
+        <source>Velocidad de habla</source>
+        <translation>Скорость речи</translation>
+    </message>
+    <message>
+        <source>Más lenta</source>
+        <translation>Медленнее</translation>
+    </message>
+    <message>
+        <source>Más rápida</source>
+        <translation>Быстрее</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWindowClass</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Resultados</source>
+        <translation>Результаты</translation>
+    </message>
+    <message>
+        <source>Puedes seleccionar la información que quieres ver de cada búsqueda marcando las casillas correspondientes. Te recordamos que no todos los diccionarios activados disponen de toda la información descrita aquí.</source>
+        <translation>Отметьте, какие сведения показывать для каждого поиска. Не во всех включённых словарях есть все перечисленные сведения.</translation>
+    </message>
+    <message>
+        <source>Ejemplos</source>
+        <translation>Примеры</translation>
+    </message>
+    <message>
+        <source>Compuestos</source>
+        <translation>Составные слова</translation>
+    </message>
+    <message>
+        <source>Uso</source>
+        <translation>Употребление</translation>
+    </message>
+    <message>
+        <source>Phrasal verbs</source>
+        <translation>Фразовые глаголы</translation>
+    </message>
+    <message>
+        <source>Locuciones</source>
+        <translation>Устойчивые выражения</translation>
+    </message>
+    <message>
+        <source>Sinónimos/antónimos</source>
+        <translation>Синонимы/антонимы</translation>
+    </message>
+    <message>
+        <source>Transcripción fonética</source>
+        <translation>Транскрипция</translation>
+    </message>
+    <message>
+        <source>Etimología</source>
+        <translation>Этимология</translation>
+    </message>
+    <message>
+        <source>Observaciones</source>
+        <translation>Примечания</translation>
+    </message>
+    <message>
+        <source>Gramática</source>
+        <translation>Грамматика</translation>
+    </message>
+    <message>
+        <source>Derivados</source>
+        <translation>Производные</translation>
+    </message>
+    <message>
+        <source>Ortografía</source>
+        <translation>Орфография</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryWindowClass</name>
+    <message>
+        <source>Preferencias</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Biblioteca</source>
+        <translation>Библиотека</translation>
+    </message>
+    <message>
+        <source>Esta es tu biblioteca personal. En ella podrás:</source>
+        <translation>Это ваша личная библиотека. Здесь можно:</translation>
+    </message>
+    <message>
+        <source>- Cambiar el orden de los contenidos. Arrastra y mueve las portadas al orden deseado.
+- Habilitar o deshabilitar diccionarios marcando o no la casilla de cada portada.</source>
+        <translation>- Менять порядок материалов: перетащите обложки в нужном порядке.
+- Включать и отключать словари флажком на обложке.</translation>
+    </message>
+    <message>
+        <source>Nota:
+Cambiar el orden de las Wikipedias no variará el orden de los resultados, 
+pues estas solo se usan si no se encuentra la palabra en los demás contenidos.
+</source>
+        <translation>Примечание:
+Порядок Википедий не меняет порядок результатов, 
+так как они используются, только если слово не найдено в других материалах.
+</translation>
+    </message>
+    <message>
+        <source>Seleccionar todo</source>
+        <translation>Выбрать все</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Развернуть</translation>
+    </message>
+</context>
+<context>
+    <name>ContentWidgetClass</name>
+    <message>
+        <source>ContentWidget</source>
+        <translation>ContentWidget</translation>
+    </message>
+    <message>
+        <source>[[NOMBRECONTENIDO]]</source>
+        <translation>[[NOMBRECONTENIDO]]</translation>
+    </message>
+    <message>
+        <source>Activar diccionario</source>
+        <translation>Включить словарь</translation>
+    </message>
+</context>
+<context>
+    <name>ContentWidget</name>
+    <message>
+        <source>Desactivar diccionario</source>
+        <translation>Отключить словарь</translation>
+    </message>
+    <message>
+        <source>Activar diccionario</source>
+        <translation>Включить словарь</translation>
+    </message>
+</context>
+<context>
+    <name>MyAccountWindowClass</name>
+    <message>
+        <source>Mi Cuenta Zelto</source>
+        <translation>Моя учётная запись Zelto</translation>
+    </message>
+    <message>
+        <source>Mis datos</source>
+        <translation>Мои данные</translation>
+    </message>
+    <message>
+        <source>Usuario desde: </source>
+        <translation>Пользователь с: </translation>
+    </message>
+    <message>
+        <source>18/02/2009</source>
+        <translation>18/02/2009</translation>
+    </message>
+    <message>
+        <source>Nombre</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Año de nacimiento</source>
+        <translation>Год рождения</translation>
+    </message>
+    <message>
+        <source>Faltan campos por rellenar</source>
+        <translation>Заполнены не все поля</translation>
+    </message>
+    <message>
+        <source>Correo electrónico</source>
+        <translation>Электронная почта</translation>
+    </message>
+    <message>
+        <source>El año no es correcto</source>
+        <translation>Неверный год</translation>
+    </message>
+    <message>
+        <source>Sí, deseo recibir boletines informativos
+de Orvantis.</source>
+        <translation>Да, я хочу получать рассылку
+от Orvantis.</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>MyAccountWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>El año no es correcto</source>
+        <translation>Неверный год</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordWindowClass</name>
+    <message>
+        <source>Cambiar contraseña</source>
+        <translation>Сменить пароль</translation>
+    </message>
+    <message>
+        <source>Contraseña actual</source>
+        <translation>Текущий пароль</translation>
+    </message>
+    <message>
+        <source>Nueva contraseña</source>
+        <translation>Новый пароль</translation>
+    </message>
+    <message>
+        <source>Por favor, repite la nueva contraseña</source>
+        <translation>Повторите новый пароль</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>ChangePasswordWindow</name>
+    <message>
+        <source>Cerrar</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Cambiar contraseña</source>
+        <translation>Сменить пароль</translation>
+    </message>
+    <message>
+        <source>Establecer contraseña</source>
+        <translation>Задать пароль</translation>
+    </message>
+</context>
 </TS>
