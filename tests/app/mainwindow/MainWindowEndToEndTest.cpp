@@ -375,6 +375,10 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
         << logText().right(3000).toStdString();
     QTest::qWait(1500);
     shoot("online_login_done.png");
+    // The welcome video's page holds the focus online: click into the search
+    // box first, as a person would.
+    run(xdotool, { "mousemove", "--window", window, "283", "39", "click", "1" }, env);
+    QTest::qWait(300);
     run(xdotool, { "type", "--delay", "50", "casa" }, env);
     run(xdotool, { "key", "Return" }, env);
 
