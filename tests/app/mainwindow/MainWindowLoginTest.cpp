@@ -882,14 +882,10 @@ TEST_F(MainWindowLogin, OnlineLogInFromThePageAgainstTheStandIn)
     EXPECT_TRUE(eventsSince(before).contains("Server.Login.Ok")) << eventsSince(before).join(',').toStdString();
     // The result style sheets are asked for with the log-in.
     EXPECT_FALSE(requestsTo("/zd2/xsl/langSearchResultsXsl.php").isEmpty());
-    if (!window->isLoggedIn()) {
-        // The client does not carry the contents request yet: its
-        // connection error ends the log-in on the page, which works again.
-        EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorConnexion }));
-        EXPECT_EQ(page(), 1);
-        EXPECT_FALSE(ServerInterface::instance()->isLoginInProcess());
-        EXPECT_TRUE(find<QWidget>("loginAccount")->isEnabled());
-    }
+    // The log-in completes once the content list has come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isLoggedIn(); }, 5000));
+    EXPECT_EQ(soapCalls("getContents").size(), 1);
+    EXPECT_TRUE(messages.types.isEmpty());
 }
 
 TEST_F(MainWindowLogin, WrongPasswordAgainstTheStandIn)
