@@ -13,7 +13,7 @@
 // reader must catch. Deflate comes from zlib; the layout and the
 // traditional encryption are written here, apart from the reader.
 
-struct ZipEntrySpec
+struct ZipEntryLayout
 {
     QByteArray name;
     QByteArray data;
@@ -123,72 +123,72 @@ inline QByteArray endRecord(int entries, quint32 directorySize, quint32 director
 
 } // namespace zipwriter
 
-inline QByteArray writeZip(const QList<ZipEntrySpec>& specs, const QByteArray& archiveComment = QByteArray())
+inline QByteArray writeZip(const QList<ZipEntryLayout>& entries, const QByteArray& archiveComment = QByteArray())
 {
     using namespace zipwriter;
     QByteArray body, directory;
-    for (const ZipEntrySpec& spec : specs) {
-        const quint32 dataCrc = crc(spec.data);
-        QByteArray stored = spec.method == 8 ? rawDeflate(spec.data) : spec.data;
-        if (spec.flipDataByte >= 0)
-            stored[spec.flipDataByte] = char(stored[spec.flipDataByte] ^ 0x55);
+    for (const ZipEntryLayout& entry : entries) {
+        const quint32 dataCrc = crc(entry.data);
+        QByteArray stored = entry.method == 8 ? rawDeflate(entry.data) : entry.data;
+        if (entry.flipDataByte >= 0)
+            stored[entry.flipDataByte] = char(stored[entry.flipDataByte] ^ 0x55);
         quint16 flags = 0;
-        if (!spec.password.isEmpty()) {
+        if (!entry.password.isEmpty()) {
             flags |= 1;
-            Cipher cipher(spec.password);
+            Cipher cipher(entry.password);
             QByteArray header(12, '\x5A');
-            header[11] = char(spec.descriptor ? (spec.dosTime >> 8) : (dataCrc >> 24));
+            header[11] = char(entry.descriptor ? (entry.dosTime >> 8) : (dataCrc >> 24));
             QByteArray encrypted;
             for (char c : header + stored)
                 encrypted.append(cipher.encrypt(c));
             stored = encrypted;
         }
-        stored.chop(spec.cutStored);
-        if (spec.descriptor)
+        stored.chop(entry.cutStored);
+        if (entry.descriptor)
             flags |= 8;
         const quint32 compressedSize = quint32(stored.size());
         const quint32 offset = quint32(body.size());
 
         QByteArray local("PK\x03\x04", 4);
-        le16(local, spec.versionNeeded);
+        le16(local, entry.versionNeeded);
         le16(local, flags);
-        le16(local, quint16(spec.method));
-        le16(local, spec.dosTime);
-        le16(local, spec.dosDate);
-        le32(local, spec.descriptor ? 0 : spec.storedCrc.value_or(dataCrc));
-        le32(local, spec.descriptor ? 0 : compressedSize);
-        le32(local, spec.descriptor ? 0 : spec.localSize.value_or(quint32(spec.data.size())));
-        const QByteArray localName = spec.localName.value_or(spec.name);
+        le16(local, quint16(entry.method));
+        le16(local, entry.dosTime);
+        le16(local, entry.dosDate);
+        le32(local, entry.descriptor ? 0 : entry.storedCrc.value_or(dataCrc));
+        le32(local, entry.descriptor ? 0 : compressedSize);
+        le32(local, entry.descriptor ? 0 : entry.localSize.value_or(quint32(entry.data.size())));
+        const QByteArray localName = entry.localName.value_or(entry.name);
         le16(local, quint16(localName.size()));
         le16(local, 0);
         body += local + localName + stored;
-        if (spec.descriptor) {
-            if (spec.descriptorSignature)
+        if (entry.descriptor) {
+            if (entry.descriptorSignature)
                 body += QByteArray("PK\x07\x08", 4);
             le32(body, dataCrc);
             le32(body, compressedSize);
-            le32(body, quint32(spec.data.size()));
+            le32(body, quint32(entry.data.size()));
         }
 
         QByteArray central("PK\x01\x02", 4);
         le16(central, 0x031E);
-        le16(central, spec.versionNeeded);
+        le16(central, entry.versionNeeded);
         le16(central, flags);
-        le16(central, quint16(spec.method));
-        le16(central, spec.dosTime);
-        le16(central, spec.dosDate);
-        le32(central, spec.storedCrc.value_or(dataCrc));
+        le16(central, quint16(entry.method));
+        le16(central, entry.dosTime);
+        le16(central, entry.dosDate);
+        le32(central, entry.storedCrc.value_or(dataCrc));
         le32(central, compressedSize);
-        le32(central, spec.centralSize.value_or(quint32(spec.data.size())));
-        le16(central, quint16(spec.name.size()));
+        le32(central, entry.centralSize.value_or(quint32(entry.data.size())));
+        le16(central, quint16(entry.name.size()));
         le16(central, 0);
-        le16(central, quint16(spec.comment.size()));
+        le16(central, quint16(entry.comment.size()));
         le16(central, 0);
         le16(central, 0);
         le32(central, 0);
-        le32(central, spec.headerOffset.value_or(offset));
-        directory += central + spec.name + spec.comment;
+        le32(central, entry.headerOffset.value_or(offset));
+        directory += central + entry.name + entry.comment;
     }
     return body + directory
-        + endRecord(specs.size(), quint32(directory.size()), quint32(body.size()), archiveComment);
+        + endRecord(entries.size(), quint32(directory.size()), quint32(body.size()), archiveComment);
 }

@@ -3,6 +3,8 @@
 // expands "Ayuda"; the screen is kept as a test artefact of each language.
 #include <gtest/gtest.h>
 
+#include "EndToEndSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,38 +19,6 @@
 #include "mainwindow/QCustomMainMenu.h"
 
 namespace {
-
-QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
-
-// Starts Xvfb on a display no other server holds and answers its name, or
-// "" when none came up.
-QString startXvfb(QProcess& xvfb, const QString& xvfbPath)
-{
-    for (int n = 500 + QCoreApplication::applicationPid() % 400, tries = 0; tries < 50; ++n, ++tries) {
-        if (QFile::exists(QString("/tmp/.X%1-lock").arg(n)) || QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        const QString display = QString(":%1").arg(n);
-        xvfb.start(xvfbPath, { display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" });
-        if (!xvfb.waitForStarted())
-            return QString();
-        if (!xvfb.waitForFinished(500) && QTest::qWaitFor([&] {
-                return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 10000))
-            return display;
-        xvfb.kill();
-        xvfb.waitForFinished();
-    }
-    return QString();
-}
-
-QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs = 10000)
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 class MainMenuEndToEnd : public ::testing::Test
 {
@@ -123,7 +93,7 @@ TEST_F(MainMenuEndToEnd, MenuOpenOnTheSearchPageInSpanishAndEnglish)
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("QT_QPA_PLATFORM");
-        const QString display = startXvfb(xvfb, xvfbPath);
+        const QString display = startXvfb(xvfb, xvfbPath, 500);
         ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
         env.insert("DISPLAY", display);
         env.insert("HOME", home.path());

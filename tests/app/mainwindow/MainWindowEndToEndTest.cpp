@@ -3,6 +3,8 @@
 // word typed into the search box shows the sample dictionary's entry.
 #include <gtest/gtest.h>
 
+#include "EndToEndSupport.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDir>
@@ -20,40 +22,6 @@
 #include "mainwindow/MainWindow.h"
 
 namespace {
-
-QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
-
-// Runs a short command and answers its standard output; empty on failure.
-// Starts Xvfb on a display no other server holds (tests and people run
-// theirs side by side) and answers its name, or "" when none came up.
-QString startXvfb(QProcess& xvfb, const QString& xvfbPath)
-{
-    for (int n = 40 + QCoreApplication::applicationPid() % 400, tries = 0; tries < 50; ++n, ++tries) {
-        if (QFile::exists(QString("/tmp/.X%1-lock").arg(n)) || QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        const QString display = QString(":%1").arg(n);
-        xvfb.start(xvfbPath, { display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" });
-        if (!xvfb.waitForStarted())
-            return QString();
-        // A server that lost the race for the display ends at once.
-        if (!xvfb.waitForFinished(500) && QTest::qWaitFor([&] {
-                return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 10000))
-            return display;
-        xvfb.kill();
-        xvfb.waitForFinished();
-    }
-    return QString();
-}
-
-QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs = 10000)
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 class EndToEnd : public ::testing::Test
 {
@@ -130,7 +98,7 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
-    const QString display = startXvfb(xvfb, xvfbPath);
+    const QString display = startXvfb(xvfb, xvfbPath, 40);
     ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
     env.insert("DISPLAY", display);
     env.insert("HOME", home.path());
@@ -217,7 +185,7 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
-    const QString display = startXvfb(xvfb, xvfbPath);
+    const QString display = startXvfb(xvfb, xvfbPath, 40);
     ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
     env.insert("DISPLAY", display);
     env.insert("HOME", home.path());
@@ -325,7 +293,7 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
-    const QString display = startXvfb(xvfb, xvfbPath);
+    const QString display = startXvfb(xvfb, xvfbPath, 40);
     ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
     env.insert("DISPLAY", display);
     env.insert("HOME", home.path());

@@ -351,18 +351,18 @@ struct InstallCase
     std::map<QString, QByteArray> after;
 };
 
-ZipEntrySpec zipEntry(const QByteArray& name, const QByteArray& data)
+ZipEntryLayout zipEntry(const QByteArray& name, const QByteArray& data)
 {
-    ZipEntrySpec spec;
-    spec.name = name;
-    spec.data = data;
-    return spec;
+    ZipEntryLayout entry;
+    entry.name = name;
+    entry.data = data;
+    return entry;
 }
 
 std::vector<InstallCase> installCases()
 {
     using Files = std::map<QString, QByteArray>;
-    ZipEntrySpec corrupt = zipEntry("contents/b.tcb", "bytes that the CRC does not match");
+    ZipEntryLayout corrupt = zipEntry("contents/b.tcb", "bytes that the CRC does not match");
     corrupt.storedCrc = 77;
     const QByteArray contents = writeZip({ zipEntry("contents/", ""), zipEntry("contents/a.cfg", "new a"),
                                            zipEntry("contents/models/m.tcb", "model") });
@@ -425,7 +425,7 @@ TEST_F(ManagerOfflineInstallation, InstallsTheContentsArchive)
 TEST_F(ManagerOfflineInstallation, InstallsUnderARunningEngine)
 {
     ASSERT_SAMPLE_BUILT();
-    QList<ZipEntrySpec> entries;
+    QList<ZipEntryLayout> entries;
     std::function<void(const QString&, const QString&)> add = [&](const QString& folder, const QString& prefix) {
         for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
             if (info.isDir()) {

@@ -43,13 +43,13 @@ QByteArray randomBytes(int size, quint32 seed)
     return bytes;
 }
 
-ZipEntrySpec entry(const QByteArray& name, const QByteArray& data, int method = 8)
+ZipEntryLayout entry(const QByteArray& name, const QByteArray& data, int method = 8)
 {
-    ZipEntrySpec spec;
-    spec.name = name;
-    spec.data = data;
-    spec.method = method;
-    return spec;
+    ZipEntryLayout entry;
+    entry.name = name;
+    entry.data = data;
+    entry.method = method;
+    return entry;
 }
 
 QStringList names(const QList<UnZip::EntryInfo>& entries)
@@ -99,10 +99,10 @@ std::vector<OpenCase> openCases()
     const QByteArray empty = zipwriter::endRecord(0, 0, 0, QByteArray());
     QByteArray longComment(65535, 'c');
     longComment[0] = 'L';
-    ZipEntrySpec implode = entry("b", "imploded", 12);
-    ZipEntrySpec zip64 = entry("d", "needs 4.5");
+    ZipEntryLayout implode = entry("b", "imploded", 12);
+    ZipEntryLayout zip64 = entry("d", "needs 4.5");
     zip64.versionNeeded = 45;
-    ZipEntrySpec noName = entry("", "no name");
+    ZipEntryLayout noName = entry("", "no name");
     const QByteArray two = writeZip({ entry("a", "one"), entry("c", "two") });
     // The end record's directory offset moved to the last byte of the file.
     QByteArray shortDirectory = two;
@@ -156,9 +156,9 @@ TEST(UnZipTest, OpensAndListsArchives)
 
 TEST(UnZipTest, ListsEntryDetails)
 {
-    ZipEntrySpec stored = entry("docs/readme.txt", "stored text", 0);
+    ZipEntryLayout stored = entry("docs/readme.txt", "stored text", 0);
     stored.comment = "a comment";
-    ZipEntrySpec secret = entry("secret", "hidden");
+    ZipEntryLayout secret = entry("secret", "hidden");
     secret.password = "pw";
     QTemporaryDir dir;
     writeFile(dir.filePath("a.zip"), writeZip({ stored, entry("docs/", ""), secret }));
@@ -186,7 +186,7 @@ TEST(UnZipTest, ListsEntryDetails)
 struct ExtractCase
 {
     const char* name;
-    QList<ZipEntrySpec> entries;
+    QList<ZipEntryLayout> entries;
     int expected;
     std::map<QString, QByteArray> files;  // everything below the target folder afterwards
     int options = UnZip::KeepFolders;
@@ -196,41 +196,41 @@ struct ExtractCase
 std::vector<ExtractCase> extractCases()
 {
     const QByteArray big = randomBytes(300 * 1024, 1) + QByteArray(200 * 1024, 'z');
-    ZipEntrySpec bigStored = entry("big.stored", big, 0);
-    ZipEntrySpec bigDeflated = entry("big.deflated", big);
-    ZipEntrySpec withSignature = entry("descriptor", "with a signature");
+    ZipEntryLayout bigStored = entry("big.stored", big, 0);
+    ZipEntryLayout bigDeflated = entry("big.deflated", big);
+    ZipEntryLayout withSignature = entry("descriptor", "with a signature");
     withSignature.descriptor = true;
-    ZipEntrySpec withoutSignature = entry("no-signature", "without one");
+    ZipEntryLayout withoutSignature = entry("no-signature", "without one");
     withoutSignature.descriptor = true;
     withoutSignature.descriptorSignature = false;
-    ZipEntrySpec broken = entry("b-broken", QByteArray(5000, 'x') + randomBytes(3000, 2));
+    ZipEntryLayout broken = entry("b-broken", QByteArray(5000, 'x') + randomBytes(3000, 2));
     broken.flipDataByte = 40;
-    ZipEntrySpec badCrc = entry("a-bad-crc", "crc lies");
+    ZipEntryLayout badCrc = entry("a-bad-crc", "crc lies");
     badCrc.storedCrc = 1234;
-    ZipEntrySpec locked = entry("locked", "secret text");
+    ZipEntryLayout locked = entry("locked", "secret text");
     locked.password = "open sesame";
-    ZipEntrySpec lockedDescriptor = entry("locked-too", "more secret text");
+    ZipEntryLayout lockedDescriptor = entry("locked-too", "more secret text");
     lockedDescriptor.password = "open sesame";
     lockedDescriptor.descriptor = true;
-    ZipEntrySpec lockedStored = entry("locked-stored", "stored secret", 0);
+    ZipEntryLayout lockedStored = entry("locked-stored", "stored secret", 0);
     lockedStored.password = "open sesame";
-    ZipEntrySpec bomb = entry("bomb", QByteArray(4 * 1024 * 1024, '\0'));
+    ZipEntryLayout bomb = entry("bomb", QByteArray(4 * 1024 * 1024, '\0'));
     bomb.centralSize = 1000;
     bomb.localSize = 1000;
-    ZipEntrySpec shortSize = entry("short", "twelve bytes");
+    ZipEntryLayout shortSize = entry("short", "twelve bytes");
     shortSize.centralSize = 20;
     shortSize.localSize = 20;
-    ZipEntrySpec renamed = entry("named", "data");
+    ZipEntryLayout renamed = entry("named", "data");
     renamed.localName = QByteArray("other");
-    ZipEntrySpec inconsistent = entry("sizes", "data");
+    ZipEntryLayout inconsistent = entry("sizes", "data");
     inconsistent.localSize = 3;
-    ZipEntrySpec encryptedEmpty = entry("tiny", "");
+    ZipEntryLayout encryptedEmpty = entry("tiny", "");
     encryptedEmpty.method = 0;
     encryptedEmpty.password = "p";
     encryptedEmpty.cutStored = 5;
     // Two entries sharing one local header's data.
-    ZipEntrySpec first = entry("one", QByteArray(100000, 'o'));
-    ZipEntrySpec overlap = entry("two", QByteArray(100000, 'o'));
+    ZipEntryLayout first = entry("one", QByteArray(100000, 'o'));
+    ZipEntryLayout overlap = entry("two", QByteArray(100000, 'o'));
     overlap.headerOffset = 0;
     overlap.localName = QByteArray("two");
 
@@ -308,7 +308,7 @@ TEST(UnZipTest, ReplacesFilesWithoutDisturbingTheirReaders)
     uchar* mapped = reader.map(0, oldBytes.size());
     ASSERT_NE(nullptr, mapped);
 
-    ZipEntrySpec broken = entry("fails", QByteArray(5000, 'n'));
+    ZipEntryLayout broken = entry("fails", QByteArray(5000, 'n'));
     broken.flipDataByte = 10;
     writeFile(dir.filePath("a.zip"), writeZip({ entry("dict.tcb", QByteArray(9000, 'N')), broken }));
     UnZip zip;
