@@ -7,8 +7,11 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QVariantList>
+
+#include <algorithm>
 
 #include "FixtureStore.h"
 #include "HttpExchange.h"
@@ -76,6 +79,79 @@ QByteArray xmlEscape(const QString& text)
     return text.toHtmlEscaped().toUtf8();
 }
 
+// A request whose answer reaches the client as the service made it; only
+// then may the request change what the service keeps.
+bool answersAsIs(const Behaviour& behaviour)
+{
+    return behaviour.action == Behaviour::Answer && behaviour.fixture.isEmpty() && behaviour.body.isEmpty()
+           && (behaviour.httpStatus == 0 || behaviour.httpStatus == 200) && !behaviour.expireSession
+           && (behaviour.gzip == Behaviour::GzipIfAsked || behaviour.gzip == Behaviour::GzipOff
+               || behaviour.gzip == Behaviour::GzipAlways);
+}
+
+// Fixtures are read without namespace processing (their namespace is a
+// placeholder), so names are compared without their prefix.
+QString unprefixed(const QDomElement& element)
+{
+    return element.tagName().section(QLatin1Char(':'), -1);
+}
+
+QDomElement findElement(const QDomElement& parent, const QString& name)
+{
+    for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (unprefixed(child) == name)
+            return child;
+        const QDomElement inner = findElement(child, name);
+        if (!inner.isNull())
+            return inner;
+    }
+    return QDomElement();
+}
+
+QDomElement member(const QDomElement& item, const QString& name)
+{
+    for (QDomElement child = item.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (unprefixed(child) == name)
+            return child;
+    }
+    return QDomElement();
+}
+
+void setText(QDomElement element, const QString& text)
+{
+    if (element.isNull())
+        return;
+    while (!element.firstChild().isNull())
+        element.removeChild(element.firstChild());
+    element.appendChild(element.ownerDocument().createTextNode(text));
+}
+
+// The items of a getContents answer's results, in the answer's order.
+bool readItems(const QByteArray& text, QDomDocument& document, QList<QDomElement>& items)
+{
+    if (text.isEmpty() || !document.setContent(text, false))
+        return false;
+    const QDomElement results = findElement(document.documentElement(), QStringLiteral("results"));
+    if (results.isNull())
+        return false;
+    for (QDomElement item = results.firstChildElement(); !item.isNull(); item = item.nextSiblingElement())
+        items.append(item);
+    return true;
+}
+
+// SOAP booleans: "true", "false", "1" or "0".
+bool readBoolean(const QString& text, bool& value)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == QLatin1String("true") || trimmed == QLatin1String("1"))
+        value = true;
+    else if (trimmed == QLatin1String("false") || trimmed == QLatin1String("0"))
+        value = false;
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 struct WebServiceStandIn::Call {
@@ -83,6 +159,7 @@ struct WebServiceStandIn::Call {
     QString ns;
     QString word;
     QString session;       // the plain session token to send back
+    QString account;       // the user of that session
     int outputCode = 0;
     QString errorMsg;
     QString fixture;       // from the behaviour
@@ -122,11 +199,16 @@ void WebServiceStandIn::clearOutputCodes()
 
 QString WebServiceStandIn::openSession()
 {
+    return openSession(QString());
+}
+
+QString WebServiceStandIn::openSession(const QString& user)
+{
     QMutexLocker lock(&m_mutex);
     const QString token = QStringLiteral("session-%1-%2")
                               .arg(++m_sessionCounter)
                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    m_sessions.insert(token);
+    m_sessions.insert(token, user);
     m_lastSession = token;
     return token;
 }
@@ -159,6 +241,123 @@ void WebServiceStandIn::setCoverBase(const QString& base)
 {
     QMutexLocker lock(&m_mutex);
     m_coverBase = base;
+}
+
+QByteArray WebServiceStandIn::contentsFixture() const
+{
+    return FixtureStore::read(QStringLiteral("getContents.xml"), m_fixtureFolder);
+}
+
+bool WebServiceStandIn::updateContents(const Call& call, const RecordedRequest& record, QString& error)
+{
+    if (call.session.isEmpty()) {
+        error = QStringLiteral("Missing sessionToken");
+        return false;
+    }
+    const QVariant sent = record.soapArguments.value(QStringLiteral("contents"));
+    QVariantList entries;
+    if (sent.type() == QVariant::List) {
+        entries = sent.toList();
+    } else if (!(sent.type() == QVariant::StringList && sent.toStringList().isEmpty())) {
+        error = QStringLiteral("Invalid contents");
+        return false;
+    }
+
+    const QByteArray base = contentsFixture();
+    QDomDocument document;
+    QList<QDomElement> items;
+    if (!readItems(base, document, items)) {
+        error = QStringLiteral("No contents");
+        return false;
+    }
+    StoredContents stored = m_contents.value(call.account);
+    if (stored.base != base) {
+        stored = StoredContents();
+        stored.base = base;
+        for (int i = 0; i < items.size(); ++i) {
+            bool active = false;
+            readBoolean(member(items.at(i), QStringLiteral("active")).text(), active);
+            stored.order.append(i);
+            stored.active.append(active);
+        }
+    }
+
+    // Nothing changes unless every entry is sound.
+    struct Named {
+        int item;
+        int sortOrder;
+        bool active;
+    };
+    QList<Named> named;
+    QSet<int> seen;
+    for (const QVariant& entry : entries) {
+        const QVariantMap content = entry.toMap();
+        const QString serviceId = content.value(QStringLiteral("serviceId")).toString();
+        bool numeric = false;
+        const int sortOrder = content.value(QStringLiteral("sortOrder")).toString().trimmed().toInt(&numeric);
+        bool active = false;
+        if (serviceId.isEmpty() || !numeric
+            || !readBoolean(content.value(QStringLiteral("active")).toString(), active)) {
+            error = QStringLiteral("Invalid content");
+            return false;
+        }
+        int item = -1;
+        for (int i = 0; i < items.size() && item < 0; ++i) {
+            if (member(items.at(i), QStringLiteral("serviceId")).text() == serviceId)
+                item = i;
+        }
+        if (item < 0) {
+            error = QStringLiteral("Unknown content %1").arg(serviceId);
+            return false;
+        }
+        if (seen.contains(item)) {
+            error = QStringLiteral("Content %1 sent twice").arg(serviceId);
+            return false;
+        }
+        seen.insert(item);
+        named.append({item, sortOrder, active});
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const Named& a, const Named& b) { return a.sortOrder < b.sortOrder; });
+    QList<int> order;
+    for (const Named& entry : named) {
+        order.append(entry.item);
+        stored.active[entry.item] = entry.active;
+    }
+    for (int item : stored.order) {
+        if (!seen.contains(item))
+            order.append(item);
+    }
+    stored.order = order;
+    m_contents.insert(call.account, stored);
+    return true;
+}
+
+QByteArray WebServiceStandIn::storedContentsAnswer(const Call& call)
+{
+    if (call.session.isEmpty() || !m_contents.contains(call.account))
+        return QByteArray();
+    const StoredContents stored = m_contents.value(call.account);
+    const QByteArray base = contentsFixture();
+    QDomDocument document;
+    QList<QDomElement> items;
+    // A fixture changed since: its list wins over what was kept of the old one.
+    if (stored.base != base || !readItems(base, document, items) || items.size() != stored.active.size()) {
+        m_contents.remove(call.account);
+        return QByteArray();
+    }
+    QDomNode results = items.isEmpty() ? QDomNode() : items.first().parentNode();
+    for (const QDomElement& item : items)
+        results.removeChild(item);
+    for (int position = 0; position < stored.order.size(); ++position) {
+        const int index = stored.order.at(position);
+        QDomElement item = items.at(index);
+        setText(member(item, QStringLiteral("sortOrder")), QString::number(position));
+        setText(member(item, QStringLiteral("active")),
+                stored.active.at(index) ? QStringLiteral("true") : QStringLiteral("false"));
+        results.appendChild(item);
+    }
+    return document.toByteArray(-1);
 }
 
 void WebServiceStandIn::readArguments(const QDomElement& method, Call& call, RecordedRequest& record) const
@@ -261,8 +460,10 @@ void WebServiceStandIn::answer(const HttpRequest& request, const Behaviour& beha
                                   || (credentials.value(QStringLiteral("un")).toString() == m_user
                                       && credentials.value(QStringLiteral("pwd")).toString() == m_password));
         if (accepted) {
+            // E-mail addresses name accounts without regard to case.
+            const QString user = credentials.value(QStringLiteral("un")).toString().trimmed().toLower();
             lock.unlock();
-            call.session = openSession();
+            call.session = openSession(user);
             lock.relock();
         } else {
             call.outputCode = LoginFailed;
@@ -275,6 +476,7 @@ void WebServiceStandIn::answer(const HttpRequest& request, const Behaviour& beha
             call.errorMsg = QStringLiteral("Session expired");
         } else {
             call.session = session;
+            call.account = m_sessions.value(session);
             if (call.method == QLatin1String("logoutWS"))
                 m_sessions.remove(session);
         }
@@ -286,7 +488,19 @@ void WebServiceStandIn::answer(const HttpRequest& request, const Behaviour& beha
     if (call.outputCode != 0 && call.errorMsg.isEmpty())
         call.errorMsg = QStringLiteral("Error %1").arg(call.outputCode);
 
-    QByteArray text = fixtureFor(call);
+    if (call.method == QLatin1String("updateContents") && call.outputCode == 0 && answersAsIs(behaviour)) {
+        QString error;
+        if (!updateContents(call, record, error)) {
+            call.outputCode = ContentsRejected;
+            call.errorMsg = error;
+        }
+    }
+
+    QByteArray text;
+    if (call.method == QLatin1String("getContents") && call.fixture.isEmpty())
+        text = storedContentsAnswer(call);
+    if (text.isNull())
+        text = fixtureFor(call);
     if (text.isNull()) {
         response.status = 500;
         call.errorMsg = QStringLiteral("Unknown method");

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMutex>
-#include <QSet>
 #include <QString>
 
 #include "StandInCipher.h"
@@ -21,11 +22,20 @@ class QDomElement;
 // when one is set, and issues a new session token; a request whose
 // sessionToken does not open to a live session is answered with the
 // expired-session code -302. Log-out ends the session.
+//
+// Contents: each account (the user of the request's session) keeps its own
+// copy of the getContents fixture's list for the stand-in's lifetime.
+// updateContents sets the order and the active flags of the contents it
+// names (the others follow in their old order); later getContents answers
+// give that list. Unknown service ids and malformed entries answer
+// ContentsRejected and change nothing. When the getContents fixture itself
+// changes, or a request's behaviour names a fixture, that text is answered.
 class WebServiceStandIn : public StandInService
 {
 public:
     static constexpr int SessionExpired = -302;
     static constexpr int LoginFailed = -301;
+    static constexpr int ContentsRejected = -1;
 
     WebServiceStandIn();
 
@@ -53,6 +63,17 @@ public:
 
 private:
     struct Call;
+    // An account's list: the fixture text it was made from, the positions
+    // of the fixture's items in the account's order, and each item's flag.
+    struct StoredContents {
+        QByteArray base;
+        QList<int> order;
+        QList<bool> active;
+    };
+    QString openSession(const QString& user);
+    QByteArray contentsFixture() const;
+    bool updateContents(const Call& call, const RecordedRequest& record, QString& error);
+    QByteArray storedContentsAnswer(const Call& call);
     QByteArray fixtureFor(const Call& call) const;
     QByteArray fill(QByteArray text, const Call& call) const;
     void readArguments(const QDomElement& method, Call& call, RecordedRequest& record) const;
@@ -63,7 +84,8 @@ private:
     QString m_user;
     QString m_password;
     QHash<QString, int> m_outputCodes;
-    QSet<QString> m_sessions;
+    QHash<QString, QString> m_sessions;  // session token -> account
+    QHash<QString, StoredContents> m_contents;  // account -> its list
     QString m_lastSession;
     int m_sessionCounter = 0;
     QString m_installationId = QStringLiteral("INST-0001");

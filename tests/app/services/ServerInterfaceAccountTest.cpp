@@ -2,12 +2,20 @@
 // service: what each request carries, and each answer's success and error
 // codes.
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <functional>
 
+#include "StandInCipher.h"
 #include "StandInClientFixture.h"
 #include "core/Settings.h"
 
@@ -24,7 +32,103 @@ protected:
     }
 
     RecordedRequest lastCall() const { return server.requests().value(server.requestCount() - 1); }
+
+    // "id+" or "id-" per content of the list the service answers now, in
+    // its order; "error N" when it fails.
+    QStringList listNow()
+    {
+        QSignalSpy lists(client.get(), &ServerInterface::getContentsReceived);
+        client->getContents(1, false);
+        const ControlData reply = next(lists);
+        if (reply.errCode != 0)
+            return {QStringLiteral("error %1").arg(reply.errCode)};
+        QStringList list;
+        for (int i = 0; i < reply.contents.size(); ++i) {
+            const ServerInterface::Content& content = reply.contents.at(i);
+            list << content.serviceId + (content.active ? "+" : "-");
+            EXPECT_EQ(QString::number(i), content.sortOrder) << content.serviceId.toStdString();
+        }
+        return list;
+    }
+
+    // Sends the list ("id+" active, "id-" not) as the library does; the
+    // answer's errCode.
+    int update(const QStringList& list)
+    {
+        ServerInterface::Contents contents;
+        for (const QString& entry : list) {
+            ServerInterface::Content content;
+            content.serviceId = entry.chopped(1);
+            content.productName = QStringLiteral("Nombre ") + content.serviceId;
+            content.active = entry.endsWith(QLatin1Char('+'));
+            contents.append(content);
+        }
+        QSignalSpy updates(client.get(), &ServerInterface::updateContentsReceived);
+        client->updateContents(contents);
+        return next(updates).errCode;
+    }
 };
+
+// Posts an updateContents call written by hand (arguments as XML) under the
+// client's session; the answer's HTTP status and body.
+struct RawAnswer {
+    int status = 0;
+    QByteArray body;
+    QString outputCode() const
+    {
+        return QRegularExpression(QStringLiteral("<outputCode[^>]*>(-?[0-9]+)<"))
+            .match(QString::fromUtf8(body))
+            .captured(1);
+    }
+};
+
+RawAnswer postRaw(const QString& hostAndPort, const QByteArray& body)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(QStringLiteral("http://%1/ws/contentOrderService.php").arg(hostAndPort)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml; charset=utf-8"));
+    QNetworkReply* reply = manager.post(request, body);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    RawAnswer answer;
+    if (finished.wait(5000)) {
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.body = reply->readAll();
+    }
+    delete reply;
+    return answer;
+}
+
+QByteArray updateEnvelope(const QString& arguments)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
+               "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+               "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+               "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body>"
+               "<m:updateContents xmlns:m=\"http://127.0.0.1/ws/contentOrderService.php\">%1</m:updateContents>"
+               "</SOAP-ENV:Body></SOAP-ENV:Envelope>")
+        .arg(arguments)
+        .toUtf8();
+}
+
+QString contentsArray(const QStringList& contents)
+{
+    QString items;
+    for (const QString& content : contents)
+        items += QStringLiteral("<content xsi:type=\"ns1:Content\">%1</content>").arg(content);
+    return QStringLiteral("<contents xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"ns1:Content[%1]\">%2</contents>")
+        .arg(contents.size())
+        .arg(items);
+}
+
+QString content(const QString& serviceId, const QString& sortOrder, const QString& active)
+{
+    return QStringLiteral("<serviceId xsi:type=\"xsd:string\">%1</serviceId>"
+                          "<productName xsi:type=\"xsd:string\">P</productName>"
+                          "<sortOrder xsi:type=\"xsd:string\">%2</sortOrder>"
+                          "<active xsi:type=\"xsd:boolean\">%3</active>")
+        .arg(serviceId, sortOrder, active);
+}
 
 TEST_F(ServerInterfaceAccount, EachOperationSendsItsArgumentsAndReadsItsAnswer)
 {
@@ -269,7 +373,7 @@ TEST_F(ServerInterfaceAccount, ContentsAreFetchedAndSentBackInTheUsersOrder)
     const int update = client->updateContents(mine);
     reply = next(updates);
     EXPECT_EQ(update, reply.seqNum);
-    EXPECT_EQ(0, reply.errCode);
+    EXPECT_EQ(300, reply.errCode);  // the service knows no 103 and refuses the whole list
     const QVariantList sent = lastCall().soapArguments.value(QStringLiteral("contents")).toList();
     ASSERT_EQ(3, sent.size());
     const QStringList order{"102", "101", "103"};
@@ -280,6 +384,119 @@ TEST_F(ServerInterfaceAccount, ContentsAreFetchedAndSentBackInTheUsersOrder)
         EXPECT_EQ(4, entry.size());
     }
     EXPECT_EQ(QStringLiteral("false"), sent.at(1).toMap().value(QStringLiteral("active")).toString());
+}
+
+TEST_F(ServerInterfaceAccount, TheServiceKeepsTheOrderAndFlagsEachUpdateSends)
+{
+    struct Row {
+        const char* name;
+        QStringList sent;
+        int errCode;
+        QStringList answered;  // by the next getContents
+    };
+    EXPECT_EQ((QStringList{"101+", "102+"}), listNow());  // the fixture's
+    const Row rows[] = {
+        {"moved and unticked", {"102+", "101-"}, 0, {"102+", "101-"}},
+        {"ticked again, same order", {"102+", "101+"}, 0, {"102+", "101+"}},
+        {"one named: it comes first", {"101-"}, 0, {"101-", "102+"}},
+        {"nothing named", {}, 0, {"101-", "102+"}},
+        {"an unknown service id", {"102-", "999+"}, 300, {"101-", "102+"}},
+        {"all unticked", {"101-", "102-"}, 0, {"101-", "102-"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.errCode, update(row.sent));
+        EXPECT_EQ(row.answered, listNow());
+    }
+
+    // A behaviour's fixture is answered as it is, and the kept list stays.
+    Behaviour empty;
+    empty.fixture = QStringLiteral("getContents-empty.xml");
+    server.queueBehaviour(empty);
+    EXPECT_EQ(QStringList(), listNow());
+    // An update the client sees fail changes nothing.
+    Behaviour refused;
+    refused.outputCode = -201;
+    server.queueBehaviour(refused);
+    EXPECT_EQ(307, update({"102+", "101+"}));
+    webService->setOutputCode(QStringLiteral("updateContents"), -1);
+    EXPECT_EQ(300, update({"102+", "101+"}));
+    webService->clearOutputCodes();
+    EXPECT_EQ((QStringList{"101-", "102-"}), listNow());
+
+    // Another account has a list of its own; back as Ana, hers is kept,
+    // also after her session has expired.
+    ASSERT_TRUE(logIn(QStringLiteral("otra@example.org"), QStringLiteral("clave")));
+    EXPECT_EQ((QStringList{"101+", "102+"}), listNow());
+    EXPECT_EQ(0, update({"102-", "101+"}));
+    ASSERT_TRUE(logIn(QStringLiteral("ANA@example.org"), QStringLiteral("secreto")));
+    webService->expireAllSessions();
+    EXPECT_EQ((QStringList{"101-", "102-"}), listNow());
+
+    // A new fixture for the list wins over what was kept of the old one.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile original(QStringLiteral(":/standin-fixtures/getContents.xml"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QFile changed(QDir(folder.path()).filePath(QStringLiteral("getContents.xml")));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+    changed.write(original.readAll().replace(">101<", ">105<"));
+    changed.close();
+    webService->setFixtureFolder(folder.path());
+    EXPECT_EQ((QStringList{"105+", "102+"}), listNow());
+    EXPECT_EQ(0, update({"102+", "105-"}));
+    EXPECT_EQ((QStringList{"102+", "105-"}), listNow());
+}
+
+TEST_F(ServerInterfaceAccount, MalformedContentUpdatesAreRefusedAndChangeNothing)
+{
+    const StandInCipher cipher;
+    const QString session =
+        QStringLiteral("<sessionToken xsi:type=\"xsd:string\">%1</sessionToken>")
+            .arg(QString::fromLatin1(cipher.seal(webService->lastIssuedSession().toLatin1())));
+    const QString stale = QStringLiteral("<sessionToken xsi:type=\"xsd:string\">%1</sessionToken>")
+                              .arg(QString::fromLatin1(cipher.seal("session-0-00000000")));
+    struct Row {
+        const char* name;
+        QByteArray body;
+        int status;
+        QString outputCode;  // empty: a SOAP fault
+    };
+    const Row rows[] = {
+        {"sealed as the client does: accepted", updateEnvelope(session + contentsArray({content("102", "0", "true")})),
+         200, "0"},
+        {"order not a number",
+         updateEnvelope(session + contentsArray({content("101", "first", "true"), content("102", "1", "false")})),
+         200, "-1"},
+        {"flag not a boolean", updateEnvelope(session + contentsArray({content("101", "0", "maybe")})), 200, "-1"},
+        {"a service twice",
+         updateEnvelope(session + contentsArray({content("101", "0", "false"), content("101", "1", "false")})), 200,
+         "-1"},
+        {"no service id",
+         updateEnvelope(session + contentsArray({"<sortOrder>0</sortOrder><active>false</active>"})), 200, "-1"},
+        {"contents not a list", updateEnvelope(session + "<contents>101</contents>"), 200, "-1"},
+        {"no contents", updateEnvelope(session), 200, "-1"},
+        {"no session", updateEnvelope(contentsArray({content("101", "0", "false")})), 200, "-1"},
+        {"a session that is not open", updateEnvelope(stale + contentsArray({content("101", "0", "false")})), 200,
+         "-302"},
+        {"a session that does not open",
+         updateEnvelope("<sessionToken>plain</sessionToken>" + contentsArray({content("101", "0", "false")})), 200,
+         "-302"},
+        {"not SOAP", QByteArray("<updateContents><contents/></updateContents>"), 500, QString()},
+        {"not XML", QByteArray("\x01\xff<<"), 500, QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RawAnswer answer = postRaw(server.hostAndPort(), row.body);
+        EXPECT_EQ(row.status, answer.status);
+        if (row.outputCode.isEmpty()) {
+            EXPECT_TRUE(answer.body.contains("SOAP-ENV:Fault")) << answer.body.toStdString();
+        } else {
+            EXPECT_EQ(row.outputCode, answer.outputCode()) << answer.body.toStdString();
+        }
+        // Only the first one changed the list.
+        EXPECT_EQ((QStringList{"102+", "101+"}), listNow());
+    }
 }
 
 TEST_F(ServerInterfaceAccount, BadContentsAnswersKeepTheLastList)
