@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMetaType>
@@ -505,6 +506,9 @@ private:
     int m_getContentsSeqNum = -1;
     int m_lastSearchSeqNum = -1;
     ControlData m_lastContentsData;
+    // The lists of UpdateContents requests not yet answered, by number: a
+    // confirmed one becomes the last list, so the library opens on it.
+    QHash<int, Contents> m_sentContents;
     QString m_pendingNewPassword;
 
     // A log-in that waits for the installation ID (1 or 20), and the

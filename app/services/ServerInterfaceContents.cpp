@@ -67,9 +67,41 @@ int ServerInterface::requestGetContents(int language, int number)
 int ServerInterface::updateContents(const Contents& contents)
 {
     const int seqNum = nextSeqNum();
+    m_sentContents.insert(seqNum, contents);
     addPublicRequest(buildUpdateContentsRequest(seqNum, contents, 1, false));
     return seqNum;
 }
+
+namespace {
+
+// The last list as the service keeps it after an update: the contents sent,
+// in the order sent and with their new flags, then the others as they were.
+ServerInterface::Contents afterUpdate(const ServerInterface::Contents& last, const ServerInterface::Contents& sent)
+{
+    ServerInterface::Contents updated;
+    QSet<QString> named;
+    for (const ServerInterface::Content& content : sent) {
+        if (content.serviceId.isEmpty() || named.contains(content.serviceId))
+            continue;
+        named.insert(content.serviceId);
+        ServerInterface::Content entry = content;
+        for (const ServerInterface::Content& known : last) {
+            if (known.serviceId == content.serviceId) {
+                entry = known;
+                entry.active = content.active;
+                break;
+            }
+        }
+        updated.append(entry);
+    }
+    for (const ServerInterface::Content& content : last) {
+        if (!named.contains(content.serviceId))
+            updated.append(content);
+    }
+    return updated;
+}
+
+} // namespace
 
 void ServerInterface::clearLastContentsData()
 {
@@ -242,6 +274,7 @@ void ServerInterface::responseUpdateContentsReceived(int errCode, int seqNum, in
         int code = 0;
         if (answer.kind() != QtSoapType::Struct || !readText(answer, "sessionToken", sealedToken)
             || !answer[QStringLiteral("outputCode")].toInt(code) || !readText(answer, "errorMsg", errorMsg)) {
+            m_sentContents.remove(seqNum);
             emitLocalError(UpdateContents, seqNum);
             return;
         }
@@ -261,6 +294,9 @@ void ServerInterface::responseUpdateContentsReceived(int errCode, int seqNum, in
             keepSessionToken(seqNum, token);
         }
     }
+    const Contents sent = m_sentContents.take(seqNum);
+    if (errCode == NoError && !m_lastContentsData.contents.isEmpty())
+        m_lastContentsData.contents = afterUpdate(m_lastContentsData.contents, sent);
     ControlData data(UpdateContents);
     data.seqNum = seqNum;
     data.errCode = errCode;

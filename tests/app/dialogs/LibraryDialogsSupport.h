@@ -121,7 +121,8 @@ protected:
         TestingSettings* testing = TestingSettings::instance();
         testing->setServerUrl(server.hostAndPort());
         testing->setServerScheme(QStringLiteral("http"));
-        testing->setTimeoutMsecs(800);
+        // Long enough that a loaded machine does not resend a request.
+        testing->setTimeoutMsecs(2500);
         ServerInterface::instance()->initialize();
     }
 

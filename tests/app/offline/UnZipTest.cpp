@@ -371,7 +371,12 @@ TEST(UnZipTest, ReadsArchivesOfTheZipCommand)
             zip.usePassword("wrong");
             const QString wrong = dir.filePath("wrong");
             EXPECT_EQ(UnZip::Skip, zip.extractTo(wrong));
-            EXPECT_EQ((std::map<QString, QByteArray>{}), filesBelow(wrong));
+            // The one-byte password check passes a wrong password for about
+            // one archive in 256 (zip picks its headers at random); only the
+            // CRC then refuses an entry, and an empty entry has none to fail.
+            auto extracted = filesBelow(wrong);
+            extracted.erase("contents/empty");
+            EXPECT_EQ((std::map<QString, QByteArray>{}), extracted);
             zip.usePassword(password);
         }
         const QString out = dir.filePath("out" + password);

@@ -406,6 +406,14 @@ TEST_F(ServerInterfaceAccount, TheServiceKeepsTheOrderAndFlagsEachUpdateSends)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.errCode, update(row.sent));
+        // The client's last list follows a confirmed update before any new
+        // answer, keeping what the service said of each content.
+        QStringList last;
+        for (const ServerInterface::Content& content : client->lastContentsData().contents) {
+            last << content.serviceId + (content.active ? "+" : "-");
+            EXPECT_FALSE(content.productName.startsWith(QStringLiteral("Nombre ")));
+        }
+        EXPECT_EQ(row.answered, last);
         EXPECT_EQ(row.answered, listNow());
     }
 
