@@ -297,8 +297,9 @@ std::vector<Dictionary*> DictionaryConfiguration::getDictionariesByXPath(const s
         selected.push_back(dictionary);
         names.push_back(dictionary->getName());
     }
-    logMessage(getLogger(), OVX_LOG_INFO, "DictionaryConfiguration::getDictionariesByXPath",
-               " xpath query[%s] dictionaryList is [%s]", xpath.c_str(), StringUtils::join(names, ",").c_str());
+    if (logAccepts(OVX_LOG_INFO))
+        logMessage(getLogger(), OVX_LOG_INFO, "DictionaryConfiguration::getDictionariesByXPath",
+                   " xpath query[%s] dictionaryList is [%s]", xpath.c_str(), StringUtils::join(names, ",").c_str());
     return selected;
 }
 
