@@ -279,11 +279,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-signals:
-    // A menu entry asked for a dialog that this build does not have yet;
-    // `dialog` is the dialog's class name.
-    void menuDialogRequested(const QString& dialog);
-
 public slots:
 
     // Menu (MainWindowMenu.cpp).
@@ -369,6 +364,11 @@ protected:
     void normalSizeRestored() override;
 
 private:
+    // Runs a settings dialog of the menu modally and then brings the
+    // log-in form, the tray texts and the search view up to date.
+    template <class Dialog>
+    void runSettingsDialog();
+
     // Construction (MainWindow.cpp).
     void createTitleButtons();
     void createFrameMenuButtons();
@@ -438,9 +438,6 @@ private:
     class QPushButton* menuAnchorButton() const;
     class QPushButton* menuPressedButton() const;
     void hideMainMenu();
-    // Runs a settings dialog of the menu (or asks for it) and then brings
-    // the log-in form, the tray texts and the search view up to date.
-    void runSettingsDialog(const QString& dialog);
     void openSitePage(const QString& base, const QString& path);
 
     // Result tabs and look-ups (MainWindowTabs.cpp).

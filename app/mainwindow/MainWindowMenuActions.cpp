@@ -11,6 +11,12 @@
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "dialogs/AboutWindow.h"
+#include "dialogs/ChangePasswordWindow.h"
+#include "dialogs/LibraryWindow.h"
+#include "dialogs/MyAccountWindow.h"
+#include "dialogs/ProxyWindow.h"
+#include "dialogs/ResultsWindow.h"
+#include "dialogs/SettingsWindow.h"
 #include "dialogs/TermsConditionsWindow.h"
 #include "mainwindow/QCustomMainMenu.h"
 #include "services/Analytics.h"
@@ -96,54 +102,13 @@ void MainWindow::slotMenuAbout()
     dialog.exec();
 }
 
-// Dialogs that this build does not have yet are asked for by name; whoever
-// provides them answers the signal while it is emitted, modally.
-void MainWindow::slotMenuMyAccount()
-{
-    queueEvent("UI.Menu.MyAccount");
-    AppLog::instance()->system()->info("Menu: MyAccountWindow requested");
-    emit menuDialogRequested(QStringLiteral("MyAccountWindow"));
-}
-
-void MainWindow::slotMenuChangePassword()
-{
-    queueEvent("UI.Menu.ChangePassword");
-    AppLog::instance()->system()->info("Menu: ChangePasswordWindow requested");
-    emit menuDialogRequested(QStringLiteral("ChangePasswordWindow"));
-}
-
-void MainWindow::slotMenuContents()
-{
-    queueEvent("UI.Menu.Contents");
-    runSettingsDialog(QStringLiteral("LibraryWindow"));
-}
-
-void MainWindow::slotMenuSettings()
-{
-    queueEvent("UI.Menu.Settings");
-    runSettingsDialog(QStringLiteral("SettingsWindow"));
-}
-
-void MainWindow::slotMenuResults()
-{
-    queueEvent("UI.Menu.Results");
-    runSettingsDialog(QStringLiteral("ResultsWindow"));
-}
-
-void MainWindow::slotMenuConnectionOptions()
-{
-    queueEvent("UI.Menu.ConnectionOptions");
-    AppLog::instance()->system()->info("Menu: ProxyWindow requested");
-    emit menuDialogRequested(QStringLiteral("ProxyWindow"));
-    slotRefreshProxySettings();
-}
-
-void MainWindow::runSettingsDialog(const QString& dialog)
+template <class Dialog>
+void MainWindow::runSettingsDialog()
 {
     Settings* settings = Settings::instance();
     const int captureCombo = settings->captureCombo();
-    AppLog::instance()->system()->info(QStringLiteral("Menu: %1 requested").arg(dialog));
-    emit menuDialogRequested(dialog);
+    Dialog dialog(this);
+    dialog.exec();
     fillLoginForm();
     settings->save();
     slotClearPassword();
@@ -151,6 +116,48 @@ void MainWindow::runSettingsDialog(const QString& dialog)
         retranslateTrayTexts();
         refreshSearchView();
     }
+}
+
+void MainWindow::slotMenuMyAccount()
+{
+    queueEvent("UI.Menu.MyAccount");
+    MyAccountWindow dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::slotMenuChangePassword()
+{
+    queueEvent("UI.Menu.ChangePassword");
+    ChangePasswordWindow dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::slotMenuContents()
+{
+    queueEvent("UI.Menu.Contents");
+    runSettingsDialog<LibraryWindow>();
+}
+
+void MainWindow::slotMenuSettings()
+{
+    queueEvent("UI.Menu.Settings");
+    runSettingsDialog<SettingsWindow>();
+}
+
+void MainWindow::slotMenuResults()
+{
+    queueEvent("UI.Menu.Results");
+    runSettingsDialog<ResultsWindow>();
+}
+
+void MainWindow::slotMenuConnectionOptions()
+{
+    queueEvent("UI.Menu.ConnectionOptions");
+    {
+        ProxyWindow dialog(this);
+        dialog.exec();
+    }
+    slotRefreshProxySettings();
 }
 
 void MainWindow::slotMenuHowto()

@@ -94,12 +94,16 @@ protected:
     // output goes to files named after the returned process id.
     pid_t start(const std::vector<std::string>& args, const std::map<std::string, QString>& extra = {})
     {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
         auto all = m_env;
         for (const auto& entry : extra)
             all[entry.first] = entry.second;
+        // Ours replace inherited ones: with a name twice, the first counts.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            if (!all.count(entry.substr(0, entry.find('='))))
+                env.push_back(entry);
+        }
         for (const auto& entry : all)
             env.push_back(entry.first + "=" + entry.second.toStdString());
         const std::string out = path("cwd/../out").toStdString();

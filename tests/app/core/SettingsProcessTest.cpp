@@ -1,6 +1,8 @@
 #include "core/MessageCipher.h"
 #include "core/Settings.h"
 
+#include "FreshProcess.h"
+
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
@@ -10,11 +12,14 @@
 #include <gtest/gtest.h>
 
 // Cases that need a fresh process: a system locale chosen before Qt first
-// reads it, and no application object yet.
+// reads it, and no application object yet. Each runs alone in a new copy of
+// the test program.
 
 TEST(SettingsProcess, DatesDoNotDependOnTheLocale)
 {
-    // Qt reads the system locale once, on first use; this test runs first.
+    if (!FreshProcess::inside())
+        return FreshProcess::runCurrentTest();
+    // Qt reads the system locale once, on first use; nothing has read it yet.
     qputenv("LC_ALL", "de_DE.UTF-8");
     ASSERT_EQ(QLocale::system().name(), QString("de_DE"));
     QTemporaryDir dir;
@@ -47,6 +52,8 @@ TEST(SettingsProcess, DatesDoNotDependOnTheLocale)
 // The store may be created before the GUI, or in a program without one.
 TEST(SettingsProcess, WindowPlaceFallsBackToFixedDefaultsWithoutScreen)
 {
+    if (!FreshProcess::inside())
+        return FreshProcess::runCurrentTest();
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
     Settings early;
     EXPECT_EQ(early.mainWindowXPosition(), 0);

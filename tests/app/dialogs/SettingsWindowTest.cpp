@@ -10,6 +10,8 @@
 #include "capture/AutoRun.h"
 #include "capture/OrvantisHooks.h"
 #include "core/Language.h"
+#include "core/Settings.h"
+#include "core/SystemUtils.h"
 #include "dialogs/SettingsWindow.h"
 #include "offline/ManagerOffline.h"
 #include "services/Analytics.h"
@@ -313,6 +315,49 @@ TEST_F(SettingsWindowTest, AContentListFailureWhileOpenIsToldAndClosesTheDialog)
         // The user's choices were not applied.
         EXPECT_FALSE(Settings::instance()->autoRun());
         EXPECT_TRUE(mainWindow.calls.isEmpty());
+    }
+}
+
+// A contents answer that arrives while the dialog is open is kept only by a
+// corporate installation, merged into its stored list.
+TEST_F(SettingsWindowTest, AContentListAnswerIsMergedIntoTheStoredListOnlyWhenCorporate)
+{
+    ASSERT_TRUE(logIn());
+    auto content = [](const char* id, bool active) {
+        ServerInterface::Content c;
+        c.serviceId = QString::fromLatin1(id);
+        c.productName = QStringLiteral("Guardado ") + c.serviceId;
+        c.active = active;
+        return c;
+    };
+    struct Row {
+        bool corporate;
+        QStringList ids;       // the stored list afterwards
+        bool firstActive;
+        bool requested;
+    };
+    // The answer holds 101 and 102.
+    for (const Row& row : {Row{false, {"101", "999"}, false, false}, Row{true, {"101", "102"}, false, true}}) {
+        SCOPED_TRACE(row.corporate);
+        if (row.corporate)
+            becomeCorporate();
+        Settings* settings = Settings::instance();
+        settings->setLanguage(Language::Spanish);
+        settings->setLanguageContents(Language::English);
+        settings->setContents({content("101", false), content("999", true)});
+        setHasRequestedSettingsCorporate(false);
+        SettingsWindow dialog(&mainWindow);
+        QSignalSpy answered(ServerInterface::instance(), &ServerInterface::getContentsReceived);
+        ServerInterface::instance()->getContents(Language::Spanish, false);
+        ASSERT_TRUE(answered.wait(10000));
+        QStringList ids;
+        for (const ServerInterface::Content& c : settings->contents())
+            ids << c.serviceId;
+        EXPECT_EQ(ids, row.ids);
+        // A known content keeps its own active flag.
+        EXPECT_EQ(settings->contents().at(0).active, row.firstActive);
+        EXPECT_EQ(hasRequestedSettingsCorporate(), row.requested);
+        EXPECT_EQ(settings->languageContents(), row.corporate ? Language::Spanish : Language::English);
     }
 }
 

@@ -41,6 +41,7 @@
 #include "mainwindow/QCustomMainMenu.h"
 #include "mainwindow/QCustomMainMenuItem.h"
 #include "platform/UrlOpener.h"
+#include "services/ServerInterface.h"
 
 namespace {
 
@@ -552,51 +553,73 @@ TEST_F(MainMenuTest, SitePagesFollowTheInterfaceLanguage)
     }
 }
 
+// Answers every modal dialog as it opens, after letting `whileOpen` act
+// on it, and notes its class.
+class ModalCloser
+{
+public:
+    explicit ModalCloser(QWidget* expectedParent)
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this, expectedParent] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened << modal->metaObject()->className();
+                EXPECT_EQ(modal->parentWidget(), expectedParent);
+                if (whileOpen)
+                    whileOpen(modal);
+                modal->done(0);
+            }
+        });
+        timer.start();
+    }
+
+    QStringList opened;
+    std::function<void(QDialog*)> whileOpen;
+
+private:
+    QTimer timer;
+};
+
 TEST_F(MainMenuTest, DialogEntriesOpenTheirDialogs)
 {
     window->showLoggedInUi();
-    QSignalSpy requested(window, &MainWindow::menuDialogRequested);
-    // Dialogs of this build are answered as they open.
-    QStringList opened;
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            opened << modal->metaObject()->className();
-            EXPECT_EQ(modal->parentWidget(), window);
-            static_cast<QDialog*>(modal)->done(0);
-        }
-    });
-    closer.start();
+    ModalCloser closer(window);
+    const int dialogsBefore = window->findChildren<QDialog*>().size();
     const struct {
         int entry;
         const char* event;
         const char* dialog;
-        bool requested;  // asked for by name: not in this build yet
     } rows[] = {
-        { Menu::submenuAvisoLegal, "UI.Menu.TermsConditions", "TermsConditionsWindow", false },
-        { Menu::submenuAcercaDe, "UI.Menu.About", "AboutWindow", false },
-        { Menu::submenuMisDatos, "UI.Menu.MyAccount", "MyAccountWindow", true },
-        { Menu::submenuContrasena, "UI.Menu.ChangePassword", "ChangePasswordWindow", true },
-        { Menu::submenuBiblioteca, "UI.Menu.Contents", "LibraryWindow", true },
-        { Menu::submenuPreferencias, "UI.Menu.Settings", "SettingsWindow", true },
-        { Menu::submenuConexion, "UI.Menu.ConnectionOptions", "ProxyWindow", true },
+        { Menu::submenuAvisoLegal, "UI.Menu.TermsConditions", "TermsConditionsWindow" },
+        { Menu::submenuAcercaDe, "UI.Menu.About", "AboutWindow" },
+        { Menu::submenuMisDatos, "UI.Menu.MyAccount", "MyAccountWindow" },
+        { Menu::submenuContrasena, "UI.Menu.ChangePassword", "ChangePasswordWindow" },
+        { Menu::submenuPreferencias, "UI.Menu.Settings", "SettingsWindow" },
+        { Menu::submenuConexion, "UI.Menu.ConnectionOptions", "ProxyWindow" },
+        // Last: its contents request outlives it, and every open dialog
+        // that takes contents replies answers the failed one.
+        { Menu::submenuBiblioteca, "UI.Menu.Contents", "LibraryWindow" },
     };
+    // The results dialog has no entry; its slot opens it the same way.
+    window->slotMenuResults();
+    EXPECT_EQ(closer.opened, QStringList({ "ResultsWindow" }));
+    QSignalSpy contentsReplies(ServerInterface::instance(), &ServerInterface::getContentsReceived);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.dialog);
-        opened.clear();
-        requested.clear();
+        closer.opened.clear();
         const qint64 from = logSize();
         clickEntry(row.entry);
-        if (row.requested) {
-            ASSERT_EQ(requested.count(), 1);
-            EXPECT_EQ(requested.at(0).at(0).toString(), QString(row.dialog));
-        } else {
-            EXPECT_EQ(requested.count(), 0);
-            EXPECT_EQ(opened, QStringList({ row.dialog }));
-        }
+        EXPECT_EQ(closer.opened, QStringList({ row.dialog }));
+        // Closed and destroyed when the entry's slot returns.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(window->findChildren<QDialog*>().size(), dialogsBefore);
         EXPECT_EQ(eventsSince(from), QStringList({ row.event }));
     }
+    // No server here: the library's request fails after the library has gone,
+    // and nothing is left open.
+    EXPECT_TRUE(contentsReplies.count() > 0 || contentsReplies.wait(30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(MainMenuTest, SettingsFollowUpRefreshesTheLogInFormAndTheTray)
@@ -605,13 +628,12 @@ TEST_F(MainMenuTest, SettingsFollowUpRefreshesTheLogInFormAndTheTray)
     auto* password = find<QLineEdit>("lineEditLoginPassword");
     Settings* settings = Settings::instance();
     settings->setCaptureCombo(1);
-    // The settings dialog changes the capture combination while it is open.
-    QObject::connect(window, &MainWindow::menuDialogRequested, window, [&](const QString& dialog) {
-        if (dialog == "SettingsWindow")
-            settings->setCaptureCombo(3);
-    });
+    // The combination changes while the settings dialog is open.
+    ModalCloser closer(window);
+    closer.whileOpen = [&](QDialog*) { settings->setCaptureCombo(3); };
     password->setText("secreto");
     clickEntry(Menu::submenuPreferencias);
+    EXPECT_EQ(closer.opened, QStringList({ "SettingsWindow" }));
     EXPECT_TRUE(password->text().isEmpty());
     EXPECT_EQ(settings->captureCombo(), 3);
     // Saved: the file holds the new combination.
