@@ -492,7 +492,7 @@ TEST_F(TrainedModelsTest, JointTablesAnswerAsEachTable)
         }
         lists.push_back(std::move(trigrams));
     }
-    lists.push_back(TrigramReader::trigramsOf("\xC3\x91and\xC3\xBA \xC3\x80\xC3\x89 \xE2\x82\xAC \xFF\xFE \xC3 x\xE2\x82 y"));
+    lists.push_back(TrigramReader::trigramsOf("\xC3\x91" "and\xC3\xBA \xC3\x80\xC3\x89 \xE2\x82\xAC \xFF\xFE \xC3 x\xE2\x82 y"));
     lists.push_back({"abc"});
     std::size_t differing = 0;
     std::size_t unseen = 0;
@@ -563,8 +563,9 @@ TEST_F(TrainedModelsTest, SharedModelsAreJoinedWhenPrepared)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_NE(nullptr, joint);
-    if (joint)
+    if (joint) {
         EXPECT_EQ(shared->size(), joint->tableCount());
+    }
     LanguageDetector detector(models, SharedLanguageModels::kDetectedLanguages);
     EXPECT_EQ(alone, detector.detect(sentence));
     detector.dispose();
