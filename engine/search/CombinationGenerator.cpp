@@ -48,8 +48,9 @@ std::vector<std::string> CombinationGenerator::generate(IDictionary* stopWords)
     std::vector<std::string> combinations;
     if (!preWord.empty())
         combinations = generateCombinations(preContext, preWord);
-    const std::string joined = StringUtils::join(combinations, "||");
-    logMessage(getLogger(), OVX_LOG_INFO, kFunction, "resulting combinations[%s]", joined.c_str());
+    if (logAccepts(OVX_LOG_INFO))
+        logMessage(getLogger(), OVX_LOG_INFO, kFunction, "resulting combinations[%s]",
+                   StringUtils::join(combinations, "||").c_str());
     logFramed(kFunction, "END OF COMBINATIONS GENERATION", 36);
     return combinations;
 }

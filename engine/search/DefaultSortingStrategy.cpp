@@ -16,6 +16,8 @@ void logLine(const char* text)
 
 void logList(const char* label, const IndexEntryList& entries)
 {
+    if (!logAccepts(OVX_LOG_INFO))
+        return;
     logMessage(getLogger(), OVX_LOG_INFO, kFunction, "%s[%s]", label,
                IndexEntry::listToString(entries).c_str());
 }

@@ -89,6 +89,9 @@ std::string Dictionary::parse(std::string definition, std::string entry)
 std::list<SearchResultItem> Dictionary::findByIndex(std::string index)
 {
     const std::string raw = findByIndexRaw(index);
+    // Nothing found gives no item: the parsing is only for the log.
+    if (raw.empty() && !logAccepts(OVX_LOG_INFO) && !logAccepts(OVX_LOG_DEFINITIONS))
+        return std::list<SearchResultItem>();
     const std::string path = store->getPath();
     logMessage(getLogger(), OVX_LOG_INFO, "DefinitionTableSearch::findByIndex", "definition before parsing[%s]",
                raw.c_str());

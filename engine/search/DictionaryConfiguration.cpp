@@ -79,12 +79,11 @@ DictionaryConfiguration::DictionaryConfiguration(const std::vector<std::string>&
 {
     if (folders.empty())
         throw ZeltoException("No dictionary folder given");
-    xmlHelper = createXmlHelper();
+    xmlHelper.reset(new XmlHelper(fileName, getFirstPath()));
     try {
         reload();
     } catch (...) {
         clear();
-        delete xmlHelper;
         throw;
     }
 }
@@ -93,12 +92,6 @@ DictionaryConfiguration::~DictionaryConfiguration()
 {
     clear();
     document.reset();
-    delete xmlHelper;
-}
-
-XmlHelper* DictionaryConfiguration::createXmlHelper()
-{
-    return new XmlHelper(fileName, getFirstPath());
 }
 
 void DictionaryConfiguration::reload()
@@ -119,14 +112,10 @@ void DictionaryConfiguration::clear()
 
 void DictionaryConfiguration::deleteRepositories()
 {
-    delete repositoryCollection;
-    repositoryCollection = nullptr;
-    delete directRepository;
-    directRepository = nullptr;
-    delete stemsRepository;
-    stemsRepository = nullptr;
-    delete alternativesRepository;
-    alternativesRepository = nullptr;
+    repositoryCollection.reset();
+    directRepository.reset();
+    stemsRepository.reset();
+    alternativesRepository.reset();
 }
 
 void DictionaryConfiguration::registerDictionary(const std::string& id, std::unique_ptr<Dictionary> dictionary)
@@ -192,13 +181,13 @@ void DictionaryConfiguration::load(const pugi::xml_document& source)
     }
     registerDictionary(kDefaultId, std::unique_ptr<Dictionary>(createDefaultDictionary()));
 
-    repositoryCollection = new RepositoryCollection();
-    directRepository = new DirectIndexesRepository();
-    alternativesRepository = new AlternativesRepository(asInterfaces(configured));
-    stemsRepository = new StemsRepository(asInterfaces(stems), asInterfaces(configured));
-    repositoryCollection->add(directRepository);
-    repositoryCollection->add(stemsRepository);
-    repositoryCollection->add(alternativesRepository);
+    repositoryCollection.reset(new RepositoryCollection());
+    directRepository.reset(new DirectIndexesRepository());
+    alternativesRepository.reset(new AlternativesRepository(asInterfaces(configured)));
+    stemsRepository.reset(new StemsRepository(asInterfaces(stems), asInterfaces(configured)));
+    repositoryCollection->add(directRepository.get());
+    repositoryCollection->add(stemsRepository.get());
+    repositoryCollection->add(alternativesRepository.get());
 }
 
 Dictionary* DictionaryConfiguration::createStemsDictionary(const std::string& id, const std::string& language)
@@ -297,8 +286,9 @@ std::vector<Dictionary*> DictionaryConfiguration::getDictionariesByXPath(const s
         selected.push_back(dictionary);
         names.push_back(dictionary->getName());
     }
-    logMessage(getLogger(), OVX_LOG_INFO, "DictionaryConfiguration::getDictionariesByXPath",
-               " xpath query[%s] dictionaryList is [%s]", xpath.c_str(), StringUtils::join(names, ",").c_str());
+    if (logAccepts(OVX_LOG_INFO))
+        logMessage(getLogger(), OVX_LOG_INFO, "DictionaryConfiguration::getDictionariesByXPath",
+                   " xpath query[%s] dictionaryList is [%s]", xpath.c_str(), StringUtils::join(names, ",").c_str());
     return selected;
 }
 
@@ -329,7 +319,7 @@ const std::map<std::string, Dictionary*>& DictionaryConfiguration::getRegistry()
 
 RepositoryCollection* DictionaryConfiguration::getRepositoryCollection() const
 {
-    return repositoryCollection;
+    return repositoryCollection.get();
 }
 
 void checkStatus()

@@ -87,7 +87,6 @@ public:
     float getConfigurationVersion() const;
 
 protected:
-    virtual XmlHelper* createXmlHelper();
     Dictionary* createStemsDictionary(const std::string& id, const std::string& language);
 
     // Below version 1 the unfiltered query; from version 1 on the filtered
@@ -102,17 +101,18 @@ private:
     void deleteRepositories();
 
     std::set<std::string> languages;
-    RepositoryCollection* repositoryCollection = nullptr;
-    DirectIndexesRepository* directRepository = nullptr;
-    StemsRepository* stemsRepository = nullptr;
-    AlternativesRepository* alternativesRepository = nullptr;
+    // The collection holds the three repositories without owning them.
+    std::unique_ptr<RepositoryCollection> repositoryCollection;
+    std::unique_ptr<DirectIndexesRepository> directRepository;
+    std::unique_ptr<StemsRepository> stemsRepository;
+    std::unique_ptr<AlternativesRepository> alternativesRepository;
     std::unique_ptr<pugi::xml_document> document;
     std::map<std::string, Dictionary*> dictionaries;
     // Owns every dictionary the registry holds or once held.
     std::vector<std::unique_ptr<Dictionary>> owned;
     std::string fileName;
-    XmlHelper* xmlHelper = nullptr;
     std::vector<std::string> folders;
+    std::unique_ptr<XmlHelper> xmlHelper;
 };
 
 // Logs every registered dictionary whose data file is missing, then a

@@ -10,7 +10,7 @@
 
 IndexEntry::IndexEntry(std::string word_, std::string entry_, bool lowered_, bool primitive_,
                        int levenshtein_, bool alternative_, std::string kind_,
-                       IAppendToResultStrategy* strategy_)
+                       std::unique_ptr<IAppendToResultStrategy> strategy_)
     : word(std::move(word_))
     , entry(std::move(entry_))
     , lowered(lowered_)
@@ -20,33 +20,33 @@ IndexEntry::IndexEntry(std::string word_, std::string entry_, bool lowered_, boo
     , entryLength(foldedLength(primitive ? word : entry))
     , alternative(alternative_)
     , kind(std::move(kind_))
-    , strategy(strategy_)
+    , strategy(std::move(strategy_))
 {
 }
 
 IndexEntry IndexEntry::makeDirect(const std::string& w)
 {
-    return IndexEntry(w, w, false, true, 0, false, "direct", new IndexAppendToResultStrategy());
+    return IndexEntry(w, w, false, true, 0, false, "direct", std::unique_ptr<IAppendToResultStrategy>(new IndexAppendToResultStrategy()));
 }
 
 IndexEntry IndexEntry::makeDirectLower(const std::string& w)
 {
     const std::string lower = StringUtils::toLowerCase(w);
-    return IndexEntry(lower, lower, true, true, 0, false, "directLower", new IndexAppendToResultStrategy());
+    return IndexEntry(lower, lower, true, true, 0, false, "directLower", std::unique_ptr<IAppendToResultStrategy>(new IndexAppendToResultStrategy()));
 }
 
 IndexEntry IndexEntry::makeAlternative(const std::string& w, const std::string& alternativeText,
                                    const std::string& dictionaryName)
 {
     return IndexEntry(w, alternativeText, false, true, 0, true, "alternative",
-                      new AlternativesAppendToResultStrategy(dictionaryName));
+                      std::unique_ptr<IAppendToResultStrategy>(new AlternativesAppendToResultStrategy(dictionaryName)));
 }
 
 IndexEntry IndexEntry::makeAlternativeLower(const std::string& w, const std::string& alternativeText,
                                         const std::string& dictionaryName)
 {
     return IndexEntry(StringUtils::toLowerCase(w), alternativeText, true, true, 0, true, "alternativeLower",
-                      new AlternativesAppendToResultStrategy(dictionaryName));
+                      std::unique_ptr<IAppendToResultStrategy>(new AlternativesAppendToResultStrategy(dictionaryName)));
 }
 
 IndexEntry IndexEntry::makeStem(const std::string& w, const std::string& lemma, const std::string& language)
@@ -54,7 +54,7 @@ IndexEntry IndexEntry::makeStem(const std::string& w, const std::string& lemma, 
     const std::string lower = StringUtils::toLowerCase(w);
     // The distance is taken on the combination as typed, capitals included.
     return IndexEntry(lower, lemma, lower != w, false, levenshteinDistance(w, lemma), false, "stem",
-                      new StemAppendToResultStrategy(language));
+                      std::unique_ptr<IAppendToResultStrategy>(new StemAppendToResultStrategy(language)));
 }
 
 IndexEntry::IndexEntry(const IndexEntry& other)
@@ -71,20 +71,7 @@ IndexEntry::IndexEntry(const IndexEntry& other)
 {
 }
 
-IndexEntry::IndexEntry(IndexEntry&& other) noexcept
-    : word(std::move(other.word))
-    , entry(std::move(other.entry))
-    , lowered(other.lowered)
-    , numWords(other.numWords)
-    , primitive(other.primitive)
-    , levenshtein(other.levenshtein)
-    , entryLength(other.entryLength)
-    , alternative(other.alternative)
-    , kind(std::move(other.kind))
-    , strategy(other.strategy)
-{
-    other.strategy = nullptr;
-}
+IndexEntry::IndexEntry(IndexEntry&& other) noexcept = default;
 
 IndexEntry& IndexEntry::operator=(const IndexEntry& other)
 {
@@ -95,29 +82,9 @@ IndexEntry& IndexEntry::operator=(const IndexEntry& other)
     return *this;
 }
 
-IndexEntry& IndexEntry::operator=(IndexEntry&& other) noexcept
-{
-    if (this != &other) {
-        word = std::move(other.word);
-        entry = std::move(other.entry);
-        lowered = other.lowered;
-        numWords = other.numWords;
-        primitive = other.primitive;
-        levenshtein = other.levenshtein;
-        entryLength = other.entryLength;
-        alternative = other.alternative;
-        kind = std::move(other.kind);
-        delete strategy;
-        strategy = other.strategy;
-        other.strategy = nullptr;
-    }
-    return *this;
-}
+IndexEntry& IndexEntry::operator=(IndexEntry&& other) noexcept = default;
 
-IndexEntry::~IndexEntry()
-{
-    delete strategy;
-}
+IndexEntry::~IndexEntry() = default;
 
 void IndexEntry::run(std::vector<SearchResultItem>& results, DictionarySet dictionaries, int limit) const
 {
@@ -141,7 +108,7 @@ bool IndexEntry::equals(const IndexEntry& other) const
 {
     if (entry != other.entry || strategy == nullptr)
         return false;
-    return strategy->equals(other.strategy);
+    return strategy->equals(other.strategy.get());
 }
 
 int IndexEntry::countWords(const std::string& text)

@@ -2,6 +2,7 @@
 
 #include "DictionarySet.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
     int getEntryLength() const { return entryLength; }
     bool isAlternative() const { return alternative; }
     const std::string& getKind() const { return kind; }
-    const IAppendToResultStrategy* getStrategy() const { return strategy; }
+    const IAppendToResultStrategy* getStrategy() const { return strategy.get(); }
 
     // 0 for "", else 1 plus the white-space bytes of the trimmed text (each
     // blank of a run counts).
@@ -59,7 +60,7 @@ public:
 
 private:
     IndexEntry(std::string word, std::string entry, bool lowered, bool primitive, int levenshtein,
-               bool alternative, std::string kind, IAppendToResultStrategy* strategy);
+               bool alternative, std::string kind, std::unique_ptr<IAppendToResultStrategy> strategy);
 
     std::string word;
     std::string entry;
@@ -70,7 +71,7 @@ private:
     int entryLength;
     bool alternative;
     std::string kind;
-    IAppendToResultStrategy* strategy;
+    std::unique_ptr<IAppendToResultStrategy> strategy;
 };
 
 // Entries in the order they were made; the order is the sort's last

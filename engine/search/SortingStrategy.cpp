@@ -19,9 +19,10 @@ void SortingStrategy::removeDupplicateEntries(IndexEntryList& entries)
         if (found != kept.end()) {
             for (std::size_t k : found->second) {
                 if (candidate.equals(entries[k])) {
-                    logMessage(getLogger(), OVX_LOG_INFO, "SortingStrategy::removeDupplicateEntries",
-                               "removing entry, because found as equivalent: [%s]",
-                               candidate.toString().c_str());
+                    if (logAccepts(OVX_LOG_INFO))
+                        logMessage(getLogger(), OVX_LOG_INFO, "SortingStrategy::removeDupplicateEntries",
+                                   "removing entry, because found as equivalent: [%s]",
+                                   candidate.toString().c_str());
                     duplicate = true;
                 }
             }

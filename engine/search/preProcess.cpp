@@ -8,6 +8,7 @@
 #include <re2/re2.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -84,6 +85,31 @@ const Row kApostropheRows[] = {
     {"<w>'\\s", "<w> ' "},
     {"<w>'$", "<w> '"},
 };
+
+// The mark table by first byte, for separating marks in one pass.
+struct MarkReplacements
+{
+    const char* oneByte[256] = {};
+    const char* afterC2[256] = {};
+};
+
+const MarkReplacements& markReplacements()
+{
+    static const MarkReplacements table = [] {
+        MarkReplacements made;
+        for (const Row& row : kMarkTable) {
+            const unsigned char first = static_cast<unsigned char>(row.first[0]);
+            if (std::strlen(row.first) == 1)
+                made.oneByte[first] = row.second;
+            else if (std::strlen(row.first) == 2 && first == 0xC2)
+                made.afterC2[static_cast<unsigned char>(row.first[1])] = row.second;
+            else
+                throw std::logic_error("a mark of another form");
+        }
+        return made;
+    }();
+    return table;
+}
 
 const std::string& frameLine()
 {
@@ -200,17 +226,24 @@ preProcess::Parts preProcess::finish(const std::string& word, std::string before
 
 std::string preProcess::normalizePiece(std::string text, bool isWord)
 {
+    // A pattern runs only on a text holding the characters it needs: most
+    // pieces hold none of them.
     const Patterns& p = patterns();
-    text = StringUtils::regexReplaceAllCompiled(text, " ", p.lineFeedReturn);
-    text = StringUtils::regexReplaceAllCompiled(text, " ", p.returnLineFeed);
+    if (text.find('\n') != std::string::npos)
+        text = StringUtils::regexReplaceAllCompiled(text, " ", p.lineFeedReturn);
+    if (text.find('\r') != std::string::npos)
+        text = StringUtils::regexReplaceAllCompiled(text, " ", p.returnLineFeed);
     if (isWord)
         text = StringUtils::normalizeQuotes(text);
-    text = StringUtils::regexReplaceAllCompiled(text, " \\1 ", p.angle);
+    if (text.find_first_of("<>") != std::string::npos)
+        text = StringUtils::regexReplaceAllCompiled(text, " \\1 ", p.angle);
     if (isWord) {
         text = separateMarks(text);
-        text = StringUtils::regexReplaceAllCompiled(text, "'", p.blankApostrophe);
+        if (text.find('\'') != std::string::npos)
+            text = StringUtils::regexReplaceAllCompiled(text, "'", p.blankApostrophe);
     }
-    text = StringUtils::regexReplaceAllCompiled(text, "\\1", p.enclosedInApostrophes);
+    if (!text.empty() && text[0] == '\'')
+        text = StringUtils::regexReplaceAllCompiled(text, "\\1", p.enclosedInApostrophes);
     return StringUtils::trim(text);
 }
 
@@ -218,9 +251,24 @@ std::string preProcess::separateMarks(const std::string& text)
 {
     if (isSingleMark(text))
         return text;
-    std::string out = text;
-    for (const Row& row : kMarkTable)
-        out = StringUtils::replaceAll(out, row.first, row.second);
+    // One pass does what the table's rows do one after another: each mark is
+    // one character (one byte, or two from 0xC2 on) and no replacement holds
+    // another row's mark or can join bytes into one.
+    const MarkReplacements& marks = markReplacements();
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (const char* replacement = marks.oneByte[byte]) {
+            out += replacement;
+        } else if (byte == 0xC2 && i + 1 < text.size()
+                   && marks.afterC2[static_cast<unsigned char>(text[i + 1])]) {
+            out += marks.afterC2[static_cast<unsigned char>(text[i + 1])];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
     return out;
 }
 
@@ -250,6 +298,9 @@ void preProcess::splitApostrophes(std::string& word, std::string& before, std::s
 
 void preProcess::separateApostrophes(std::string& text)
 {
+    // Every row matches an apostrophe.
+    if (text.find('\'') == std::string::npos)
+        return;
     for (const Row& row : kApostropheRows)
         text = StringUtils::regexReplaceAll(text, row.second, row.first);
 }
@@ -259,15 +310,29 @@ std::string preProcess::joinNumbers(const std::string& text)
     const Patterns& p = patterns();
     std::vector<std::string> tokens = StringUtils::split(text, " ");
     for (std::string& token : tokens) {
+        // The four patterns match a slash.
+        if (token.find('/') == std::string::npos)
+            continue;
         token = StringUtils::regexReplaceAllCompiled(token, " \\1 ", p.slash);
         token = StringUtils::regexReplaceAllCompiled(token, "\\1/\\2", p.markerSlashNumber);
         token = StringUtils::regexReplaceAllCompiled(token, "\\1/\\2", p.numberSlashMarker);
         token = StringUtils::regexReplaceAllCompiled(token, "\\1/\\2", p.numberSlashNumber);
     }
     std::string joined = StringUtils::join(tokens, " ");
-    for (const Row& row : kNumberJoins)
-        joined = StringUtils::regexReplaceAll(joined, row.second, row.first);
-    return StringUtils::trim(joined);
+    // All rows but the last match a digit; the last makes each run of blanks
+    // one blank.
+    const std::size_t lastRow = sizeof kNumberJoins / sizeof kNumberJoins[0] - 1;
+    if (joined.find_first_of("0123456789") != std::string::npos) {
+        for (std::size_t i = 0; i < lastRow; ++i)
+            joined = StringUtils::regexReplaceAll(joined, kNumberJoins[i].second, kNumberJoins[i].first);
+    }
+    std::string single;
+    single.reserve(joined.size());
+    for (char c : joined) {
+        if (c != ' ' || single.empty() || single.back() != ' ')
+            single += c;
+    }
+    return StringUtils::trim(single);
 }
 
 std::string preProcess::joinWordAndContext(const std::string& word, const std::string& context)

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+class CompactKeyMap;
+class JointTransitions;
+
 // The rules of a compact transition table (see the model trainer): the rows
 // of the followers seen, one shared value per context and prefix for the
 // followers not seen, and the characters that end some trigram. Answers a
@@ -18,6 +21,10 @@ namespace CompactTransitions {
 std::string markerKey();
 extern const char kFormat[];
 
+// Where the last UTF-8 sequence of the text starts (its last lead byte), as
+// the trainer splits a follower into prefix and character.
+std::size_t lastCharacterStart(const char* text, std::size_t size);
+
 // A look-up of one row: true with its value when the table holds it.
 using RowLookUp = std::function<bool(const std::string& key, double& value)>;
 
@@ -25,8 +32,7 @@ using RowLookUp = std::function<bool(const std::string& key, double& value)>;
 double resolve(const RowLookUp& row, const std::string& trigram, const std::string& next, double missing);
 
 // A compact table held in memory: rows are added as read, then finish()
-// lays them out for look-ups (open addressing over one block of keys, so
-// that a look-up touches few cache lines).
+// lays them out for look-ups (CompactKeyMap).
 class Table
 {
 public:
@@ -45,14 +51,14 @@ public:
     std::size_t size() const;
 
 private:
-    class KeyMap;
+    friend class ::JointTransitions;
 
     // The rule for a follower without a row of its own.
     double unseenTransition(const std::string& trigram, const std::string& next, double missing) const;
 
-    std::unique_ptr<KeyMap> seen;
-    std::unique_ptr<KeyMap> unseen;
-    std::unique_ptr<KeyMap> alphabet;
+    std::unique_ptr<CompactKeyMap> seen;
+    std::unique_ptr<CompactKeyMap> unseen;
+    std::unique_ptr<CompactKeyMap> alphabet;
 };
 
 }  // namespace CompactTransitions

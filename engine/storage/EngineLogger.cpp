@@ -194,8 +194,15 @@ void logMessage(EngineLogger* logger, int level, const char* function, const cha
     writeLogLine(buffer, logger, level, function);
 }
 
+bool logAccepts(int level)
+{
+    return accepts(getLogger()->level(), level);
+}
+
 void logFramed(const char* function, const char* title, std::size_t width)
 {
+    if (!logAccepts(OVX_LOG_INFO))
+        return;
     const std::string rule(width, '=');
     logMessage(getLogger(), OVX_LOG_INFO, function, "%s", rule.c_str());
     logMessage(getLogger(), OVX_LOG_INFO, function, "%s", title);

@@ -49,6 +49,10 @@ void finalizeLogger();
 void logMessage(EngineLogger* logger, int level, const char* function, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
+// True when the process-wide logger writes lines of `level`: callers check
+// it before building a costly message.
+bool logAccepts(int level);
+
 // Logs `title` at OVX_LOG_INFO between two rules of `width` '=' signs.
 void logFramed(const char* function, const char* title, std::size_t width);
 // "true" or "false", as the log writes a flag.

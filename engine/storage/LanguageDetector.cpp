@@ -1,5 +1,6 @@
 #include "LanguageDetector.h"
 
+#include "JointTransitions.h"
 #include "LanguageModel.h"
 #include "SharedLanguageModels.h"
 #include "rankLanguages.h"
@@ -38,6 +39,7 @@ LanguageDetector::~LanguageDetector()
 
 void LanguageDetector::dispose()
 {
+    joint.reset();
     models.reset();
     shared = false;
 }
@@ -46,5 +48,7 @@ std::string LanguageDetector::detect(const std::string& text)
 {
     if (!models && shared)
         models = SharedLanguageModels::get(sharedFolder, sharedLanguages);
-    return rankLanguages(models.get(), text, kRankedLanguages);
+    if (!joint && shared)
+        joint = SharedLanguageModels::joint(models);
+    return rankLanguages(models.get(), text, kRankedLanguages, joint.get());
 }

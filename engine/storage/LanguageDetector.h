@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class JointTransitions;
 class LanguageModel;
 
 // Ranks the languages of its models for a text.
@@ -34,6 +35,8 @@ public:
 
 private:
     std::shared_ptr<std::vector<LanguageModel*>> models;
+    // The shared models' joined tables, once made.
+    std::shared_ptr<const JointTransitions> joint;
     std::string sharedFolder;
     std::string sharedLanguages;
     bool shared = false;

@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -42,6 +43,16 @@ const CompactTransitions::Table* ReadOnlyTokyoPersistence::tableWhenRead()
         return table;
     std::unique_lock<std::mutex> lock(readingAccess);
     readingDone.wait(lock, [this] { return !reading; });
+    return inMemory.load(std::memory_order_acquire);
+}
+
+const CompactTransitions::Table* ReadOnlyTokyoPersistence::transitionsWhenRead(const std::atomic<bool>& abandon)
+{
+    if (!compact)
+        return nullptr;
+    std::unique_lock<std::mutex> lock(readingAccess);
+    while (reading && !abandon.load())
+        readingDone.wait_for(lock, std::chrono::milliseconds(5));
     return inMemory.load(std::memory_order_acquire);
 }
 

@@ -49,6 +49,10 @@ public:
     bool transitionsInMemory() const { return inMemory.load() != nullptr; }
     // Waits until the reading thread is done.
     void waitForTransitions();
+    // The compact transition table in memory, once read (waiting for the
+    // reading, or until `abandon` is set); null when there is none. It
+    // lives as long as this.
+    const CompactTransitions::Table* transitionsWhenRead(const std::atomic<bool>& abandon);
 
 private:
     double lookUp(ISearch* table, LookUpMemo& memo, const std::string& key, double missing);

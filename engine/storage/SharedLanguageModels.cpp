@@ -1,7 +1,11 @@
 #include "SharedLanguageModels.h"
 
+#include "JointTransitions.h"
 #include "LanguageModel.h"
+#include "ReadOnlyTokyoPersistence.h"
 #include "loadLanguageModels.h"
+
+#include <atomic>
 
 #include <map>
 #include <mutex>
@@ -26,11 +30,25 @@ std::thread& preparing()
     return thread;
 }
 
+// Set while close() stops the preparing thread.
+std::atomic<bool>& abandonPreparing()
+{
+    static std::atomic<bool> abandon{false};
+    return abandon;
+}
+
 void waitForPreparing()
 {
     const std::lock_guard<std::mutex> lock(preparingMutex());
     if (preparing().joinable())
         preparing().join();
+}
+
+void stopPreparing()
+{
+    abandonPreparing() = true;
+    waitForPreparing();
+    abandonPreparing() = false;
 }
 
 std::mutex& mutex()
@@ -39,9 +57,15 @@ std::mutex& mutex()
     return access;
 }
 
-std::map<std::pair<std::string, std::string>, std::shared_ptr<Models>>& kept()
+struct Kept
 {
-    static std::map<std::pair<std::string, std::string>, std::shared_ptr<Models>> models;
+    std::shared_ptr<Models> models;
+    std::shared_ptr<const JointTransitions> joint;
+};
+
+std::map<std::pair<std::string, std::string>, Kept>& kept()
+{
+    static std::map<std::pair<std::string, std::string>, Kept> models;
     return models;
 }
 
@@ -52,6 +76,31 @@ void deleteModels(Models* models)
     for (LanguageModel* model : *models)
         delete model;
     delete models;
+}
+
+// Joins the transition tables of `models` once all are read, and keeps the
+// joint beside them.
+void join(const std::shared_ptr<Models>& models)
+{
+    const std::atomic<bool>& abandon = abandonPreparing();
+    std::vector<const CompactTransitions::Table*> tables;
+    for (LanguageModel* model : *models) {
+        auto* persistence = dynamic_cast<ReadOnlyTokyoPersistence*>(model ? model->persistence : nullptr);
+        const CompactTransitions::Table* table = persistence ? persistence->transitionsWhenRead(abandon) : nullptr;
+        if (!table)
+            return;
+        tables.push_back(table);
+    }
+    if (tables.empty() || tables.size() > JointTransitions::kMostTables)
+        return;
+    std::shared_ptr<const JointTransitions> joint(new JointTransitions(tables, abandon));
+    if (!joint->complete())
+        return;
+    const std::lock_guard<std::mutex> lock(mutex());
+    for (auto& entry : kept()) {
+        if (entry.second.models == models)
+            entry.second.joint = joint;
+    }
 }
 
 }  // namespace
@@ -66,22 +115,33 @@ std::string modelsFolder(const std::string& dictionaryFolder)
 
 void prepare(const std::string& dictionaryFolder)
 {
-    waitForPreparing();
+    stopPreparing();
     const std::string folder = modelsFolder(dictionaryFolder);
     const std::lock_guard<std::mutex> lock(preparingMutex());
     preparing() = std::thread([folder] {
         try {
-            get(folder, kDetectedLanguages);
+            join(get(folder, kDetectedLanguages));
         } catch (...) {
-            // The first detection tries again and reports it.
+            // The first detection tries again and reports it; without the
+            // joint tables each table answers on its own, alike.
         }
     });
+}
+
+std::shared_ptr<const JointTransitions> joint(const std::shared_ptr<Models>& models)
+{
+    const std::lock_guard<std::mutex> lock(mutex());
+    for (const auto& entry : kept()) {
+        if (entry.second.models == models)
+            return entry.second.joint;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<Models> get(const std::string& folder, const std::string& languages)
 {
     const std::lock_guard<std::mutex> lock(mutex());
-    std::shared_ptr<Models>& models = kept()[std::make_pair(folder, languages)];
+    std::shared_ptr<Models>& models = kept()[std::make_pair(folder, languages)].models;
     if (!models)
         models = std::shared_ptr<Models>(loadLanguageModels(folder, languages), deleteModels);
     return models;
@@ -89,8 +149,8 @@ std::shared_ptr<Models> get(const std::string& folder, const std::string& langua
 
 void close()
 {
-    waitForPreparing();
-    std::map<std::pair<std::string, std::string>, std::shared_ptr<Models>> dropped;
+    stopPreparing();
+    std::map<std::pair<std::string, std::string>, Kept> dropped;
     {
         const std::lock_guard<std::mutex> lock(mutex());
         dropped.swap(kept());

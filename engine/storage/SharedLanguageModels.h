@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class JointTransitions;
 class LanguageModel;
 
 // The language models the engine's searches share: opened at the first
@@ -25,10 +26,15 @@ std::string modelsFolder(const std::string& dictionaryFolder);
 // The models of `languages` (codes separated by blanks) under the models
 // folder `folder`, opened at the first call for that folder and list.
 std::shared_ptr<Models> get(const std::string& folder, const std::string& languages);
+// The compact transition tables of `models` (as get() gave them) joined,
+// once prepare() has made them; null before, or when some model has no
+// compact table.
+std::shared_ptr<const JointTransitions> joint(const std::shared_ptr<Models>& models);
 // Opens the detected languages' models under `dictionaryFolder` on a thread
-// of its own, so that the first search with a context finds them ready.
+// of its own, so that the first search with a context finds them ready,
+// then joins their transition tables (see JointTransitions).
 void prepare(const std::string& dictionaryFolder);
-// Drops the kept models (after waiting for prepare()); they close once no
+// Drops the kept models (after stopping prepare()); they close once no
 // detector holds them.
 void close();
 

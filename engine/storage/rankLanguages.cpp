@@ -2,7 +2,9 @@
 
 #include "DecimalText.h"
 #include "IReadOnlyLDPersistence.h"
+#include "JointTransitions.h"
 #include "LanguageModel.h"
+#include "ReadOnlyTokyoPersistence.h"
 #include "StringUtils.h"
 #include "TrigramReader.h"
 #include "splitAll.h"
@@ -11,17 +13,17 @@
 #include <cmath>
 #include <utility>
 
-double scoreTrigrams(const std::vector<std::string>& trigrams, IReadOnlyLDPersistence& model)
+namespace {
+
+// The score of a text of `count` trigrams from its first trigram's value and
+// its transitions, added in the text's order: the same sum as one look-up at
+// a time.
+double scoreOf(double init, const std::vector<double>& values, std::size_t trigrams)
 {
-    if (trigrams.empty())
-        return 0.0;
-    double sum = model.init(trigrams.front());
-    // Added in the text's order: the same sum as one look-up at a time.
-    std::vector<double> values;
-    model.transitions(trigrams, values);
+    double sum = init;
     for (double value : values)
         sum += value;
-    const unsigned count = static_cast<unsigned>(trigrams.size());
+    const unsigned count = static_cast<unsigned>(trigrams);
     const double score = std::exp(sum / count) / 0.2;
     // A table value that is not a number must not upset the ranking's order.
     if (std::isnan(score))
@@ -29,8 +31,20 @@ double scoreTrigrams(const std::vector<std::string>& trigrams, IReadOnlyLDPersis
     return score > 1.0 ? 1.0 : score;
 }
 
+}  // namespace
+
+double scoreTrigrams(const std::vector<std::string>& trigrams, IReadOnlyLDPersistence& model)
+{
+    if (trigrams.empty())
+        return 0.0;
+    const double init = model.init(trigrams.front());
+    std::vector<double> values;
+    model.transitions(trigrams, values);
+    return scoreOf(init, values, trigrams.size());
+}
+
 std::string rankLanguages(const std::vector<LanguageModel*>* models, const std::string& text,
-                          const std::string& languages)
+                          const std::string& languages, const JointTransitions* joint)
 {
     if (!models)
         return std::string();
@@ -40,13 +54,20 @@ std::string rankLanguages(const std::vector<LanguageModel*>* models, const std::
         trigram = StringUtils::toLowerCase(trigram);
 
     const std::vector<std::string> wanted = splitAll(languages, " ");
+    // The joint tables answer every model's transitions with one look-up.
+    std::vector<std::vector<double>> together;
+    const bool joined = joint && joint->tableCount() == models->size() && !trigrams.empty()
+                        && joint->transitions(trigrams, ReadOnlyTokyoPersistence::kMissingTransition, together);
     std::vector<std::pair<double, std::string>> scores;
-    for (LanguageModel* model : *models) {
+    for (std::size_t m = 0; m < models->size(); ++m) {
+        LanguageModel* model = (*models)[m];
         if (!model || !model->persistence)
             continue;
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), model->language) == wanted.end())
             continue;
-        scores.emplace_back(scoreTrigrams(trigrams, *model->persistence), model->language);
+        const double score = joined ? scoreOf(model->persistence->init(trigrams.front()), together[m], trigrams.size())
+                                    : scoreTrigrams(trigrams, *model->persistence);
+        scores.emplace_back(score, model->language);
     }
     // Higher score first; equal scores by descending code.
     std::sort(scores.begin(), scores.end(),

@@ -62,6 +62,9 @@ TEST(PreProcess, NormalisesWordAndContext)
         {"x", "(a) <w>; b!", "x||( a ) <w> ; b !"},
         {"x", "a\u00A0b\tc <w>", "x||a b c <w>"},
         {"x", "a<b <w>", "x||a < b <w>"},
+        {"x", "\u00BFqu\u00E9 <w>? \u00ABb\u00BB", "x||\u00BF qu\u00E9 <w> ? \u00AB b \u00BB"},
+        // A stray lead byte before a two-byte mark.
+        {"x", "\xC2\u00BF <w>", "x||\xC2 \u00BF <w>"},
         // Numbers joined across "/", "\" and "-", also to the word's place.
         {"casa", "la <w> - 3 (vieja)", "casa||la <w>-3 ( vieja )"},
         {"nota", "ver 5 \\ 6 y <w>", "nota||ver 5\\6 y <w>"},

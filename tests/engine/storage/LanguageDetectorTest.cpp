@@ -1,6 +1,8 @@
 #include "Abstention.h"
 #include "DecimalText.h"
+#include "CompactTransitions.h"
 #include "IReadOnlyLDPersistence.h"
+#include "JointTransitions.h"
 #include "LanguageDetector.h"
 #include "LanguageDetectorWrapper.h"
 #include "LanguageModel.h"
@@ -15,7 +17,10 @@
 #include "loadLanguageModels.h"
 #include "rankLanguages.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -451,6 +456,121 @@ TEST_F(TrainedModelsTest, CompactTablesAnswerAsFullTables)
         EXPECT_EQ(rankLanguages(&fullModels, text, ""), rankLanguages(&compactModels, text, ""));
     delete fullModels[0];
     delete compactModels[0];
+}
+
+// The tables of all languages joined answer each language as its own table:
+// through a text's transitions, followers never seen, odd bytes; a text
+// holding a NUL byte is left to the tables. Rankings are the same with them.
+TEST_F(TrainedModelsTest, JointTablesAnswerAsEachTable)
+{
+    std::unique_ptr<std::vector<LanguageModel*>> models(loadLanguageModels(modelsFolder(), "es en ca"));
+    std::atomic<bool> never{false};
+    std::vector<const CompactTransitions::Table*> tables;
+    std::vector<ReadOnlyTokyoPersistence*> persistences;
+    for (LanguageModel* model : *models) {
+        auto* persistence = dynamic_cast<ReadOnlyTokyoPersistence*>(model->persistence);
+        ASSERT_NE(nullptr, persistence);
+        persistences.push_back(persistence);
+        tables.push_back(persistence->transitionsWhenRead(never));
+        ASSERT_NE(nullptr, tables.back());
+    }
+    const JointTransitions joint(tables, never);
+    ASSERT_TRUE(joint.complete());
+    ASSERT_EQ(models->size(), joint.tableCount());
+
+    std::vector<std::vector<std::string>> lists;
+    for (const char* language : {"en", "es", "ca"}) {
+        std::vector<std::string> trigrams = TrigramReader::trigramsOf(fixtureText(std::string(language) + ".txt"));
+        for (std::string& trigram : trigrams)
+            trigram = StringUtils::toLowerCase(trigram);
+        // The same contexts with followers they may never have had.
+        for (std::size_t i = 1; i < trigrams.size() && i < 400; ++i) {
+            const std::string stem = trigrams[i].substr(0, trigrams[i].size() - 1);
+            lists.push_back({trigrams[i - 1], stem + "q"});
+            lists.push_back({trigrams[i - 1], stem + "\xC3\xB1"});
+            lists.push_back({trigrams[i - 1], ""});
+        }
+        lists.push_back(std::move(trigrams));
+    }
+    lists.push_back(TrigramReader::trigramsOf("\xC3\x91" "and\xC3\xBA \xC3\x80\xC3\x89 \xE2\x82\xAC \xFF\xFE \xC3 x\xE2\x82 y"));
+    lists.push_back({"abc"});
+    std::size_t differing = 0;
+    std::size_t unseen = 0;
+    for (const std::vector<std::string>& trigrams : lists) {
+        std::vector<std::vector<double>> together;
+        ASSERT_TRUE(joint.transitions(trigrams, ReadOnlyTokyoPersistence::kMissingTransition, together));
+        ASSERT_EQ(tables.size(), together.size());
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            std::vector<double> alone;
+            persistences[t]->transitions(trigrams, alone);
+            differing += alone != together[t];
+            for (double value : alone)
+                unseen += value != ReadOnlyTokyoPersistence::kMissingTransition;
+        }
+    }
+    EXPECT_EQ(0u, differing);
+    EXPECT_GT(unseen, 0u);
+
+    std::vector<std::vector<double>> untouched;
+    EXPECT_FALSE(joint.transitions({"a", std::string("b\0c", 3)}, -8.0, untouched));
+    EXPECT_TRUE(untouched.empty());
+
+    for (const char* text : {"This evening we are going to see a film at the cinema with some friends.",
+                             "Demà al matí anirem a la platja amb els nens i la seva àvia.", "a\0b c d"}) {
+        const std::string sentence = text == std::string("a\0b c d") ? std::string("a\0b c d", 8) : text;
+        EXPECT_EQ(rankLanguages(models.get(), sentence, ""), rankLanguages(models.get(), sentence, "", &joint));
+        EXPECT_EQ(rankLanguages(models.get(), sentence, "es en"),
+                  rankLanguages(models.get(), sentence, "es en", &joint));
+    }
+    std::atomic<bool> abandoned{true};
+    EXPECT_FALSE(JointTransitions(tables, abandoned).complete());
+    for (LanguageModel* model : *models)
+        delete model;
+}
+
+// The engine's shared models get their joint tables on the preparing thread;
+// detections answer alike before and after.
+TEST_F(TrainedModelsTest, SharedModelsAreJoinedWhenPrepared)
+{
+    // Models of every detected language (some from another language's text:
+    // only the mechanics count here).
+    FixtureDir folder;
+    const std::pair<const char*, const char*> trained[] = {{"en", "en"}, {"es", "es"}, {"ca", "ca"}, {"pt", "es"},
+                                                           {"fr", "ca"}, {"de", "en"}, {"it", "es"}};
+    for (const auto& languageAndText : trained) {
+        ModelTrainer trainer;
+        trainer.addText(fixtureText(std::string(languageAndText.second) + ".txt"));
+        std::string error;
+        ASSERT_TRUE(trainer.write(folder.path() + "/models", languageAndText.first, error)) << error;
+    }
+    const std::string models = folder.path() + "/models/";
+
+    SharedLanguageModels::close();
+    const std::string sentence = "Tomorrow I have to get up very early because my flight leaves.";
+    std::string alone;
+    {
+        LanguageDetector detector(loadLanguageModels(models, SharedLanguageModels::kDetectedLanguages));
+        alone = detector.detect(sentence);
+    }
+    SharedLanguageModels::prepare(folder.path());
+    const std::shared_ptr<SharedLanguageModels::Models> shared =
+        SharedLanguageModels::get(models, SharedLanguageModels::kDetectedLanguages);
+    // A generous wait: the joining runs on a thread of its own.
+    std::shared_ptr<const JointTransitions> joint;
+    for (int i = 0; i < 6000 && !joint; ++i) {
+        joint = SharedLanguageModels::joint(shared);
+        if (!joint)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(nullptr, joint);
+    if (joint) {
+        EXPECT_EQ(shared->size(), joint->tableCount());
+    }
+    LanguageDetector detector(models, SharedLanguageModels::kDetectedLanguages);
+    EXPECT_EQ(alone, detector.detect(sentence));
+    detector.dispose();
+    SharedLanguageModels::close();
+    EXPECT_EQ(nullptr, SharedLanguageModels::joint(shared));
 }
 
 // A detector over the engine's shared models opens nothing until it is

@@ -4,7 +4,12 @@
 //   searchHtml/captured   a few thousand searches as the application makes
 //                         them (limit 999, no source, both flags), each word
 //                         with its context sentence; median, 99th percentile
-//                         and slowest call as counters
+//                         and slowest call as counters. They start once the
+//                         language models are ready: the engine is first
+//                         initialised anew, and the searches of the next two
+//                         seconds, while the models are read on a thread of
+//                         their own, are reported on their own (the first
+//                         one waits for them)
 //   searchHtml/typed      the same words without a context
 //   stemLookUp/<lang>     one look-up in a stems automaton of the folder
 //   getDetectedLanguage   the language of one sentence, a different one each
@@ -130,6 +135,10 @@ bool parseOptions(int argc, char** argv, Options& options)
 struct Figures
 {
     double firstInitialiseMs = 0;
+    // The searches with a context right after an initialise, while the
+    // models are being read: the first one's time, and all of them.
+    double firstWithContextMs = 0;
+    std::vector<double> whileModelsLoad;
     double residentAfterInitialiseMb = 0;
     double residentAfterSearchesMb = 0;
     std::map<std::string, std::vector<double>> searchTimes;  // last run of each search benchmark
@@ -161,6 +170,22 @@ void searchHtml(benchmark::State& state, const std::string& name, const std::vec
     std::size_t next = 0;
     std::size_t found = 0;
     std::size_t errors = 0;
+    if (withContext) {
+        // The models are read after each initialise: the searches of that
+        // time are counted apart from those measured below.
+        Orvantis::finalize();
+        Orvantis::initialize(logFolder, dictionaryFolder);
+        const Clock::time_point ready = Clock::now() + std::chrono::seconds(2);
+        figures.whileModelsLoad.clear();
+        for (std::size_t i = 0; Clock::now() < ready; ++i) {
+            const SampleWords::Search& search = (*searches)[i % searches->size()];
+            const Clock::time_point start = Clock::now();
+            std::string page = Orvantis::searchHtml(ZeltoKeys::contentKey, search.word, search.context, 999, "", 1, 1);
+            figures.whileModelsLoad.push_back(millisecondsSince(start));
+            benchmark::DoNotOptimize(page);
+        }
+        figures.firstWithContextMs = figures.whileModelsLoad.empty() ? 0.0 : figures.whileModelsLoad.front();
+    }
     for (auto _ : state) {
         const SampleWords::Search& search = (*searches)[next++ % searches->size()];
         const Clock::time_point start = Clock::now();
@@ -231,6 +256,13 @@ void printSummary()
     std::printf("\nSummary over %s\n", dictionaryFolder.c_str());
     std::printf("  first initialise        %8.2f ms    (target < 200 ms)\n", figures.firstInitialiseMs);
     std::printf("  resident after it       %8.1f MB    (target < 50 MB)\n", figures.residentAfterInitialiseMb);
+    if (!figures.whileModelsLoad.empty()) {
+        const auto over = std::count_if(figures.whileModelsLoad.begin(), figures.whileModelsLoad.end(),
+                                        [](double ms) { return ms > 5.0; });
+        std::printf("  while the models load   first search with a context %.2f ms; %zu searches in the first "
+                    "2 s after initialise, %ld over 5 ms (not in the figures below)\n",
+                    figures.firstWithContextMs, figures.whileModelsLoad.size(), static_cast<long>(over));
+    }
     for (const auto& search : figures.searchTimes) {
         const auto over = std::count_if(search.second.begin(), search.second.end(), [](double ms) { return ms > 5.0; });
         std::printf("  %-22s  median %6.3f ms (target < 2 ms), 99th percentile %7.3f ms (target < 10 ms), "

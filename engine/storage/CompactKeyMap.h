@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A key given as up to three pieces, so that look-ups build no string.
+struct KeyPieces
+{
+    const char* data[3];
+    std::size_t size[3];
+    std::size_t count;
+
+    std::size_t total() const
+    {
+        std::size_t sum = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            sum += size[i];
+        return sum;
+    }
+
+    // FNV-1a, 64 bits, over the pieces' bytes.
+    uint64_t hash() const
+    {
+        uint64_t hash = 1469598103934665603ull;
+        for (std::size_t p = 0; p < count; ++p) {
+            for (std::size_t i = 0; i < size[p]; ++i) {
+                hash ^= static_cast<unsigned char>(data[p][i]);
+                hash *= 1099511628211ull;
+            }
+        }
+        return hash;
+    }
+};
+
+// Keys to 64-bit payloads, for the language models' tables held in memory:
+// open addressing over places of 32 bytes, each with the key's hash, its
+// bytes (keys longer than a place holds lie in one block beside, the place
+// giving where) and its payload, so that most look-ups touch one cache line.
+// Rows are added, then finish() lays them out; only then can it be asked.
+class CompactKeyMap
+{
+public:
+    CompactKeyMap() = default;
+    ~CompactKeyMap();
+    CompactKeyMap(const CompactKeyMap&) = delete;
+    CompactKeyMap& operator=(const CompactKeyMap&) = delete;
+
+    void add(const char* key, std::size_t size, uint64_t payload);
+    void finish();
+
+    // Brings the key's first place towards the cache.
+    void prefetch(uint64_t hash) const
+    {
+        if (places)
+            __builtin_prefetch(&places[hash & mask]);
+    }
+
+    bool find(const KeyPieces& key, uint64_t& payload) const { return find(key, key.hash(), payload); }
+    bool find(const KeyPieces& key, uint64_t hash, uint64_t& payload) const
+    {
+        if (!places)
+            return false;
+        const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+        const std::size_t size = key.total();
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Place& place = places[at];
+            if (place.length == kEmpty)
+                return false;
+            if (place.hash != tag)
+                continue;
+            const char* stored = place.key;
+            std::size_t storedSize = place.length;
+            if (place.length == kLong) {
+                uint32_t where[2];
+                __builtin_memcpy(where, place.key, sizeof where);
+                stored = keys.data() + where[0];
+                storedSize = where[1];
+            }
+            if (storedSize == size && equalTo(key, stored)) {
+                payload = place.payload;
+                return true;
+            }
+        }
+    }
+
+    // Every row once finished, in no particular order.
+    void forEach(const std::function<void(const char* key, std::size_t size, uint64_t payload)>& visit) const;
+    // How many rows it holds.
+    std::size_t size() const { return count; }
+
+private:
+    static const uint8_t kEmpty = 0xFF;
+    static const uint8_t kLong = 0xFE;
+    static const std::size_t kInline = 19;
+
+    struct Row
+    {
+        uint32_t offset;
+        uint32_t length;
+        uint64_t payload;
+    };
+
+    struct alignas(32) Place
+    {
+        uint32_t hash = 0;
+        uint8_t length = kEmpty;
+        char key[kInline] = {};
+        uint64_t payload = 0;
+    };
+    static_assert(sizeof(Place) == 32, "a place is half a cache line");
+
+    static bool equalTo(const KeyPieces& key, const char* stored)
+    {
+        for (std::size_t p = 0; p < key.count; ++p) {
+            // Pieces are a few bytes: compared in place rather than by a call.
+            for (std::size_t i = 0; i < key.size[p]; ++i) {
+                if (stored[i] != key.data[p][i])
+                    return false;
+            }
+            stored += key.size[p];
+        }
+        return true;
+    }
+
+    void makePlaces(std::size_t size);
+
+    std::vector<Row> rows;
+    std::string keys;
+    // The places in memory of their own: large tables ask for huge pages,
+    // so that a look-up seldom misses the address translation cache too.
+    Place* places = nullptr;
+    std::size_t placeCount = 0;
+    std::size_t mask = 0;
+    std::size_t count = 0;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CompactKeyMap;
+namespace CompactTransitions {
+class Table;
+}
+
+// The compact transition tables of several languages joined into one: a
+// detection looks up the same keys in every language's table, and here one
+// look-up answers for all of them, so that a text costs a few cache misses
+// per trigram rather than a few per trigram and language. Each language is
+// answered exactly as its own table answers.
+class JointTransitions
+{
+public:
+    // The most tables it joins.
+    static const std::size_t kMostTables = 32;
+
+    // Joins `tables` (at most kMostTables, none null), in that order; gives
+    // up, leaving it empty, once `abandon` is set.
+    JointTransitions(const std::vector<const CompactTransitions::Table*>& tables,
+                     const std::atomic<bool>& abandon);
+    ~JointTransitions();
+
+    JointTransitions(const JointTransitions&) = delete;
+    JointTransitions& operator=(const JointTransitions&) = delete;
+
+    // False when it was abandoned.
+    bool complete() const { return done; }
+    std::size_t tableCount() const { return tables; }
+
+    // What CompactTransitions::Table::transitions answers for the text's
+    // trigrams, for each table in order (values[t] one value fewer than
+    // trigrams). False, leaving the values as they were, for a trigram
+    // holding a NUL byte: the tables then answer one by one.
+    bool transitions(const std::vector<std::string>& trigrams, double missing,
+                     std::vector<std::vector<double>>& values) const;
+
+private:
+    // Joins one map of each table: a key's payload gives the tables holding
+    // it (a bit each) and where their values start in `into`.
+    void join(const std::vector<const CompactKeyMap*>& maps, CompactKeyMap& joined, std::vector<double>* into,
+              const std::atomic<bool>& abandon);
+
+    std::size_t tables = 0;
+    bool done = false;
+    std::unique_ptr<CompactKeyMap> seen;
+    std::unique_ptr<CompactKeyMap> unseen;
+    std::unique_ptr<CompactKeyMap> alphabet;
+    std::vector<double> seenValues;
+    std::vector<double> unseenValues;
+};
