@@ -28,7 +28,34 @@ std::string markerKey()
     return std::string("\0format", 7);
 }
 
+std::string packedRowsKey()
+{
+    return std::string("\0packed", 7);
+}
+
 namespace {
+
+const char kPackMark[] = {'Z', 'C', 'T', '1'};
+
+void appendNumber(std::string& out, uint64_t number, std::size_t bytes)
+{
+    for (std::size_t i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((number >> (8 * i)) & 0xFF));
+}
+
+uint64_t numberAt(const char* at, std::size_t bytes)
+{
+    uint64_t number = 0;
+    for (std::size_t i = 0; i < bytes; ++i)
+        number |= uint64_t(static_cast<unsigned char>(at[i])) << (8 * i);
+    return number;
+}
+
+uint64_t checksum(const char* data, std::size_t size)
+{
+    const KeyPieces whole{{data}, {size}, 1};
+    return whole.hash();
+}
 
 const char kAlphabetPrefix[] = {'\0', 'a'};
 const char kUnseenPrefix[] = {'\0', 'u'};
@@ -78,18 +105,65 @@ Table::Table()
 
 Table::~Table() = default;
 
+std::string packRows(const std::vector<std::pair<std::string, std::string>>& rows)
+{
+    std::string packed(kPackMark, sizeof kPackMark);
+    appendNumber(packed, rows.size(), 4);
+    for (const auto& row : rows) {
+        appendNumber(packed, row.first.size(), 4);
+        packed += row.first;
+        appendNumber(packed, payloadOf(DecimalText::parse(row.second.data(), row.second.size())), 8);
+    }
+    appendNumber(packed, checksum(packed.data(), packed.size()), 8);
+    return packed;
+}
+
+bool Table::addPacked(const char* packed, std::size_t size)
+{
+    const std::size_t head = sizeof kPackMark + 4;
+    if (!packed || size < head + 8 || std::memcmp(packed, kPackMark, sizeof kPackMark) != 0)
+        return false;
+    const std::size_t body = size - 8;
+    if (checksum(packed, body) != numberAt(packed + body, 8))
+        return false;
+    const uint64_t count = numberAt(packed + sizeof kPackMark, 4);
+    std::size_t at = head;
+    for (uint64_t row = 0; row < count; ++row) {
+        if (body - at < 4)
+            return false;
+        const std::size_t keySize = static_cast<std::size_t>(numberAt(packed + at, 4));
+        at += 4;
+        if (body - at < 8 || body - at - 8 < keySize)
+            return false;
+        const char* const key = packed + at;
+        at += keySize;
+        addPayload(key, keySize, numberAt(packed + at, 8));
+        at += 8;
+    }
+    return at == body;
+}
+
 void Table::add(const std::string& key, const std::string& value)
 {
-    const uint64_t payload = payloadOf(DecimalText::parse(value));
-    if (key.size() >= 2 && key[0] == '\0') {
+    add(key.data(), key.size(), value.data(), value.size());
+}
+
+void Table::add(const char* key, std::size_t keySize, const char* value, std::size_t valueSize)
+{
+    addPayload(key, keySize, payloadOf(DecimalText::parse(value, valueSize)));
+}
+
+void Table::addPayload(const char* key, std::size_t keySize, uint64_t payload)
+{
+    if (keySize >= 2 && key[0] == '\0') {
         if (key[1] == kAlphabetPrefix[1])
-            alphabet->add(key.data() + 2, key.size() - 2, payload);
+            alphabet->add(key + 2, keySize - 2, payload);
         else if (key[1] == kUnseenPrefix[1])
-            unseen->add(key.data() + 2, key.size() - 2, payload);
+            unseen->add(key + 2, keySize - 2, payload);
         // The marker row, and rows of later forms, are no transitions.
         return;
     }
-    seen->add(key.data(), key.size(), payload);
+    seen->add(key, keySize, payload);
 }
 
 void Table::finish()

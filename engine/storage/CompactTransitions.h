@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CompactKeyMap;
@@ -20,6 +21,15 @@ namespace CompactTransitions {
 // The key of the marker row, and its value.
 std::string markerKey();
 extern const char kFormat[];
+
+// The key of the row holding every other row packed into one value (see
+// packRows), so that a reader gets the table with one read rather than a
+// walk over the file; readers that do not know it pass it by.
+std::string packedRowsKey();
+// The rows (key to value text as stored) packed: a mark, the row count,
+// each key with its length and its value as read (8 bytes), then a check
+// sum of all before it.
+std::string packRows(const std::vector<std::pair<std::string, std::string>>& rows);
 
 // Where the last UTF-8 sequence of the text starts (its last lead byte), as
 // the trainer splits a follower into prefix and character.
@@ -41,6 +51,10 @@ public:
 
     // Adds one row as stored (the marker row is left out).
     void add(const std::string& key, const std::string& value);
+    void add(const char* key, std::size_t keySize, const char* value, std::size_t valueSize);
+    // Adds the rows of a packed value (packRows); false, having added none
+    // or some, when it is damaged: the table is then to be dropped.
+    bool addPacked(const char* packed, std::size_t size);
     void finish();
 
     double transition(const std::string& trigram, const std::string& next, double missing) const;
@@ -53,6 +67,7 @@ public:
 private:
     friend class ::JointTransitions;
 
+    void addPayload(const char* key, std::size_t keySize, uint64_t payload);
     // The rule for a follower without a row of its own.
     double unseenTransition(const std::string& trigram, const std::string& next, double missing) const;
 

@@ -73,11 +73,24 @@ void ReadOnlyTokyoPersistence::readTransitions(const std::string& path)
     } done{*this};
     std::unique_ptr<CompactTransitions::Table> table(new CompactTransitions::Table());
     search_tokyo store(path);
-    const bool whole = store.forEach([&](const std::string& key, const std::string& value) {
-        table->add(key, value);
-        return !stopping.load();
-    });
-    if (!whole || stopping)
+    // The packed rows come with one read; the module visits rows one at a
+    // time, yielding the processor after each. A damaged packed value is
+    // passed by: the rows themselves answer.
+    int packedSize = 0;
+    char* packed = store.getRaw(CompactTransitions::packedRowsKey(), packedSize);
+    const bool unpacked = packed && table->addPacked(packed, static_cast<std::size_t>(packedSize));
+    std::free(packed);
+    if (!unpacked) {
+        table.reset(new CompactTransitions::Table());
+        const bool whole = store.forEachRaw([&](const char* key, std::size_t keySize, const char* value,
+                                                std::size_t valueSize) {
+            table->add(key, keySize, value, valueSize);
+            return !stopping.load(std::memory_order_relaxed);
+        });
+        if (!whole)
+            return;
+    }
+    if (stopping)
         return;
     table->finish();
     held = std::move(table);

@@ -132,6 +132,13 @@ int search_tokyo::getOffset() const
 
 bool search_tokyo::forEach(const std::function<bool(const std::string& key, const std::string& value)>& visit)
 {
+    return forEachRaw([&visit](const char* key, std::size_t keySize, const char* value, std::size_t valueSize) {
+        return visit(std::string(key, keySize), std::string(value, valueSize));
+    });
+}
+
+bool search_tokyo::forEachRaw(const RawVisit& visit)
+{
     const TokyoCabinetApi& api = tokyoCabinetApi();
     if (!opened) {
         return false;
@@ -140,7 +147,7 @@ bool search_tokyo::forEach(const std::function<bool(const std::string& key, cons
         // Keys and values come in batches, without a look-up per key.
         struct Walk
         {
-            const std::function<bool(const std::string&, const std::string&)>* visit;
+            const RawVisit* visit;
             bool stopped;
             std::exception_ptr failure;
         } walk{&visit, false, nullptr};
@@ -150,8 +157,7 @@ bool search_tokyo::forEach(const std::function<bool(const std::string& key, cons
                 Walk& own = *static_cast<Walk*>(context);
                 // Nothing is thrown through the module.
                 try {
-                    if ((*own.visit)(std::string(key, static_cast<size_t>(keySize)),
-                                     std::string(value, static_cast<size_t>(valueSize)))) {
+                    if ((*own.visit)(key, static_cast<size_t>(keySize), value, static_cast<size_t>(valueSize))) {
                         return true;
                     }
                 } catch (...) {
@@ -181,7 +187,7 @@ bool search_tokyo::forEach(const std::function<bool(const std::string& key, cons
         char* value = getRaw(name, valueSize);
         const std::string text = value ? std::string(value, static_cast<size_t>(valueSize)) : std::string();
         std::free(value);
-        if (!visit(name, text)) {
+        if (!visit(name.data(), name.size(), text.data(), text.size())) {
             return false;
         }
     }

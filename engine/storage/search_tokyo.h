@@ -2,6 +2,7 @@
 
 #include "ISearch.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,10 @@ public:
     // Calls `visit` with every key and its value in key order, until it
     // returns false; false when the store could not be walked to its end.
     bool forEach(const std::function<bool(const std::string& key, const std::string& value)>& visit);
+    // The same with the bytes as the module hands them (valid during the
+    // call only), copying nothing.
+    using RawVisit = std::function<bool(const char* key, std::size_t keySize, const char* value, std::size_t valueSize)>;
+    bool forEachRaw(const RawVisit& visit);
 
 private:
     void open(const std::string& path, int offset);

@@ -3,6 +3,8 @@
 #include "FixtureDir.h"
 #include "ModelTrainer.h"
 
+#include "CompactTransitions.h"
+
 #include <gtest/gtest.h>
 
 #include <tcbdb.h>
@@ -133,9 +135,14 @@ TEST(ModelTrainer, CompactTableKeepsTheSeenRowsAndOneValuePerContext)
     trainer.addText("ab\nac\nbc");
     std::string error;
     ASSERT_TRUE(trainer.write(dir.path() + "/models/", "es", error)) << error;
-    const std::map<std::string, std::string> rows =
+    std::map<std::string, std::string> rows =
         readTable(dir.path() + "/models/tcb/700431c110bff1f5aeeaf07d665b2189.tcb");
+    // Beside the rows, all of them packed in one value.
+    ASSERT_EQ(1u, rows.count(CompactTransitions::packedRowsKey()));
+    const std::string packed = rows.at(CompactTransitions::packedRowsKey());
+    rows.erase(CompactTransitions::packedRowsKey());
     EXPECT_EQ(trainer.compactTransitionRows(), rows);
+    EXPECT_EQ(CompactTransitions::packRows({rows.begin(), rows.end()}), packed);
     EXPECT_EQ("compact", rows.at(std::string("\0format", 7)));
     for (const char* character : {"a", "b", "c", "\n"})
         EXPECT_EQ("0", rows.at(std::string("\0a", 2) + character)) << character;

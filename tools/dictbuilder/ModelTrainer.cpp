@@ -2,6 +2,8 @@
 
 #include "BuilderCrypto.h"
 #include "StoreWriter.h"
+
+#include "CompactTransitions.h"
 #include "StringUtils.h"
 #include "TrigramReader.h"
 
@@ -255,7 +257,13 @@ bool ModelTrainer::write(const std::string& folder, const std::string& language,
         error = "cannot create " + tables + ": " + created.message();
         return false;
     }
+    std::map<std::string, std::string> transitions = compact ? compactTransitionRows() : asText(transitionTable());
+    if (compact) {
+        // Beside the rows, all of them packed in one value that the engine
+        // reads at once (the rows still answer a reader without it).
+        const std::vector<std::pair<std::string, std::string>> rows(transitions.begin(), transitions.end());
+        transitions[CompactTransitions::packedRowsKey()] = CompactTransitions::packRows(rows);
+    }
     return writeTable(tablePath(base, language, "init"), asText(initTable()), error)
-        && writeTable(tablePath(base, language, "transition"),
-                      compact ? compactTransitionRows() : asText(transitionTable()), error);
+        && writeTable(tablePath(base, language, "transition"), transitions, error);
 }

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -456,6 +457,67 @@ TEST_F(TrainedModelsTest, CompactTablesAnswerAsFullTables)
         EXPECT_EQ(rankLanguages(&fullModels, text, ""), rankLanguages(&compactModels, text, ""));
     delete fullModels[0];
     delete compactModels[0];
+}
+
+// The trainer packs a compact table's rows into one value beside them: read
+// at once, they answer as the rows do; a damaged packed value is passed by
+// and the rows are read instead, never trusted nor crashing.
+TEST_F(TrainedModelsTest, PackedRowsAnswerAsTheRowsAndDamagedOnesArePassedBy)
+{
+    ModelTrainer trainer;
+    trainer.addText(fixtureText("es.txt"));
+    const std::map<std::string, std::string> rows = trainer.compactTransitionRows();
+    const std::vector<std::pair<std::string, std::string>> list(rows.begin(), rows.end());
+    const std::string packed = CompactTransitions::packRows(list);
+
+    CompactTransitions::Table fromRows;
+    for (const auto& row : list)
+        fromRows.add(row.first, row.second);
+    fromRows.finish();
+    CompactTransitions::Table fromPacked;
+    ASSERT_TRUE(fromPacked.addPacked(packed.data(), packed.size()));
+    fromPacked.finish();
+    ASSERT_EQ(fromRows.size(), fromPacked.size());
+
+    std::vector<std::string> trigrams = TrigramReader::trigramsOf(fixtureText("es.txt") + fixtureText("en.txt"));
+    for (std::string& trigram : trigrams)
+        trigram = StringUtils::toLowerCase(trigram);
+    std::vector<double> expected, answered;
+    fromRows.transitions(trigrams, ReadOnlyTokyoPersistence::kMissingTransition, expected);
+    fromPacked.transitions(trigrams, ReadOnlyTokyoPersistence::kMissingTransition, answered);
+    ASSERT_GT(expected.size(), 1000u);
+    EXPECT_EQ(expected, answered);
+
+    std::string flipped = packed;
+    flipped[flipped.size() / 2] ^= 0x20;
+    std::string countTooHigh = packed;
+    countTooHigh[4] ^= 0x01;
+    std::string longKey = packed;
+    longKey[8] = '\xFF';
+    const std::string damaged[] = {flipped, countTooHigh, longKey, packed.substr(0, packed.size() / 2),
+                                   packed.substr(0, 10), packed + "x", "ZCT1", "", "garbage garbage garbage"};
+    for (const std::string& value : damaged) {
+        CompactTransitions::Table table;
+        EXPECT_FALSE(table.addPacked(value.data(), value.size())) << value.size();
+    }
+
+    // A file with a damaged packed value: the rows are read and answer.
+    FixtureDir other;
+    std::filesystem::create_directories(other.path() + "/models/tcb");
+    {
+        StoreWriter transition(ModelTrainer::tablePath(other.path() + "/models", "es", "transition"),
+                               StoreContainer::Tcb);
+        for (const auto& row : list)
+            transition.putRaw(row.first, row.second);
+        transition.putRaw(CompactTransitions::packedRowsKey(), flipped);
+        ASSERT_TRUE(transition.finish()) << transition.error();
+    }
+    ReadOnlyTokyoPersistence persistence;
+    persistence.open(other.path() + "/models/", "es");
+    persistence.waitForTransitions();
+    ASSERT_TRUE(persistence.transitionsInMemory());
+    persistence.transitions(trigrams, answered);
+    EXPECT_EQ(expected, answered);
 }
 
 // The tables of all languages joined answer each language as its own table:

@@ -2,6 +2,7 @@
 #include "TrigramReader.h"
 #include "splitAll.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -112,6 +113,14 @@ TEST(DecimalText, ParsesAsAtofDoesInTheCLocale)
     };
     for (const Row& row : rows) {
         EXPECT_DOUBLE_EQ(row.value, DecimalText::parse(row.text)) << row.text;
+    }
+    // Bytes with a length read alike to the bit, whichever way they take.
+    const std::string texts[] = {"-1.5", "  -2.5xyz", "+3", "abc", "", "1e-3", "7,5", "-0.1", "-2.3025850929940455",
+                                 "0x1p3", "1e400", "-4.9e-324", "1e-400", std::string("-3.25\0-9", 8), "inf", "-"};
+    for (const std::string& text : texts) {
+        const double expected = DecimalText::parse(text);
+        const double read = DecimalText::parse(text.data(), text.size());
+        EXPECT_EQ(0, std::memcmp(&expected, &read, sizeof read)) << text << ": " << expected << " != " << read;
     }
 }
 
