@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 namespace CompactTransitions {
 
@@ -128,6 +129,8 @@ bool Table::addPacked(const char* packed, std::size_t size)
         return false;
     const uint64_t count = numberAt(packed + sizeof kPackMark, 4);
     std::size_t at = head;
+    // Keys come in ascending order, as the store holds them: each once.
+    std::string_view previous;
     for (uint64_t row = 0; row < count; ++row) {
         if (body - at < 4)
             return false;
@@ -136,6 +139,10 @@ bool Table::addPacked(const char* packed, std::size_t size)
         if (body - at < 8 || body - at - 8 < keySize)
             return false;
         const char* const key = packed + at;
+        const std::string_view current(key, keySize);
+        if (row > 0 && !(previous < current))
+            return false;
+        previous = current;
         at += keySize;
         addPayload(key, keySize, numberAt(packed + at, 8));
         at += 8;

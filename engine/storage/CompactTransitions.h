@@ -26,7 +26,8 @@ extern const char kFormat[];
 // packRows), so that a reader gets the table with one read rather than a
 // walk over the file; readers that do not know it pass it by.
 std::string packedRowsKey();
-// The rows (key to value text as stored) packed: a mark, the row count,
+// The rows (key to value text as stored, keys ascending and each once)
+// packed: a mark, the row count,
 // each key with its length and its value as read (8 bytes), then a check
 // sum of all before it.
 std::string packRows(const std::vector<std::pair<std::string, std::string>>& rows);

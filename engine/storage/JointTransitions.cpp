@@ -3,18 +3,20 @@
 #include "CompactKeyMap.h"
 #include "CompactTransitions.h"
 
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
 
 namespace {
 
-struct Row
+// A distinct key of the joined tables: which tables hold it, and where
+// its values start.
+struct Key
 {
-    std::string_view key;
-    uint32_t table;
-    uint64_t payload;
+    std::string_view text;
+    uint64_t hash;
+    uint32_t mask;
+    uint32_t start;
 };
 
 double valueOf(uint64_t payload)
@@ -71,39 +73,71 @@ void JointTransitions::join(const std::vector<const CompactKeyMap*>& maps, Compa
 {
     if (abandon.load())
         return;
-    std::vector<Row> rows;
+    // Each distinct key gets a number, found through a hash of its own;
+    // the keys stay where the tables hold them.
     std::size_t total = 0;
     for (const CompactKeyMap* map : maps)
         total += map->size();
-    rows.reserve(total);
+    std::size_t slotCount = 16;
+    while (slotCount * 7 < total * 10)
+        slotCount <<= 1;
+    const std::size_t slotMask = slotCount - 1;
+    const uint32_t kFree = ~0u;
+    std::vector<uint32_t> slots(slotCount, kFree);
+    std::vector<Key> keys;
+    keys.reserve(total);
+    // The number of each row, in the order forEach gives them.
+    std::vector<std::vector<uint32_t>> numbers(maps.size());
     for (uint32_t t = 0; t < maps.size(); ++t) {
-        maps[t]->forEach([&](const char* key, std::size_t size, uint64_t payload) {
-            rows.push_back(Row{std::string_view(key, size), t, payload});
+        if (abandon.load())
+            return;
+        std::vector<uint32_t>& numbered = numbers[t];
+        numbered.reserve(maps[t]->size());
+        maps[t]->forEach([&](const char* key, std::size_t size, uint64_t) {
+            const KeyPieces pieces{{key}, {size}, 1};
+            const uint64_t hash = pieces.hash();
+            std::size_t at = hash & slotMask;
+            for (;; at = (at + 1) & slotMask) {
+                const uint32_t number = slots[at];
+                if (number == kFree) {
+                    slots[at] = static_cast<uint32_t>(keys.size());
+                    keys.push_back(Key{std::string_view(key, size), hash, 0, 0});
+                    break;
+                }
+                const Key& known = keys[number];
+                if (known.hash == hash && known.text == std::string_view(key, size))
+                    break;
+            }
+            const uint32_t number = slots[at];
+            keys[number].mask |= 1u << t;
+            numbered.push_back(number);
         });
     }
+    std::vector<uint32_t>().swap(slots);
     if (abandon.load())
         return;
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        return a.key != b.key ? a.key < b.key : a.table < b.table;
-    });
-    if (into)
-        into->reserve(rows.size());
-    for (std::size_t first = 0; first < rows.size();) {
-        if ((first & 0xFFFF) == 0 && abandon.load())
-            return;
-        std::size_t end = first;
-        uint32_t mask = 0;
-        const uint32_t start = into ? static_cast<uint32_t>(into->size()) : 0;
-        for (; end < rows.size() && rows[end].key == rows[first].key; ++end) {
-            mask |= 1u << rows[end].table;
-            if (into)
-                into->push_back(valueOf(rows[end].payload));
-        }
-        joined.add(rows[first].key.data(), rows[first].key.size(), (uint64_t(mask) << 32) | start);
-        first = end;
+    // Each key's values lie together, in table order.
+    uint32_t next = 0;
+    for (Key& key : keys) {
+        key.start = next;
+        next += static_cast<uint32_t>(__builtin_popcount(key.mask));
     }
-    if (into)
-        into->shrink_to_fit();
+    if (into) {
+        into->assign(next, 0.0);
+        for (uint32_t t = 0; t < maps.size(); ++t) {
+            const std::vector<uint32_t>& numbered = numbers[t];
+            std::size_t row = 0;
+            maps[t]->forEach([&](const char*, std::size_t, uint64_t payload) {
+                const Key& key = keys[numbered[row++]];
+                (*into)[key.start + rankIn(key.mask, t)] = valueOf(payload);
+            });
+        }
+    }
+    std::vector<std::vector<uint32_t>>().swap(numbers);
+    if (abandon.load())
+        return;
+    for (const Key& key : keys)
+        joined.add(key.text.data(), key.text.size(), (uint64_t(key.mask) << 32) | (into ? key.start : 0));
     joined.finish();
 }
 

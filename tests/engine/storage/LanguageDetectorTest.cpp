@@ -494,7 +494,10 @@ TEST_F(TrainedModelsTest, PackedRowsAnswerAsTheRowsAndDamagedOnesArePassedBy)
     countTooHigh[4] ^= 0x01;
     std::string longKey = packed;
     longKey[8] = '\xFF';
-    const std::string damaged[] = {flipped, countTooHigh, longKey, packed.substr(0, packed.size() / 2),
+    // Rows out of order (a key twice) are refused too, however well packed.
+    std::vector<std::pair<std::string, std::string>> twice(list.begin(), list.begin() + 3);
+    twice.push_back(list[1]);
+    const std::string damaged[] = {CompactTransitions::packRows(twice), flipped, countTooHigh, longKey, packed.substr(0, packed.size() / 2),
                                    packed.substr(0, 10), packed + "x", "ZCT1", "", "garbage garbage garbage"};
     for (const std::string& value : damaged) {
         CompactTransitions::Table table;
