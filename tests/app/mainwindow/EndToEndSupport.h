@@ -2,6 +2,7 @@
 // Helpers of the tests that run the real program under their own Xvfb.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -44,4 +45,47 @@ inline QString run(const QString& program, const QStringList& arguments, const Q
     if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The program's environment on `display`: folders of its own under `home`,
+// the sample dictionary, and the connection forced on or off.
+inline QProcessEnvironment programEnvironment(const QString& display, const QString& home, const QString& data,
+                                              const QString& runtime, bool online)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", display);
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", data);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_CACHE_HOME", home + "/cache");
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("ZELTO_REGISTRY_DIR", home + "/registry");
+    env.insert("ZELTO_FORCE_ONLINE", online ? "1" : "0");
+    env.insert("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+    return env;
+}
+
+// True once the X server of `env` answers.
+inline bool xServerAnswers(const QString& xdotool, const QProcessEnvironment& env)
+{
+    return QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 10000);
+}
+
+// Starts the launcher on the program folder as built and answers the id of
+// the main window once it shows, or "" when none did within 30 s.
+inline QString startProgram(QProcess& program, const QString& loader, const QString& xdotool,
+                            const QProcessEnvironment& env)
+{
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(loader, { "/nocopy" });
+    if (!program.waitForStarted())
+        return QString();
+    QString window;
+    const bool shown = QTest::qWaitFor([&] {
+        window = run(xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, env, 2000).section('\n', 0, 0);
+        return !window.isEmpty();
+    }, 30000);
+    return shown ? window : QString();
 }

@@ -91,31 +91,12 @@ TEST_F(MainMenuEndToEnd, MenuOpenOnTheSearchPageInSpanishAndEnglish)
         settings->setLanguage(previousLanguage);
         settings->setDataDir(previousDir);
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("QT_QPA_PLATFORM");
         const QString display = startXvfb(xvfb, xvfbPath, 500);
         ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
-        env.insert("DISPLAY", display);
-        env.insert("HOME", home.path());
-        env.insert("XDG_DATA_HOME", data);
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("ZELTO_REGISTRY_DIR", home.path() + "/registry");
-        env.insert("ZELTO_FORCE_ONLINE", "0");
-        env.insert("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 10000))
-            << "Xvfb did not come up on " << display.toStdString();
-
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(loader, { "/nocopy" });
-        ASSERT_TRUE(program.waitForStarted());
-        QString window;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            window = run(xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, env, 2000).section('\n', 0, 0);
-            return !window.isEmpty();
-        }, 30000)) << "no window";
+        const QProcessEnvironment env = programEnvironment(display, home.path(), data, runtime, false);
+        ASSERT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
+        const QString window = startProgram(program, loader, xdotool, env);
+        ASSERT_FALSE(window.isEmpty()) << "no window";
         QTest::qWait(1500);
 
         auto click = [&](const QPoint& point) {

@@ -96,32 +96,12 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
         windowSize = layout.size();
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
     const QString display = startXvfb(xvfb, xvfbPath, 40);
     ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
-    env.insert("DISPLAY", display);
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", data);
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("ZELTO_REGISTRY_DIR", home.path() + "/registry");
-    env.insert("ZELTO_FORCE_ONLINE", "0");
-    env.insert("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 10000))
-        << "Xvfb did not come up on " << display.toStdString();
-
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(loader, { "/nocopy" });
-    ASSERT_TRUE(program.waitForStarted());
-    QString window;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        window = run(xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, env, 2000).section('\n', 0, 0);
-        return !window.isEmpty();
-    }, 30000)) << "no window";
+    const QProcessEnvironment env = programEnvironment(display, home.path(), data, runtime, false);
+    ASSERT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
+    const QString window = startProgram(program, loader, xdotool, env);
+    ASSERT_FALSE(window.isEmpty()) << "no window";
     QTest::qWait(1000);
 
     auto click = [&](const QPoint& point) {
@@ -183,32 +163,12 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
                           .arg(dump).toUtf8());
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
     const QString display = startXvfb(xvfb, xvfbPath, 40);
     ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
-    env.insert("DISPLAY", display);
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", data);
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("ZELTO_REGISTRY_DIR", home.path() + "/registry");
-    env.insert("ZELTO_FORCE_ONLINE", "0");
-    env.insert("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 10000))
-        << "Xvfb did not come up on " << display.toStdString();
-
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(loader, { "/nocopy" });
-    ASSERT_TRUE(program.waitForStarted());
-    QString window;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        window = run(xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, env, 2000).section('\n', 0, 0);
-        return !window.isEmpty();
-    }, 30000)) << "no window";
+    const QProcessEnvironment env = programEnvironment(display, home.path(), data, runtime, false);
+    ASSERT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
+    const QString window = startProgram(program, loader, xdotool, env);
+    ASSERT_FALSE(window.isEmpty()) << "no window";
     QTest::qWait(1000);
     QDir().mkpath(ZELTO_E2E_ARTEFACTS);
     auto shoot = [&](const char* name) {
@@ -291,32 +251,12 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
                           .arg(port).arg(dump).toUtf8());
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
     const QString display = startXvfb(xvfb, xvfbPath, 40);
     ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
-    env.insert("DISPLAY", display);
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", data);
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("ZELTO_REGISTRY_DIR", home.path() + "/registry");
-    env.insert("ZELTO_FORCE_ONLINE", "1");
-    env.insert("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 10000))
-        << "Xvfb did not come up on " << display.toStdString();
-
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(loader, { "/nocopy" });
-    ASSERT_TRUE(program.waitForStarted());
-    QString window;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        window = run(xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, env, 2000).section('\n', 0, 0);
-        return !window.isEmpty();
-    }, 30000)) << "no window";
+    const QProcessEnvironment env = programEnvironment(display, home.path(), data, runtime, true);
+    ASSERT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
+    const QString window = startProgram(program, loader, xdotool, env);
+    ASSERT_FALSE(window.isEmpty()) << "no window";
     QTest::qWait(1000);
     QDir().mkpath(ZELTO_E2E_ARTEFACTS);
     auto shoot = [&](const char* name) {
