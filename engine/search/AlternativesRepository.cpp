@@ -34,13 +34,12 @@ IndexEntryList AlternativesRepository::getEntries(std::string word)
     for (IDictionary* dict : dictionaries) {
         if (dict == nullptr)
             continue;
-        const std::string name = dict->getName();
         const std::vector<std::string> values = dict->findAll(key);
         for (const std::string& v : values)
-            exact.emplace_back(v, name);
+            exact.emplace_back(v, dict->getName());
         if (values.empty() && lowerKey != key)
             for (const std::string& v : dict->findAll(lowerKey))
-                lowered.emplace_back(v, name);
+                lowered.emplace_back(v, dict->getName());
     }
 
     const bool wordIsLower = isLowerCase(word);

@@ -18,8 +18,8 @@ const std::string& AppendToResultStrategyBase::emptyText()
     return empty;
 }
 
-void AppendToResultStrategyBase::run(std::string entry, std::vector<SearchResultItem>& results,
-                                     DictionarySet dictionaries, int limit)
+void AppendToResultStrategyBase::run(const std::string& entry, std::vector<SearchResultItem>& results,
+                                     const DictionarySet& dictionaries, int limit)
 {
     long count = static_cast<long>(results.size());
     if (count >= limit)

@@ -11,7 +11,7 @@ class IDictionary;
 class AppendToResultStrategyBase : public IAppendToResultStrategy
 {
 public:
-    void run(std::string entry, std::vector<SearchResultItem>& results, DictionarySet dictionaries,
+    void run(const std::string& entry, std::vector<SearchResultItem>& results, const DictionarySet& dictionaries,
              int limit) override;
     std::string describe() const override;
     const std::string& language() const override;

@@ -3,6 +3,7 @@
 #include "EngineLogger.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace
 {
@@ -36,6 +37,19 @@ void DefaultSortingStrategy::sort(IndexEntryList& entries)
     logLine("BEGINNING INDEX SORTING");
     logLine(kRule);
     logList("Unordered Index List", entries);
+
+    if (!logAccepts(OVX_LOG_INFO)) {
+        // The five stable passes below in one: the last pass's order first,
+        // ties broken by the earlier ones, then by the incoming order.
+        std::stable_sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
+            return std::make_tuple(a.isLowered(), -a.getNumWords(), a.getLevenshtein(), -a.getEntryLength(),
+                                   a.isAlternative())
+                < std::make_tuple(b.isLowered(), -b.getNumWords(), b.getLevenshtein(), -b.getEntryLength(),
+                                  b.isAlternative());
+        });
+        removeDupplicateEntries(entries);
+        return;
+    }
 
     sortBy(entries, "Indexes ordered by Index Type", [](const IndexEntry& a, const IndexEntry& b) {
         return !a.isAlternative() && b.isAlternative();

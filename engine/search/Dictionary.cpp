@@ -67,14 +67,21 @@ bool Dictionary::hasName(std::string other)
 
 std::string Dictionary::findByIndexRaw(std::string index)
 {
-    const std::string path = store->getPath();
-    logMessage(getLogger(), OVX_LOG_INFO, "Dictionary::findByIndexRaw", "searching index in [%s] index [%s]\n",
-               path.c_str(), index.c_str());
-    store->setKey(contentKey);
+    const bool logging = logAccepts(OVX_LOG_INFO);
+    const std::string path = logging ? store->getPath() : std::string();
+    if (logging)
+        logMessage(getLogger(), OVX_LOG_INFO, "Dictionary::findByIndexRaw", "searching index in [%s] index [%s]\n",
+                   path.c_str(), index.c_str());
+    if (!storeHasKey || storeKey != contentKey) {
+        store->setKey(contentKey);
+        storeKey = contentKey;
+        storeHasKey = true;
+    }
     const std::string value = store->get(index);
-    logMessage(getLogger(), OVX_LOG_INFO, "Dictionary::findByIndexRaw",
-               "searching index in [%s] index [%s] and returned: [%s]\n", path.c_str(), index.c_str(),
-               value.c_str());
+    if (logging)
+        logMessage(getLogger(), OVX_LOG_INFO, "Dictionary::findByIndexRaw",
+                   "searching index in [%s] index [%s] and returned: [%s]\n", path.c_str(), index.c_str(),
+                   value.c_str());
     return value;
 }
 
@@ -92,7 +99,7 @@ std::list<SearchResultItem> Dictionary::findByIndex(std::string index)
     // Nothing found gives no item: the parsing is only for the log.
     if (raw.empty() && !logAccepts(OVX_LOG_INFO) && !logAccepts(OVX_LOG_DEFINITIONS))
         return std::list<SearchResultItem>();
-    const std::string path = store->getPath();
+    const std::string path = logAccepts(OVX_LOG_DEFINITIONS) ? store->getPath() : std::string();
     logMessage(getLogger(), OVX_LOG_INFO, "DefinitionTableSearch::findByIndex", "definition before parsing[%s]",
                raw.c_str());
     logMessage(getLogger(), OVX_LOG_DEFINITIONS, "DefinitionTableSearch::findByIndex",

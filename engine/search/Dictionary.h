@@ -75,6 +75,10 @@ private:
     int order;
     ISearch* store;
     bool auxiliary;
+    // The key last handed to the store: a look-up passes it on only when
+    // it changed.
+    std::string storeKey;
+    bool storeHasKey = false;
 };
 
 // A new default dictionary "FFFFFF": no name, no language, the null store

@@ -106,6 +106,7 @@ void DictionaryConfiguration::clear()
 {
     // The repositories point at the dictionaries: they go first.
     deleteRepositories();
+    selections.clear();
     dictionaries.clear();
     owned.clear();
 }
@@ -120,6 +121,7 @@ void DictionaryConfiguration::deleteRepositories()
 
 void DictionaryConfiguration::registerDictionary(const std::string& id, std::unique_ptr<Dictionary> dictionary)
 {
+    selections.clear();
     dictionaries[id] = dictionary.get();
     owned.push_back(std::move(dictionary));
 }
@@ -128,6 +130,7 @@ void DictionaryConfiguration::load(const pugi::xml_document& source)
 {
     // A second load without clear() would leave repositories behind.
     deleteRepositories();
+    selections.clear();
 
     std::vector<Dictionary*> configured;
     pugi::xpath_node_set nodes = source.select_nodes("//dictionary");
@@ -268,6 +271,9 @@ std::vector<Dictionary*> DictionaryConfiguration::getDictionariesByXPath(const s
     std::vector<Dictionary*> selected;
     if (xpath.empty() || !document)
         return selected;
+    const auto known = selections.find(xpath);
+    if (known != selections.end())
+        return known->second;
 
     pugi::xpath_node_set nodes;
     try {
@@ -289,6 +295,7 @@ std::vector<Dictionary*> DictionaryConfiguration::getDictionariesByXPath(const s
     if (logAccepts(OVX_LOG_INFO))
         logMessage(getLogger(), OVX_LOG_INFO, "DictionaryConfiguration::getDictionariesByXPath",
                    " xpath query[%s] dictionaryList is [%s]", xpath.c_str(), StringUtils::join(names, ",").c_str());
+    selections[xpath] = selected;
     return selected;
 }
 

@@ -101,6 +101,9 @@ private:
     void deleteRepositories();
 
     std::set<std::string> languages;
+    // What each query selected: every search asks one again. Emptied
+    // whenever the registry or the document changes.
+    std::map<std::string, std::vector<Dictionary*>> selections;
     // The collection holds the three repositories without owning them.
     std::unique_ptr<RepositoryCollection> repositoryCollection;
     std::unique_ptr<DirectIndexesRepository> directRepository;

@@ -15,8 +15,8 @@ public:
     // Appends the definitions stored under `entry` in the fitting
     // dictionaries, in order-number order, until `results` holds `limit`
     // items.
-    virtual void run(std::string entry, std::vector<SearchResultItem>& results,
-                     DictionarySet dictionaries, int limit) = 0;
+    virtual void run(const std::string& entry, std::vector<SearchResultItem>& results,
+                     const DictionarySet& dictionaries, int limit) = 0;
     // A new strategy of the same class and data; the caller owns it.
     virtual IAppendToResultStrategy* clone() const = 0;
     // Appended to the entry's log text.

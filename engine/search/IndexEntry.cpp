@@ -86,10 +86,10 @@ IndexEntry& IndexEntry::operator=(IndexEntry&& other) noexcept = default;
 
 IndexEntry::~IndexEntry() = default;
 
-void IndexEntry::run(std::vector<SearchResultItem>& results, DictionarySet dictionaries, int limit) const
+void IndexEntry::run(std::vector<SearchResultItem>& results, const DictionarySet& dictionaries, int limit) const
 {
     if (strategy != nullptr)
-        strategy->run(entry, results, std::move(dictionaries), limit);
+        strategy->run(entry, results, dictionaries, limit);
 }
 
 std::string IndexEntry::toString() const
@@ -130,10 +130,14 @@ int IndexEntry::foldedLength(const std::string& text)
         {"\xC3\xA1", "a"}, {"\xC3\xA0", "a"}, {"\xC3\xA9", "e"}, {"\xC3\xA8", "e"}, {"\xC3\xAD", "i"},
         {"\xC3\xAF", "i"}, {"\xC3\xB3", "o"}, {"\xC3\xB2", "o"}, {"\xC3\xBA", "u"}, {"\xC3\xBC", "u"},
     };
-    std::string folded = text;
-    for (const auto& fold : folds)
-        folded = StringUtils::replaceFirst(folded, fold[0], fold[1]);
-    return static_cast<int>(folded.size());
+    // Each accent folds once, at its first place, two bytes into one; no
+    // fold can make or break another, so counting them is enough.
+    std::size_t length = text.size();
+    for (const auto& fold : folds) {
+        if (text.find(fold[0]) != std::string::npos)
+            length -= std::char_traits<char>::length(fold[0]) - std::char_traits<char>::length(fold[1]);
+    }
+    return static_cast<int>(length);
 }
 
 std::string IndexEntry::listToString(const std::vector<IndexEntry>& entries)

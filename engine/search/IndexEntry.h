@@ -31,7 +31,7 @@ public:
     ~IndexEntry();
 
     // Hands the entry text to the strategy.
-    void run(std::vector<SearchResultItem>& results, DictionarySet dictionaries, int limit) const;
+    void run(std::vector<SearchResultItem>& results, const DictionarySet& dictionaries, int limit) const;
 
     // The log form, ending in a line feed.
     std::string toString() const;

@@ -50,7 +50,7 @@ std::string LanguageFilteredSearchResponse::modelsFolder(const std::string& fold
 std::vector<SearchResultItem> LanguageFilteredSearchResponse::getResults() const
 {
     std::vector<SearchResultItem> all = SearchResponseDecorator::getResults();
-    if (!detector)
+    if (!detector || !holdsSeveralLanguages(all))
         return all;
 
     const std::string text = StringUtils::replaceAll(context, "<w>", word);
@@ -68,6 +68,17 @@ std::vector<SearchResultItem> LanguageFilteredSearchResponse::getResults() const
             kept.push_back(item);
     }
     return kept.empty() ? all : kept;
+}
+
+bool LanguageFilteredSearchResponse::holdsSeveralLanguages(const std::vector<SearchResultItem>& items)
+{
+    // Results in one language come back whole whatever the verdict (kept
+    // all, or none kept and all returned), so the context need not be read.
+    for (const SearchResultItem& item : items) {
+        if (!item.isLanguage(items.front().getLanguage()))
+            return true;
+    }
+    return false;
 }
 
 void LanguageFilteredSearchResponse::release()

@@ -19,7 +19,8 @@ public:
                                    const std::string& context, ILanguageDetectorWrapper* detector);
     ~LanguageFilteredSearchResponse() override;
 
-    // Detects anew at every call.
+    // Detects anew at every call where the results are in more than one
+    // language (otherwise the filter could not change them).
     std::vector<SearchResultItem> getResults() const override;
     // Releases inner, then disposes of the detector.
     void release() override;
@@ -28,6 +29,7 @@ public:
     static std::string modelsFolder(const std::string& folder);
 
 private:
+    static bool holdsSeveralLanguages(const std::vector<SearchResultItem>& items);
     void disposeDetector() noexcept;
 
     std::string word;

@@ -188,10 +188,21 @@ std::vector<std::string> subVector(const std::vector<std::string>& list, std::si
 std::string toLowerCase(const std::string& text)
 {
     std::string out = text;
-    // Every letter of the accent table is encoded from the byte 0xC3 on.
-    if (out.find('\xC3') != std::string::npos)
+    // Every letter of the accent table is 0xC3 and one byte, the small one
+    // 0x20 above the capital. No second byte is 0xC3, so the table's pairs
+    // never overlap and one pass does what a replacement per pair did.
+    static const std::string capitals = [] {
+        std::string seconds;
         for (const Pair& p : accentTable())
-            out = replaceAll(out, p.second, p.first);
+            seconds += p.second[1];
+        return seconds;
+    }();
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+        if (out[i] == '\xC3' && capitals.find(out[i + 1]) != std::string::npos) {
+            out[i + 1] = static_cast<char>(out[i + 1] + 0x20);
+            ++i;
+        }
+    }
     for (char& c : out)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');

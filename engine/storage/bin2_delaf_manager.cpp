@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -208,6 +209,53 @@ bin2_delaf_manager::bin2_delaf_manager(const std::string& path)
     automaton.size = bytes.size();
     const unsigned char* b = automaton.base;
     automaton.initialState = (uint32_t(b[5]) << 24) | (uint32_t(b[6]) << 16) | (uint32_t(b[7]) << 8) | b[8];
+    readInitialState();
+}
+
+void bin2_delaf_manager::readInitialState()
+{
+    AutomatonReader reader(automaton.base, automaton.size, automaton.initialState);
+    if (!reader.readInt(initialHeader)) {
+        return;
+    }
+    initialHeaderRead = true;
+    // A scan stops at the first transition of the unit it looks for, or
+    // fails at the first it cannot read: the table keeps what a scan can
+    // reach, and a unit beyond it is not found either way.
+    const uint32_t transitions = initialHeader >> 1;
+    std::vector<FirstStep> steps;
+    for (uint32_t t = 0; t < transitions; ++t) {
+        FirstStep step;
+        uint32_t label = 0;
+        if (!reader.readInt(label) || !reader.readInt(step.target)) {
+            break;
+        }
+        step.unit = static_cast<uint16_t>(label & 0xFFFF);
+        bool complete = true;
+        if (step.target & 1) {
+            for (;;) {
+                uint32_t output = 0;
+                if (!reader.readInt(output)) {
+                    complete = false;
+                    break;
+                }
+                if (output == 0) {
+                    break;
+                }
+                step.outputs.push_back(static_cast<uint16_t>(output & 0xFFFF));
+            }
+        }
+        if (!complete) {
+            break;
+        }
+        steps.push_back(std::move(step));
+    }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const FirstStep& a, const FirstStep& b) { return a.unit < b.unit; });
+    steps.erase(std::unique(steps.begin(), steps.end(),
+                            [](const FirstStep& a, const FirstStep& b) { return a.unit == b.unit; }),
+                steps.end());
+    firstSteps = std::move(steps);
 }
 
 bin2_delaf_manager::~bin2_delaf_manager() = default;
@@ -217,14 +265,28 @@ bool bin2_delaf_manager::walk(const Units& word, Units& outputs) const
     if (!automaton.base) {
         return false;
     }
-    AutomatonReader reader(automaton.base, automaton.size, automaton.initialState);
     outputs.clear();
+    if (!initialHeaderRead) {
+        return false;
+    }
+    uint32_t header = initialHeader;
+    if (word.empty()) {
+        return (header & 1) != 0;
+    }
+    // The first unit through the initial state's table.
+    const auto first = std::lower_bound(firstSteps.begin(), firstSteps.end(), word.front(),
+                                        [](const FirstStep& step, uint16_t unit) { return step.unit < unit; });
+    if (first == firstSteps.end() || first->unit != word.front()) {
+        return false;
+    }
     outputs.reserve(200);
-    uint32_t header = 0;
+    outputs = first->outputs;
+    AutomatonReader reader(automaton.base, automaton.size, first->target >> 1);
     if (!reader.readInt(header)) {
         return false;
     }
-    for (uint16_t unit : word) {
+    for (size_t i = 1; i < word.size(); ++i) {
+        const uint16_t unit = word[i];
         if (header & 1) {
             outputs.clear();
         }
@@ -295,6 +357,7 @@ bool bin2_delaf_manager::decodeCodeList(const Units& form, const Units& codes, s
 bool bin2_delaf_manager::utf8ToUtf16(const std::string& text, Units& units)
 {
     units.clear();
+    units.reserve(text.size());
     bool ok = true;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);

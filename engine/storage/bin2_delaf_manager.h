@@ -49,10 +49,25 @@ private:
         uint32_t initialState = 0;
     };
 
+    // One transition of the initial state, read once: every look-up
+    // starts there, and it holds a transition for nearly every letter.
+    struct FirstStep
+    {
+        uint16_t unit = 0;
+        uint32_t target = 0;
+        Units outputs;
+    };
+
+    void readInitialState();
     bool walk(const Units& word, Units& outputs) const;
 
     std::string path;
     bool opened = false;
     std::vector<unsigned char> bytes;
     Automaton automaton;
+    bool initialHeaderRead = false;
+    uint32_t initialHeader = 0;
+    // The initial state's transitions up to the first that cannot be read,
+    // by unit (the first of each unit, as a scan would take it).
+    std::vector<FirstStep> firstSteps;
 };

@@ -124,6 +124,9 @@ struct LoopbackHttpServer::Private {
     QList<Behaviour> queued;
     Behaviour defaultBehaviour;
     QList<RecordedRequest> records;
+    // How often the records were cleared: an answer finished after a
+    // clearing has no record left to complete.
+    quint64 clearings = 0;
     int connections = 0;
     int inFlight = 0;
     int maxInFlight = 0;
@@ -269,6 +272,7 @@ void LoopbackHttpServer::clearRequests()
 {
     QMutexLocker lock(&d->mutex);
     d->records.clear();
+    ++d->clearings;
 }
 
 bool LoopbackHttpServer::waitForRequests(int count, int timeoutMs) const
@@ -381,6 +385,7 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
     Behaviour behaviour;
     std::shared_ptr<StandInService> service;
     int index = 0;
+    quint64 clearing = 0;
     {
         QMutexLocker lock(&mutex);
         behaviour = queued.isEmpty() ? defaultBehaviour : queued.takeFirst();
@@ -399,6 +404,7 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
         record.receivedMs = clock.elapsed();
         index = records.size();
         records.append(record);
+        clearing = clearings;
         connection->inFlight = true;
         maxInFlight = qMax(maxInFlight, ++inFlight);
     }
@@ -442,12 +448,15 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
     const qint64 ownMicros = own.nsecsElapsed() / 1000;
     {
         QMutexLocker lock(&mutex);
-        RecordedRequest& record = records[index];
-        record.soapMethod = learnt.soapMethod;
-        record.soapNamespace = learnt.soapNamespace;
-        record.soapArguments = learnt.soapArguments;
-        record.openedTokens = learnt.openedTokens;
-        record.serviceMicros = ownMicros;
+        // The list may have been cleared while the service answered.
+        if (clearing == clearings && index < records.size()) {
+            RecordedRequest& record = records[index];
+            record.soapMethod = learnt.soapMethod;
+            record.soapNamespace = learnt.soapNamespace;
+            record.soapArguments = learnt.soapArguments;
+            record.openedTokens = learnt.openedTokens;
+            record.serviceMicros = ownMicros;
+        }
     }
     arrived.wakeAll();
 

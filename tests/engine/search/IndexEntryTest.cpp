@@ -65,6 +65,7 @@ TEST(IndexEntry, FoldsTheFirstAccentOfEachKind)
         {"ni\xC3\xB1o", 5},                          // ñ keeps its two bytes
         {"\xC3\x81rbol", 6},                         // so does a capital Á
         {"ping\xC3\xBCino", 8},                      // pingüino
+        {"\xC3\xC3\xA1" "\xC3", 3},                   // stray lead bytes around an á
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.expected, IndexEntry::foldedLength(row.text)) << row.text;

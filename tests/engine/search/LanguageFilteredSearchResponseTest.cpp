@@ -107,10 +107,40 @@ TEST(LanguageFilteredSearchResponse, DetectsOnContextWithWordInPlace)
         DetectorLog log;
         LanguageFilteredSearchResponse filtered(new SearchResponse("casa", "0", ""), "casa", row.context,
                                                 new StubDetector("es", log));
+        filtered.addResults(items({{"a", "es"}, {"b", "en"}}));
         filtered.getResults();
         filtered.getResults();
         // Detection runs anew at every call.
         EXPECT_EQ((std::vector<std::string>{row.detected, row.detected}), log.texts) << row.context;
+    }
+}
+
+TEST(LanguageFilteredSearchResponse, AsksDetectorOnlyForResultsInSeveralLanguages)
+{
+    TempEngineLog engineLog;
+    // The stub says "es": where it is not asked, every result comes back.
+    struct Row
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> items;
+        std::vector<std::string> expected;
+        std::size_t detections;
+    };
+    const Row rows[] = {
+        {"no items", {}, {}, 0},
+        {"one item", {{"a", "en"}}, {"a"}, 0},
+        {"all in one language", {{"a", "en"}, {"b", "en"}, {"c", "en"}}, {"a", "b", "c"}, 0},
+        {"all without a language", {{"a", ""}, {"b", ""}}, {"a", "b"}, 0},
+        {"two languages", {{"a", "en"}, {"b", "es"}}, {"b"}, 1},
+        {"last item differs", {{"a", "es"}, {"b", "es"}, {"c", ""}}, {"a", "b"}, 1},
+    };
+    for (const Row& row : rows) {
+        DetectorLog log;
+        LanguageFilteredSearchResponse filtered(new SearchResponse("casa", "0", ""), "casa", "la <w> es grande",
+                                                new StubDetector("es", log));
+        filtered.addResults(items(row.items));
+        EXPECT_EQ(row.expected, entriesOf(filtered.getResults())) << row.name;
+        EXPECT_EQ(row.detections, log.texts.size()) << row.name;
     }
 }
 
@@ -164,7 +194,7 @@ TEST(LanguageFilteredSearchResponse, OwnerFreesChainWhenDetectionThrows)
                 new LanguageFilteredSearchResponse(new SearchResponse("casa", "0", ""), "casa", "ctx",
                                                    new StubDetector("throw", log)),
                 10));
-            chain->addResults(items({{"a", "es"}}));
+            chain->addResults(items({{"a", "es"}, {"b", "en"}}));
             chain->toHtml();
         },
         std::runtime_error);
@@ -204,6 +234,7 @@ TEST(LanguageFilteredSearchResponse, LogsDetectedLanguage)
         DetectorLog log;
         LanguageFilteredSearchResponse filtered(new SearchResponse("casa", "0", ""), "casa", "ctx",
                                                 new StubDetector(verdict, log));
+        filtered.addResults(items({{"a", "es"}, {"b", "en"}}));
         filtered.getResults();
     }
 

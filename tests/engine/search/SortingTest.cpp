@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -167,6 +169,39 @@ TEST_F(SortingTest, DuplicatesGiveWayToTheFirstEquivalentEntry)
     }
     EXPECT_EQ(2, logCount("removing entry, because found as equivalent: [[direct] index: levenshtein [0] "
                           "primitive [1] lowered [0] alternative [0] word [can] entry [can] numWords [1]"));
+}
+
+TEST_F(SortingTest, SortsAlikeWithAndWithoutTheLog)
+{
+    // Without the log the five passes are made as one; both must agree on
+    // every tie, over entries that differ in each key and in several.
+    const char* const words[] = {"sol", "Sol", "el sol", "El Sol naciente", "can", "Canci\xC3\xB3n", "casas", "a b c d"};
+    const char* const lemmas[] = {"sol", "can", "casa", "canci\xC3\xB3n"};
+    IndexEntryList input;
+    for (int i = 0; i < 400; ++i) {
+        const std::string w = words[(i * 7) % 8];
+        const std::string other = lemmas[(i * 3) % 4];
+        switch (i % 5) {
+        case 0: input.push_back(IndexEntry::makeDirect(w)); break;
+        case 1: input.push_back(IndexEntry::makeDirectLower(w)); break;
+        case 2: input.push_back(IndexEntry::makeStem(w, other, i % 2 ? "es" : "en")); break;
+        case 3: input.push_back(IndexEntry::makeAlternative(w, other + std::to_string(i % 3), "d" + std::to_string(i % 2))); break;
+        default: input.push_back(IndexEntry::makeAlternativeLower(w, other, "d")); break;
+        }
+    }
+    IndexEntryList logged = input;
+    sortWithEngine(logged);
+    ASSERT_NE(0, logCount("Indexes ordered by Case"));
+
+    FixtureDir quietFolder;
+    std::ofstream(quietFolder.file("logger.conf.xml"))
+        << "<logger><level>OVX_LOG_ERROR</level><filename>engine.log</filename></logger>\n";
+    initLogger(quietFolder.path());
+    IndexEntryList quiet = input;
+    sortWithEngine(quiet);
+    EXPECT_FALSE(logAccepts(OVX_LOG_INFO));
+    EXPECT_EQ(shapes(logged), shapes(quiet));
+    EXPECT_GT(logged.size(), 20u);
 }
 
 TEST_F(SortingTest, ManyEntriesKeepTheirOwnStrategies)

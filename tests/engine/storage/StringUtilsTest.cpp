@@ -188,6 +188,8 @@ TEST(StringUtils, CaseMappingUsesAccentTable)
         {"MiXeD 123 !", "mixed 123 !", "MIXED 123 !"},
         {"", "", ""},
         {"\xff\xfe\xc3", "\xff\xfe\xc3", "\xff\xfe\xc3"}, // invalid UTF-8 passes through
+        {"\xc3\xc3\x81\xc3", "\xc3\xc3\xa1\xc3", "\xc3\xc3\x81\xc3"}, // a stray lead byte before Á
+        {"\xc3\x81\x81\xc3\x9e", "\xc3\xa1\x81\xc3\x9e", "\xc3\x81\x81\xc3\x9e"}, // Þ is not in the table
     };
     for (const Row& r : rows) {
         EXPECT_EQ(r.lower, toLowerCase(r.in)) << r.in;
