@@ -229,6 +229,11 @@ TEST_F(DictionaryConfigurationTest, LanguagesAndStemsDictionaries)
 
     // Auxiliary dictionaries are never working ones.
     EXPECT_TRUE(configuration.getWorkingDictionaries().empty());
+    // Selections are kept between searches, but never across a reload.
+    writeConfig({entry("02", "b", {"es"}), entry("04", "d", {"es"})});
+    configuration.reload();
+    EXPECT_EQ((std::vector<std::string>{"02", "04"}), idsOf(configuration.getDictionariesByLanguage("es", 1, 1)));
+    EXPECT_EQ("b", configuration.getDictionariesByLanguage("es", 1, 1).front()->getName());
 }
 
 TEST_F(DictionaryConfigurationTest, ApostrophesSelectNothing)
