@@ -45,7 +45,7 @@ void Dictionary::setKey(std::string key)
     contentKey = std::move(key);
 }
 
-bool Dictionary::isLanguage(std::string code)
+bool Dictionary::isLanguage(const std::string& code)
 {
     return code == language;
 }
@@ -60,12 +60,12 @@ std::string Dictionary::getName()
     return name;
 }
 
-bool Dictionary::hasName(std::string other)
+bool Dictionary::hasName(const std::string& other)
 {
     return StringUtils::toLowerCase(other) == StringUtils::toLowerCase(name);
 }
 
-std::string Dictionary::findByIndexRaw(std::string index)
+std::string Dictionary::findByIndexRaw(const std::string& index)
 {
     const bool logging = logAccepts(OVX_LOG_INFO);
     const std::string path = logging ? store->getPath() : std::string();
@@ -93,7 +93,7 @@ std::string Dictionary::parse(std::string definition, std::string entry)
     return parser->parse(definition, entry);
 }
 
-std::list<SearchResultItem> Dictionary::findByIndex(std::string index)
+std::list<SearchResultItem> Dictionary::findByIndex(const std::string& index)
 {
     const std::string raw = findByIndexRaw(index);
     // Nothing found gives no item: the parsing is only for the log.
@@ -119,12 +119,12 @@ std::list<SearchResultItem> Dictionary::findByIndex(std::string index)
     return items;
 }
 
-bool Dictionary::contains(std::string index)
+bool Dictionary::contains(const std::string& index)
 {
     return !findByIndexRaw(index).empty();
 }
 
-std::vector<std::string> Dictionary::findAll(std::string index)
+std::vector<std::string> Dictionary::findAll(const std::string& index)
 {
     return StringUtils::split(findByIndexRaw(index), "||");
 }

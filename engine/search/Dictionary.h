@@ -28,14 +28,14 @@ public:
     Dictionary& operator=(const Dictionary&) = delete;
 
     void setKey(std::string key) override;
-    bool isLanguage(std::string code) override;
+    bool isLanguage(const std::string& code) override;
     std::string getLanguage() override;
-    std::list<SearchResultItem> findByIndex(std::string index) override;
-    std::string findByIndexRaw(std::string index) override;
+    std::list<SearchResultItem> findByIndex(const std::string& index) override;
+    std::string findByIndexRaw(const std::string& index) override;
     std::string getName() override;
-    bool hasName(std::string name) override;
-    bool contains(std::string index) override;
-    std::vector<std::string> findAll(std::string index) override;
+    bool hasName(const std::string& name) override;
+    bool contains(const std::string& index) override;
+    std::vector<std::string> findAll(const std::string& index) override;
     bool isAvailable() override;
     // "null path" for a missing data file.
     std::string getPath() override;

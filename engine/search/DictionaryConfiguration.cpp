@@ -107,6 +107,7 @@ void DictionaryConfiguration::clear()
     // The repositories point at the dictionaries: they go first.
     deleteRepositories();
     selections.clear();
+    selectionsByFlags.clear();
     dictionaries.clear();
     owned.clear();
 }
@@ -122,6 +123,7 @@ void DictionaryConfiguration::deleteRepositories()
 void DictionaryConfiguration::registerDictionary(const std::string& id, std::unique_ptr<Dictionary> dictionary)
 {
     selections.clear();
+    selectionsByFlags.clear();
     dictionaries[id] = dictionary.get();
     owned.push_back(std::move(dictionary));
 }
@@ -131,6 +133,7 @@ void DictionaryConfiguration::load(const pugi::xml_document& source)
     // A second load without clear() would leave repositories behind.
     deleteRepositories();
     selections.clear();
+    selectionsByFlags.clear();
 
     std::vector<Dictionary*> configured;
     pugi::xpath_node_set nodes = source.select_nodes("//dictionary");
@@ -245,9 +248,16 @@ std::vector<Dictionary*> DictionaryConfiguration::selectByVersion(const std::str
 
 std::vector<Dictionary*> DictionaryConfiguration::getDictionaries(int definitions, int translations)
 {
+    const std::pair<int, int> flags(definitions, translations);
+    const auto known = selectionsByFlags.find(flags);
+    if (known != selectionsByFlags.end())
+        return known->second;
     const std::string filtered = "/dictionaries/dictionary[definitions=" + std::to_string(definitions)
         + " or translations=" + std::to_string(translations) + "]";
-    return selectByVersion("//dictionary", filtered, definitions, translations);
+    std::vector<Dictionary*> selected = selectByVersion("//dictionary", filtered, definitions, translations);
+    if (document)
+        selectionsByFlags[flags] = selected;
+    return selected;
 }
 
 std::vector<Dictionary*> DictionaryConfiguration::getDictionariesByLanguage(const std::string& language,

@@ -104,6 +104,7 @@ private:
     // What each query selected: every search asks one again. Emptied
     // whenever the registry or the document changes.
     std::map<std::string, std::vector<Dictionary*>> selections;
+    std::map<std::pair<int, int>, std::vector<Dictionary*>> selectionsByFlags;
     // The collection holds the three repositories without owning them.
     std::unique_ptr<RepositoryCollection> repositoryCollection;
     std::unique_ptr<DirectIndexesRepository> directRepository;

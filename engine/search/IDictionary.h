@@ -17,18 +17,18 @@ public:
     // The content key of the current search, for enciphered records.
     virtual void setKey(std::string key) = 0;
     // Exact, case-sensitive comparison with the dictionary's language.
-    virtual bool isLanguage(std::string code) = 0;
+    virtual bool isLanguage(const std::string& code) = 0;
     virtual std::string getLanguage() = 0;
     // One result item for the index (the headword key), or none.
-    virtual std::list<SearchResultItem> findByIndex(std::string index) = 0;
+    virtual std::list<SearchResultItem> findByIndex(const std::string& index) = 0;
     // The stored value of the index; "" when absent.
-    virtual std::string findByIndexRaw(std::string index) = 0;
+    virtual std::string findByIndexRaw(const std::string& index) = 0;
     virtual std::string getName() = 0;
     // Compares the lower-cased names.
-    virtual bool hasName(std::string name) = 0;
-    virtual bool contains(std::string index) = 0;
+    virtual bool hasName(const std::string& name) = 0;
+    virtual bool contains(const std::string& index) = 0;
     // The value of the index split on "||", empty pieces dropped.
-    virtual std::vector<std::string> findAll(std::string index) = 0;
+    virtual std::vector<std::string> findAll(const std::string& index) = 0;
     // False when the data file is missing.
     virtual bool isAvailable() = 0;
     virtual std::string getPath() = 0;

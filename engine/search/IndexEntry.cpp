@@ -115,9 +115,16 @@ int IndexEntry::countWords(const std::string& text)
 {
     if (text.empty())
         return 0;
+    // Blanks inside the trimmed text, each a word boundary.
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && StringUtils::isAsciiSpace(text[begin]))
+        ++begin;
+    while (end > begin && StringUtils::isAsciiSpace(text[end - 1]))
+        --end;
     int count = 1;
-    for (char c : StringUtils::trim(text))
-        if (StringUtils::isAsciiSpace(c))
+    for (std::size_t i = begin; i < end; ++i)
+        if (StringUtils::isAsciiSpace(text[i]))
             ++count;
     return count;
 }

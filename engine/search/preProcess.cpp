@@ -211,15 +211,21 @@ preProcess::Parts preProcess::finish(const std::string& word, std::string before
     after = separateMarks(after);
 
     std::string c = StringUtils::trim(before) + " <w> " + StringUtils::trim(after);
-    // Elision and joining marks stay glued to the word's place.
-    c = StringUtils::replaceFirst(c, "' <w>", "'<w>");
-    c = StringUtils::replaceFirst(c, "<w> '", "<w>'");
+    // Elision and joining marks stay glued to the word's place: the first
+    // of each pair loses its blank, in place.
+    const auto glue = [&c](const char* spaced, const char* glued) {
+        const std::size_t at = c.find(spaced);
+        if (at != std::string::npos)
+            c.replace(at, std::strlen(spaced), glued);
+    };
+    glue("' <w>", "'<w>");
+    glue("<w> '", "<w>'");
     separateApostrophes(c);
-    c = StringUtils::replaceFirst(c, "- <w>", "-<w>");
-    c = StringUtils::replaceFirst(c, "<w> -", "<w>-");
-    c = StringUtils::replaceFirst(c, "/ <w>", "/<w>");
-    c = StringUtils::replaceFirst(c, "<w> /", "<w>/");
-    c = StringUtils::replaceFirst(c, "\u00B7 <w>", "\u00B7<w>");
+    glue("- <w>", "-<w>");
+    glue("<w> -", "<w>-");
+    glue("/ <w>", "/<w>");
+    glue("<w> /", "<w>/");
+    glue("\u00B7 <w>", "\u00B7<w>");
     c = joinNumbers(StringUtils::trim(c));
     return Parts(word, c);
 }

@@ -20,17 +20,16 @@ const char kDefaultLogName[] = "liborvantis_dict.log";
 
 EngineLogger* g_logger = nullptr;
 
-// Levels written only when the threshold is exactly that level.
-const std::vector<int>& specialLevels()
-{
-    static const std::vector<int> levels = {OVX_LOG_DEFINITIONS};
-    return levels;
-}
+// Levels written only when the threshold is exactly that level. Asked at
+// every log call, also those that write nothing.
+constexpr int kSpecialLevels[] = {OVX_LOG_DEFINITIONS};
 
 bool isSpecial(int level)
 {
-    const std::vector<int>& s = specialLevels();
-    return std::find(s.begin(), s.end(), level) != s.end();
+    for (int special : kSpecialLevels)
+        if (special == level)
+            return true;
+    return false;
 }
 
 bool accepts(int threshold, int level)

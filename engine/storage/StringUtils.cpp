@@ -252,6 +252,9 @@ std::string nonAlnumToBlank(const std::string& text)
 
 std::string normalizeQuotes(const std::string& text)
 {
+    // Every look-alike in the table is written with bytes from 0x80 on.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return text;
     std::string out = text;
     for (const Pair& p : quoteTable())
         out = replaceAll(out, p.first, p.second);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 #include <cstring>
 #include <iostream>
 
@@ -55,6 +56,9 @@ private:
     size_t size;
     size_t position;
 };
+
+// How many steps from the initial state the states read at open reach.
+const size_t kDepthNearStart = 3;
 
 void say(const char* message)
 {
@@ -209,23 +213,24 @@ bin2_delaf_manager::bin2_delaf_manager(const std::string& path)
     automaton.size = bytes.size();
     const unsigned char* b = automaton.base;
     automaton.initialState = (uint32_t(b[5]) << 24) | (uint32_t(b[6]) << 16) | (uint32_t(b[7]) << 8) | b[8];
-    readInitialState();
+    readStatesNearStart();
 }
 
-void bin2_delaf_manager::readInitialState()
+bin2_delaf_manager::~bin2_delaf_manager() = default;
+
+bool bin2_delaf_manager::readState(uint32_t offset, ReadState& state) const
 {
-    AutomatonReader reader(automaton.base, automaton.size, automaton.initialState);
-    if (!reader.readInt(initialHeader)) {
-        return;
+    AutomatonReader reader(automaton.base, automaton.size, offset);
+    if (!reader.readInt(state.header)) {
+        return false;
     }
-    initialHeaderRead = true;
     // A scan stops at the first transition of the unit it looks for, or
     // fails at the first it cannot read: the table keeps what a scan can
     // reach, and a unit beyond it is not found either way.
-    const uint32_t transitions = initialHeader >> 1;
-    std::vector<FirstStep> steps;
+    const uint32_t transitions = state.header >> 1;
+    std::vector<Step> steps;
     for (uint32_t t = 0; t < transitions; ++t) {
-        FirstStep step;
+        Step step;
         uint32_t label = 0;
         if (!reader.readInt(label) || !reader.readInt(step.target)) {
             break;
@@ -250,15 +255,49 @@ void bin2_delaf_manager::readInitialState()
         }
         steps.push_back(std::move(step));
     }
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const FirstStep& a, const FirstStep& b) { return a.unit < b.unit; });
-    steps.erase(std::unique(steps.begin(), steps.end(),
-                            [](const FirstStep& a, const FirstStep& b) { return a.unit == b.unit; }),
+    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.unit < b.unit; });
+    steps.erase(std::unique(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.unit == b.unit; }),
                 steps.end());
-    firstSteps = std::move(steps);
+    state.steps = std::move(steps);
+    return true;
 }
 
-bin2_delaf_manager::~bin2_delaf_manager() = default;
+void bin2_delaf_manager::readStatesNearStart()
+{
+    // The initial state and those one and two units from it, within a
+    // bound that keeps opening quick on any file; each step links to its
+    // target when that was read too.
+    const size_t kMostStates = 4096;
+    std::unordered_map<uint32_t, int32_t> indexOf;
+    std::vector<uint32_t> level = {automaton.initialState};
+    for (size_t depth = 0; depth < kDepthNearStart && !level.empty(); ++depth) {
+        std::vector<uint32_t> next;
+        for (uint32_t offset : level) {
+            if (statesNearStart.size() >= kMostStates || indexOf.count(offset)) {
+                continue;
+            }
+            ReadState state;
+            if (!readState(offset, state)) {
+                if (offset == automaton.initialState) {
+                    return;
+                }
+                continue;
+            }
+            for (const Step& step : state.steps) {
+                next.push_back(step.target >> 1);
+            }
+            indexOf.emplace(offset, static_cast<int32_t>(statesNearStart.size()));
+            statesNearStart.push_back(std::move(state));
+        }
+        level = std::move(next);
+    }
+    for (ReadState& state : statesNearStart) {
+        for (Step& step : state.steps) {
+            const auto found = indexOf.find(step.target >> 1);
+            step.next = found == indexOf.end() ? -1 : found->second;
+        }
+    }
+}
 
 bool bin2_delaf_manager::walk(const Units& word, Units& outputs) const
 {
@@ -266,29 +305,37 @@ bool bin2_delaf_manager::walk(const Units& word, Units& outputs) const
         return false;
     }
     outputs.clear();
-    if (!initialHeaderRead) {
+    AutomatonReader reader(automaton.base, automaton.size, automaton.initialState);
+    // The state being read: one read at open, or one scanned in the bytes.
+    const ReadState* known = statesNearStart.empty() ? nullptr : &statesNearStart.front();
+    uint32_t header = 0;
+    if (known) {
+        header = known->header;
+    } else if (!reader.readInt(header)) {
         return false;
     }
-    uint32_t header = initialHeader;
-    if (word.empty()) {
-        return (header & 1) != 0;
-    }
-    // The first unit through the initial state's table.
-    const auto first = std::lower_bound(firstSteps.begin(), firstSteps.end(), word.front(),
-                                        [](const FirstStep& step, uint16_t unit) { return step.unit < unit; });
-    if (first == firstSteps.end() || first->unit != word.front()) {
-        return false;
-    }
-    outputs.reserve(200);
-    outputs = first->outputs;
-    AutomatonReader reader(automaton.base, automaton.size, first->target >> 1);
-    if (!reader.readInt(header)) {
-        return false;
-    }
-    for (size_t i = 1; i < word.size(); ++i) {
-        const uint16_t unit = word[i];
+    for (uint16_t unit : word) {
         if (header & 1) {
             outputs.clear();
+        }
+        if (known) {
+            const auto step = std::lower_bound(known->steps.begin(), known->steps.end(), unit,
+                                               [](const Step& s, uint16_t u) { return s.unit < u; });
+            if (step == known->steps.end() || step->unit != unit) {
+                return false;
+            }
+            outputs.insert(outputs.end(), step->outputs.begin(), step->outputs.end());
+            if (step->next >= 0) {
+                known = &statesNearStart[static_cast<size_t>(step->next)];
+                header = known->header;
+                continue;
+            }
+            known = nullptr;
+            reader.seek(step->target >> 1);
+            if (!reader.readInt(header)) {
+                return false;
+            }
+            continue;
         }
         const uint32_t transitions = header >> 1;
         bool taken = false;
@@ -393,11 +440,13 @@ bool bin2_delaf_manager::utf16ToUtf8(const Units& units, std::string& text)
 
 std::string bin2_delaf_manager::get(const std::string& key)
 {
-    Units word;
+    // Reused between look-ups: most find nothing, and would spend more on
+    // the buffers than on the walk.
+    thread_local Units word;
+    thread_local Units outputs;
     if (!utf8ToUtf16(key, word)) {
         return "";
     }
-    Units outputs;
     if (!walk(word, outputs)) {
         return "";
     }

@@ -49,25 +49,33 @@ private:
         uint32_t initialState = 0;
     };
 
-    // One transition of the initial state, read once: every look-up
-    // starts there, and it holds a transition for nearly every letter.
-    struct FirstStep
+    // A state near the start, read once: every look-up passes the first
+    // few, and they hold the most transitions.
+    struct Step
     {
         uint16_t unit = 0;
         uint32_t target = 0;
+        // The target among the states read at open, or -1.
+        int32_t next = -1;
         Units outputs;
     };
+    struct ReadState
+    {
+        uint32_t header = 0;
+        // Its transitions up to the first that cannot be read, by unit (the
+        // first of each unit, as a scan takes it).
+        std::vector<Step> steps;
+    };
 
-    void readInitialState();
+    void readStatesNearStart();
+    bool readState(uint32_t offset, ReadState& state) const;
     bool walk(const Units& word, Units& outputs) const;
 
     std::string path;
     bool opened = false;
     std::vector<unsigned char> bytes;
     Automaton automaton;
-    bool initialHeaderRead = false;
-    uint32_t initialHeader = 0;
-    // The initial state's transitions up to the first that cannot be read,
-    // by unit (the first of each unit, as a scan would take it).
-    std::vector<FirstStep> firstSteps;
+    // The initial state first (when readable); a state missing here is
+    // scanned in the bytes.
+    std::vector<ReadState> statesNearStart;
 };

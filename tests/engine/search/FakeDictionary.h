@@ -21,9 +21,9 @@ public:
     }
 
     void setKey(std::string) override {}
-    bool isLanguage(std::string code) override { return code == language; }
+    bool isLanguage(const std::string& code) override { return code == language; }
     std::string getLanguage() override { return language; }
-    std::list<SearchResultItem> findByIndex(std::string index) override
+    std::list<SearchResultItem> findByIndex(const std::string& index) override
     {
         const std::string raw = findByIndexRaw(index);
         if (raw.empty())
@@ -32,19 +32,19 @@ public:
         item.fill("", index, raw, name, language, "");
         return {item};
     }
-    std::string findByIndexRaw(std::string index) override
+    std::string findByIndexRaw(const std::string& index) override
     {
         asked.push_back(index);
         const auto found = values.find(index);
         return found == values.end() ? std::string() : found->second;
     }
     std::string getName() override { return name; }
-    bool hasName(std::string other) override
+    bool hasName(const std::string& other) override
     {
         return StringUtils::toLowerCase(other) == StringUtils::toLowerCase(name);
     }
-    bool contains(std::string index) override { return !findByIndexRaw(index).empty(); }
-    std::vector<std::string> findAll(std::string index) override
+    bool contains(const std::string& index) override { return !findByIndexRaw(index).empty(); }
+    std::vector<std::string> findAll(const std::string& index) override
     {
         return StringUtils::split(findByIndexRaw(index), "||");
     }

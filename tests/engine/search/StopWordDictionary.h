@@ -16,18 +16,18 @@ public:
     explicit StopWordDictionary(std::set<std::string> words_ = {}) : words(std::move(words_)) {}
 
     void setKey(std::string) override {}
-    bool isLanguage(std::string) override { return false; }
+    bool isLanguage(const std::string&) override { return false; }
     std::string getLanguage() override { return ""; }
-    std::list<SearchResultItem> findByIndex(std::string) override { return {}; }
-    std::string findByIndexRaw(std::string index) override { return words.count(index) ? "1" : ""; }
+    std::list<SearchResultItem> findByIndex(const std::string&) override { return {}; }
+    std::string findByIndexRaw(const std::string& index) override { return words.count(index) ? "1" : ""; }
     std::string getName() override { return "stop_words"; }
-    bool hasName(std::string name) override { return name == "stop_words"; }
-    bool contains(std::string index) override
+    bool hasName(const std::string& name) override { return name == "stop_words"; }
+    bool contains(const std::string& index) override
     {
         ++lookups;
         return !findByIndexRaw(index).empty();
     }
-    std::vector<std::string> findAll(std::string) override { return {}; }
+    std::vector<std::string> findAll(const std::string&) override { return {}; }
     bool isAvailable() override { return true; }
     std::string getPath() override { return "memory"; }
     std::string toString() override { return "000003*stop_words*memory"; }

@@ -23,14 +23,14 @@ class StopWords : public IDictionary
 {
 public:
     void setKey(std::string) override {}
-    bool isLanguage(std::string) override { return false; }
+    bool isLanguage(const std::string&) override { return false; }
     std::string getLanguage() override { return ""; }
-    std::list<SearchResultItem> findByIndex(std::string) override { return {}; }
-    std::string findByIndexRaw(std::string index) override { return words.count(index) ? "1" : ""; }
+    std::list<SearchResultItem> findByIndex(const std::string&) override { return {}; }
+    std::string findByIndexRaw(const std::string& index) override { return words.count(index) ? "1" : ""; }
     std::string getName() override { return "stop_words"; }
-    bool hasName(std::string) override { return false; }
-    bool contains(std::string index) override { return !findByIndexRaw(index).empty(); }
-    std::vector<std::string> findAll(std::string) override { return {}; }
+    bool hasName(const std::string&) override { return false; }
+    bool contains(const std::string& index) override { return !findByIndexRaw(index).empty(); }
+    std::vector<std::string> findAll(const std::string&) override { return {}; }
     bool isAvailable() override { return true; }
     std::string getPath() override { return ""; }
     std::string toString() override { return ""; }
