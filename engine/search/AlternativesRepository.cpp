@@ -11,7 +11,7 @@ const char kAlternativesPrefix[] = "alter::";
 
 bool isLowerCase(const std::string& text)
 {
-    return StringUtils::toLowerCase(text) == text;
+    return StringUtils::isLowerCase(text);
 }
 } // namespace
 

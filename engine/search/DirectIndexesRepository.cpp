@@ -9,7 +9,7 @@ IndexEntryList DirectIndexesRepository::getEntries(std::string word)
     if (word.empty())
         return entries;
     entries.push_back(IndexEntry::makeDirect(word));
-    if (StringUtils::toLowerCase(word) != word)
+    if (!StringUtils::isLowerCase(word))
         entries.push_back(IndexEntry::makeDirectLower(word));
     return entries;
 }

@@ -138,13 +138,18 @@ int IndexEntry::foldedLength(const std::string& text)
         {"\xC3\xAF", "i"}, {"\xC3\xB3", "o"}, {"\xC3\xB2", "o"}, {"\xC3\xBA", "u"}, {"\xC3\xBC", "u"},
     };
     // Each accent folds once, at its first place, two bytes into one; no
-    // fold can make or break another, so counting them is enough.
-    std::size_t length = text.size();
-    for (const auto& fold : folds) {
-        if (text.find(fold[0]) != std::string::npos)
-            length -= std::char_traits<char>::length(fold[0]) - std::char_traits<char>::length(fold[1]);
+    // fold can make or break another, so counting the kinds present is
+    // enough.
+    unsigned present = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '\xC3')
+            continue;
+        for (std::size_t k = 0; k < sizeof folds / sizeof folds[0]; ++k) {
+            if (text[i + 1] == folds[k][0][1])
+                present |= 1u << k;
+        }
     }
-    return static_cast<int>(length);
+    return static_cast<int>(text.size()) - __builtin_popcount(present);
 }
 
 std::string IndexEntry::listToString(const std::vector<IndexEntry>& entries)

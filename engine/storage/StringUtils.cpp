@@ -185,18 +185,41 @@ std::vector<std::string> subVector(const std::vector<std::string>& list, std::si
     return std::vector<std::string>(list.begin() + start, list.begin() + start + n);
 }
 
-std::string toLowerCase(const std::string& text)
+namespace
 {
-    std::string out = text;
-    // Every letter of the accent table is 0xC3 and one byte, the small one
-    // 0x20 above the capital. No second byte is 0xC3, so the table's pairs
-    // never overlap and one pass does what a replacement per pair did.
+// The second bytes of the accent table's capitals (each after 0xC3).
+const std::string& accentCapitals()
+{
     static const std::string capitals = [] {
         std::string seconds;
         for (const Pair& p : accentTable())
             seconds += p.second[1];
         return seconds;
     }();
+    return capitals;
+}
+} // namespace
+
+bool isLowerCase(const std::string& text)
+{
+    const std::string& capitals = accentCapitals();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            return false;
+        if (c == '\xC3' && i + 1 < text.size() && capitals.find(text[i + 1]) != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+std::string toLowerCase(const std::string& text)
+{
+    std::string out = text;
+    // Every letter of the accent table is 0xC3 and one byte, the small one
+    // 0x20 above the capital. No second byte is 0xC3, so the table's pairs
+    // never overlap and one pass does what a replacement per pair did.
+    const std::string& capitals = accentCapitals();
     for (std::size_t i = 0; i + 1 < out.size(); ++i) {
         if (out[i] == '\xC3' && capitals.find(out[i + 1]) != std::string::npos) {
             out[i + 1] = static_cast<char>(out[i + 1] + 0x20);

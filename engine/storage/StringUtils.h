@@ -44,6 +44,8 @@ std::vector<std::string> subVector(const std::vector<std::string>& list, std::si
 
 // Case mapping of ASCII letters plus the accented letters of the accent table.
 std::string toLowerCase(const std::string& text);
+// Whether toLowerCase(text) == text, without making the copy.
+bool isLowerCase(const std::string& text);
 std::string toUpperCase(const std::string& text);
 std::string capitalizeFirst(const std::string& text);
 bool isCapitalized(const std::string& word);

@@ -214,6 +214,52 @@ bin2_delaf_manager::bin2_delaf_manager(const std::string& path)
     const unsigned char* b = automaton.base;
     automaton.initialState = (uint32_t(b[5]) << 24) | (uint32_t(b[6]) << 16) | (uint32_t(b[7]) << 8) | b[8];
     readStatesNearStart();
+    collectLabels();
+}
+
+void bin2_delaf_manager::collectLabels()
+{
+    // Every state a walk can reach, each once, read as a walk reads it: up
+    // to the first transition that cannot be read.
+    labels.assign(0x10000, false);
+    std::vector<bool> seen(automaton.size, false);
+    std::vector<uint32_t> pending = {automaton.initialState};
+    while (!pending.empty()) {
+        const uint32_t offset = pending.back();
+        pending.pop_back();
+        if (offset >= automaton.size || seen[offset]) {
+            continue;
+        }
+        seen[offset] = true;
+        AutomatonReader reader(automaton.base, automaton.size, offset);
+        uint32_t header = 0;
+        if (!reader.readInt(header)) {
+            continue;
+        }
+        const uint32_t transitions = header >> 1;
+        for (uint32_t t = 0; t < transitions; ++t) {
+            uint32_t label = 0;
+            uint32_t target = 0;
+            if (!reader.readInt(label) || !reader.readInt(target)) {
+                break;
+            }
+            bool complete = true;
+            if (target & 1) {
+                for (uint32_t output = 1; output != 0;) {
+                    if (!reader.readInt(output)) {
+                        complete = false;
+                        break;
+                    }
+                }
+            }
+            // A walk that matches this label reads its outputs first.
+            if (!complete) {
+                break;
+            }
+            labels[label & 0xFFFF] = true;
+            pending.push_back(target >> 1);
+        }
+    }
 }
 
 bin2_delaf_manager::~bin2_delaf_manager() = default;
@@ -305,6 +351,11 @@ bool bin2_delaf_manager::walk(const Units& word, Units& outputs) const
         return false;
     }
     outputs.clear();
+    for (uint16_t unit : word) {
+        if (!labels[unit]) {
+            return false;
+        }
+    }
     AutomatonReader reader(automaton.base, automaton.size, automaton.initialState);
     // The state being read: one read at open, or one scanned in the bytes.
     const ReadState* known = statesNearStart.empty() ? nullptr : &statesNearStart.front();

@@ -68,6 +68,7 @@ private:
     };
 
     void readStatesNearStart();
+    void collectLabels();
     bool readState(uint32_t offset, ReadState& state) const;
     bool walk(const Units& word, Units& outputs) const;
 
@@ -78,4 +79,8 @@ private:
     // The initial state first (when readable); a state missing here is
     // scanned in the bytes.
     std::vector<ReadState> statesNearStart;
+    // Every unit that a reachable transition is labelled with: a word
+    // holding any other unit cannot be walked (most combinations of words
+    // hold a blank, which the automata seldom have).
+    std::vector<bool> labels;
 };

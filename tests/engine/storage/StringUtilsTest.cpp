@@ -194,6 +194,8 @@ TEST(StringUtils, CaseMappingUsesAccentTable)
     for (const Row& r : rows) {
         EXPECT_EQ(r.lower, toLowerCase(r.in)) << r.in;
         EXPECT_EQ(r.upper, toUpperCase(r.in)) << r.in;
+        EXPECT_EQ(r.lower == r.in, isLowerCase(r.in)) << r.in;
+        EXPECT_TRUE(isLowerCase(r.lower)) << r.in;
     }
 }
 
