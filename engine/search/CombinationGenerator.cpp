@@ -81,10 +81,17 @@ void CombinationGenerator::combinationWindows(const std::vector<std::string>& to
 {
     if (last - first + 1 > kMaxWindow)
         return;
-    std::string window = tokens[first];
-    for (std::size_t i = first + 1; i <= last; ++i)
-        window += " " + tokens[i];
-    out.push_back(window);
+    std::size_t size = last - first;
+    for (std::size_t i = first; i <= last; ++i)
+        size += tokens[i].size();
+    std::string window;
+    window.reserve(size);
+    window += tokens[first];
+    for (std::size_t i = first + 1; i <= last; ++i) {
+        window += ' ';
+        window += tokens[i];
+    }
+    out.push_back(std::move(window));
     if (first > 0 && leftAllowed)
         combinationWindows(tokens, first - 1, last, true, out);
     if (last + 1 < tokens.size())

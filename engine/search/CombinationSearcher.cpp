@@ -12,6 +12,7 @@
 #include "SearchResultItem.h"
 #include "SortingEngine.h"
 
+#include <algorithm>
 #include <iterator>
 #include <stdexcept>
 
@@ -53,6 +54,20 @@ std::vector<SearchResultItem> CombinationSearcher::collectResults(const std::vec
                            std::make_move_iterator(found.end()));
         }
     }
+
+    // An entry whose text no dictionary of the search may hold finds
+    // nothing, whatever its kind, and neither does any entry it could be a
+    // duplicate of (they share the text): it goes before the sort. Most
+    // combinations of several words are such.
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&dictionaries](const IndexEntry& entry) {
+                                     for (const auto& numbered : dictionaries) {
+                                         if (numbered.second && numbered.second->mayHold(entry.getEntry()))
+                                             return false;
+                                     }
+                                     return true;
+                                 }),
+                  entries.end());
 
     {
         SortingEngine sorting(new DefaultSortingStrategy());

@@ -124,6 +124,11 @@ bool Dictionary::contains(const std::string& index)
     return !findByIndexRaw(index).empty();
 }
 
+bool Dictionary::mayHold(const std::string& index)
+{
+    return store->mayHold(index);
+}
+
 std::vector<std::string> Dictionary::findAll(const std::string& index)
 {
     return StringUtils::split(findByIndexRaw(index), "||");

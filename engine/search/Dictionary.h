@@ -36,6 +36,7 @@ public:
     bool hasName(const std::string& name) override;
     bool contains(const std::string& index) override;
     std::vector<std::string> findAll(const std::string& index) override;
+    bool mayHold(const std::string& index) override;
     bool isAvailable() override;
     // "null path" for a missing data file.
     std::string getPath() override;

@@ -27,6 +27,9 @@ public:
     // Compares the lower-cased names.
     virtual bool hasName(const std::string& name) = 0;
     virtual bool contains(const std::string& index) = 0;
+    // False only when the index surely has no value, known without reading
+    // it; true when that cannot be told.
+    virtual bool mayHold(const std::string& /*index*/) { return true; }
     // The value of the index split on "||", empty pieces dropped.
     virtual std::vector<std::string> findAll(const std::string& index) = 0;
     // False when the data file is missing.

@@ -16,6 +16,10 @@ public:
     // The value as text; "" when absent.
     virtual std::string get(const std::string& key) = 0;
 
+    // False only when the store surely holds nothing under the key, known
+    // without a look-up; stores that cannot tell say true.
+    virtual bool mayHold(const std::string& /*key*/) const { return true; }
+
     virtual std::string getPath() const = 0;
 
     // A new, independently owned store over the same file, or null where the

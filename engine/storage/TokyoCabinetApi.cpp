@@ -117,6 +117,7 @@ void loadStoreLibrary()
     bind(module, moduleMap, api.tokyo_free, "tokyo_free");
     bindOptional(module, moduleMap, api.tokyo_is_broken, "tokyo_is_broken");
     bindOptional(module, moduleMap, api.tokyo_for_each, "tokyo_for_each");
+    bindOptional(module, moduleMap, api.tokyo_may_hold, "tokyo_may_hold");
     g_api = api;
     // The module stays loaded for the life of the process.
 }

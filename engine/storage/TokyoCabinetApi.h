@@ -18,6 +18,9 @@ struct TokyoCabinetApi
     // Optional: true once the handle's file proved damaged. Null when the
     // module lacks it.
     bool (*tokyo_is_broken)(void* handle);
+    // Optional: false only for a key the database surely lacks. Null when
+    // the module lacks it (every key may then be held).
+    bool (*tokyo_may_hold)(void* handle, const void* key, int keySize);
     // Optional: visits every record (key and value) in key order until the
     // visitor returns false; false when the database failed. Null when the
     // module lacks it (the records are then read one by one).

@@ -90,6 +90,15 @@ char* search_tokyo::getRaw(const std::string& key, int& size)
     return copy;
 }
 
+bool search_tokyo::mayHold(const std::string& key) const
+{
+    const TokyoCabinetApi& api = tokyoCabinetApi();
+    if (!api.tokyo_may_hold || key.size() > static_cast<size_t>(INT_MAX)) {
+        return true;
+    }
+    return api.tokyo_may_hold(handle, key.data(), static_cast<int>(key.size()));
+}
+
 std::string search_tokyo::get(const std::string& key)
 {
     const TokyoCabinetApi& api = tokyoCabinetApi();

@@ -23,6 +23,7 @@ public:
     char* getRaw(const std::string& key, int& size) override;
     // The value up to its first NUL byte.
     std::string get(const std::string& key) override;
+    bool mayHold(const std::string& key) const override;
     std::string getPath() const override;
     ISearch* clone() const override;
     // True when the file did not open, or proved damaged since.

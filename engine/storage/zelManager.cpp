@@ -117,6 +117,11 @@ char* zelManager::getRaw(const std::string& key, int& size)
     return result;
 }
 
+bool zelManager::mayHold(const std::string& key) const
+{
+    return !store || store->mayHold(key);
+}
+
 std::string zelManager::get(const std::string& key)
 {
     if (!store) {

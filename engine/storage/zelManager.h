@@ -25,6 +25,7 @@ public:
     char* getRaw(const std::string& key, int& size) override;
     // The decoded text; "" when absent or undecodable.
     std::string get(const std::string& key) override;
+    bool mayHold(const std::string& key) const override;
     std::string getPath() const override;
     // Dictionary stores are not copied: null.
     ISearch* clone() const override;

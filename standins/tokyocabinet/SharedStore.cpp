@@ -201,6 +201,12 @@ void SharedStore::giveUp()
     }
 }
 
+bool SharedStore::mayHold(const void* key, int keySize) const
+{
+    const KeyFilter* known = filter.load(std::memory_order_acquire);
+    return !known || known->mayHold(KeyFilter::hashOf(key, keySize));
+}
+
 void* SharedStore::get(const void* key, int keySize, int* valueSize)
 {
     if (const KeyFilter* known = filter.load(std::memory_order_acquire)) {

@@ -43,6 +43,9 @@ public:
     // The value of a key as Tokyo Cabinet answers it: allocated with malloc,
     // a NUL after its last byte; null when the key is absent.
     void* get(const void* key, int keySize, int* valueSize);
+    // False only for a key the database surely lacks (once its keys are
+    // learnt); true otherwise.
+    bool mayHold(const void* key, int keySize) const;
     bool put(const void* key, int keySize, const void* value, int valueSize);
     // Iteration through a cursor of the caller's, made on the first call.
     bool iterInit(BDBCUR*& cursor);

@@ -165,6 +165,17 @@ SHIM_EXPORT bool tokyo_for_each(void* handle,
     return store->forEach(visit, context);
 }
 
+// False only for a key that the handle's database surely lacks, known
+// without reading the file; a caller can skip the look-up.
+SHIM_EXPORT bool tokyo_may_hold(void* handle, const void* key, int keySize)
+{
+    SharedStore* store = storeOf(handle);
+    if (!store || !key || keySize < 0) {
+        return true;
+    }
+    return store->mayHold(key, keySize);
+}
+
 // True once the handle's database met a damaged file; it then answers
 // nothing.
 SHIM_EXPORT bool tokyo_is_broken(void* handle)

@@ -205,7 +205,8 @@ TEST_F(SearchTokyoTest, ForEachVisitsEveryRecordWholeUntilTheVisitorStops)
 }
 
 // A dictionary learns its keys while it is used (a filter for keys it
-// lacks): before, while and after, every key it holds is found and no other.
+// lacks): before, while and after, every key it holds is found and no other,
+// and mayHold never denies a key it holds.
 TEST_F(SearchTokyoTest, DictionaryFindsEveryKeyItHoldsAndNoOther)
 {
     const std::string path = dir.file("dictionary.zel");
@@ -217,8 +218,14 @@ TEST_F(SearchTokyoTest, DictionaryFindsEveryKeyItHoldsAndNoOther)
     }
     search_tokyo store(path + "#mode=r");
     std::size_t wrong = 0;
+    std::size_t denied = 0;
     for (int round = 0; round < 20; ++round) {
+        denied = 0;
         for (int i = 0; i < 3000; ++i) {
+            const bool mayHold = store.mayHold("word" + std::to_string(i));
+            if (i % 2 == 0 && !mayHold && wrong++ < 5)
+                ADD_FAILURE() << "word" << i << " denied";
+            denied += mayHold ? 0 : 1;
             int size = 0;
             char* value = store.getRaw("word" + std::to_string(i), size);
             const std::string found = value ? std::string(value, static_cast<size_t>(size)) : "(none)";
@@ -230,4 +237,13 @@ TEST_F(SearchTokyoTest, DictionaryFindsEveryKeyItHoldsAndNoOther)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(0u, wrong);
+    // Once learnt, nearly every absent key is denied without a look-up.
+    for (int wait = 0; wait < 200 && denied < 1400; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        denied = 0;
+        for (int i = 1; i < 3000; i += 2)
+            denied += store.mayHold("word" + std::to_string(i)) ? 0 : 1;
+    }
+    EXPECT_GE(denied, 1400u);
+    EXPECT_TRUE(store.mayHold("word0"));
 }
