@@ -344,10 +344,28 @@ char* inflateRaw(const char* data, std::size_t size, const char* dictionary,
     if (data == nullptr || size == 0)
         return nullptr;
 
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    if (inflateInit2(&zs, -15) != Z_OK)
+    // One stream per thread, reset for each record: setting one up
+    // allocates its state and window, more than a small record costs.
+    struct Stream
+    {
+        z_stream zs;
+        bool ready = false;
+        Stream() { std::memset(&zs, 0, sizeof zs); }
+        ~Stream()
+        {
+            if (ready)
+                inflateEnd(&zs);
+        }
+    };
+    thread_local Stream stream;
+    if (!stream.ready) {
+        if (inflateInit2(&stream.zs, -15) != Z_OK)
+            return nullptr;
+        stream.ready = true;
+    } else if (inflateReset(&stream.zs) != Z_OK) {
         return nullptr;
+    }
+    z_stream& zs = stream.zs;
 
     if (dictionary != nullptr && dictionarySize > 0) {
         // Only the window's worth at the end of a dictionary can be referenced.
@@ -357,10 +375,8 @@ char* inflateRaw(const char* data, std::size_t size, const char* dictionary,
             dictionarySize = window;
         }
         if (inflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(dictionary),
-                                 static_cast<uInt>(dictionarySize)) != Z_OK) {
-            inflateEnd(&zs);
+                                 static_cast<uInt>(dictionarySize)) != Z_OK)
             return nullptr;
-        }
     }
 
     // Room for the output and its NUL; never more than the cap allows.
@@ -410,7 +426,9 @@ char* inflateRaw(const char* data, std::size_t size, const char* dictionary,
         std::memcpy(buffer + length, scratch, produced);
         length += produced;
     }
-    inflateEnd(&zs);
+    // The input stays the caller's: the kept stream must not point at it.
+    zs.next_in = nullptr;
+    zs.avail_in = 0;
 
     if (!ok) {
         std::free(buffer);

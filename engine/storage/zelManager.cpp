@@ -61,10 +61,18 @@ bool zelManager::inflateRecord(const char* data, int size, std::string& text) co
     }
     const size_t whole = static_cast<size_t>(size) / CAes256::kBlockSize * CAes256::kBlockSize;
     const std::string key = padKeyTo32(contentKey);
-    CAes256 aes;
-    aes.setKey(reinterpret_cast<const unsigned char*>(key.data()));
-    std::vector<unsigned char> plain(2 * static_cast<size_t>(size));
-    const size_t length = aes.decrypt(reinterpret_cast<const unsigned char*>(data), plain.data(), whole, CAes256::CBC);
+    if (!cipher || cipherKey != key) {
+        cipher.reset(new CAes256());
+        cipher->setKey(reinterpret_cast<const unsigned char*>(key.data()));
+        cipherKey = key;
+    }
+    // Kept between records: a fresh buffer of a large record's size each
+    // time costs more than deciphering it.
+    thread_local std::vector<unsigned char> plain;
+    if (plain.size() < 2 * static_cast<size_t>(size)) {
+        plain.resize(2 * static_cast<size_t>(size));
+    }
+    const size_t length = cipher->decrypt(reinterpret_cast<const unsigned char*>(data), plain.data(), whole, CAes256::CBC);
     if (length == 0) {
         return false;
     }

@@ -2,8 +2,10 @@
 
 #include "ISearch.h"
 
+#include <memory>
 #include <string>
 
+class CAes256;
 class search_tokyo;
 
 // The store a dictionary reads through: a plain store over the data file
@@ -44,4 +46,8 @@ private:
     // shorter key is padded.
     bool hasKey = false;
     std::string presetDictionary;
+    // The cipher prepared for the key it was last given: every record of a
+    // search is read with one key.
+    mutable std::unique_ptr<CAes256> cipher;
+    mutable std::string cipherKey;
 };
