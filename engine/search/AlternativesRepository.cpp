@@ -20,7 +20,7 @@ AlternativesRepository::AlternativesRepository(std::vector<IDictionary*> diction
 {
 }
 
-IndexEntryList AlternativesRepository::getEntries(std::string word)
+IndexEntryList AlternativesRepository::getEntries(const std::string& word)
 {
     IndexEntryList entries;
     if (word.empty())

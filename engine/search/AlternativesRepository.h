@@ -14,7 +14,7 @@ class AlternativesRepository : public IIndexRepository
 public:
     explicit AlternativesRepository(std::vector<IDictionary*> dictionaries);
 
-    IndexEntryList getEntries(std::string word) override;
+    IndexEntryList getEntries(const std::string& word) override;
     IIndexRepository* clone() const override;
 
     const std::vector<IDictionary*>& getDictionaries() const { return dictionaries; }

@@ -50,8 +50,11 @@ std::vector<SearchResultItem> CombinationSearcher::collectResults(const std::vec
     if (const RepositoryCollection* collection = configuration->getRepositoryCollection()) {
         for (const std::string& combination : combinations) {
             IndexEntryList found = collection->getEntries(combination);
-            entries.insert(entries.end(), std::make_move_iterator(found.begin()),
-                           std::make_move_iterator(found.end()));
+            if (entries.empty())
+                entries = std::move(found);
+            else
+                entries.insert(entries.end(), std::make_move_iterator(found.begin()),
+                               std::make_move_iterator(found.end()));
         }
     }
 

@@ -2,7 +2,7 @@
 
 #include "StringUtils.h"
 
-IndexEntryList DirectIndexesRepository::getEntries(std::string word)
+IndexEntryList DirectIndexesRepository::getEntries(const std::string& word)
 {
     IndexEntryList entries;
     // No dictionary stores definitions under an empty index.

@@ -6,6 +6,6 @@
 class DirectIndexesRepository : public IIndexRepository
 {
 public:
-    IndexEntryList getEntries(std::string word) override;
+    IndexEntryList getEntries(const std::string& word) override;
     IIndexRepository* clone() const override;
 };

@@ -9,7 +9,7 @@ class IIndexRepository
 {
 public:
     // A fresh list for every call; an unknown combination gives none.
-    virtual IndexEntryList getEntries(std::string word) = 0;
+    virtual IndexEntryList getEntries(const std::string& word) = 0;
     // A new repository of the same class over a copy of the same dictionary
     // list; the caller owns it.
     virtual IIndexRepository* clone() const = 0;

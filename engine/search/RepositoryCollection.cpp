@@ -15,13 +15,16 @@ void RepositoryCollection::add(IIndexRepository* repository)
         repositories.push_back(repository);
 }
 
-IndexEntryList RepositoryCollection::getEntries(std::string combination) const
+IndexEntryList RepositoryCollection::getEntries(const std::string& combination) const
 {
     IndexEntryList entries;
     for (IIndexRepository* repository : repositories) {
         IndexEntryList found = repository->getEntries(combination);
-        entries.insert(entries.end(), std::make_move_iterator(found.begin()),
-                       std::make_move_iterator(found.end()));
+        if (entries.empty())
+            entries = std::move(found);
+        else
+            entries.insert(entries.end(), std::make_move_iterator(found.begin()),
+                           std::make_move_iterator(found.end()));
     }
     return entries;
 }

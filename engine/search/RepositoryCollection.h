@@ -21,7 +21,7 @@ public:
     void add(IIndexRepository* repository);
     // The entries of every repository for the combination, repository by
     // repository.
-    IndexEntryList getEntries(std::string combination) const;
+    IndexEntryList getEntries(const std::string& combination) const;
 
     const std::vector<IIndexRepository*>& getRepositories() const { return repositories; }
 

@@ -39,7 +39,7 @@ std::vector<std::string> StemsRepository::alternativesOf(const std::string& lemm
     return headwords;
 }
 
-IndexEntryList StemsRepository::getEntries(std::string word)
+IndexEntryList StemsRepository::getEntries(const std::string& word)
 {
     IndexEntryList entries;
     if (word.empty())

@@ -17,7 +17,7 @@ public:
     explicit StemsRepository(std::vector<IDictionary*> stemsDictionaries,
                              std::vector<IDictionary*> headwordDictionaries = std::vector<IDictionary*>());
 
-    IndexEntryList getEntries(std::string word) override;
+    IndexEntryList getEntries(const std::string& word) override;
     IIndexRepository* clone() const override;
 
     const std::vector<IDictionary*>& getDictionaries() const { return dictionaries; }

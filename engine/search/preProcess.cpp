@@ -304,8 +304,15 @@ void preProcess::splitApostrophes(std::string& word, std::string& before, std::s
 
 void preProcess::separateApostrophes(std::string& text)
 {
-    // Every row matches an apostrophe.
-    if (text.find('\'') == std::string::npos)
+    // Every row matches an apostrophe at either end of the text or beside a
+    // blank; without one none matches, nor can a row make one for the
+    // next. An apostrophe inside a word (don't, l'eau) is the common case.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    bool exposed = false;
+    for (std::size_t at = text.find('\''); at != std::string::npos && !exposed; at = text.find('\'', at + 1)) {
+        exposed = at == 0 || at + 1 == text.size() || blank(text[at - 1]) || blank(text[at + 1]);
+    }
+    if (!exposed)
         return;
     for (const Row& row : kApostropheRows)
         text = StringUtils::regexReplaceAll(text, row.second, row.first);
@@ -314,17 +321,38 @@ void preProcess::separateApostrophes(std::string& text)
 std::string preProcess::joinNumbers(const std::string& text)
 {
     const Patterns& p = patterns();
-    std::vector<std::string> tokens = StringUtils::split(text, " ");
-    for (std::string& token : tokens) {
-        // The four patterns match a slash.
-        if (token.find('/') == std::string::npos)
-            continue;
-        token = StringUtils::regexReplaceAllCompiled(token, " \\1 ", p.slash);
-        token = StringUtils::regexReplaceAllCompiled(token, "\\1/\\2", p.markerSlashNumber);
-        token = StringUtils::regexReplaceAllCompiled(token, "\\1/\\2", p.numberSlashMarker);
-        token = StringUtils::regexReplaceAllCompiled(token, "\\1/\\2", p.numberSlashNumber);
+    std::string joined;
+    if (text.find('/') == std::string::npos) {
+        // No token holds a slash: the text split at blanks and joined again
+        // (each piece followed by one blank), in one pass.
+        joined.reserve(text.size() + 1);
+        std::size_t pos = 0;
+        for (std::size_t found; (found = text.find(' ', pos)) != std::string::npos; pos = found + 1) {
+            if (found > pos) {
+                joined.append(text, pos, found - pos);
+                joined += ' ';
+            }
+        }
+        if (pos < text.size()) {
+            joined.append(text, pos, std::string::npos);
+            joined += ' ';
+        }
+        // A text of blanks alone is one piece.
+        if (joined.empty() && !text.empty())
+            joined = text + " ";
+    } else {
+        std::vector<std::string> tokens = StringUtils::split(text, " ");
+        for (std::string& token : tokens) {
+            // The four patterns match a slash.
+            if (token.find('/') == std::string::npos)
+                continue;
+            token = StringUtils::regexReplaceAllCompiled(token, " \\1 ", p.slash);
+            token = StringUtils::regexReplaceAllCompiled(token, "\\1/\\2", p.markerSlashNumber);
+            token = StringUtils::regexReplaceAllCompiled(token, "\\1/\\2", p.numberSlashMarker);
+            token = StringUtils::regexReplaceAllCompiled(token, "\\1/\\2", p.numberSlashNumber);
+        }
+        joined = StringUtils::join(tokens, " ");
     }
-    std::string joined = StringUtils::join(tokens, " ");
     // All rows but the last match a digit; the last makes each run of blanks
     // one blank.
     const std::size_t lastRow = sizeof kNumberJoins / sizeof kNumberJoins[0] - 1;

@@ -454,21 +454,23 @@ bool bin2_delaf_manager::decodeCodeList(const Units& form, const Units& codes, s
 
 bool bin2_delaf_manager::utf8ToUtf16(const std::string& text, Units& units)
 {
-    units.clear();
-    units.reserve(text.size());
+    // Written in place: never more units than bytes.
+    units.resize(text.size());
+    size_t count = 0;
     bool ok = true;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
-            units.push_back(byte);
+            units[count++] = byte;
         } else if (byte >= 0xC0 && byte <= 0xDF && i + 1 < text.size()) {
             const unsigned char next = static_cast<unsigned char>(text[++i]);
-            units.push_back(static_cast<uint16_t>(((byte & 0x1F) << 6) | (next & 0x3F)));
+            units[count++] = static_cast<uint16_t>(((byte & 0x1F) << 6) | (next & 0x3F));
         } else {
             say("Encoding error\n");
             ok = false;
         }
     }
+    units.resize(count);
     return ok;
 }
 

@@ -324,7 +324,7 @@ class FixedRepository : public IIndexRepository
 public:
     FixedRepository(std::vector<std::string> texts_, int& deleted_) : texts(std::move(texts_)), deleted(deleted_) {}
     ~FixedRepository() override { ++deleted; }
-    IndexEntryList getEntries(std::string word) override
+    IndexEntryList getEntries(const std::string& word) override
     {
         IndexEntryList entries;
         for (const std::string& t : texts)

@@ -41,6 +41,16 @@ TEST(PreProcess, NormalisesWordAndContext)
         {"'", "", "||<w> '"},
         {"rock'n'roll", "", "rock||<w>'n ' roll"},
         {"'hola'", "", "hola||<w>"},
+        // In the context, apostrophes beside a blank or at an end are set
+        // apart; those inside a word stay.
+        {"x", "don't  stop  <w>  now", "x||don't stop <w> now"},
+        {"x", "it 's <w>", "x||it ' s <w>"},
+        {"x", "<w> dogs' food", "x||<w> dogs ' food"},
+        {"x", "'tis <w>", "x||' tis <w>"},
+        {"x", "say 'hi' <w>", "x||say ' hi'<w>"},
+        {"x", "a\t'b <w>", "x||a ' b <w>"},
+        {"x", "l' <w>", "x||l'<w>"},
+        {"x", "rock'n'roll <w> d'", "x||rock'n'roll <w> d '"},
         // Empty, unmarked and doubly marked contexts.
         {"house", "", "house||<w>"},
         {"x", "abc def", "x||abc def <w>"},
@@ -78,6 +88,11 @@ TEST(PreProcess, NormalisesWordAndContext)
         {"/", "<w> h", "/||<w> h"},
         {"-", "h <w>", "-||h <w>"},
         {"/", "/ / / <w> x", "/||<w> ///x "},
+        // Runs of blanks, and contexts of blanks alone.
+        {"x", "   ", "x||<w>"},
+        {"x", "  <w>  ", "x||<w>"},
+        {"x", "<w>  3  -  4 '", "x||<w> 3-4 '"},
+        {"x", "<w>\t\t5", "x||<w> 5"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string("[") + row.word + "] in [" + row.context + "]");
