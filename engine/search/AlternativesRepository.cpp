@@ -27,18 +27,24 @@ IndexEntryList AlternativesRepository::getEntries(const std::string& word)
         return entries;
 
     const std::string key = kAlternativesPrefix + word;
-    const std::string lowerKey = StringUtils::toLowerCase(key);
+    const bool keyIsLower = StringUtils::isLowerCase(key);
+    const std::string lowerKey = keyIsLower ? std::string() : StringUtils::toLowerCase(key);
     typedef std::vector<std::pair<std::string, std::string>> Found;
     Found exact;
     Found lowered;
+    // A key a dictionary surely lacks is not looked up: most words have no
+    // alternative spelling.
+    const auto valuesOf = [](IDictionary* dict, const std::string& text) {
+        return dict->mayHold(text) ? dict->findAll(text) : std::vector<std::string>();
+    };
     for (IDictionary* dict : dictionaries) {
         if (dict == nullptr)
             continue;
-        const std::vector<std::string> values = dict->findAll(key);
+        const std::vector<std::string> values = valuesOf(dict, key);
         for (const std::string& v : values)
             exact.emplace_back(v, dict->getName());
-        if (values.empty() && lowerKey != key)
-            for (const std::string& v : dict->findAll(lowerKey))
+        if (values.empty() && !keyIsLower)
+            for (const std::string& v : valuesOf(dict, lowerKey))
                 lowered.emplace_back(v, dict->getName());
     }
 

@@ -46,7 +46,7 @@ IndexEntryList StemsRepository::getEntries(const std::string& word)
         return entries;
     const std::string lower = StringUtils::toLowerCase(word);
     for (IDictionary* stems : dictionaries) {
-        if (stems == nullptr)
+        if (stems == nullptr || !stems->mayHold(lower))
             continue;
         const std::string language = stems->getLanguage();
         for (const std::string& lemma : stems->findAll(lower)) {

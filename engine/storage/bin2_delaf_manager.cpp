@@ -521,6 +521,29 @@ std::string bin2_delaf_manager::get(const std::string& key)
     return result;
 }
 
+bool bin2_delaf_manager::mayHold(const std::string& key) const
+{
+    if (!automaton.base) {
+        return true;
+    }
+    // Read as utf8ToUtf16 reads; a key it cannot convert is left to get(),
+    // which reports it.
+    bool missing = false;
+    for (size_t i = 0; i < key.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(key[i]);
+        uint16_t unit = 0;
+        if (byte < 0x80) {
+            unit = byte;
+        } else if (byte >= 0xC0 && byte <= 0xDF && i + 1 < key.size()) {
+            unit = static_cast<uint16_t>(((byte & 0x1F) << 6) | (static_cast<unsigned char>(key[++i]) & 0x3F));
+        } else {
+            return true;
+        }
+        missing = missing || !labels[unit];
+    }
+    return !missing;
+}
+
 char* bin2_delaf_manager::getRaw(const std::string& key, int& size)
 {
     const std::string text = get(key);

@@ -25,6 +25,8 @@ public:
     char* getRaw(const std::string& key, int& size) override;
     // The word's lemmas in UTF-8 joined with "||"; "" when not found.
     std::string get(const std::string& key) override;
+    // False for a word holding a unit that no transition carries.
+    bool mayHold(const std::string& key) const override;
     std::string getPath() const override;
     ISearch* clone() const override;
     bool isNull() const override;

@@ -153,6 +153,28 @@ TEST_F(Bin2DelafManagerTest, WordsNotInTheAutomatonAreNotFound)
     std::free(raw);
 }
 
+// A word holding a unit that no transition carries is known absent without a
+// walk; any other may be held (or is left to get(), which reports it).
+TEST_F(Bin2DelafManagerTest, MayHoldOnlyWordsOfUnitsTheTransitionsCarry)
+{
+    bin2_delaf_manager store(makeWfa("units.wfa", {{"gato", ".N"}, {"ca\xC3\xB1o", ".N"}}));
+    struct Row { const char* key; bool mayHold; };
+    const Row rows[] = {
+        {"gato", true}, {"ca\xC3\xB1o", true}, {"toga", true},  // absent, but of known units
+        {"gato negro", false}, {"gatx", false}, {"GATO", false}, {"\xC3\xB1", true},
+        {"gato\xE2\x82\xAC", true}, {"x\xC3", true},          // not convertible: left to get()
+        {"", true},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.mayHold, store.mayHold(row.key)) << row.key;
+        if (!row.mayHold) {
+            EXPECT_EQ(std::make_pair(std::string(), std::string()), lookUp(store, row.key)) << row.key;
+        }
+    }
+    bin2_delaf_manager missing(dir.file("none.wfa"));
+    EXPECT_TRUE(missing.mayHold("gato negro"));
+}
+
 // Keys hold code points below U+0800 only; anything else cannot be looked up.
 TEST_F(Bin2DelafManagerTest, UnsupportedKeyBytesAreEncodingErrors)
 {
