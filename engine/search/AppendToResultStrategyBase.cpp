@@ -31,12 +31,12 @@ void AppendToResultStrategyBase::run(const std::string& entry, std::vector<Searc
             continue;
         logMessage(getLogger(), OVX_LOG_INFO, "IndexAppendToResultStrategy::run",
                    "searching index[%s] in dictionary[%s]", entry.c_str(), dict->getName().c_str());
-        const auto items = dict->findByIndex(entry);
-        for (const SearchResultItem& item : items) {
+        auto items = dict->findByIndex(entry);
+        for (SearchResultItem& item : items) {
             logMessage(getLogger(), OVX_LOG_INFO, "IndexAppendToResultStrategy::run",
                        "returning definition [%s]", item.getDefinition().c_str());
             ++count;
-            results.push_back(item);
+            results.push_back(std::move(item));
             if (count >= limit)
                 return;
         }

@@ -66,10 +66,23 @@ std::string SearchResponseBase::toHtml() const
     const std::vector<SearchResultItem> results = getResults();
     if (results.empty())
         return std::string();
-    std::string html = kPageHead;
-    for (const SearchResultItem& item : results)
-        html += item.toHtml();
-    return html + "</body></html>";
+    // The page is made at its size once: growing it by each item copied
+    // every large page several times.
+    static const std::string kPageTail = "</body></html>";
+    std::vector<std::string> items;
+    items.reserve(results.size());
+    std::size_t size = kPageHead.size() + kPageTail.size();
+    for (const SearchResultItem& item : results) {
+        items.push_back(item.toHtml());
+        size += items.back().size();
+    }
+    std::string html;
+    html.reserve(size);
+    html += kPageHead;
+    for (const std::string& item : items)
+        html += item;
+    html += kPageTail;
+    return html;
 }
 
 void SearchResponseBase::writeXml(pugi::xml_node parent) const
