@@ -46,10 +46,22 @@ SearchResponsePtr CombinationSearcher::search(std::string key, std::string word,
 std::vector<SearchResultItem> CombinationSearcher::collectResults(const std::vector<std::string>& combinations,
                                                                   const DictionarySet& dictionaries)
 {
+    // An entry whose text no dictionary of the search may hold finds
+    // nothing, whatever its kind, and neither does any entry it could be a
+    // duplicate of (they share the text): repositories may leave it out,
+    // and it goes before the sort. Most combinations of several words are
+    // such.
+    const IIndexRepository::FindableTest findable = [&dictionaries](const std::string& text) {
+        for (const auto& numbered : dictionaries) {
+            if (numbered.second && numbered.second->mayHold(text))
+                return true;
+        }
+        return false;
+    };
     IndexEntryList entries;
     if (const RepositoryCollection* collection = configuration->getRepositoryCollection()) {
         for (const std::string& combination : combinations) {
-            IndexEntryList found = collection->getEntries(combination);
+            IndexEntryList found = collection->getEntries(combination, findable);
             if (entries.empty())
                 entries = std::move(found);
             else
@@ -58,18 +70,8 @@ std::vector<SearchResultItem> CombinationSearcher::collectResults(const std::vec
         }
     }
 
-    // An entry whose text no dictionary of the search may hold finds
-    // nothing, whatever its kind, and neither does any entry it could be a
-    // duplicate of (they share the text): it goes before the sort. Most
-    // combinations of several words are such.
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&dictionaries](const IndexEntry& entry) {
-                                     for (const auto& numbered : dictionaries) {
-                                         if (numbered.second && numbered.second->mayHold(entry.getEntry()))
-                                             return false;
-                                     }
-                                     return true;
-                                 }),
+                                 [&findable](const IndexEntry& entry) { return !findable(entry.getEntry()); }),
                   entries.end());
 
     {

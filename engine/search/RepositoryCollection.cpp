@@ -17,9 +17,16 @@ void RepositoryCollection::add(IIndexRepository* repository)
 
 IndexEntryList RepositoryCollection::getEntries(const std::string& combination) const
 {
+    return getEntries(combination, nullptr);
+}
+
+IndexEntryList RepositoryCollection::getEntries(const std::string& combination,
+                                                const IIndexRepository::FindableTest& findable) const
+{
     IndexEntryList entries;
     for (IIndexRepository* repository : repositories) {
-        IndexEntryList found = repository->getEntries(combination);
+        IndexEntryList found = findable ? repository->getEntriesFor(combination, findable)
+                                        : repository->getEntries(combination);
         if (entries.empty())
             entries = std::move(found);
         else

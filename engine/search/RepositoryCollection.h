@@ -1,11 +1,10 @@
 #pragma once
 
+#include "IIndexRepository.h"
 #include "IndexEntry.h"
 
 #include <string>
 #include <vector>
-
-class IIndexRepository;
 
 // The index repositories a search asks, in the order they were added. The
 // repositories are not owned: whoever adds them deletes them.
@@ -22,6 +21,9 @@ public:
     // The entries of every repository for the combination, repository by
     // repository.
     IndexEntryList getEntries(const std::string& combination) const;
+    // The same, where repositories may leave out entries whose text fails
+    // the test.
+    IndexEntryList getEntries(const std::string& combination, const IIndexRepository::FindableTest& findable) const;
 
     const std::vector<IIndexRepository*>& getRepositories() const { return repositories; }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -63,10 +64,32 @@ TEST(DirectIndexesRepository, TheCombinationAndItsLowerCase)
     };
     DirectIndexesRepository repository;
     std::unique_ptr<IIndexRepository> copy(repository.clone());
+    const IIndexRepository::FindableTest everything = [](const std::string&) { return true; };
     for (const Row& row : rows) {
         EXPECT_EQ(row.expected, made(repository.getEntries(row.word))) << row.word;
         EXPECT_EQ(row.expected, made(copy->getEntries(row.word))) << row.word;
+        EXPECT_EQ(row.expected, made(repository.getEntriesFor(row.word, everything))) << row.word;
     }
+}
+
+TEST(DirectIndexesRepository, LeavesOutTextsNoDictionaryCanFind)
+{
+    const std::vector<std::string> findable = {"casa", "Perro", "el perro"};
+    const IIndexRepository::FindableTest test = [&findable](const std::string& text) {
+        return std::find(findable.begin(), findable.end(), text) != findable.end();
+    };
+    struct Row { std::string word; std::vector<Made> expected; };
+    const Row rows[] = {
+        {"casa", {{"direct", "casa", "casa", ""}}},
+        {"Casa", {{"directLower", "casa", "casa", ""}}},
+        {"Perro", {{"direct", "Perro", "Perro", ""}}},
+        {"El Perro", {{"directLower", "el perro", "el perro", ""}}},
+        {"la casa", {}},
+        {"", {}},
+    };
+    DirectIndexesRepository repository;
+    for (const Row& row : rows)
+        EXPECT_EQ(row.expected, made(repository.getEntriesFor(row.word, test))) << row.word;
 }
 
 // Dictionaries over stores that the dictionary builder writes at test time.
@@ -358,6 +381,24 @@ TEST(RepositoryCollection, AsksEachRepositoryInTheOrderAdded)
         EXPECT_EQ(2u, collection.getEntries("").size());
     }
     EXPECT_EQ(0, deleted);
+}
+
+TEST(RepositoryCollection, PassesTheFindableTestOn)
+{
+    // The direct repository leaves out what cannot be found; others keep
+    // every entry.
+    const IIndexRepository::FindableTest test = [](const std::string& text) { return text == "casa"; };
+    int deleted = 0;
+    DirectIndexesRepository direct;
+    FixedRepository fixed({"one"}, deleted);
+    RepositoryCollection collection;
+    collection.add(&direct);
+    collection.add(&fixed);
+    EXPECT_EQ((std::vector<Made>{{"alternative", "la casa", "one", "fixed"}}),
+              made(collection.getEntries("la casa", test)));
+    EXPECT_EQ((std::vector<Made>{{"directLower", "casa", "casa", ""}, {"alternative", "Casa", "one", "fixed"}}),
+              made(collection.getEntries("Casa", test)));
+    EXPECT_EQ(3u, collection.getEntries("Casa").size());
 }
 
 } // namespace
