@@ -357,8 +357,14 @@ std::string preProcess::joinNumbers(const std::string& text)
     // one blank.
     const std::size_t lastRow = sizeof kNumberJoins / sizeof kNumberJoins[0] - 1;
     if (joined.find_first_of("0123456789") != std::string::npos) {
-        for (std::size_t i = 0; i < lastRow; ++i)
-            joined = StringUtils::regexReplaceAll(joined, kNumberJoins[i].second, kNumberJoins[i].first);
+        for (std::size_t i = 0; i < lastRow; ++i) {
+            // Rows come in threes by the mark they join across ("/", "\\",
+            // "-"); a row only takes blanks away, so a mark missing now
+            // stays missing.
+            const char mark = i < 3 ? '/' : i < 6 ? '\\' : '-';
+            if (joined.find(mark) != std::string::npos)
+                joined = StringUtils::regexReplaceAll(joined, kNumberJoins[i].second, kNumberJoins[i].first);
+        }
     }
     std::string single;
     single.reserve(joined.size());
