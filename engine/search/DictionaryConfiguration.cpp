@@ -106,8 +106,7 @@ void DictionaryConfiguration::clear()
 {
     // The repositories point at the dictionaries: they go first.
     deleteRepositories();
-    selections.clear();
-    selectionsByFlags.clear();
+    forgetSelections();
     dictionaries.clear();
     owned.clear();
 }
@@ -120,10 +119,15 @@ void DictionaryConfiguration::deleteRepositories()
     alternativesRepository.reset();
 }
 
-void DictionaryConfiguration::registerDictionary(const std::string& id, std::unique_ptr<Dictionary> dictionary)
+void DictionaryConfiguration::forgetSelections()
 {
     selections.clear();
     selectionsByFlags.clear();
+}
+
+void DictionaryConfiguration::registerDictionary(const std::string& id, std::unique_ptr<Dictionary> dictionary)
+{
+    forgetSelections();
     dictionaries[id] = dictionary.get();
     owned.push_back(std::move(dictionary));
 }
@@ -132,8 +136,7 @@ void DictionaryConfiguration::load(const pugi::xml_document& source)
 {
     // A second load without clear() would leave repositories behind.
     deleteRepositories();
-    selections.clear();
-    selectionsByFlags.clear();
+    forgetSelections();
 
     std::vector<Dictionary*> configured;
     pugi::xpath_node_set nodes = source.select_nodes("//dictionary");

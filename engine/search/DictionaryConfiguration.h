@@ -99,6 +99,8 @@ private:
     // whatever entry it replaces.
     void registerDictionary(const std::string& id, std::unique_ptr<Dictionary> dictionary);
     void deleteRepositories();
+    // Whenever the registry or the document changes.
+    void forgetSelections();
 
     std::set<std::string> languages;
     // What each query selected: every search asks one again. Emptied

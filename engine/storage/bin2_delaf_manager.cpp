@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
 #include <cstring>
 #include <iostream>
+#include <unordered_map>
 
 namespace {
 
@@ -59,6 +59,28 @@ private:
 
 // How many steps from the initial state the states read at open reach.
 const size_t kDepthNearStart = 3;
+
+// Reads the outputs a transition to `target` carries (none unless its low
+// bit is set), appending them to `into` when given. False when the list
+// cannot be read to its end.
+bool readOutputs(AutomatonReader& reader, uint32_t target, bin2_delaf_manager::Units* into)
+{
+    if (!(target & 1)) {
+        return true;
+    }
+    for (;;) {
+        uint32_t output = 0;
+        if (!reader.readInt(output)) {
+            return false;
+        }
+        if (output == 0) {
+            return true;
+        }
+        if (into) {
+            into->push_back(static_cast<uint16_t>(output & 0xFFFF));
+        }
+    }
+}
 
 void say(const char* message)
 {
@@ -240,20 +262,8 @@ void bin2_delaf_manager::collectLabels()
         for (uint32_t t = 0; t < transitions; ++t) {
             uint32_t label = 0;
             uint32_t target = 0;
-            if (!reader.readInt(label) || !reader.readInt(target)) {
-                break;
-            }
-            bool complete = true;
-            if (target & 1) {
-                for (uint32_t output = 1; output != 0;) {
-                    if (!reader.readInt(output)) {
-                        complete = false;
-                        break;
-                    }
-                }
-            }
             // A walk that matches this label reads its outputs first.
-            if (!complete) {
+            if (!reader.readInt(label) || !reader.readInt(target) || !readOutputs(reader, target, nullptr)) {
                 break;
             }
             labels[label & 0xFFFF] = true;
@@ -278,27 +288,10 @@ bool bin2_delaf_manager::readState(uint32_t offset, ReadState& state) const
     for (uint32_t t = 0; t < transitions; ++t) {
         Step step;
         uint32_t label = 0;
-        if (!reader.readInt(label) || !reader.readInt(step.target)) {
+        if (!reader.readInt(label) || !reader.readInt(step.target) || !readOutputs(reader, step.target, &step.outputs)) {
             break;
         }
         step.unit = static_cast<uint16_t>(label & 0xFFFF);
-        bool complete = true;
-        if (step.target & 1) {
-            for (;;) {
-                uint32_t output = 0;
-                if (!reader.readInt(output)) {
-                    complete = false;
-                    break;
-                }
-                if (output == 0) {
-                    break;
-                }
-                step.outputs.push_back(static_cast<uint16_t>(output & 0xFFFF));
-            }
-        }
-        if (!complete) {
-            break;
-        }
         steps.push_back(std::move(step));
     }
     std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.unit < b.unit; });
@@ -397,19 +390,8 @@ bool bin2_delaf_manager::walk(const Units& word, Units& outputs) const
                 return false;
             }
             const bool matches = (label & 0xFFFF) == unit;
-            if (target & 1) {
-                for (;;) {
-                    uint32_t output = 0;
-                    if (!reader.readInt(output)) {
-                        return false;
-                    }
-                    if (output == 0) {
-                        break;
-                    }
-                    if (matches) {
-                        outputs.push_back(static_cast<uint16_t>(output & 0xFFFF));
-                    }
-                }
+            if (!readOutputs(reader, target, matches ? &outputs : nullptr)) {
+                return false;
             }
             if (matches) {
                 reader.seek(target >> 1);

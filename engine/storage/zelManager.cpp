@@ -60,12 +60,6 @@ bool zelManager::inflateRecord(const char* data, int size, std::string& text) co
         return false;
     }
     const size_t whole = static_cast<size_t>(size) / CAes256::kBlockSize * CAes256::kBlockSize;
-    const std::string key = padKeyTo32(contentKey);
-    if (!cipher || cipherKey != key) {
-        cipher.reset(new CAes256());
-        cipher->setKey(reinterpret_cast<const unsigned char*>(key.data()));
-        cipherKey = key;
-    }
     // Kept between records: a fresh buffer of a large record's size each
     // time costs more than deciphering it.
     thread_local std::vector<unsigned char> plain;
@@ -178,4 +172,8 @@ void zelManager::setKey(std::string key)
 {
     contentKey = std::move(key);
     hasKey = true;
+    // Prepared once per key: every record of a search is read with it.
+    const std::string padded = padKeyTo32(contentKey);
+    cipher.reset(new CAes256());
+    cipher->setKey(reinterpret_cast<const unsigned char*>(padded.data()));
 }

@@ -46,8 +46,6 @@ private:
     // shorter key is padded.
     bool hasKey = false;
     std::string presetDictionary;
-    // The cipher prepared for the key it was last given: every record of a
-    // search is read with one key.
-    mutable std::unique_ptr<CAes256> cipher;
-    mutable std::string cipherKey;
+    // The cipher of the content key, set with it.
+    std::unique_ptr<CAes256> cipher;
 };
