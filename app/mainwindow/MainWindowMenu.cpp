@@ -98,6 +98,9 @@ void MainWindow::slotShowMainMenu()
     anchor->hide();
     pressed->show();
     mainMenuPopup->setGeometry(QRect(corner, size));
+    // Shown again, the menu keeps its old place in the stack; the window
+    // raised since (by a search) would cover it.
+    mainMenuPopup->raise();
     mainMenuPopup->activateWindow();
     AppLog::instance()->system()->debug(
         QStringLiteral("ShowMenu: Set window size to %1 %2").arg(size.width()).arg(size.height()));
