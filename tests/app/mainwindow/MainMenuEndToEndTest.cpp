@@ -1,6 +1,7 @@
 // The real program under Xvfb in Spanish and in English: logged in with the
 // stored account, a person opens the main menu on the search page and
 // expands "Ayuda"; the screen is kept as a test artefact of each language.
+// Opened again after the main window was raised, the menu is on top.
 #include <gtest/gtest.h>
 
 #include "EndToEndSupport.h"
@@ -118,6 +119,27 @@ TEST_F(MainMenuEndToEnd, MenuOpenOnTheSearchPageInSpanishAndEnglish)
         // The menu is a window of its own on the screen.
         const QString windows = run(xdotool, { "search", "--onlyvisible", "--name", "QCustomMainMenuClass" }, env);
         EXPECT_FALSE(windows.isEmpty()) << "the menu is not open";
+
+        // Closed, the main window raised (as a search raises it), opened
+        // again: the menu is the window under the pointer, not covered.
+        click(menuPoint);
+        run(xdotool, { "windowraise", window }, env);
+        QTest::qWait(300);
+        click(menuPoint);
+        const QString menu = run(xdotool, { "search", "--onlyvisible", "--name", "QCustomMainMenuClass" }, env)
+                                 .section('\n', 0, 0).trimmed();
+        ASSERT_FALSE(menu.isEmpty()) << "the menu did not open again";
+        const QString geometry = run(xdotool, { "getwindowgeometry", "--shell", menu }, env);
+        auto value = [&geometry](const char* name) {
+            for (const QString& line : geometry.split('\n'))
+                if (line.startsWith(QLatin1String(name) + '='))
+                    return line.section('=', 1).toInt();
+            return 0;
+        };
+        run(xdotool, { "mousemove", QString::number(value("X") + value("WIDTH") / 2),
+                       QString::number(value("Y") + value("HEIGHT") - 5) }, env);
+        const QString under = run(xdotool, { "getmouselocation", "--shell" }, env);
+        EXPECT_TRUE(under.contains("WINDOW=" + menu)) << under.toStdString() << " menu " << menu.toStdString();
 
         TearDown();
     }
