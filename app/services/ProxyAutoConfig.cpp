@@ -28,11 +28,12 @@ QScriptValue pacMyIpAddress(QScriptContext* context, QScriptEngine*)
 {
     if (context->argumentCount() != 0)
         return context->throwError(QStringLiteral("myIpAddress takes no arguments"));
+    // PAC scripts compare addresses with isInNet, which knows only IPv4.
     for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
-        if (address != QHostAddress(QHostAddress::LocalHost) && address != QHostAddress(QHostAddress::LocalHostIPv6))
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
             return QScriptValue(address.toString());
     }
-    return QScriptValue();
+    return QScriptValue(QHostAddress(QHostAddress::LocalHost).toString());
 }
 
 // An IPv4 address literal; anything else counts as 0.
@@ -66,9 +67,11 @@ QScriptValue pacDnsResolve(QScriptContext* context, QScriptEngine*)
     if (context->argumentCount() != 1)
         return context->throwError(QStringLiteral("dnsResolve takes one arguments"));
     const QHostInfo info = QHostInfo::fromName(context->argument(0).toString());
-    if (info.addresses().isEmpty())
-        return QScriptValue(QScriptValue::NullValue);
-    return QScriptValue(info.addresses().first().toString());
+    for (const QHostAddress& address : info.addresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            return QScriptValue(address.toString());
+    }
+    return QScriptValue(QScriptValue::NullValue);
 }
 
 } // namespace

@@ -408,7 +408,7 @@ TEST_F(CaptureDriverTest, CaptureThreadCarriesTheRequests)
         EXPECT_EQ(window.messages[0].payload, utf16("10 20;c") + nul);
         EXPECT_EQ(window.messages[1].payload, utf16("30 40;c") + nul);
         loop.stop();
-        EXPECT_TRUE(loop.wait(5000));
+        EXPECT_TRUE(loop.wait(30000));
     }
     EXPECT_TRUE(log.has("WordCaptureEventLoop starting up"));
     EXPECT_EQ(WordCaptureEventLoop::instance(), nullptr);

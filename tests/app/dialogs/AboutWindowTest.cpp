@@ -203,12 +203,12 @@ TEST_F(AboutWindowTest, TheTimerFollowsAStateThatChangesWhileOpen)
     updater.currentState = 2;
     updater.total = 4;
     updater.done = 1;
-    ASSERT_TRUE(QTest::qWaitFor([&about] { return about.updaterPanel() == 3; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&about] { return about.updaterPanel() == 3; }, 30000));
     updater.done = 4;
-    ASSERT_TRUE(QTest::qWaitFor([&about] { return about.findChild<QProgressBar*>("progressBar")->value() == 4; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&about] { return about.findChild<QProgressBar*>("progressBar")->value() == 4; }, 30000));
     const int heightDownloading = about.height();
     updater.currentState = 4;
-    ASSERT_TRUE(QTest::qWaitFor([&about] { return about.updaterPanel() == 5; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&about] { return about.updaterPanel() == 5; }, 30000));
     EXPECT_LT(about.height(), heightDownloading);
 }
 

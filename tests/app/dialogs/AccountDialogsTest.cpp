@@ -31,7 +31,7 @@ protected:
     // Runs the account dialog until it has its data.
     static bool loaded(MyAccountWindow& dialog)
     {
-        return dialogtest::waitUntil([&] { return dialog.isEnabled(); }, 8000);
+        return dialogtest::waitUntil([&] { return dialog.isEnabled(); }, 30000);
     }
 };
 
@@ -123,7 +123,7 @@ TEST_F(AccountDialogsTest, ALoadFailureIsToldAndClosesTheDialog)
             webService->setOutputCode(QStringLiteral("getInfo"), -1);
         dialogtest::MessageCloser closer;
         MyAccountWindow dialog;
-        EXPECT_TRUE(dialogtest::execWith(dialog, [] {}, 10000));
+        EXPECT_TRUE(dialogtest::execWith(dialog, [] {}, 30000));
         EXPECT_EQ(closer.types, QList<int>{row.message});
         EXPECT_TRUE(field(dialog, "lineEditName")->text().isEmpty());
     }
@@ -140,7 +140,7 @@ TEST_F(AccountDialogsTest, AFailedSaveIsToldAndKeepsTheEdits)
     field(dialog, "lineEditName")->setText(QStringLiteral("Ana Nueva"));
     click(dialog, "pushButtonSave");
     EXPECT_FALSE(dialog.isEnabled());
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return !closer.types.isEmpty() && dialog.isEnabled(); }, 8000));
+    ASSERT_TRUE(dialogtest::waitUntil([&] { return !closer.types.isEmpty() && dialog.isEnabled(); }, 30000));
     EXPECT_EQ(closer.types, QList<int>{MessageWindow::ErrorPlatform});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(field(dialog, "lineEditName")->text(), QString("Ana Nueva"));
@@ -256,7 +256,7 @@ TEST_F(AccountDialogsTest, ARefusedChangeIsToldAndTheDialogStaysOpen)
     dialog.show();
     click(dialog, "pushButtonSave");
     EXPECT_FALSE(dialog.isEnabled());
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return !closer.types.isEmpty() && dialog.isEnabled(); }, 8000));
+    ASSERT_TRUE(dialogtest::waitUntil([&] { return !closer.types.isEmpty() && dialog.isEnabled(); }, 30000));
     EXPECT_EQ(closer.types, QList<int>{MessageWindow::ErrorConnexion});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(field(dialog, "lineEditNewPwd")->text(), QString("otra-clave"));

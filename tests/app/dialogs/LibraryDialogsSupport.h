@@ -33,7 +33,7 @@ namespace dialogtest {
 
 // Runs the event loop until the condition holds; false after `waitMs`.
 template <typename Condition>
-bool waitUntil(Condition condition, int waitMs = 5000)
+bool waitUntil(Condition condition, int waitMs = 30000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -72,7 +72,7 @@ private:
 
 // Runs a dialog's exec() and ends it after `action` has run inside its event
 // loop; true when the dialog was closed by `action` or by itself.
-inline bool execWith(QDialog& dialog, const std::function<void()>& action, int waitMs = 8000)
+inline bool execWith(QDialog& dialog, const std::function<void()>& action, int waitMs = 30000)
 {
     QPointer<QDialog> guard(&dialog);
     bool ran = false;
@@ -95,7 +95,7 @@ inline bool execWith(QDialog& dialog, const std::function<void()>& action, int w
 
 // The settings store in a private data folder, the log in a private folder
 // and the process's web-service client pointed at the stand-in services on
-// 127.0.0.1 (port 0, own thread), with short time-outs.
+// 127.0.0.1 (port 0, own thread).
 class LibraryDialogsTest : public ::testing::Test
 {
 protected:
@@ -121,8 +121,8 @@ protected:
         TestingSettings* testing = TestingSettings::instance();
         testing->setServerUrl(server.hostAndPort());
         testing->setServerScheme(QStringLiteral("http"));
-        // Long enough that a loaded machine does not resend a request.
-        testing->setTimeoutMsecs(2500);
+        // Long enough that a loaded machine never resends a request.
+        testing->setTimeoutMsecs(60000);
         ServerInterface::instance()->initialize();
     }
 
@@ -146,7 +146,7 @@ protected:
                 errCode = data.errCode;
             });
         const int number = client->login(user, password, SearchPreferences(), QString());
-        const bool ok = number >= 0 && dialogtest::waitUntil([&] { return answered; }, 8000);
+        const bool ok = number >= 0 && dialogtest::waitUntil([&] { return answered; }, 30000);
         QObject::disconnect(connection);
         client->setLoginInProcess(false);
         return ok && errCode == 0;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "CoverImageStandIn.h"
@@ -105,7 +106,7 @@ protected:
             ServerInterface::instance(), &ServerInterface::getContentsReceived,
             [&](const ServerInterface::ControlData&) { answered = true; });
         const int number = ServerInterface::instance()->getContents(Language::Spanish, false);
-        const bool ok = number >= 0 && dialogtest::waitUntil([&] { return answered; }, 8000);
+        const bool ok = number >= 0 && dialogtest::waitUntil([&] { return answered; }, 30000);
         QObject::disconnect(connection);
         return ok;
     }
@@ -207,6 +208,7 @@ TEST_F(LibraryWindowTest, OpensOnTheClientsLastListAndIgnoresTheAnswerItAskedFor
     useContents(numbered(2));
     server.clearRequests();
     dialogtest::MessageCloser closer;
+    QSignalSpy answers(ServerInterface::instance(), &ServerInterface::getContentsReceived);
     LibraryWindow window;
     EXPECT_TRUE(window.isLoaded());
     EXPECT_EQ(order(window), (QStringList{"200", "201", "202", "203"}));
@@ -220,8 +222,8 @@ TEST_F(LibraryWindowTest, OpensOnTheClientsLastListAndIgnoresTheAnswerItAskedFor
     EXPECT_TRUE(view(window)->shelfArea()->isNormal());
 
     // The request sent on opening is answered; the shelf stays.
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return soapCalls("getContents").size() == 1; }));
-    dialogtest::waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(!answers.isEmpty() || answers.wait(30000));
+    EXPECT_EQ(soapCalls("getContents").size(), 1);
     EXPECT_EQ(order(window), (QStringList{"200", "201", "202", "203"}));
     EXPECT_TRUE(closer.types.isEmpty());
 }
@@ -405,7 +407,7 @@ TEST_F(LibraryWindowTest, ADragOutOfTheGridPutsTheOrderBack)
     // The dropped cover glides back into its cell.
     const QPoint home = shelf->getCovers().at(1).widget->pos();
     const int cellY = (ContentsView::CellHeight - 123) / 2 + 2;
-    EXPECT_TRUE(dialogtest::waitUntil([&] { return shelf->getCovers().at(1).widget->y() == cellY; }, 8000));
+    EXPECT_TRUE(dialogtest::waitUntil([&] { return shelf->getCovers().at(1).widget->y() == cellY; }, 30000));
     EXPECT_NE(shelf->getCovers().at(1).widget->pos(), home);
     // A press outside every cover starts nothing.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -454,7 +456,7 @@ TEST_F(LibraryWindowTest, NoListInTimeIsAConnectionError)
     dialogtest::MessageCloser closer;
     LibraryWindow window;
     EXPECT_FALSE(window.isLoaded());
-    EXPECT_TRUE(dialogtest::execWith(window, [] {}, 15000));
+    EXPECT_TRUE(dialogtest::execWith(window, [] {}, 30000));
     EXPECT_EQ(closer.types.value(0), static_cast<int>(MessageWindow::ErrorConnexion));
 }
 
@@ -598,7 +600,7 @@ TEST_F(LibraryWindowTest, CoversComeFromTheCoverServerOrThePlainCard)
     LibraryWindow window;
     window.show();
     // The list waits for its covers.
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return window.isLoaded() && view(window)->getCovers().size() == 3; }, 10000));
+    ASSERT_TRUE(dialogtest::waitUntil([&] { return window.isLoaded() && view(window)->getCovers().size() == 3; }, 30000));
     ASSERT_TRUE(dialogtest::waitUntil([&] { return window.isEnabled(); }));
     const QList<ContentCover>& shelf = view(window)->getCovers();
     for (int i = 0; i < 3; ++i) {

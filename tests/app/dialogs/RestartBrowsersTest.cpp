@@ -150,7 +150,7 @@ TEST_F(RestartBrowsers, WithNoBrowserItPollsOnceStartsNothingAndCloses)
     EXPECT_FALSE(message.findChild<QPushButton*>("pushButtonRestartBrowsers")->isEnabled());
     EXPECT_FALSE(message.findChild<QPushButton*>("pushButtonCancelRestartBrowser")->isEnabled());
 
-    ASSERT_TRUE(QTest::qWaitFor([&message] { return !message.isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&message] { return !message.isVisible(); }, 30000));
     EXPECT_GE(clock.elapsed(), 190);
     EXPECT_EQ(message.browserPolls(), 1);
     EXPECT_TRUE(fake.ended.isEmpty());
@@ -244,7 +244,7 @@ TEST_F(RestartBrowsers, NothingEndsTheMessageWhileItWaits)
     QTest::keyClick(&message, Qt::Key_Escape);
     EXPECT_TRUE(message.isVisible());
     EXPECT_EQ(fake.lists, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&message] { return !message.isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&message] { return !message.isVisible(); }, 30000));
     EXPECT_EQ(fake.started, QStringList { "/usr/lib/firefox/firefox" });
 }
 

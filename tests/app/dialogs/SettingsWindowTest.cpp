@@ -349,7 +349,7 @@ TEST_F(SettingsWindowTest, AContentListAnswerIsMergedIntoTheStoredListOnlyWhenCo
         SettingsWindow dialog(&mainWindow);
         QSignalSpy answered(ServerInterface::instance(), &ServerInterface::getContentsReceived);
         ServerInterface::instance()->getContents(Language::Spanish, false);
-        ASSERT_TRUE(answered.wait(10000));
+        ASSERT_TRUE(answered.wait(30000));
         QStringList ids;
         for (const ServerInterface::Content& c : settings->contents())
             ids << c.serviceId;

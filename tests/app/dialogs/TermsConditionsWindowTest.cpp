@@ -53,7 +53,7 @@ QWebFrame* frameOf(TermsConditionsWindow& window)
 
 bool waitForText(TermsConditionsWindow& window, const QString& text)
 {
-    return QTest::qWaitFor([&] { return frameOf(window)->toPlainText().contains(text); }, 5000);
+    return QTest::qWaitFor([&] { return frameOf(window)->toPlainText().contains(text); }, 30000);
 }
 
 TEST(TermsConditionsWindowTest, ThePageFollowsTheInterfaceLanguage)

@@ -27,7 +27,7 @@ inline QString startXvfb(QProcess& xvfb, const QString& xvfbPath, int firstDispl
             return QString();
         // A server that lost the race for the display ends at once.
         if (!xvfb.waitForFinished(500) && QTest::qWaitFor([&] {
-                return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 10000))
+                return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 30000))
             return display;
         xvfb.kill();
         xvfb.waitForFinished();
@@ -69,7 +69,7 @@ inline QProcessEnvironment programEnvironment(const QString& display, const QStr
 // True once the X server of `env` answers.
 inline bool xServerAnswers(const QString& xdotool, const QProcessEnvironment& env)
 {
-    return QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 10000);
+    return QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 30000);
 }
 
 // Starts the launcher on the program folder as built and answers the id of

@@ -685,7 +685,7 @@ TEST_F(MainMenuTest, LanguageSwitchReappliesEveryTextFromTheCatalogs)
     auto* translatePage = find<QWebView>("webViewGoogleTranslate");
     translatePage->setHtml("<script>function setUiLanguage(code) { document.title = code; }</script>");
     ASSERT_TRUE(QTest::qWaitFor([&] { return translatePage->page()->mainFrame()->evaluateJavaScript(
-                                                 "typeof setUiLanguage").toString() == "function"; }, 5000));
+                                                 "typeof setUiLanguage").toString() == "function"; }, 30000));
 
     const Language::LangEnum order[] = { Language::English, Language::Catalan, Language::Russian, Language::Italian,
                                          Language::Spanish };

@@ -133,7 +133,7 @@ TEST_F(CaptureEndToEnd, CtrlRightClickOnAWordInAnotherProgramShowsItsEntry)
         QFile file(log);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().contains("OrvantisHooks correctly initialized"); }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().contains("OrvantisHooks correctly initialized"); }, 30000))
         << logText().right(2000).toStdString();
     QTest::qWait(1000);
 
@@ -150,7 +150,7 @@ TEST_F(CaptureEndToEnd, CtrlRightClickOnAWordInAnotherProgramShowsItsEntry)
             if (file.open(QIODevice::ReadOnly))
                 page = QString::fromUtf8(file.readAll());
             return page.contains("cat");
-        }, 8000);
+        }, 30000);
     }
     QTest::qWait(1500);
 

@@ -134,7 +134,7 @@ protected:
     }
     bool waitForLog(const QString& line, int count) const
     {
-        return QTest::qWaitFor([&] { return logCount(line) >= count; }, 10000);
+        return QTest::qWaitFor([&] { return logCount(line) >= count; }, 30000);
     }
 
     // A point on the screen outside the window.
@@ -178,7 +178,7 @@ TEST_F(MainWindowCaptureTest, CapturedWordIsSearchedWithItsContext)
     captureElsewhere();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return window->isSearchState(MainWindow::Results) && pageText().contains("cat");
-    }, 15000)) << pageText().left(300).toStdString();
+    }, 30000)) << pageText().left(300).toStdString();
     EXPECT_FALSE(window->isCapturePending());
     EXPECT_EQ(window->history().current().word(), QString("gato"));
     EXPECT_EQ(window->history().current().searchContext(), QString("el <w> negro"));
@@ -191,14 +191,14 @@ TEST_F(MainWindowCaptureTest, SilenceGivesTheUnableToCapturePageAfterTheWatchdog
     writeFixture("silent\n");
     window->setCaptureWaits(100, 300);
     captureElsewhere();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending(); }, 30000));
     EXPECT_TRUE(window->isSearchState(MainWindow::Waiting));
     // A second click while the first capture is pending does nothing.
     captureElsewhere();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::UnableToCapture); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::UnableToCapture); }, 30000));
     EXPECT_FALSE(window->isCapturePending());
     EXPECT_TRUE(waitForLog("Unable to capture <timeout>!!", 1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pageText().contains(QString::fromUtf8("no se ha podido capturar")); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageText().contains(QString::fromUtf8("no se ha podido capturar")); }, 30000))
         << pageText().left(300).toStdString();
     EXPECT_EQ(logCount("Sending message to ZizavedIV.exe"), 1);
 
@@ -213,7 +213,7 @@ TEST_F(MainWindowCaptureTest, KilledCaptureProgramIsRestartedByTheNextCapture)
     ::kill(WordCapture::processId(), SIGKILL);
     QTest::qWait(100);
     captureElsewhere();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
     EXPECT_TRUE(waitForLog("Restarting ZizavedIV.exe", 1));
     EXPECT_EQ(window->history().current().word(), QString("gato"));
 }
@@ -244,7 +244,7 @@ TEST_F(MainWindowCaptureTest, BadAnswers)
         window->setSearchState(MainWindow::Idle);
         if (row.pending) {
             captureElsewhere();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending(); }, 30000));
         }
         postCopyData(row.payload);
         if (row.state == MainWindow::Idle) {
@@ -252,7 +252,7 @@ TEST_F(MainWindowCaptureTest, BadAnswers)
             EXPECT_TRUE(window->isSearchState(MainWindow::Idle));
             continue;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(row.state); }, 15000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(row.state); }, 30000))
             << window->currentSearchState();
         EXPECT_FALSE(window->isCapturePending());
         if (!row.word.isEmpty()) {
@@ -270,7 +270,7 @@ TEST_F(MainWindowCaptureTest, ReinstallAndShowRecords)
 
     window->hide();
     script("show\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 30000));
     EXPECT_FALSE(windowHidden.load());
 }
 
@@ -287,7 +287,7 @@ TEST_F(MainWindowCaptureTest, CaptureWithAnOpenDialogOrOnTheSearchBoxFails)
     auto* term = window->findChild<QComboBox*>("lineEditTerm");
     const QPoint p = term->mapToGlobal(term->rect().center());
     script(QString("capture %1 %2\n").arg(p.x()).arg(p.y()).toUtf8());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::UnableToCapture); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::UnableToCapture); }, 30000));
     EXPECT_TRUE(waitForLog(QString("Capturing at MainWindow (%1, %2)").arg(p.x()).arg(p.y()), 1));
 }
 
@@ -295,11 +295,11 @@ TEST_F(MainWindowCaptureTest, WordCapturedWhileLoggedOutIsSearchedAfterTheLogIn)
 {
     window->findChild<QStackedWidget*>("stackedWidget")->setCurrentIndex(1);
     captureElsewhere();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->hasPendingCapture(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->hasPendingCapture(); }, 30000));
     EXPECT_TRUE(waitForLog("*** Cannot search when not logged in, will try autologin ***", 1));
     window->showLoggedInUi();
     EXPECT_FALSE(window->hasPendingCapture());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
     EXPECT_EQ(window->history().current().word(), QString("gato"));
 }
 
@@ -313,7 +313,7 @@ TEST_F(MainWindowCaptureTest, WindowIsPlacedNearThePointWithinTheScreen)
     const QSize size = window->size();
     const QPoint point(screen.right() - 10, screen.bottom() - 10);
     script(QString("capture %1 %2\n").arg(point.x()).arg(point.y()).toUtf8());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending(); }, 30000));
     EXPECT_EQ(window->geometry().right(), point.x() - 20 - 1);
     EXPECT_EQ(window->geometry().bottom(), point.y() - 50 - 1);
     EXPECT_EQ(window->size(), size);

@@ -92,7 +92,7 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
         termPoint = term->mapTo(&layout, term->rect().center());
         term->setEditText("casa");
         QTest::keyClick(term->lineEdit(), Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return layout.isSearchState(MainWindow::Results); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return layout.isSearchState(MainWindow::Results); }, 30000));
         windowSize = layout.size();
     }
 
@@ -119,7 +119,7 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
         if (file.open(QIODevice::ReadOnly))
             page = QString::fromUtf8(file.readAll());
         return page.contains("house");
-    }, 20000);
+    }, 30000);
     QTest::qWait(1500);
     const QString geometry = run(xdotool, { "getwindowgeometry", window }, env);
     EXPECT_TRUE(geometry.contains(QString("%1x%2").arg(windowSize.width()).arg(windowSize.height())))
@@ -197,7 +197,7 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
         if (file.open(QIODevice::ReadOnly))
             page = QString::fromUtf8(file.readAll());
         return page.contains("house");
-    }, 20000);
+    }, 30000);
     QTest::qWait(1500);
     shoot("login_casa.png");
     ASSERT_TRUE(shown) << "page shown: " << page.left(300).toStdString();
@@ -232,7 +232,7 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
     standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     standin.start(standinPath, { "--port", QString::number(port) });
     ASSERT_TRUE(standin.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin.canReadLine() || standin.state() != QProcess::Running; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin.canReadLine() || standin.state() != QProcess::Running; }, 30000));
     const QString banner = QString::fromUtf8(standin.readLine());
     ASSERT_TRUE(banner.contains("listening")) << banner.toStdString();
 
@@ -279,7 +279,7 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     };
     // Logged in once the content list has come.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains("Time <getContents>"); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains("Time <getContents>"); }, 30000))
         << logText().right(3000).toStdString();
     QTest::qWait(1500);
     shoot("online_login_done.png");
@@ -296,7 +296,7 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
         if (file.open(QIODevice::ReadOnly))
             page = QString::fromUtf8(file.readAll());
         return page.contains(QString::fromUtf8("Edificio para habitar"));
-    }, 20000);
+    }, 30000);
     QTest::qWait(1500);
     shoot("online_casa.png");
     ASSERT_TRUE(shown) << "page shown: " << page.left(300).toStdString();

@@ -100,7 +100,8 @@ protected:
         TestingSettings* testing = TestingSettings::instance();
         testing->setServerUrl(server.hostAndPort());
         testing->setServerScheme(QStringLiteral("http"));
-        testing->setTimeoutMsecs(400);
+        // Long: a busy machine must not resend a request.
+        testing->setTimeoutMsecs(60000);
         qputenv("ZELTO_FORCE_ONLINE", "0");
         Settings* settings = Settings::instance();
         settings->setAutoLogin(true);
@@ -295,7 +296,7 @@ TEST_F(MainWindowLogin, OfflineLogInFromThePage)
     QTest::keyClicks(term->lineEdit(), "casa");
     QTest::keyClick(term->lineEdit(), Qt::Key_Return);
     auto* view = find<QWebView>("webView");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->page()->mainFrame()->toPlainText().contains("house"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->page()->mainFrame()->toPlainText().contains("house"); }, 30000));
 }
 
 TEST_F(MainWindowLogin, FieldErrorsAreMarkedAndClearedOnFocus)
@@ -466,14 +467,14 @@ TEST_F(MainWindowLogin, OnlineLogInThatCannotReachTheServiceShowsTheConnectionEr
     qputenv("ZELTO_FORCE_ONLINE", "1");
     typeLogin(kUser, "secreto1");
     EXPECT_TRUE(window->isBusy());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 30000));
     EXPECT_FALSE(window->isLoggedIn());
     EXPECT_EQ(page(), 1);
     EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorConnexion }));
     EXPECT_FALSE(ServerInterface::instance()->isLoginInProcess());
     // The page works again: a second attempt is sent and answered.
     typeLogin(kUser, "secreto1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.types.size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.types.size() == 2; }, 30000));
 }
 
 TEST_F(MainWindowLogin, AnswersThatNoLogInWaitsForChangeNothing)
@@ -487,7 +488,7 @@ TEST_F(MainWindowLogin, AnswersThatNoLogInWaitsForChangeNothing)
 
     // An answer after the log-out does not log the user in again.
     window->slotMenuCloseSession();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn() && !window->isBusy(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn() && !window->isBusy(); }, 30000));
     window->slotEndLogin(answer(ServerInterface::Login, 0));
     EXPECT_FALSE(window->isLoggedIn());
     EXPECT_EQ(page(), 1);
@@ -535,8 +536,11 @@ TEST_F(MainWindowLogin, HiddenWindowRetriesTheAutomaticLogInAndShowsNothing)
     qputenv("ZELTO_FORCE_ONLINE", "1");
     const qint64 before = eventCount();
     window->autoLogin(false);
-    // One first attempt and three retries, each answered with a connection error.
-    QTest::qWait(600);
+    // One first attempt and three retries, each answered with a connection
+    // error; after the last no timer is left to try again.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return eventsSince(before).count("Global.AutoLogin.ConnErr") == 4 && !window->isBusy();
+    }, 30000)) << eventsSince(before).join(',').toStdString();
     EXPECT_EQ(eventsSince(before).count("UI.Login.AutoLogin"), 4) << eventsSince(before).join(',').toStdString();
     EXPECT_EQ(eventsSince(before).count("Global.AutoLogin.ConnErr"), 4);
     EXPECT_TRUE(messages.types.isEmpty());
@@ -575,7 +579,7 @@ TEST_F(MainWindowLogin, AccountCreationAndItsAnswers)
     QTest::keyClick(create, Qt::Key_Return);
     EXPECT_TRUE(window->isBusy());
     EXPECT_EQ(Settings::instance()->username(), QString("nueva@example.org"));
-    const bool answered = QTest::qWaitFor([&] { return !window->isBusy(); }, 3000);
+    const bool answered = QTest::qWaitFor([&] { return !window->isBusy(); }, 30000);
     TestingSettings::instance()->setServerUrl(TestingSettings::defaultServerUrl());
     ASSERT_TRUE(answered);
     EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorConnexion }));
@@ -670,10 +674,10 @@ TEST_F(MainWindowLogin, LogOutReturnsToTheLoggedOutWindow)
     auto* term = find<QComboBox>("lineEditTerm");
     QTest::keyClicks(term->lineEdit(), "casa");
     QTest::keyClick(term->lineEdit(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
     window->slotMenuCloseSession();
     EXPECT_TRUE(window->isBusy());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn(); }, 30000));
     EXPECT_FALSE(window->isBusy());
     EXPECT_EQ(page(), 1);
     EXPECT_EQ(window->history().groupCount(), 0);
@@ -726,7 +730,7 @@ TEST_F(MainWindowLogin, WelcomePanels)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return !requestsTo("/zd2/html/desktopWelcomeVideo-en-v2.html").isEmpty() ||
                !requestsTo("/zd2/html/desktopWelcomeVideo-es-v2.html").isEmpty();
-    }, 5000));
+    }, 30000));
 
     // Logged in with the video skipped: the static welcome, no video.
     typeLogin(kUser, "secreto1");
@@ -857,14 +861,14 @@ TEST_F(MainWindowLogin, AdvertPageHasNoBridgeAndNoAddressOverPlainHttp)
     auto* ads = find<QWebView>("webViewAds");
     // The stand-in's advert page is asked for over plain http: the query
     // names the language and leaves the user's address out.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/zd2/html/desktopAds.html").isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/zd2/html/desktopAds.html").isEmpty(); }, 30000));
     const QByteArray query = requestsTo("/zd2/html/desktopAds.html").first().query;
     EXPECT_TRUE(query.startsWith("username=&language=")) << query.toStdString();
     EXPECT_FALSE(query.contains("lector")) << query.toStdString();
     // The page's own script finds no window object.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return ads->page()->mainFrame()->toPlainText().contains("Stand-in advert");
-    }, 5000));
+    }, 30000));
     EXPECT_TRUE(ads->page()->mainFrame()->toPlainText().contains("undefined"))
         << ads->page()->mainFrame()->toPlainText().toStdString();
     EXPECT_EQ(ads->page()->mainFrame()->evaluateJavaScript("typeof mainWindow").toString(), QString("undefined"));
@@ -877,13 +881,13 @@ TEST_F(MainWindowLogin, OnlineLogInFromThePageAgainstTheStandIn)
     qputenv("ZELTO_FORCE_ONLINE", "1");
     const qint64 before = eventCount();
     typeLogin(kUser, "secreto1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 30000));
     ASSERT_EQ(soapCalls("loginDesktop").size(), 1);
     EXPECT_TRUE(eventsSince(before).contains("Server.Login.Ok")) << eventsSince(before).join(',').toStdString();
     // The result style sheets are asked for with the log-in.
     EXPECT_FALSE(requestsTo("/zd2/xsl/langSearchResultsXsl.php").isEmpty());
     // The log-in completes once the content list has come.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isLoggedIn(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isLoggedIn(); }, 30000));
     EXPECT_EQ(soapCalls("getContents").size(), 1);
     EXPECT_TRUE(messages.types.isEmpty());
 }
@@ -894,7 +898,7 @@ TEST_F(MainWindowLogin, WrongPasswordAgainstTheStandIn)
     webService->setAccount(kUser, "secreto1");
     qputenv("ZELTO_FORCE_ONLINE", "1");
     typeLogin(kUser, "otra-clave");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 30000));
     EXPECT_FALSE(window->isLoggedIn());
     EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorInitSession }));
     EXPECT_EQ(page(), 1);
@@ -909,7 +913,7 @@ TEST_F(MainWindowLogin, WelcomePageThatNeverLoadsLeavesTheWindowUsable)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return !requestsTo("/zd2/html/desktopWelcomeVideo-en-v2.html").isEmpty() ||
                !requestsTo("/zd2/html/desktopWelcomeVideo-es-v2.html").isEmpty();
-    }, 5000));
+    }, 30000));
     // The log-in page still answers the user.
     find<QStackedWidget>("stackedWidget")->setCurrentIndex(1);
     typeLogin(kUser, "secreto1");

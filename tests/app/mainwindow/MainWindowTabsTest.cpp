@@ -106,7 +106,7 @@ protected:
         imagesView = window->findChild<QWebView*>("webViewGoogleImages");
         ASSERT_TRUE(view && term && translateView && defineView && imagesView);
         // The image page has loaded the search library from the stand-in.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inPage(imagesView, "typeof google").toString() == "object"; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inPage(imagesView, "typeof google").toString() == "object"; }, 30000));
         window->slotChangeToTranslateTab();
     }
 
@@ -146,7 +146,7 @@ protected:
         return QTest::qWaitFor([&] {
             return window->isSearchState(MainWindow::Results)
                    && view->page()->mainFrame()->toPlainText().contains(expectedText);
-        }, 10000);
+        }, 30000);
     }
 
     QList<RecordedRequest> requestsTo(const QByteArray& path) const
@@ -166,7 +166,7 @@ protected:
         ASSERT_TRUE(waitForResults(expected));
         window->slotChangeToGoogleTranslateTab();
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QFrame*>("frameGoogleTranslate")->isVisible(); },
-                                    10000));
+                                    30000));
     }
 
     // A reply without dictionary items for the word last searched.
@@ -197,11 +197,11 @@ TEST_F(MainWindowTabsTest, EachTabShowsItsPageForTheCurrentWord)
 
     // Text translation: the context of the word goes to the service, the
     // answer is shown with the word in bold.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("is big & pretty."); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("is big & pretty."); }, 30000))
         << translation().toStdString();
     EXPECT_EQ(inPage(translateView, "document.querySelector('#translation b').textContent").toString(), "house");
     EXPECT_EQ(inPage(translateView, "document.querySelectorAll('#translation br').length").toInt(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("Global.GoogleTranslate.Ok") == translated + 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("Global.GoogleTranslate.Ok") == translated + 1; }, 30000));
     ASSERT_EQ(requestsTo("/language/translate/v2").size(), 1);
     const QUrlQuery query(QString::fromLatin1(requestsTo("/language/translate/v2").first().query));
     EXPECT_EQ(query.queryItemValue("key", QUrl::FullyDecoded), "test-key-&-more");
@@ -223,7 +223,7 @@ TEST_F(MainWindowTabsTest, EachTabShowsItsPageForTheCurrentWord)
     window->slotChangeToImagesTab();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return inPage(imagesView, "document.querySelectorAll('#images_content img').length").toInt() == 6;
-    }, 10000));
+    }, 30000));
     EXPECT_TRUE(window->findChild<QFrame*>("frameGoogleImages")->isVisible());
     EXPECT_EQ(inPage(imagesView, "document.querySelectorAll('#images_content .gs-watermark').length").toInt(), 0);
     EXPECT_EQ(inPage(imagesView, "document.querySelectorAll('#images_content tr').length").toInt(), 2);
@@ -246,14 +246,14 @@ TEST_F(MainWindowTabsTest, EachTabShowsItsPageForTheCurrentWord)
     EXPECT_FALSE(window->findChild<QFrame*>("frameGoogleImages")->isVisible());
     saveShot("tab-translations");
     window->slotChangeToDefineTab();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
     saveShot("tab-definitions");
 }
 
 TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
 {
     showTranslateTabFor("casa", "house");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 30000));
     auto* translateButton = window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate");
     auto* translatePanel = window->findChild<QFrame*>("frameGoogleTranslate");
     auto* timeOutPanel = window->findChild<QFrame*>("frameGoogleTranslateTimeOut");
@@ -296,9 +296,9 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
         const int errorsBefore = countEvents("Global.GoogleTranslate.Error");
         translateButton->click();
         if (row.event) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents(row.event) == before + 1; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents(row.event) == before + 1; }, 30000));
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return translation() == QString::fromUtf8(row.pageText); }, 5000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return translation() == QString::fromUtf8(row.pageText); }, 30000))
                 << translation().toStdString();
             QTest::qWait(700);  // longer than the page's time-out: nothing more comes
             EXPECT_EQ(countEvents("Global.GoogleTranslate.Error"), errorsBefore);
@@ -319,7 +319,7 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
         if (row.limit) {
             saveShot("tab-text-translation-limit");
             // The limit holds for its time; then the panel comes back.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isGoogleTranslateLimitReached(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isGoogleTranslateLimitReached(); }, 30000));
         }
         server.clearBehaviours();
     }
@@ -328,7 +328,7 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
     lookups->setTranslationAnswer(LookupStandIn::TranslationOk);
     window->findChild<QTextEdit*>("textEditGoogleTranslate")->setPlainText("la casa");
     translateButton->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 30000));
     EXPECT_FALSE(window->isGoogleTranslateTimedOut());
 }
 
@@ -336,7 +336,7 @@ TEST_F(MainWindowTabsTest, TranslatedMarkupShowsAsTextAndHugeTextsFit)
 {
     lookups->setTranslationAnswer(LookupStandIn::TranslationMarkup);
     showTranslateTabFor("casa", "house");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("safe"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("safe"); }, 30000));
     QTest::qWait(300);
     EXPECT_TRUE(translation().startsWith("<script>document.title='injected'")) << translation().toStdString();
     EXPECT_TRUE(translation().contains("<img src=\"x\"")) << translation().toStdString();
@@ -355,7 +355,7 @@ TEST_F(MainWindowTabsTest, TranslatedMarkupShowsAsTextAndHugeTextsFit)
     window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return inPage(translateView, "document.getElementById('translation').textContent.length").toInt() > 1000000;
-    }, 20000));
+    }, 30000));
 }
 
 TEST_F(MainWindowTabsTest, TextSentForTranslationIsEncodedAndCut)
@@ -379,7 +379,7 @@ TEST_F(MainWindowTabsTest, TextSentForTranslationIsEncodedAndCut)
     // characters without splitting an escape, and the count reported is that
     // of the text sent.
     showTranslateTabFor("casa", "house");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 30000));
     auto* textBox = window->findChild<QTextEdit*>("textEditGoogleTranslate");
     auto* translate = window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate");
     struct Cut {
@@ -396,7 +396,7 @@ TEST_F(MainWindowTabsTest, TextSentForTranslationIsEncodedAndCut)
         server.clearRequests();
         textBox->setPlainText(cut.text);
         translate->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/language/translate/v2").isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/language/translate/v2").isEmpty(); }, 30000));
         const QUrlQuery query(QString::fromLatin1(requestsTo("/language/translate/v2").first().query));
         EXPECT_EQ(query.queryItemValue("key", QUrl::FullyDecoded), "test-key-&-more");
         EXPECT_TRUE(query.queryItemValue("q", QUrl::FullyDecoded).startsWith(cut.start))
@@ -459,7 +459,7 @@ TEST_F(MainWindowTabsTest, DefinitionLookUpAfterAnEmptyResult)
     replyWithoutItems();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return inPage(defineView, "document.querySelectorAll('#definition .gicdict').length").toInt() == 2;
-    }, 10000));
+    }, 30000));
     const QString text = inPage(defineView, "document.getElementById('definition').textContent").toString();
     EXPECT_TRUE(text.contains("casa"));
     EXPECT_TRUE(text.contains("1 Edificio para habitar."));
@@ -468,7 +468,7 @@ TEST_F(MainWindowTabsTest, DefinitionLookUpAfterAnEmptyResult)
     if (!qEnvironmentVariable("ZELTO_SHOTS_DIR").isEmpty())
         defineView->grab().save(qEnvironmentVariable("ZELTO_SHOTS_DIR") + "/definition-page.png");
     // The report that a definition was found refreshes the view once.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("UI.Search.ChangeTab") == changes + 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("UI.Search.ChangeTab") == changes + 1; }, 30000));
     ASSERT_EQ(requestsTo("/dictionary/json").size(), 1);
     const QUrlQuery query(QString::fromLatin1(requestsTo("/dictionary/json").first().query));
     EXPECT_EQ(query.queryItemValue("callback"), "defineText");
@@ -493,7 +493,7 @@ TEST_F(MainWindowTabsTest, DefinitionLookUpAfterAnEmptyResult)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return inPage(defineView, "document.getElementById('definition').textContent").toString()
                == QString::fromUtf8("No se ha podido encontrar el término en Google");
-    }, 10000));
+    }, 30000));
     QTest::qWait(200);
     EXPECT_EQ(countEvents("UI.Search.ChangeTab"), changesBefore);
 }

@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, BlankAndHugeWords)
 
     term->setEditText(QString(10000, QLatin1Char('a')));
     QTest::keyClick(term->lineEdit(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
     EXPECT_EQ(window->history().current().word().size(), 10000);
 }
 
@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, UnrenderableResultsShowTheUnablePage)
         window->setPendingSearch(++seqNum);
         window->setSearchState(MainWindow::Waiting);
         window->slotEndSearch(replyFor(seqNum, row.text));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pageText().contains("no se ha podido mostrar"); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pageText().contains("no se ha podido mostrar"); }, 30000))
             << row.name << ": " << pageText().toStdString();
     }
 }
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, ErrorReplyShowsItsMessageAndRestoresTheState)
     const int awaited = window->pendingSearch();
     MessageWindow::MessageType shown = MessageWindow::NewPasswordSent;
     QTimer::singleShot(0, [&] {
-        if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000))
+        if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000))
             if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
             shown = message->messageType();
             message->reject();
@@ -279,7 +279,7 @@ TEST_F(MainWindowTest, OutsidePageInTheResultsViewHasNoBridge)
     QSignalSpy loaded(view, &QWebView::loadFinished);
     view->setHtml("<html><body>outside</body></html>", QUrl("http://127.0.0.1:9/"));
     if (loaded.isEmpty()) {
-        ASSERT_TRUE(loaded.wait(5000));
+        ASSERT_TRUE(loaded.wait(30000));
     }
     EXPECT_EQ(runInPage("typeof mainWindow").toString(), QString("undefined"));
 }

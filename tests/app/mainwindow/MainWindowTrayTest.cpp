@@ -145,7 +145,7 @@ TEST_F(MainWindowTrayTest, MinimiseAndEscapeWithAndWithoutTheOption)
         const int minimised = countEvents("UI.MainWindow.Minimize");
         window->showMinimized();
         EXPECT_TRUE(windowHidden);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30000));
         // (The offscreen desktop echoes an earlier state while the handler
         // lets the pending events run, so the count may be more than one.)
         EXPECT_GE(countEvents("UI.MainWindow.Minimize"), minimised + 1);
@@ -227,13 +227,13 @@ TEST_F(MainWindowTrayTest, PlaceAndSizeAreKeptAcrossARestart)
     const int moves = countEvents("UI.MainWindow.Move");
     window->move(90, 110);
     window->resize(700, 560);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->mainWindowXPosition() == 90; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->mainWindowXPosition() == 90; }, 30000));
     EXPECT_EQ(settings->mainWindowYPosition(), 110);
     EXPECT_EQ(settings->mainWindowWidth(), 700);
     EXPECT_EQ(settings->mainWindowHeight(), 560);
     // The move's analytics wait for a pause of two seconds.
     EXPECT_EQ(countEvents("UI.MainWindow.Move"), moves);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("UI.MainWindow.Move") == moves + 1; }, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("UI.MainWindow.Move") == moves + 1; }, 30000));
     delete window;
     window = nullptr;
 

@@ -74,7 +74,7 @@ public:
         QSignalSpy finished(&page, &QWebPage::loadFinished);
         page.mainFrame()->setHtml(html, base);
         if (finished.isEmpty()) {
-            ASSERT_TRUE(finished.wait(5000));
+            ASSERT_TRUE(finished.wait(30000));
         }
     }
     QVariant run(const QString& script) { return page.mainFrame()->evaluateJavaScript(script); }

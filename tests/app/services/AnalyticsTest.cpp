@@ -140,11 +140,12 @@ protected:
         loadOverrides("<TestingSettings/>");
     }
 
-    std::unique_ptr<Analytics> client(bool offline = false)
+    // The request time-out is long unless a test means to meet it.
+    std::unique_ptr<Analytics> client(bool offline = false, int requestTimeoutMs = 60000)
     {
         Analytics::Timing timing;
         timing.flushIntervalMs = 50;
-        timing.requestTimeoutMs = 300;
+        timing.requestTimeoutMs = requestTimeoutMs;
         timing.firstRetryDelayMs = 100;
         timing.maxRetryDelayMs = 400;
         auto analytics = std::make_unique<Analytics>(timing);
@@ -176,7 +177,7 @@ protected:
 TEST_F(AnalyticsOverLoopback, BatchesOfTenOneInFlightRemovedOnlyWhenConfirmed)
 {
     Behaviour slow;
-    slow.delayMs = 200;
+    slow.delayMs = 1500;  // the first batch is still unanswered when the checks below run
     server.queueBehaviour(slow);
     auto analytics = client();
     EXPECT_EQ(analytics->device(),
@@ -189,10 +190,10 @@ TEST_F(AnalyticsOverLoopback, BatchesOfTenOneInFlightRemovedOnlyWhenConfirmed)
         analytics->event(QString("Test.Event%1").arg(i));
 
     // While the first batch waits for its answer nothing leaves the queue.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }, 30000));
     EXPECT_EQ(analytics->pending().size(), 25);
     analytics->event("Test.Late");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 30000));
 
     const QList<AnalyticsCollectorStandIn::Batch> batches = collector->batches();
     ASSERT_EQ(batches.size(), 3);
@@ -230,17 +231,17 @@ TEST_F(AnalyticsOverLoopback, FailedBatchesStayQueuedAndRetryWithADoublingCapped
     server.queueBehaviour(silent);
     for (int i = 0; i < 4; ++i)
         server.queueBehaviour(failing);
-    auto analytics = client();
+    auto analytics = client(false, 300);
     for (int i = 0; i < 10; ++i)
         analytics->event(QString("Test.Event%1").arg(i));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->retryDelayMs() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->retryDelayMs() > 0; }, 30000));
     // Until a batch is confirmed every item stays queued, none in flight.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         if (analytics->retryDelayMs() > 0) {
             EXPECT_EQ(analytics->pending().size(), 10);
         }
         return analytics->pending().isEmpty();
-    }, 5000));
+    }, 30000));
     EXPECT_EQ(analytics->retryDelayMs(), 0);
 
     // The gaps between attempts: the time-out, then 100, 200, 400, 400, 400 ms.
@@ -271,19 +272,20 @@ TEST_F(AnalyticsOverLoopback, OfflineHoldsSendingUntilOnlineAgain)
 {
     auto analytics = client(true);
     analytics->event("Test.WhileOffline");
-    QTest::qWait(300);
+    QTest::qWait(200);  // four flush intervals: nothing is sent
     EXPECT_EQ(server.requestCount(), 0);
     analytics->setOffline(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 30000));
 
     // Going offline while a retry waits does not stop sending for good.
     server.queueBehaviour([] { Behaviour b; b.httpStatus = 500; return b; }());
     analytics->event("Test.Retried");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->retryDelayMs() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->retryDelayMs() > 0; }, 30000));
     analytics->setOffline(true);
-    QTest::qWait(300);
+    // The retry comes due while offline.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newLog().contains("retryTimeout: will retry to flush"); }, 30000));
     analytics->setOffline(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 30000));
     EXPECT_EQ(collector->batches().last().items.first().value("evt"), QString("Test.Retried"));
 }
 
@@ -312,7 +314,7 @@ TEST_F(AnalyticsOverLoopback, QueueIsKeptAcrossARestart)
     ASSERT_EQ(restarted->pending().size(), 3);
     EXPECT_EQ(restarted->pending().at(2).user, QString(user));
     EXPECT_EQ(restarted->pending().at(2).value, QString::fromUtf8("caf\xc3\xa9 ?"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarted->pending().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarted->pending().isEmpty(); }, 30000));
     ASSERT_EQ(collector->batches().size(), 1);
     EXPECT_EQ(collector->batches().first().items.at(2).value("usr"), QString(user));
 }

@@ -90,7 +90,7 @@ RawAnswer postRaw(const QString& hostAndPort, const QByteArray& body)
     QNetworkReply* reply = manager.post(request, body);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     RawAnswer answer;
-    if (finished.wait(5000)) {
+    if (finished.wait(30000)) {
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.body = reply->readAll();
     }

@@ -61,7 +61,7 @@ TEST(ServerInterfaceClient, OnlineRequestsAnswerAConnectionErrorWithTheirNumber)
         EXPECT_GT(number, previous);
         previous = number;
         EXPECT_EQ(0, spy.count());  // never inside the call
-        ASSERT_TRUE(spy.wait(2000));
+        ASSERT_TRUE(spy.wait(30000));
         ASSERT_EQ(1, spy.count());
         const ControlData reply = spy.takeFirst().at(0).value<ControlData>();
         EXPECT_EQ(number, reply.seqNum);

@@ -74,7 +74,7 @@ TEST_F(ServerInterfaceCovers, AContentListWaitsForItsCoversThreeAtATime)
 {
     publishAll(kFixtureCovers);
     Behaviour slow;
-    slow.delayMs = 150;
+    slow.delayMs = 500;  // the covers are still coming when the checks below run
     coverServer.setDefaultBehaviour(slow);
     Behaviour list;
     list.fixture = QStringLiteral("getContents-covers.xml");
@@ -162,6 +162,7 @@ TEST_F(ServerInterfaceCovers, WindowBatchesEndByTheirRules)
              Behaviour silent;
              silent.action = Behaviour::Silence;
              coverServer.queueBehaviour(silent);
+             TestingSettings::instance()->setTimeoutMsecs(ShortTimeoutMs);
          },
          0, 2},
     };
@@ -172,7 +173,8 @@ TEST_F(ServerInterfaceCovers, WindowBatchesEndByTheirRules)
         publishAll(row.covers);
         row.setUp();
         client->requestContentImages(contentsWith(row.covers));
-        ASSERT_TRUE(!done.isEmpty() || done.wait(5000));
+        ASSERT_TRUE(!done.isEmpty() || done.wait(WaitMs));
+        TestingSettings::instance()->setTimeoutMsecs(TimeoutMs);
         EXPECT_EQ(row.result, done.takeFirst().at(0).toInt());
         EXPECT_EQ(row.requests, coverServer.requestCount());
         EXPECT_FALSE(done.wait(50));

@@ -48,6 +48,7 @@ TEST_F(ServerInterfaceLifeCycle, ATimeOutIsRetriedOnceThenReportedAsAConnectionE
 {
     ASSERT_TRUE(logIn());
     server.clearRequests();
+    TestingSettings::instance()->setTimeoutMsecs(ShortTimeoutMs);
     QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
 
     Behaviour silent;
@@ -69,7 +70,7 @@ TEST_F(ServerInterfaceLifeCycle, ATimeOutIsRetriedOnceThenReportedAsAConnectionE
     reply = next(spy);
     EXPECT_EQ(number, reply.seqNum);
     EXPECT_EQ(ServerInterface::ConnectionError, reply.errCode);
-    EXPECT_GE(clock.elapsed(), 2 * TimeoutMs - 50);
+    EXPECT_GE(clock.elapsed(), 2 * ShortTimeoutMs - 50);
     EXPECT_EQ(2, server.requestCount());  // exactly one retry
 
     // The client goes on.
@@ -129,7 +130,7 @@ TEST_F(ServerInterfaceLifeCycle, DiscardingSupersedesTheRequestOnTheWireAndDrops
     ASSERT_TRUE(logIn());
     server.clearRequests();
     Behaviour slow;
-    slow.delayMs = 300;
+    slow.delayMs = 1500;  // still on the wire when the queue is dropped, however busy the machine
     server.queueBehaviour(slow);
     QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
     const int onTheWire = searchCasa();
@@ -272,7 +273,7 @@ TEST_F(ServerInterfaceLifeCycle, StyleSheetsArriveOnePerLanguageInOrder)
     QSignalSpy spy(client.get(), &ServerInterface::xslResultsReceived);
     client->requestXsls();
     for (int i = 0; i < 5 && spy.size() < 5;)
-        i = spy.wait(3000) ? i : i + 1;
+        i = spy.wait(WaitMs) ? i : i + 1;
     ASSERT_EQ(5, spy.size());
     const QList<Language::LangEnum> expected{Language::English, Language::Spanish, Language::Catalan,
                                              Language::Russian, Language::Italian};
@@ -348,7 +349,7 @@ TEST_F(ServerInterfaceOverrides, AFakedSearchAnswersAfterASecondWithoutTheWire)
     QElapsedTimer clock;
     clock.start();
     const int number = client->search(QStringLiteral("casa"), QString(), true, true, false, 0, QStringLiteral("es"));
-    const ControlData reply = next(spy, 3000);
+    const ControlData reply = next(spy);
     EXPECT_GE(clock.elapsed(), 950);
     EXPECT_EQ(number, reply.seqNum);
     EXPECT_EQ(ServerInterface::Search, reply.opCode);

@@ -190,7 +190,7 @@ TEST_F(ServerInterfaceLogin, ALogOutClosesTheSessionAlsoDuringARequest)
     const QString session = webService->lastIssuedSession();
     server.clearRequests();
     Behaviour slow;
-    slow.delayMs = 300;
+    slow.delayMs = 1500;  // still on the wire when the log-out comes, however busy the machine
     server.queueBehaviour(slow);
     QSignalSpy searches(client.get(), &ServerInterface::searchReceived);
     QSignalSpy logouts(client.get(), &ServerInterface::logoutReceived);

@@ -20,12 +20,18 @@
 #include "services/ServerInterface.h"
 
 // A client of its own talking to the stand-in services on 127.0.0.1 (a
-// real socket, port 0, the server on its own thread), with short time-outs.
+// real socket, port 0, the server on its own thread). Request time-outs are
+// long, so that a busy machine never meets them; the tests of the time-outs
+// make them short.
 class StandInClientFixture : public ::testing::Test
 {
 protected:
     using ControlData = ServerInterface::ControlData;
-    static constexpr int TimeoutMs = 400;
+    static constexpr int TimeoutMs = 60000;
+    // Short, yet far longer than the stand-in takes to answer on a busy machine.
+    static constexpr int ShortTimeoutMs = 1500;
+    // How long a test waits for what must come.
+    static constexpr int WaitMs = 30000;
 
     void SetUp() override
     {
@@ -68,7 +74,7 @@ protected:
     {
         QSignalSpy spy(client.get(), &ServerInterface::loginReceived);
         const int number = client->login(user, password, SearchPreferences(), QString());
-        if (number < 0 || !spy.wait(5000))
+        if (number < 0 || !spy.wait(WaitMs))
             return false;
         const ControlData reply = spy.takeFirst().at(0).value<ControlData>();
         client->setLoginInProcess(false);
@@ -78,7 +84,7 @@ protected:
     }
 
     // Waits for the next answer on the spy.
-    static ControlData next(QSignalSpy& spy, int waitMs = 5000)
+    static ControlData next(QSignalSpy& spy, int waitMs = WaitMs)
     {
         if (spy.isEmpty() && !spy.wait(waitMs))
             return ControlData(-1);
@@ -87,7 +93,7 @@ protected:
 
     // Runs the event loop until the condition holds; false after `waitMs`.
     template <typename Condition>
-    static bool waitUntil(Condition condition, int waitMs = 3000)
+    static bool waitUntil(Condition condition, int waitMs = WaitMs)
     {
         QElapsedTimer clock;
         clock.start();
