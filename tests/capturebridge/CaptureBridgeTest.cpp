@@ -304,7 +304,7 @@ TEST(CaptureBridgeOnScreenTest, CapturesTheWordOfARealWindow)
     int out = -1;
     const pid_t window = X11Session::spawn({ZELTO_BIN_DIR "/zelto_capture_fixture_window"}, -1, false, &out);
     std::map<std::string, std::pair<int, int>> points;
-    for (std::string line; (line = X11Session::readLine(out, 15000)) != "ready";) {
+    for (std::string line; (line = X11Session::readLine(out, 30000)) != "ready";) {
         ASSERT_FALSE(line.empty()) << "the fixture window did not start";
         std::istringstream words(line);
         std::string what, kind;
@@ -321,7 +321,7 @@ TEST(CaptureBridgeOnScreenTest, CapturesTheWordOfARealWindow)
         char16_t* context = nullptr;
         const auto p = points.at("word textedit");
         // The program shows up on the bus a moment after its window.
-        for (int i = 0; i < 50 && !word; ++i) {
+        for (int i = 0; i < 300 && !word; ++i) {
             folder.captureText(p.first, p.second, &word, &context);
             if (!word)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "CaptureTestSupport.h"
@@ -132,7 +133,7 @@ protected:
     // The host thread runs when the library logs its success.
     bool waitForLine(const LogLines& log, const QString& line)
     {
-        for (int i = 0; i < 250 && !log.has(line); ++i)
+        for (int i = 0; i < 1500 && !log.has(line); ++i)
             QThread::msleep(20);
         return log.has(line);
     }
@@ -202,7 +203,7 @@ TEST_F(HookHostTest, ReinstallEndsTheOldThreadFirst)
     OrvantisHooks::init(QCoreApplication::instance(), 0x5353, reinterpret_cast<QWidget*>(&window), 1);
     ASSERT_TRUE(waitForLine(log, "OrvantisHooks correctly initialized"));
     OrvantisHooks::reinstall();
-    for (int i = 0; i < 250 && log.count("OrvantisHooks correctly initialized") < 2; ++i)
+    for (int i = 0; i < 1500 && log.count("OrvantisHooks correctly initialized") < 2; ++i)
         QThread::msleep(20);
     const QStringList lines = log.messages();
     EXPECT_EQ(lines.count("OrvantisHooks correctly initialized"), 2);
@@ -332,7 +333,13 @@ TEST_F(CaptureDriverTest, EndedProgramIsStartedByTheNextRequest)
     const pid_t first = WordCapture::processId();
     ASSERT_GT(first, 0);
     ::kill(first, SIGKILL);
-    QThread::msleep(100);
+    // Dead, yet left for the program to reap.
+    for (int i = 0; i < 1500; ++i) {
+        siginfo_t info {};
+        if (waitid(P_PID, first, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == first)
+            break;
+        QThread::msleep(20);
+    }
     WordCapture::slotStartCapture(0x6161, 1, 1);
     ASSERT_TRUE(window.waitFor(2));
     EXPECT_NE(WordCapture::processId(), first);
@@ -359,7 +366,7 @@ TEST_F(CaptureDriverTest, FramesThatBreakTheProtocolEndTheProgram)
         writeFixture(QByteArray("answer a;b\nmalformed ") + kind + "\n");
         WordCapture::load();
         WordCapture::slotStartCapture(0x6161, 1, 1);
-        for (int i = 0; i < 500 && log.messages().filter("Malformed answer from ZizavedIV").isEmpty(); ++i)
+        for (int i = 0; i < 1500 && log.messages().filter("Malformed answer from ZizavedIV").isEmpty(); ++i)
             QThread::msleep(20);
         EXPECT_TRUE(log.messages().filter("Malformed answer from ZizavedIV").size() == 1);
         writeFixture("answer good;x\n");

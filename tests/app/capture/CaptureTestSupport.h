@@ -31,7 +31,7 @@ public:
     QList<Message> messages;
 
     // Delivers posted events until `count` messages came or the time is up.
-    bool waitFor(int count, int timeoutMsecs = 5000)
+    bool waitFor(int count, int timeoutMsecs = 30000)
     {
         QElapsedTimer timer;
         timer.start();

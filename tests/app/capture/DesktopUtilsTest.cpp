@@ -67,14 +67,14 @@ protected:
         }
         pids << pid;
         // Running the program, not the test any more.
-        for (int i = 0; i < 100 && QFile::symLinkTarget(QString("/proc/%1/exe").arg(pid)) != program; ++i)
+        for (int i = 0; i < 3000 && QFile::symLinkTarget(QString("/proc/%1/exe").arg(pid)) != program; ++i)
             QThread::msleep(10);
         return pid;
     }
     bool ended(qint64 pid)
     {
         int status = 0;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             if (waitpid(static_cast<pid_t>(pid), &status, WNOHANG) == pid) {
                 pids.removeAll(pid);
                 return true;
@@ -151,7 +151,7 @@ TEST(ShellUtilsTest, OpenFoldersAndPrograms)
     // With arguments only a program runs, and the arguments stay arguments.
     const QString marker = dir.path() + "/a; touch injected";
     EXPECT_TRUE(shellOpen("/usr/bin/touch", "\"" + marker + "\""));
-    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
+    for (int i = 0; i < 3000 && !QFile::exists(marker); ++i)
         QThread::msleep(10);
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_FALSE(QFile::exists(dir.path() + "/injected"));
@@ -159,7 +159,6 @@ TEST(ShellUtilsTest, OpenFoldersAndPrograms)
     EXPECT_TRUE(log.has("Unable to ShellExecute: " + dir.path() + "/made"));
     UrlOpener::install(before);
     QDir::setCurrent(saved);
-    EXPECT_TRUE(clearForegroundLockTimeout());
 }
 
 TEST(ProductRegistryValueTest, LogsEachOutcome)

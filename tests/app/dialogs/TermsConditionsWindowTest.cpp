@@ -152,10 +152,10 @@ TEST(TermsConditionsWindowTest, LinksOpenOutsideAndThePageStays)
         ASSERT_FALSE(link.isNull());
         frameOf(window)->scrollToAnchor(QString());
         frameOf(window)->setScrollPosition(QPoint(0, link.geometry().top() - 50));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         const QPoint at = link.geometry().center() - frameOf(window)->scrollPosition();
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, 30000));
         EXPECT_EQ(opener.opened, QStringList { link.attribute("href") });
         EXPECT_EQ(frameOf(window)->toHtml(), before);
     }

@@ -255,11 +255,23 @@ TEST_F(MainMenuTest, MenuSizesFollowTheExpandedGroups)
     corporate.hideCorporateEntries();
     for (int index : { Menu::menuConfiguracion, Menu::menuCerrarSesion, Menu::submenuConexion })
         EXPECT_TRUE(corporate.entry(index)->isHidden()) << kEntryNames[index];
-    // Outside the table: null, and the operations taking it do nothing.
-    EXPECT_EQ(plain.entry(15), nullptr);
+    // Outside the table: null, and the operations taking it change no entry.
+    EXPECT_EQ(plain.entry(Menu::EntryCount), nullptr);
     EXPECT_EQ(plain.entry(-1), nullptr);
-    plain.setEntryEnabled(15, false);
-    plain.styleEntry(15, 3, false, 0, 1);
+    const auto looks = [&plain] {
+        QStringList states;
+        for (int i = 0; i < Menu::EntryCount; ++i)
+            states << QString("%1 %2 %3").arg(plain.entry(i)->isEnabled()).arg(plain.entry(i)->isHidden())
+                          .arg(plain.entry(i)->styleSheet());
+        return states;
+    };
+    const QStringList before = looks();
+    for (int index : { int(Menu::EntryCount), -1 }) {
+        plain.setEntryEnabled(index, false);
+        plain.styleEntry(index, 3, false, 0, 1);
+    }
+    EXPECT_EQ(looks(), before);
+    EXPECT_EQ(plain.menuSize(false), QSize(menuWidthHere(), 444));
 }
 
 TEST_F(MainMenuTest, EntryStyleSheetsByKindAndPosition)
@@ -365,7 +377,11 @@ TEST_F(MainMenuTest, LosingTheActivationCollapsesAndAnnounces)
         button(&popup, header)->setChecked(true);
         popup.styleEntry(header, 1, true, -1, 0);
     }
-    const qint64 down = button(&popup, Menu::menuAyuda)->icon().pixmap(10, 10).toImage().cacheKey();
+    // Expanded, the group's arrow points down.
+    const QImage down = QIcon(":/root/resources/img/arrow_down_scrollbar.png").pixmap(10, 10).toImage();
+    const QImage right = QIcon(":/root/resources/img/arrow_right_scrollbar.png").pixmap(10, 10).toImage();
+    ASSERT_NE(down, right);
+    EXPECT_EQ(button(&popup, Menu::menuAyuda)->icon().pixmap(10, 10).toImage(), down);
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(&popup, &deactivate);
     EXPECT_EQ(closed.count(), 1);
@@ -375,9 +391,7 @@ TEST_F(MainMenuTest, LosingTheActivationCollapsesAndAnnounces)
         EXPECT_TRUE(popup.entry(i)->isHidden()) << kEntryNames[i];
     EXPECT_EQ(popup.size(), QSize(menuWidthHere(), 136));
     // The arrow points right again.
-    const QImage right = QIcon(":/root/resources/img/arrow_right_scrollbar.png").pixmap(10, 10).toImage();
     EXPECT_EQ(button(&popup, Menu::menuAyuda)->icon().pixmap(10, 10).toImage(), right);
-    (void)down;
 }
 
 TEST_F(MainMenuTest, LogOutTextComesFromTheMenuClassContext)

@@ -97,7 +97,7 @@ TEST_F(CaptureEndToEnd, CtrlRightClickOnAWordInAnotherProgramShowsItsEntry)
     int out = -1;
     fixtureWindow = X11Session::spawn({ ZELTO_BIN_DIR "/zelto_capture_fixture_window" }, -1, false, &out);
     std::map<std::string, std::pair<int, int>> points;
-    for (std::string line; (line = X11Session::readLine(out, 15000)) != "ready";) {
+    for (std::string line; (line = X11Session::readLine(out, 30000)) != "ready";) {
         ASSERT_FALSE(line.empty()) << "the fixture window did not start";
         std::istringstream words(line);
         std::string what, kind;

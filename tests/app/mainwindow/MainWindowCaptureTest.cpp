@@ -19,6 +19,7 @@
 #include <QWebView>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "capture/CapturedTextEvent.h"
 #include "capture/OrvantisHooks.h"
@@ -210,8 +211,14 @@ TEST_F(MainWindowCaptureTest, SilenceGivesTheUnableToCapturePageAfterTheWatchdog
 
 TEST_F(MainWindowCaptureTest, KilledCaptureProgramIsRestartedByTheNextCapture)
 {
-    ::kill(WordCapture::processId(), SIGKILL);
-    QTest::qWait(100);
+    const pid_t child = WordCapture::processId();
+    ASSERT_GT(child, 0);
+    ::kill(child, SIGKILL);
+    // Dead, yet left for the program to reap.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        siginfo_t info {};
+        return waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+    }, 30000));
     captureElsewhere();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
     EXPECT_TRUE(waitForLog("Restarting ZizavedIV.exe", 1));

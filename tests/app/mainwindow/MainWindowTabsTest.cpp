@@ -268,23 +268,24 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
         const char* event;
         bool timedOut;
         bool limit;
+        int pageTimeOutMs;  // short where the row meets it or shows it is over
     };
     const Row rows[] = {
         { "bad language", LookupStandIn::TranslationBadLanguage, false,
-          "No se ha podido detectar el idioma automáticamente.", nullptr, false, false },
+          "No se ha podido detectar el idioma automáticamente.", nullptr, false, false, 2000 },
         { "other error", LookupStandIn::TranslationOtherError, false, "Error.", "Global.GoogleTranslate.Error",
-          false, false },
+          false, false, 60000 },
         { "daily limit", LookupStandIn::TranslationDailyLimit, false, "", "Global.GoogleTranslate.DailyLimitExceeded",
-          false, true },
+          false, true, 60000 },
         { "callback of another name", LookupStandIn::TranslationWrongCallback, false, nullptr,
-          "Global.GoogleTranslate.TimeOut", true, false },
-        { "silence", LookupStandIn::TranslationOk, true, nullptr, "Global.GoogleTranslate.TimeOut", true, false },
+          "Global.GoogleTranslate.TimeOut", true, false, 500 },
+        { "silence", LookupStandIn::TranslationOk, true, nullptr, "Global.GoogleTranslate.TimeOut", true, false, 500 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        // Back on the translation panel, with a short page time-out.
+        // Back on the translation panel, with the row's page time-out.
         window->slotSearchTabChanged(0);
-        inPage(translateView, "TIME_OUT_MS = 500;");
+        inPage(translateView, QString("TIME_OUT_MS = %1;").arg(row.pageTimeOutMs));
         lookups->setTranslationAnswer(row.answer);
         if (row.silence) {
             Behaviour silent;
@@ -300,7 +301,7 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return translation() == QString::fromUtf8(row.pageText); }, 30000))
                 << translation().toStdString();
-            QTest::qWait(700);  // longer than the page's time-out: nothing more comes
+            QTest::qWait(row.pageTimeOutMs + 200);  // past the page's time-out: nothing more comes
             EXPECT_EQ(countEvents("Global.GoogleTranslate.Error"), errorsBefore);
         }
         if (row.pageText) {
@@ -325,6 +326,7 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
     }
     // A good answer after a time-out clears it.
     window->slotSearchTabChanged(0);
+    inPage(translateView, "TIME_OUT_MS = 60000;");
     lookups->setTranslationAnswer(LookupStandIn::TranslationOk);
     window->findChild<QTextEdit*>("textEditGoogleTranslate")->setPlainText("la casa");
     translateButton->click();

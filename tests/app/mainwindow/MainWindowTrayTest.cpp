@@ -167,11 +167,12 @@ TEST_F(MainWindowTrayTest, MinimisingAMaximisedWindowReportsBoth)
 {
     open(false);
     window->showMaximized();
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowState() & Qt::WindowMaximized; }, 30000));
+    QCoreApplication::processEvents();  // the desktop's echo of the change
     const int minimised = countEvents("UI.MainWindow.Minimize");
     const int maximised = countEvents("UI.MainWindow.Maximize");
     window->setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
-    QTest::qWait(100);
+    QTest::qWait(100);  // the desktop's echo counts nothing more
     EXPECT_EQ(countEvents("UI.MainWindow.Minimize"), minimised + 1);
     EXPECT_EQ(countEvents("UI.MainWindow.Maximize"), maximised + 1);
     // Brought back, it is maximised again.

@@ -49,8 +49,7 @@ QStringList contextMenuActions(QWidget* widget, QList<bool>* enabled = nullptr)
     const QPoint pos(5, 5);
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, widget->mapToGlobal(pos));
     QApplication::sendEvent(widget, &event);
-    while (!fired)
-        QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired; }, 30000));
     return seen;
 }
 

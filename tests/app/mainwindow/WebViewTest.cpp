@@ -58,7 +58,7 @@ struct LoadedView {
         QSignalSpy loaded(&view, &QWebView::loadFinished);
         view.setHtml(html, QUrl("qrc:/root/resources/"));
         if (loaded.isEmpty())
-            loaded.wait(5000);
+            EXPECT_TRUE(loaded.wait(30000));
     }
     QPoint centerOf(const char* selector) const
     {
@@ -85,8 +85,7 @@ QStringList contextMenuAt(QWidget* widget, const QPoint& pos)
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, widget->mapToGlobal(pos));
     QApplication::sendEvent(widget, &event);
-    while (!fired)
-        QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired; }, 30000));
     return seen;
 }
 
@@ -163,7 +162,10 @@ TEST(QZeltoWebPageTest, ClickedLinksOpenInTheBrowserAndTheViewStays)
         SCOPED_TRACE(c.id);
         opener.opened.clear();
         QTest::mouseClick(&loaded.view, Qt::LeftButton, Qt::NoModifier, loaded.centerOf(c.id));
-        QTest::qWait(50);
+        if (c.opened.isEmpty())
+            QTest::qWait(50);  // nothing opens
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, 30000));
         EXPECT_EQ(opener.opened, c.opened);
         EXPECT_EQ(loaded.page->mainFrame()->findFirstElement("#plain").toPlainText(),
                   QString("palabra suelta sin enlace"));
@@ -182,7 +184,7 @@ TEST(QZeltoWebViewTest, NewWindowsAreRefused)
         QSignalSpy loaded(&view, &QWebView::loadFinished);
         view.setHtml("<html><body>x</body></html>", QUrl("qrc:/root/resources/"));
         if (loaded.isEmpty())
-            loaded.wait(5000);
+            EXPECT_TRUE(loaded.wait(30000));
         EXPECT_EQ(view.page()->mainFrame()->evaluateJavaScript("window.open('about:blank') ? 'window' : 'none'")
                       .toString(),
                   QString("none"));

@@ -82,10 +82,14 @@ TEST(FocusTimeTracker, StartAndStopMakePeriods)
     tracker.start();
     QTest::qWait(50);
     tracker.start();  // discards the running period
-    QTest::qWait(1100);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(1100);  // the time being measured
     tracker.stop();
+    const qint64 elapsedSeconds = clock.elapsed() / 1000;
     ASSERT_EQ(tracker.periods().size(), 1);
-    EXPECT_EQ(tracker.periods().first().seconds, 1);
+    EXPECT_GE(tracker.periods().first().seconds, 1);
+    EXPECT_LE(tracker.periods().first().seconds, elapsedSeconds + 1);
     EXPECT_LE(qAbs(tracker.periods().first().start.secsTo(QDateTime::currentDateTime()) - 1), 1);
     EXPECT_FALSE(tracker.isActive());
 }

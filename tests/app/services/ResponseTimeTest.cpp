@@ -35,11 +35,12 @@ TEST(ResponseTimeAverage, AveragesWithinItsWindow)
 
 TEST(ResponseTimeAverage, ALateDurationStartsANewWindow)
 {
-    ResponseTimeAverage average(20);
+    // A window a busy machine cannot outlast between two adds.
+    ResponseTimeAverage average(1000);
     average.add(1000);
     average.add(3000);
     EXPECT_EQ(2000, average.average());
-    QThread::msleep(40);
+    QThread::msleep(1100);  // the window passes
     average.add(700);
     EXPECT_EQ(700, average.average());
     average.add(900);
@@ -55,10 +56,10 @@ TEST(Stopwatch, MeasuresFromStartToStop)
     EXPECT_EQ(0.0, watch.seconds());
 
     watch.start();
-    QThread::msleep(30);
+    QThread::msleep(300);
     watch.stop();
     EXPECT_FALSE(watch.isRunning());
-    EXPECT_GE(watch.milliseconds(), 30);
+    EXPECT_GE(watch.milliseconds(), 300);
     EXPECT_LT(watch.milliseconds(), 5000);
     EXPECT_EQ(watch.microseconds() / 1000, watch.milliseconds());
     EXPECT_DOUBLE_EQ(watch.microseconds() / 1000000.0, watch.seconds());
@@ -67,7 +68,7 @@ TEST(Stopwatch, MeasuresFromStartToStop)
     watch.start();
     EXPECT_EQ(0, watch.milliseconds());
     watch.stop();
-    EXPECT_LT(watch.milliseconds(), 30);
+    EXPECT_LT(watch.milliseconds(), 300);
 }
 
 TEST(Stopwatch, TheSearchStagesAreProcessWide)

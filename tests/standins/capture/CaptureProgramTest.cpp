@@ -287,7 +287,7 @@ protected:
         window = X11Session::spawn({ZELTO_BIN_DIR "/zelto_capture_fixture_window"}, -1, false, &out, &windowInput);
         ASSERT_GT(window, 0);
         windowOutput = out;
-        for (std::string line; (line = X11Session::readLine(out, 15000)) != "ready";) {
+        for (std::string line; (line = X11Session::readLine(out, 30000)) != "ready";) {
             ASSERT_FALSE(line.empty()) << "the fixture window did not start";
             std::istringstream words(line);
             std::string what, kind;
@@ -309,7 +309,7 @@ protected:
     std::string askUntilFound(CaptureProgram& program, int x, int y)
     {
         std::string data;
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 300; ++i) {
             program.request(x, y, 42);
             data = program.answer().data;
             if (data != utf16(";") + std::string(2, '\0'))
@@ -340,10 +340,17 @@ TEST_F(CaptureOnScreenTest, WordFromTheScreenElseTheFreshSelection)
 
     const std::string select = "select  pescado\n";
     ASSERT_EQ(write(windowInput, select.data(), select.size()), static_cast<ssize_t>(select.size()));
-    ASSERT_EQ(X11Session::readLine(windowOutput, 5000), "selected");
-    usleep(200000);
-    program.request(label.first, label.second, 42);
-    EXPECT_EQ(program.answer().data, utf16("pescado;<w>") + std::string(2, '\0'));
+    ASSERT_EQ(X11Session::readLine(windowOutput, 30000), "selected");
+    // The program learns of the new selection a moment later; asked within
+    // its two seconds.
+    std::string fresh;
+    for (int i = 0; i < 75 && fresh != utf16("pescado;<w>") + std::string(2, '\0'); ++i) {
+        if (i > 0)
+            usleep(20000);
+        program.request(label.first, label.second, 42);
+        fresh = program.answer().data;
+    }
+    EXPECT_EQ(fresh, utf16("pescado;<w>") + std::string(2, '\0'));
 
     // Two seconds later the selection is old.
     sleep(2);

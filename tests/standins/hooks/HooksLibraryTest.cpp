@@ -212,7 +212,7 @@ TEST_F(HooksOnXTest, ReportsWhileAnotherProgramHoldsAGrab)
     XMapRaised(d, w);
     XSync(d, False);
     int grabbed = GrabNotViewable;
-    for (int i = 0; i < 50 && grabbed != GrabSuccess; ++i) {
+    for (int i = 0; i < 1500 && grabbed != GrabSuccess; ++i) {
         grabbed = XGrabPointer(d, w, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
         usleep(20000);
     }

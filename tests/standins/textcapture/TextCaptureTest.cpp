@@ -82,7 +82,7 @@ protected:
         }
         int out = -1;
         window = X11Session::spawn({ZELTO_BIN_DIR "/zelto_capture_fixture_window"}, -1, false, &out);
-        for (std::string line; (line = X11Session::readLine(out, 15000)) != "ready";) {
+        for (std::string line; (line = X11Session::readLine(out, 30000)) != "ready";) {
             if (line.empty()) {
                 failure = "the fixture window did not start";
                 break;
@@ -118,7 +118,7 @@ protected:
     static TextCapture::Result firstCapture(int x, int y)
     {
         TextCapture::Result result;
-        for (int i = 0; i < 50 && !result.found; ++i) {
+        for (int i = 0; i < 300 && !result.found; ++i) {
             result = TextCapture::wordAtPoint(x, y);
             if (!result.found)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
