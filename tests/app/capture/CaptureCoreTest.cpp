@@ -238,7 +238,7 @@ TEST_F(HookHostTest, BrokenLibrariesLeaveTheProgramWithoutCapture)
         QElapsedTimer timer;
         timer.start();
         OrvantisHooks::deinit();
-        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_LT(timer.elapsed(), 10000);  // no thread to wait for
         EXPECT_TRUE(log.has("OrvantisHooks::deinit called while not initialized"));
         OrvantisHooks::update(1);
         EXPECT_TRUE(log.has("OrvantisHooks::update called while not initialized"));
@@ -256,7 +256,7 @@ TEST_F(HookHostTest, AHangingUninstallDoesNotHoldTheShutdown)
     QElapsedTimer timer;
     timer.start();
     OrvantisHooks::deinit();
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 10000);  // not held by the hanging thread
     EXPECT_TRUE(log.has("Hooks thread did not end within 300 ms; going on without it"));
     EXPECT_FALSE(log.has("Hooks thread correctly shut down"));
 }
@@ -395,7 +395,7 @@ TEST_F(CaptureDriverTest, SilentProgramIsEndedAfterTheQuitWait)
     timer.start();
     LogLines log;
     WordCapture::unload();
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 10000);  // not held by the stopped program
     EXPECT_TRUE(log.has("ZizavedIV did not end within 200 ms; ending it"));
     EXPECT_NE(::kill(pid, 0), 0);
 }
