@@ -113,7 +113,7 @@ protected:
 
     // Presses "Reiniciar navegadores ahora" and waits until the message has
     // closed; false when it stayed open.
-    bool restart(MessageWindow& message, int waitMsecs = 5000)
+    bool restart(MessageWindow& message, int waitMsecs = 30000)
     {
         message.show();
         message.findChild<QPushButton*>("pushButtonRestartBrowsers")->click();

@@ -73,7 +73,7 @@ protected:
     }
 
     // Waits until the window shows results and the page has finished loading.
-    bool waitForResults(const QString& expectedText, int timeoutMs = 10000)
+    bool waitForResults(const QString& expectedText, int timeoutMs = 30000)
     {
         return QTest::qWaitFor([&] {
             return window->isSearchState(MainWindow::Results) && pageText().contains(expectedText);

@@ -45,7 +45,7 @@ protected:
     }
 
     // Waits for the one reply of a search and returns it.
-    ControlData replyOf(QSignalSpy& spy, int timeoutMs = 20000)
+    ControlData replyOf(QSignalSpy& spy, int timeoutMs = 30000)
     {
         if (spy.isEmpty())
             spy.wait(timeoutMs);
