@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 inline QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
@@ -88,4 +89,35 @@ inline QString startProgram(QProcess& program, const QString& loader, const QStr
         return !window.isEmpty();
     }, 30000);
     return shown ? window : QString();
+}
+
+// True once the program's log (zelto.log in its data folder) holds `line`.
+inline bool logShows(const QString& logPath, const QString& line, int waitMs = 30000)
+{
+    return QTest::qWaitFor([&] {
+        QFile file(logPath);
+        return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(line);
+    }, waitMs);
+}
+
+// True once two pictures of the screen taken one after the other are the
+// same: what the program draws has settled.
+inline bool screenSettles(const QProcessEnvironment& env)
+{
+    QTemporaryDir folder;
+    const QString first = folder.filePath("a.png");
+    const QString second = folder.filePath("b.png");
+    const auto grab = [&env](const QString& file) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"), { file });
+        return process.waitForFinished(10000) && process.exitCode() == 0;
+    };
+    const auto bytes = [](const QString& file) {
+        QFile picture(file);
+        return picture.open(QIODevice::ReadOnly) ? picture.readAll() : QByteArray();
+    };
+    return QTest::qWaitFor([&] {
+        return grab(first) && grab(second) && bytes(first) == bytes(second);
+    }, 30000);
 }

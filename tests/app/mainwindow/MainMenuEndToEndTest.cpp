@@ -98,18 +98,28 @@ TEST_F(MainMenuEndToEnd, MenuOpenOnTheSearchPageInSpanishAndEnglish)
         ASSERT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
         const QString window = startProgram(program, loader, xdotool, env);
         ASSERT_FALSE(window.isEmpty()) << "no window";
-        QTest::qWait(1500);
+        // The stored account logged in: the menu button is there.
+        ASSERT_TRUE(logShows(dataFolder + "/zelto.log", "Event: Server.Login.Ok")) << "no log-in";
+        EXPECT_TRUE(screenSettles(env));
 
+        const auto menuWindow = [&] {
+            return run(xdotool, { "search", "--onlyvisible", "--name", "QCustomMainMenuClass" }, env)
+                .section('\n', 0, 0).trimmed();
+        };
+        const auto menuOpen = [&](bool open) {
+            return QTest::qWaitFor([&] { return menuWindow().isEmpty() != open; }, 30000);
+        };
         auto click = [&](const QPoint& point) {
             run(xdotool, { "mousemove", "--window", window, QString::number(point.x()), QString::number(point.y()),
                            "click", "1" }, env);
-            QTest::qWait(500);
         };
         click(menuPoint);
+        ASSERT_TRUE(menuOpen(true)) << "the menu did not open";
+        EXPECT_TRUE(screenSettles(env));
         click(helpPoint);
         // The pointer rests away from the entries, so no entry shows its hover colour.
         run(xdotool, { "mousemove", "1000", "740" }, env);
-        QTest::qWait(500);
+        EXPECT_TRUE(screenSettles(env));
 
         QDir().mkpath(ZELTO_E2E_ARTEFACTS);
         const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/") + QLatin1String(row.shot);
@@ -123,11 +133,12 @@ TEST_F(MainMenuEndToEnd, MenuOpenOnTheSearchPageInSpanishAndEnglish)
         // Closed, the main window raised (as a search raises it), opened
         // again: the menu is the window under the pointer, not covered.
         click(menuPoint);
+        ASSERT_TRUE(menuOpen(false)) << "the menu did not close";
         run(xdotool, { "windowraise", window }, env);
-        QTest::qWait(300);
         click(menuPoint);
-        const QString menu = run(xdotool, { "search", "--onlyvisible", "--name", "QCustomMainMenuClass" }, env)
-                                 .section('\n', 0, 0).trimmed();
+        ASSERT_TRUE(menuOpen(true)) << "the menu did not open again";
+        EXPECT_TRUE(screenSettles(env));
+        const QString menu = menuWindow();
         ASSERT_FALSE(menu.isEmpty()) << "the menu did not open again";
         const QString geometry = run(xdotool, { "getwindowgeometry", "--shell", menu }, env);
         auto value = [&geometry](const char* name) {

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "../../support/X11Session.h"
+#include "EndToEndSupport.h"
 #include "core/Settings.h"
 
 namespace {
@@ -135,7 +136,7 @@ TEST_F(CaptureEndToEnd, CtrlRightClickOnAWordInAnotherProgramShowsItsEntry)
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return logText().contains("OrvantisHooks correctly initialized"); }, 30000))
         << logText().right(2000).toStdString();
-    QTest::qWait(1000);
+    EXPECT_TRUE(screenSettles(env));
 
     // Hold Ctrl and right-click "gato" (the program may need a moment on
     // the accessibility bus: a second click if the first finds nothing).
@@ -152,7 +153,7 @@ TEST_F(CaptureEndToEnd, CtrlRightClickOnAWordInAnotherProgramShowsItsEntry)
             return page.contains("cat");
         }, 30000);
     }
-    QTest::qWait(1500);
+    EXPECT_TRUE(screenSettles(env));
 
     QDir().mkpath(ZELTO_E2E_ARTEFACTS);
     const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/capture_gato.png");

@@ -102,12 +102,14 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
     ASSERT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
     const QString window = startProgram(program, loader, xdotool, env);
     ASSERT_FALSE(window.isEmpty()) << "no window";
-    QTest::qWait(1000);
+    // The stored account logged in: the search box is there. (The X server
+    // hands the click and the keys over in order; no pause between them.)
+    ASSERT_TRUE(logShows(dataFolder + "/zelto.log", "Event: Server.Login.Ok")) << "no log-in";
+    EXPECT_TRUE(screenSettles(env));
 
     auto click = [&](const QPoint& point) {
         run(xdotool, { "mousemove", "--window", window, QString::number(point.x()), QString::number(point.y()),
                        "click", "1" }, env);
-        QTest::qWait(300);
     };
     click(termPoint);
     run(xdotool, { "type", "--delay", "50", "casa" }, env);
@@ -120,7 +122,7 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
             page = QString::fromUtf8(file.readAll());
         return page.contains("house");
     }, 30000);
-    QTest::qWait(1500);
+    EXPECT_TRUE(screenSettles(env));
     const QString geometry = run(xdotool, { "getwindowgeometry", window }, env);
     EXPECT_TRUE(geometry.contains(QString("%1x%2").arg(windowSize.width()).arg(windowSize.height())))
         << geometry.toStdString();
@@ -169,7 +171,8 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
     ASSERT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
     const QString window = startProgram(program, loader, xdotool, env);
     ASSERT_FALSE(window.isEmpty()) << "no window";
-    QTest::qWait(1000);
+    ASSERT_TRUE(logShows(dataFolder + "/zelto.log", "MainWindow shown")) << "the program did not start";
+    EXPECT_TRUE(screenSettles(env));
     QDir().mkpath(ZELTO_E2E_ARTEFACTS);
     auto shoot = [&](const char* name) {
         const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/") + QLatin1String(name);
@@ -183,10 +186,11 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
     run(xdotool, { "type", "--delay", "40", "lector@example.org" }, env);
     run(xdotool, { "key", "Tab" }, env);
     run(xdotool, { "type", "--delay", "40", "secreto1" }, env);
-    QTest::qWait(300);
+    EXPECT_TRUE(screenSettles(env));
     shoot("login_form.png");
     run(xdotool, { "key", "Return" }, env);
-    QTest::qWait(1500);
+    ASSERT_TRUE(logShows(dataFolder + "/zelto.log", "Event: Server.Login.Ok")) << "no log-in";
+    EXPECT_TRUE(screenSettles(env));
     shoot("login_done.png");
     run(xdotool, { "type", "--delay", "50", "casa" }, env);
     run(xdotool, { "key", "Return" }, env);
@@ -198,7 +202,7 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
             page = QString::fromUtf8(file.readAll());
         return page.contains("house");
     }, 30000);
-    QTest::qWait(1500);
+    EXPECT_TRUE(screenSettles(env));
     shoot("login_casa.png");
     ASSERT_TRUE(shown) << "page shown: " << page.left(300).toStdString();
 
@@ -257,7 +261,8 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
     ASSERT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
     const QString window = startProgram(program, loader, xdotool, env);
     ASSERT_FALSE(window.isEmpty()) << "no window";
-    QTest::qWait(1000);
+    ASSERT_TRUE(logShows(dataFolder + "/zelto.log", "MainWindow shown")) << "the program did not start";
+    EXPECT_TRUE(screenSettles(env));
     QDir().mkpath(ZELTO_E2E_ARTEFACTS);
     auto shoot = [&](const char* name) {
         const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/") + QLatin1String(name);
@@ -271,7 +276,6 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
     run(xdotool, { "type", "--delay", "40", "demo@example.org" }, env);
     run(xdotool, { "key", "Tab" }, env);
     run(xdotool, { "type", "--delay", "40", "demo1234" }, env);
-    QTest::qWait(300);
     run(xdotool, { "key", "Return" }, env);
     QFile log(dataFolder + "/zelto.log");
     const auto logText = [&] {
@@ -281,12 +285,12 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
     // Logged in once the content list has come.
     EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains("Time <getContents>"); }, 30000))
         << logText().right(3000).toStdString();
-    QTest::qWait(1500);
+    // The welcome video's page has loaded and taken the focus.
+    EXPECT_TRUE(screenSettles(env));
     shoot("online_login_done.png");
     // The welcome video's page holds the focus online: click into the search
     // box first, as a person would.
     run(xdotool, { "mousemove", "--window", window, "283", "39", "click", "1" }, env);
-    QTest::qWait(300);
     run(xdotool, { "type", "--delay", "50", "casa" }, env);
     run(xdotool, { "key", "Return" }, env);
 
@@ -297,7 +301,7 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
             page = QString::fromUtf8(file.readAll());
         return page.contains(QString::fromUtf8("Edificio para habitar"));
     }, 30000);
-    QTest::qWait(1500);
+    EXPECT_TRUE(screenSettles(env));
     shoot("online_casa.png");
     ASSERT_TRUE(shown) << "page shown: " << page.left(300).toStdString();
 
