@@ -128,7 +128,7 @@ protected:
         const QString folder = qEnvironmentVariable("ZELTO_SHOTS_DIR");
         if (folder.isEmpty())
             return;
-        QTest::qWait(500);
+        QTest::qWait(500);  // pictures for a look by eye only: the page has painted
         window->grab().save(folder + "/" + name + ".png");
     }
 
@@ -215,7 +215,7 @@ TEST_F(MainWindowTabsTest, EachTabShowsItsPageForTheCurrentWord)
 
     // The tab shown again for the same word translates nothing more.
     window->slotSearchTabChanged(0);
-    QTest::qWait(300);
+    QTest::qWait(300);  // a request would have arrived by now
     EXPECT_EQ(requestsTo("/language/translate/v2").size(), 1);
 
     // Images: the library's results, eight per page, four columns, without
@@ -236,7 +236,7 @@ TEST_F(MainWindowTabsTest, EachTabShowsItsPageForTheCurrentWord)
     EXPECT_EQ(images.queryItemValue("imgsz"), "medium");
     EXPECT_EQ(window->lastGoogleSearchWord(), "casa");
     window->slotSearchTabChanged(0);
-    QTest::qWait(300);
+    QTest::qWait(300);  // a request would have arrived by now
     EXPECT_EQ(requestsTo("/images/search").size(), 1) << "the same word is searched once";
 
     // Back to the dictionary tab: the results page again.
@@ -339,7 +339,7 @@ TEST_F(MainWindowTabsTest, TranslatedMarkupShowsAsTextAndHugeTextsFit)
     lookups->setTranslationAnswer(LookupStandIn::TranslationMarkup);
     showTranslateTabFor("casa", "house");
     ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("safe"); }, 30000));
-    QTest::qWait(300);
+    QTest::qWait(300);  // an injected script would have run by now
     EXPECT_TRUE(translation().startsWith("<script>document.title='injected'")) << translation().toStdString();
     EXPECT_TRUE(translation().contains("<img src=\"x\"")) << translation().toStdString();
     EXPECT_TRUE(translation().endsWith("safe <i>text")) << translation().toStdString();
@@ -496,7 +496,7 @@ TEST_F(MainWindowTabsTest, DefinitionLookUpAfterAnEmptyResult)
         return inPage(defineView, "document.getElementById('definition').textContent").toString()
                == QString::fromUtf8("No se ha podido encontrar el término en Google");
     }, 30000));
-    QTest::qWait(200);
+    QTest::qWait(200);  // no refresh follows
     EXPECT_EQ(countEvents("UI.Search.ChangeTab"), changesBefore);
 }
 

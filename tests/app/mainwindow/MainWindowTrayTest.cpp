@@ -135,7 +135,7 @@ TEST_F(MainWindowTrayTest, MinimiseAndEscapeWithAndWithoutTheOption)
         // Without the option the window stays minimised on the task bar.
         Settings::instance()->setMinimizeToTray(false);
         window->showMinimized();
-        QTest::qWait(400);
+        QTest::qWait(400);  // longer than the moment after which it would hide
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(windowHidden);
         window->showNormal();

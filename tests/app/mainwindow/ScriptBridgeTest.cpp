@@ -141,7 +141,7 @@ TEST(ScriptBridgeTest, UnlistedCallsDoNothing)
         page.run(script);
     QPointer<ScriptBridge> alive(&page.bridge);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(20);
+    QTest::qWait(20);  // a deletion would have run by now
     ASSERT_FALSE(alive.isNull());
     page.run("mainWindow.slotJSSearchNoDelay('after', '');");
     EXPECT_EQ(page.recorder.calls, QStringList { "search:after|" });

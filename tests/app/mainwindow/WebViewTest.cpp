@@ -194,7 +194,7 @@ TEST(QZeltoWebViewTest, NewWindowsAreRefused)
     LoadedView loaded("<html><body><a id='blank' target='_blank' href='http://example.org/n' "
                       "style='font-size:20px'>nueva</a></body></html>");
     QTest::mouseClick(&loaded.view, Qt::LeftButton, Qt::NoModifier, loaded.centerOf("#blank"));
-    QTest::qWait(50);
+    QTest::qWait(50);  // no window opens
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore + 1);
     EXPECT_EQ(loaded.page->mainFrame()->requestedUrl(), QUrl("qrc:/root/resources/"));
 }

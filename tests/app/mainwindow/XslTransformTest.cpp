@@ -192,7 +192,7 @@ TEST(XslTransformTest, StyleSheetReachesNoNetworkAddress)
     transformXslt("<r/>", xsl, output);
     const QString xml = QString("<!DOCTYPE r SYSTEM \"%1\"><r/>").arg(url);
     transformXslt(xml, styleSheet("<xsl:template match=\"/\"><p/></xsl:template>"), output);
-    QTest::qWait(100);
+    QTest::qWait(100);  // a connection would have come by now
     EXPECT_FALSE(server.hasPendingConnections());
 }
 

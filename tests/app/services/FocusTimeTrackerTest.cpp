@@ -80,7 +80,7 @@ TEST(FocusTimeTracker, StartAndStopMakePeriods)
 {
     FocusTimeTracker tracker;
     tracker.start();
-    QTest::qWait(50);
+    QTest::qWait(50);  // a first period that the second start discards
     tracker.start();  // discards the running period
     QElapsedTimer clock;
     clock.start();
