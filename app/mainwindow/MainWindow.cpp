@@ -174,6 +174,13 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
 
 MainWindow::~MainWindow()
 {
+    // The widgets go after this body, in the base class, and signal as they
+    // go (a view's load ends, the focus moves on): nothing may reach this
+    // window's slots once its own members are gone.
+    if (qApp)
+        disconnect(qApp, nullptr, this, nullptr);
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
     PlatformIntegration::instance()->mainWindowDestroyed();
     delete trayIconImage;
     delete autoLoginRetryTimer;

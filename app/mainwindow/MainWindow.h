@@ -15,6 +15,7 @@
 #include "mainwindow/FlickrPhoto.h"
 #include "mainwindow/SearchHistory.h"
 #include "mainwindow/Shapedwindow.h"
+#include "mainwindow/XslTransform.h"
 #include "services/ResponseTimeAverage.h"
 #include "services/ServerInterface.h"
 
@@ -145,6 +146,9 @@ public:
     void hideWaitingImage();
     void insertWaitingImage();
     QString currentXsl() const;
+    // How long turning result text into a page may take before the
+    // unable-to-show page is shown instead (5000 ms).
+    void setXslTimeLimitMsecs(int msecs) { xslTimeLimitMsecs = msecs; }
 
     // The page bridge (MainWindowBridge.cpp).
     ScriptBridge* scriptBridge() const { return bridge; }
@@ -418,6 +422,7 @@ private:
     void runInResultsView(const QString& script);
     void writeTimingLine(bool ok);
     void dumpToFile(const QString& path, const QString& text);
+    int xslTimeLimitMsecs = defaultXslTimeLimitMsecs;
 
     // Capture (MainWindowCapture.cpp).
     int onCaptureHook(int x, int y, int kind, long* result);

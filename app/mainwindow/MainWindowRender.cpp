@@ -42,7 +42,7 @@ void MainWindow::showResults(const QString& resultText, const QString& xsl)
         page = resultText;
     } else {
         QString why;
-        if (!transformXslt(resultText, xsl, page, &why)) {
+        if (!transformXslt(resultText, xsl, page, &why, xslTimeLimitMsecs)) {
             showRenderError(why);
             return;
         }

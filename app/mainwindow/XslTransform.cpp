@@ -1,6 +1,7 @@
 #include "mainwindow/XslTransform.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QTextCodec>
 
@@ -27,13 +28,45 @@ xmlDocPtr refuseDocument(const xmlChar*, xmlDictPtr, int, void*, xsltLoadType)
     return nullptr;
 }
 
-void initialiseOnce()
+// What one transformation may spend. The library's debugger hook sees
+// every instruction and template the transformation runs; it stops the
+// transformation once the time is up.
+struct Budget {
+    QDeadlineTimer deadline;
+    unsigned long steps = 0;
+    bool exceeded = false;
+};
+
+void countStep(xmlNodePtr, xmlNodePtr, xsltTemplatePtr, xsltTransformContextPtr ctxt)
+{
+    auto* budget = ctxt ? static_cast<Budget*>(ctxt->_private) : nullptr;
+    if (!budget)
+        return;
+    // Reading the clock every few steps keeps the hook cheap.
+    if ((++budget->steps & 0x3F) == 0 && budget->deadline.hasExpired()) {
+        budget->exceeded = true;
+        ctxt->state = XSLT_STATE_STOPPED;
+    }
+}
+
+// The layout libxslt expects for its three debugger callbacks.
+struct DebuggerCallbacks {
+    xsltHandleDebuggerCallback handler;
+    xsltAddCallCallback add;
+    xsltDropCallCallback drop;
+};
+
+bool initialiseOnce()
 {
     static std::once_flag once;
+    static bool hooked = false;
     std::call_once(once, [] {
         xmlInitParser();
         xsltSetLoaderFunc(refuseDocument);
+        static DebuggerCallbacks callbacks = { countStep, nullptr, nullptr };
+        hooked = xsltSetDebuggerCallbacks(3, &callbacks) == 0;
     });
+    return hooked;
 }
 
 // Collects the messages of libxml2 and libxslt during one transformation.
@@ -119,9 +152,9 @@ bool fail(QString* why, const QString& reason, const Messages& messages)
 
 } // namespace
 
-bool transformXslt(const QString& source, const QString& xsl, QString& output, QString* why)
+bool transformXslt(const QString& source, const QString& xsl, QString& output, QString* why, int timeLimitMsecs)
 {
-    initialiseOnce();
+    const bool hooked = initialiseOnce();
     output.clear();
     Messages messages;
     if (source.size() > maxXslInputChars)
@@ -159,8 +192,19 @@ bool transformXslt(const QString& source, const QString& xsl, QString& output, Q
         xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
     if (xsltSetCtxtSecurityPrefs(prefs.get(), ctxt.get()) != 0)
         return fail(why, "unable to restrict the transformation", messages);
+    if (!hooked)
+        return fail(why, "unable to limit the transformation's time", messages);
+    // Only this context reports its steps: the library's own switch stays off
+    // for every other user of it in the process.
+    Budget budget;
+    budget.deadline.setRemainingTime(timeLimitMsecs);
+    ctxt->_private = &budget;
+    ctxt->debugStatus = XSLT_DEBUG_RUN;
 
     Doc result(xsltApplyStylesheetUser(style.get(), sourceDoc.get(), nullptr, nullptr, nullptr, ctxt.get()));
+    ctxt->_private = nullptr;
+    if (budget.exceeded)
+        return fail(why, QString("transformation stopped after %1 ms").arg(timeLimitMsecs), messages);
     if (!result || ctxt->state != XSLT_STATE_OK)
         return fail(why, "transformation failed", messages);
 

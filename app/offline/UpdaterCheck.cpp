@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include "core/AppLog.h"
+#include "core/XmlUtils.h"
 #include "offline/CappedInflate.h"
 #include "offline/DeltaPatch.h"
 #include "platform/DeveloperCa.h"
@@ -157,7 +158,7 @@ bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
         return false;
     log()->info(QStringLiteral("version.xml successfully downloaded"));
     QDomDocument document;
-    if (!document.setContent(manifest)) {
+    if (!xmlNestingWithin(manifest, maxXmlNesting) || !document.setContent(manifest)) {
         log()->error(QStringLiteral("Unable to load DOM for version.xml"));
         return false;
     }

@@ -11,7 +11,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -23,8 +22,8 @@
 namespace {
 
 constexpr char kAck = 0x06;
-// How long a receiver waits for the rest of a frame that has begun.
-constexpr int kReadTimeoutMsecs = 5000;
+// Set on a connection once its message is read.
+constexpr char kAnswered[] = "zeltoAnswered";
 
 AppLogger* log() { return AppLog::instance()->system(); }
 
@@ -56,9 +55,10 @@ bool readExactly(QLocalSocket& socket, QByteArray& out, qint64 size, const QDead
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& key, QObject* parent)
+SingleInstance::SingleInstance(const QString& key, QObject* parent, int readTimeoutMsecs)
     : QObject(parent)
     , m_key(key.isEmpty() ? defaultKey() : key)
+    , m_readTimeoutMsecs(readTimeoutMsecs)
 {
     m_lock = new QLockFile(lockPath());
     // Held as long as the instance runs: only a dead owner makes it stale.
@@ -198,23 +198,44 @@ bool SingleInstance::sendMessage(const QString& message, int timeoutMsecs)
 void SingleInstance::slotNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        QPointer<QLocalSocket> guard(socket);
-        const QDeadlineTimer deadline(kReadTimeoutMsecs);
-        QByteArray header, text;
-        bool ok = readExactly(*socket, header, 4, deadline);
-        quint32 size = ok ? qFromBigEndian<quint32>(header.constData()) : 0;
-        if (ok && size > static_cast<quint32>(MaxMessageBytes)) {
-            log()->warn("Single instance: refused a message of %1 bytes", static_cast<int>(qMin<quint32>(size, INT_MAX)));
-            ok = false;
-        }
-        ok = ok && readExactly(*socket, text, size, deadline);
-        if (ok) {
-            socket->write(&kAck, 1);
-            socket->waitForBytesWritten(1000);
-        }
-        socket->disconnectFromServer();
-        socket->deleteLater();
-        if (ok)
-            emit messageReceived(QString::fromUtf8(text));
+        // Each connection is read as its bytes arrive: one that sends
+        // nothing holds up neither the window nor the other connections,
+        // and is closed alone when its time is up.
+        auto* limit = new QTimer(socket);
+        limit->setSingleShot(true);
+        connect(limit, &QTimer::timeout, socket, [socket] {
+            if (!socket->property(kAnswered).toBool())
+                log()->warn(QStringLiteral("Single instance: closed a connection that sent no whole message in time"));
+            socket->abort();
+            socket->deleteLater();
+        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        limit->start(m_readTimeoutMsecs);
+        readMessage(socket);
     }
+}
+
+void SingleInstance::readMessage(QLocalSocket* socket)
+{
+    if (socket->property(kAnswered).toBool() || socket->bytesAvailable() < 4)
+        return;
+    const QByteArray header = socket->peek(4);
+    const quint32 size = qFromBigEndian<quint32>(header.constData());
+    if (size > static_cast<quint32>(MaxMessageBytes)) {
+        log()->warn("Single instance: refused a message of %1 bytes", static_cast<int>(qMin<quint32>(size, INT_MAX)));
+        socket->setProperty(kAnswered, true);
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    if (socket->bytesAvailable() < 4 + static_cast<qint64>(size))
+        return;
+    socket->skip(4);
+    const QByteArray text = socket->read(size);
+    socket->setProperty(kAnswered, true);
+    socket->write(&kAck, 1);
+    // Written before the connection closes; the socket goes once it has.
+    socket->disconnectFromServer();
+    emit messageReceived(QString::fromUtf8(text));
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLocalServer;
+class QLocalSocket;
 class QLockFile;
 class QTimer;
 
@@ -25,9 +26,12 @@ class SingleInstance : public QObject
 public:
     static constexpr int DefaultRetryMsecs = 500;
     static constexpr int MaxMessageBytes = 64 * 1024;
+    // How long a connection may take to send its whole message.
+    static constexpr int DefaultReadTimeoutMsecs = 5000;
 
     // `key` empty: derived from the user and the launcher's path.
-    explicit SingleInstance(const QString& key = QString(), QObject* parent = nullptr);
+    explicit SingleInstance(const QString& key = QString(), QObject* parent = nullptr,
+                            int readTimeoutMsecs = DefaultReadTimeoutMsecs);
     ~SingleInstance() override;
 
     // The key and the two paths of this user and launcher.
@@ -67,10 +71,13 @@ private slots:
 private:
     bool tryLock();
     bool listen();
+    // Answers and hands on the connection's message once all of it is there.
+    void readMessage(QLocalSocket* socket);
 
     QString m_key;
     QLockFile* m_lock = nullptr;
     QLocalServer* m_server = nullptr;
     QTimer* m_retry = nullptr;
     bool m_primary = false;
+    int m_readTimeoutMsecs;
 };

@@ -7,14 +7,29 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QRegExp>
+#include <QDeadlineTimer>
 #include <QScriptContext>
 #include <QScriptEngine>
+#include <QScriptEngineAgent>
 #include <QTimer>
 
 namespace {
 
 // How often a running script lets the event loop (and the watchdog) run.
 constexpr int kProcessEventsIntervalMs = 50;
+
+// Looks up, calls and converts within one evaluation, so that whatever
+// script code these steps run (a getter, a toString of the answer or of a
+// thrown value) is under the time limit. null: no function to call.
+const char kFindProxyProgram[] =
+    "(function (global) {\n"
+    "    var find;\n"
+    "    try { find = global.FindProxyForURL; } catch (e) { return null; }\n"
+    "    if (typeof find !== 'function') return null;\n"
+    "    var answer;\n"
+    "    try { answer = find.call(global, url, host); } catch (e) { answer = e; }\n"
+    "    try { return String(answer); } catch (e) { return ''; }\n"
+    "})(this)";
 
 QScriptValue pacDebug(QScriptContext* context, QScriptEngine*)
 {
@@ -76,12 +91,47 @@ QScriptValue pacDnsResolve(QScriptContext* context, QScriptEngine*)
 
 } // namespace
 
+// The engine checks its watchdog at intervals it learns from how fast the
+// script ran so far: a script whose steps grow slow (memory-hungry ones)
+// would be checked only seconds late. This agent looks at the deadline at
+// every statement and function call as well.
+class ProxyAutoConfig::DeadlineAgent : public QScriptEngineAgent
+{
+public:
+    explicit DeadlineAgent(QScriptEngine* engine) : QScriptEngineAgent(engine) {}
+
+    void start(int limitMs)
+    {
+        m_deadline.setRemainingTime(limitMs);
+        m_expired = false;
+    }
+    void stop() { m_deadline = QDeadlineTimer(QDeadlineTimer::Forever); }
+    bool expired() const { return m_expired; }
+
+    void positionChange(qint64, int, int) override { check(); }
+    void functionEntry(qint64) override { check(); }
+
+private:
+    void check()
+    {
+        if (m_deadline.hasExpired() && engine()->isEvaluating()) {
+            m_expired = true;
+            engine()->abortEvaluation();
+        }
+    }
+
+    QDeadlineTimer m_deadline{ QDeadlineTimer::Forever };
+    bool m_expired = false;
+};
+
 ProxyAutoConfig::ProxyAutoConfig(int timeLimitMs)
     : QObject(nullptr)
     , m_engine(new QScriptEngine(this))
     , m_timeLimitMs(timeLimitMs)
     , m_watchdog(new QTimer(this))
 {
+    m_agent = new DeadlineAgent(m_engine);
+    m_engine->setAgent(m_agent);
     m_watchdog->setSingleShot(true);
     connect(m_watchdog, &QTimer::timeout, this, [this] {
         m_timedOut = true;
@@ -100,12 +150,16 @@ ProxyAutoConfig::ProxyAutoConfig(int timeLimitMs)
 void ProxyAutoConfig::startWatchdog()
 {
     m_timedOut = false;
+    m_agent->start(m_timeLimitMs);
     m_watchdog->start(m_timeLimitMs);
 }
 
 void ProxyAutoConfig::stopWatchdog()
 {
     m_watchdog->stop();
+    m_agent->stop();
+    if (m_agent->expired())
+        m_timedOut = true;
     if (m_timedOut)
         AppLog::instance()->system()->warn("ProxyManager: PAC script stopped after %1 ms", m_timeLimitMs);
 }
@@ -125,23 +179,22 @@ QString ProxyAutoConfig::getConfig() const
 
 QString ProxyAutoConfig::findProxyForUrl(const QString& url, const QString& host)
 {
-    QScriptValue global = m_engine->globalObject();
-    QScriptValue function = global.property(QStringLiteral("FindProxyForURL"));
-    if (!function.isFunction())
-        return QStringLiteral("DIRECT");
-    // Called from an evaluated program, since only an evaluation can be
-    // stopped; the arguments live in a context of their own.
+    // Only an evaluation can be stopped, so every step is one; the arguments
+    // live in a context of their own.
     QScriptContext* context = m_engine->pushContext();
+    context->setThisObject(m_engine->globalObject());
     context->activationObject().setProperty(QStringLiteral("url"), QScriptValue(url));
     context->activationObject().setProperty(QStringLiteral("host"), QScriptValue(host));
     startWatchdog();
-    const QScriptValue answer = m_engine->evaluate(QStringLiteral("FindProxyForURL(url, host)"));
+    const QScriptValue answer = m_engine->evaluate(QLatin1String(kFindProxyProgram));
     stopWatchdog();
-    const QString text = answer.toString();
+    // Only a text is read: converting anything else could run script code.
+    const bool found = answer.isString();
+    const QString text = found ? answer.toString() : QString();
     m_engine->popContext();
     m_engine->clearExceptions();
     // A script that runs out of time cannot choose a proxy: go direct.
-    if (m_timedOut)
+    if (m_timedOut || !found)
         return QStringLiteral("DIRECT");
     return text;
 }

@@ -8,7 +8,9 @@ class QScriptEngine;
 // Runs a PAC script in a script engine that offers the usual PAC functions
 // (debug, myIpAddress, isInNet, shExpMatch, dnsResolve) and asks its
 // FindProxyForURL which proxy to use. Every evaluation is stopped after
-// `timeLimitMs`, so that a looping script cannot hang the program.
+// `timeLimitMs`, so that a looping script cannot hang the program; every
+// step that runs script code (the look-up of FindProxyForURL, the call, the
+// conversion of its answer or of what it throws) is such an evaluation.
 class ProxyAutoConfig : public QObject
 {
     Q_OBJECT
@@ -30,10 +32,13 @@ public slots:
     QString findProxyForUrl(const QString& url, const QString& host);
 
 private:
+    class DeadlineAgent;
+
     void startWatchdog();
     void stopWatchdog();
 
     QScriptEngine* m_engine;
+    DeadlineAgent* m_agent;
     int m_timeLimitMs;
     bool m_timedOut = false;
     class QTimer* m_watchdog;

@@ -77,7 +77,17 @@ void QtSoapHttpTransport::submitRequest(const QtSoapMessage& message, const QStr
     m_url.setPath(path);
     request.setUrl(m_url);
     m_soapResponse.clear();
-    m_networkRep = m_networkMgr->post(request, message.toXmlString());
+    QNetworkReply* reply = m_networkMgr->post(request, message.toXmlString());
+    m_networkRep = reply;
+    // Answers are read whole: one larger than an inflated answer may be is
+    // refused while it arrives, compressed or not.
+    const qint64 cap = m_maxInflatedBytes;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64) {
+        if (received > cap && !reply->property(TooLargeProperty).toBool()) {
+            reply->setProperty(TooLargeProperty, true);
+            reply->abort();
+        }
+    });
     log()->info("%1 url: %2", QStringLiteral("QtSoapHttpTransport::submitRequest"), m_url.toString());
 }
 
@@ -92,7 +102,14 @@ void QtSoapHttpTransport::readResponse(QNetworkReply* reply)
     }
 
     const QNetworkReply::NetworkError error = reply->error();
-    if (!isAcceptedError(error)) {
+    if (reply->property(TooLargeProperty).toBool() || reply->bytesAvailable() > m_maxInflatedBytes) {
+        reply->setProperty(TooLargeProperty, true);
+        log()->warn("%1 answer larger than %2 bytes refused", QStringLiteral("QtSoapHttpTransport::readResponse"),
+                    QString::number(m_maxInflatedBytes));
+        m_soapResponse.clear();
+        m_soapResponse.setFaultCode(QtSoapMessage::Client);
+        m_soapResponse.setFaultString(QStringLiteral("Answer too large"));
+    } else if (!isAcceptedError(error)) {
         m_soapResponse.clear();
         m_soapResponse.setFaultCode(QtSoapMessage::Client);
         m_soapResponse.setFaultString(

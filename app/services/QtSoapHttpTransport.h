@@ -19,6 +19,11 @@ class QtSoapHttpTransport : public QObject
     Q_OBJECT
 
 public:
+    // Set (true) on a reply whose answer was refused for its size: the
+    // answer, plain or compressed, or its inflated text was larger than
+    // the cap.
+    static constexpr const char* TooLargeProperty = "zeltoAnswerTooLarge";
+
     explicit QtSoapHttpTransport(QObject* parent = nullptr);
     ~QtSoapHttpTransport() override;
 
@@ -30,7 +35,7 @@ public:
     QNetworkReply* networkReply() const;
     // The body of the last accepted answer, inflated and decoded as UTF-8.
     QString getResponseText() const { return m_responseText; }
-    // Largest inflated answer accepted; tests lower it.
+    // Largest answer accepted, as received and once inflated; tests lower it.
     void setMaxInflatedBytes(qint64 bytes) { m_maxInflatedBytes = bytes; }
 
 signals:

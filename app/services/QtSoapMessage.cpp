@@ -4,6 +4,7 @@
 #include <QDomElement>
 #include <QXmlStreamWriter>
 
+#include "core/XmlUtils.h"
 #include "services/SoapNamespaces.h"
 
 namespace {
@@ -97,7 +98,7 @@ bool QtSoapMessage::setContent(const QByteArray& xml)
     clear();
     QDomDocument document;
     QString why;
-    if (!document.setContent(xml, true, &why)) {
+    if (!xmlNestingWithin(xml, maxXmlNesting, &why) || !document.setContent(xml, true, &why)) {
         setFaultCode(Client);
         setFaultString(QStringLiteral("Invalid SOAP answer: %1").arg(why));
         return false;

@@ -8,7 +8,8 @@
 // A SOAP 1.1 message: the request the client builds (a method element with
 // its arguments) or the answer it reads (the method's response element, or
 // a fault). Answers are parsed with QtXml; a body that is not a SOAP
-// envelope reads as a Client fault.
+// envelope, or whose elements nest deeper than the DOM may safely be built,
+// reads as a Client fault.
 class QtSoapMessage
 {
 public:

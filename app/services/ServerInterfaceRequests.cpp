@@ -202,6 +202,9 @@ void ServerInterface::slotSslError(QNetworkReply*, const QList<QSslError>&)
 int ServerInterface::soapErrorCode(const QtSoapMessage& message, QNetworkReply* reply) const
 {
     if (reply) {
+        // Refused for its size while it arrived: a bad answer, not a lost one.
+        if (reply->property(QtSoapHttpTransport::TooLargeProperty).toBool())
+            return PlatformError;
         const QNetworkReply::NetworkError error = reply->error();
         if (error == QNetworkReply::ProtocolFailure)
             return PlatformError;

@@ -7,6 +7,18 @@
 
 #include <malloc.h>
 
+// AddressSanitizer's allocator does not support malloc_trim.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELTO_TRIM_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELTO_TRIM_HEAP 0
+#endif
+#endif
+#ifndef ZELTO_TRIM_HEAP
+#define ZELTO_TRIM_HEAP 1
+#endif
+
 #include <chrono>
 #include <cstdlib>
 
@@ -99,7 +111,9 @@ void ReadOnlyTokyoPersistence::readTransitions(const std::string& path)
     transitionMemo.clear();
     // What the reading freed goes back to the system rather than stay with
     // this thread's heap.
+#if ZELTO_TRIM_HEAP
     malloc_trim(0);
+#endif
 }
 
 double ReadOnlyTokyoPersistence::lookUp(ISearch* table, LookUpMemo& memo, const std::string& key, double missing)

@@ -48,4 +48,39 @@ TEST(XmlUtilsTest, TagNameIgnoresCase)
     EXPECT_FALSE(tagNameEqualsNoCase(QDomElement(), ""));
 }
 
+QByteArray nested(int depth, const QByteArray& inside = QByteArray())
+{
+    return QByteArray("<a>").repeated(depth) + inside + QByteArray("</a>").repeated(depth);
+}
+
+TEST(XmlUtilsTest, NestingIsMeasuredWithoutBuildingATree)
+{
+    const QByteArray deepEntity = "<!DOCTYPE r [<!ENTITY e \"" + nested(maxXmlNesting) + "\">]><r>&e;</r>";
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool within;
+        const char* why;
+    } rows[] = {
+        { "at the limit", nested(maxXmlNesting, "text"), true, "" },
+        { "one level more", nested(maxXmlNesting + 1), false, "nested deeper than 256" },
+        // Deep enough to exhaust the stack of a recursive DOM builder.
+        { "40000 levels", nested(40000), false, "nested deeper than 256" },
+        { "deep inside an entity", deepEntity, false, "nested deeper than 256" },
+        { "wide, not deep", "<r>" + nested(1).repeated(50000) + "</r>", true, "" },
+        { "undeclared prefix", "<p:r><q:s/></p:r>", true, "" },
+        { "not well-formed", "<a><b></a>", false, "line 1" },
+        { "empty", "", false, "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString why;
+        EXPECT_EQ(xmlNestingWithin(row.text, maxXmlNesting, &why), row.within);
+        EXPECT_TRUE(why.contains(row.why)) << why.toStdString();
+        EXPECT_EQ(why.isEmpty(), row.within);
+    }
+    EXPECT_TRUE(xmlNestingWithin(nested(3), 3));
+    EXPECT_FALSE(xmlNestingWithin(nested(4), 3));
+}
+
 } // namespace

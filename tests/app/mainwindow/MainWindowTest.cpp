@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMetaMethod>
@@ -209,6 +210,37 @@ TEST_F(MainWindowTest, UnrenderableResultsShowTheUnablePage)
         EXPECT_TRUE(QTest::qWaitFor([&] { return pageText().contains("no se ha podido mostrar"); }, 30000))
             << row.name << ": " << pageText().toStdString();
     }
+}
+
+TEST_F(MainWindowTest, AStyleSheetThatRunsAwayShowsTheUnablePageAtItsTimeLimit)
+{
+    // A result page first, so that the unable page seen later is this search's.
+    window->slotXslResultsReceived(Settings::instance()->language(), readFixture("result.xsl"));
+    window->setPendingSearch(1100);
+    window->setSearchState(MainWindow::Waiting);
+    window->slotEndSearch(replyFor(1100, readFixture("result.xml")));
+    ASSERT_TRUE(waitForResults("hogar, vivienda", 30000));
+
+    // Every call makes two more, forty deep: hours of work unlimited.
+    const QString runaway = QStringLiteral(
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        "<xsl:template match=\"/\"><xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"40\"/>"
+        "</xsl:call-template></xsl:template>"
+        "<xsl:template name=\"t\"><xsl:param name=\"n\"/><xsl:if test=\"$n &gt; 0\">"
+        "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
+        "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
+        "</xsl:if></xsl:template></xsl:stylesheet>");
+    window->setXslTimeLimitMsecs(200);
+    window->slotXslResultsReceived(Settings::instance()->language(), runaway);
+    window->setPendingSearch(1101);
+    window->setSearchState(MainWindow::Waiting);
+    QElapsedTimer held;
+    held.start();
+    window->slotEndSearch(replyFor(1101, readFixture("result.xml")));
+    EXPECT_LT(held.elapsed(), 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageText().contains("no se ha podido mostrar"); }, 30000))
+        << pageText().toStdString();
+    window->setXslTimeLimitMsecs(defaultXslTimeLimitMsecs);
 }
 
 TEST_F(MainWindowTest, ErrorReplyShowsItsMessageAndRestoresTheState)

@@ -113,6 +113,51 @@ TEST(XslTransformTest, EntityExpansionBombDoesNotRunAway)
     EXPECT_LT(output.size(), 1024 * 1024);
 }
 
+// Style sheets whose work multiplies: unlimited, each would run for hours.
+QString runawayStyleSheet(int which)
+{
+    if (which == 0) {
+        // Every call makes two more, forty deep.
+        return styleSheet(
+            "<xsl:template match=\"/\"><xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"40\"/>"
+            "</xsl:call-template></xsl:template>"
+            "<xsl:template name=\"t\"><xsl:param name=\"n\"/><xsl:if test=\"$n &gt; 0\">"
+            "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
+            "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
+            "</xsl:if></xsl:template>");
+    }
+    // Loops over ten nodes nested twelve deep.
+    QString body = "<xsl:if test=\"false()\"/>";
+    for (int i = 0; i < 12; ++i)
+        body = "<xsl:for-each select=\"/r/a\">" + body + "</xsl:for-each>";
+    return styleSheet("<xsl:template match=\"/\"><p>" + body + "</p></xsl:template>");
+}
+
+TEST(XslTransformTest, ARunawayTransformationIsStoppedAtItsTimeLimit)
+{
+    const QString tenNodes = "<r>" + QString("<a/>").repeated(10) + "</r>";
+    const struct { const char* name; QString xsl; } rows[] = {
+        { "templates that multiply", runawayStyleSheet(0) },
+        { "loops nested deep", runawayStyleSheet(1) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString output, why;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(transformXslt(tenNodes, row.xsl, output, &why, 200));
+        // Far below the hours it would take, however busy the machine.
+        EXPECT_LT(timer.elapsed(), 30000);
+        EXPECT_TRUE(why.contains("stopped after 200 ms")) << why.toStdString();
+        EXPECT_TRUE(output.isEmpty());
+    }
+    // The limit belongs to one transformation: the next one runs in full.
+    QString output, why;
+    EXPECT_TRUE(transformXslt(readFixture("result.xml"), readFixture("result.xsl"), output, &why, 200))
+        << why.toStdString();
+    EXPECT_TRUE(output.contains("hogar, vivienda"));
+}
+
 // A file with a marker that no page may ever show.
 class SecretFile : public ::testing::Test
 {

@@ -124,7 +124,7 @@ std::vector<OpenCase> openCases()
           UnZip::Ok, { "a/first", "m", "z/last" } },
         { "unsupported entries are skipped", writeZip({ entry("a", "1"), implode, zip64, noName, entry("e", "5") }),
           UnZip::Ok, { "a", "e" }, 3 },
-        { "shorter than an end record", QByteArray("PK\x05\x06 short", 12), UnZip::InvalidArchive, {} },
+        { "shorter than an end record", QByteArray("PK\x05\x06 short"), UnZip::InvalidArchive, {} },
         { "no end record", randomBytes(5000, 3).replace("PK", "pk"), UnZip::InvalidArchive, {} },
         { "truncated archive", two.left(two.size() - 10), UnZip::InvalidArchive, {} },
         { "directory past the end", shortDirectory, UnZip::Corrupted, {} },

@@ -356,6 +356,11 @@ std::vector<BadCase> badCases()
         { "xml that is not a text", descriptor("{\"xml\": 5, \"md5\": \"" + md5 + "\"}"),
           "Attributes of update.json are not texts" },
         { "manifest that is not XML", manifest("<ZeltoUpdate Version="), "Unable to load DOM for version.xml" },
+        // Deep enough to exhaust the stack of a recursive DOM builder.
+        { "manifest nested 40000 deep",
+          manifest("<ZeltoUpdate Version=\"2\">" + QByteArray("<a>").repeated(40000)
+                   + QByteArray("</a>").repeated(40000) + "</ZeltoUpdate>"),
+          "Unable to load DOM for version.xml" },
         { "wrong root element", manifest("<Update Version=\"1.1.0.0\"/>"), "Invalid root element in version.xml" },
         { "no version", manifest("<ZeltoUpdate/>"), "Missing Version tag in version.xml" },
         { "name climbing out", manifest(fileNode("Name=\"../x\" " + good)), "Invalid data at file node in version.xml" },

@@ -432,6 +432,60 @@ TEST(ProxyAutoConfig, PacFunctions)
     EXPECT_EQ(pac.findProxyForUrl("u", "h"), QString("Error: boom"));
 }
 
+TEST(ProxyAutoConfig, EveryStepThatRunsScriptCodeIsUnderTheLimit)
+{
+    const struct {
+        const char* name;
+        const char* script;
+        const char* answer;
+        bool timedOut;
+    } rows[] = {
+        { "answer whose toString loops",
+          "function FindProxyForURL(u, h) { return { toString: function () { for (;;) {} } }; }", "DIRECT", true },
+        { "getter on FindProxyForURL that loops",
+          "Object.defineProperty(this, 'FindProxyForURL', { get: function () { for (;;) {} } });", "DIRECT", true },
+        { "thrown object whose toString loops",
+          "function FindProxyForURL(u, h) { throw { toString: function () { for (;;) {} } }; }", "DIRECT", true },
+        { "memory-hungry answer",
+          "function FindProxyForURL(u, h) { var a = []; for (;;) a.push(new Array(100000).join('x')); }", "DIRECT",
+          true },
+        { "memory-hungry arrays",
+          "function FindProxyForURL(u, h) { var a = []; for (;;) a.push(new Array(1000000)); }", "DIRECT", true },
+        { "getter that gives the function",
+          "Object.defineProperty(this, 'FindProxyForURL', { get: function () {"
+          " return function (u, h) { return 'PROXY g:1'; }; } });", "PROXY g:1", false },
+        { "answer whose toString answers",
+          "function FindProxyForURL(u, h) { return { toString: function () { return 'PROXY t:2'; } }; }", "PROXY t:2",
+          false },
+        { "thrown text", "function FindProxyForURL(u, h) { throw 'PROXY e:3'; }", "PROXY e:3", false },
+        { "thrown object whose toString throws",
+          "function FindProxyForURL(u, h) { throw { toString: function () { throw 1; } }; }", "", false },
+        { "a number", "function FindProxyForURL(u, h) { return 5; }", "5", false },
+        { "not a function", "var FindProxyForURL = 'PROXY n:4';", "DIRECT", false },
+        { "getter that throws",
+          "Object.defineProperty(this, 'FindProxyForURL', { get: function () { throw 'x'; } });", "DIRECT", false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProxyAutoConfig pac(300);
+        pac.setConfig(row.script);
+        ASSERT_FALSE(pac.timedOut());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(pac.findProxyForUrl("http://u/", "h"), QString(row.answer));
+        EXPECT_EQ(pac.timedOut(), row.timedOut);
+        // Unlimited, the looping ones would never end: whatever the load,
+        // they end within a fraction of this.
+        EXPECT_LT(clock.elapsed(), 30000);
+    }
+    ProxyAutoConfig pac(300);
+    QElapsedTimer clock;
+    clock.start();
+    pac.setConfig("var a = []; for (;;) a.push(new Array(100000).join('x'));");
+    EXPECT_TRUE(pac.timedOut());
+    EXPECT_LT(clock.elapsed(), 30000);
+}
+
 TEST(ProxyAutoConfig, EveryEvaluationHasATimeLimit)
 {
     ProxyAutoConfig pac(200);

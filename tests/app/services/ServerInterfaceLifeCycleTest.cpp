@@ -185,6 +185,13 @@ TEST_F(ServerInterfaceLifeCycle, BadAnswersEndInTheirErrorAndTheClientGoesOn)
     Behaviour notFound;
     notFound.httpStatus = 404;
     notFound.body = "gone";
+    // About 1 KB gzipped, and deep enough to exhaust the stack of a
+    // recursive DOM builder.
+    Behaviour deep;
+    deep.body = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body>"
+                + QByteArray("<n>").repeated(40000) + QByteArray("</n>").repeated(40000) + "</e:Body></e:Envelope>";
+    Behaviour deepPlain = deep;
+    deepPlain.gzip = Behaviour::GzipOff;
     const Row rows[] = {
         {"not XML", {fixture("not-xml.xml")}, 2, 1},
         {"truncated XML", {fixture("search-truncated.xml")}, 2, 1},
@@ -198,6 +205,8 @@ TEST_F(ServerInterfaceLifeCycle, BadAnswersEndInTheirErrorAndTheClientGoesOn)
         {"gzip truncated", {cut}, 2, 1},
         {"gzip claiming 4 GiB", {lying}, 2, 1},
         {"302 to itself", {redirect}, 2, 1},
+        {"nested 40000 deep, gzip", {deep}, 2, 1},
+        {"nested 40000 deep, plain", {deepPlain}, 2, 1},
         {"status 500 with a fault", {status500, status500}, 1, 2},
         {"not found", {notFound, notFound}, 1, 2},
         {"connection closed twice", {closed, closed}, 1, 2},
@@ -224,6 +233,53 @@ TEST_F(ServerInterfaceLifeCycle, BadAnswersEndInTheirErrorAndTheClientGoesOn)
     const ControlData reply = next(spy);
     EXPECT_EQ(number, reply.seqNum);
     EXPECT_EQ(0, reply.errCode);
+}
+
+TEST_F(ServerInterfaceLifeCycle, TheTransportRefusesAnswersAboveItsCapPlainOrCompressed)
+{
+    const int cap = 100000;
+    const QByteArray envelope = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body>"
+                                "<r><outputCode>0</outputCode></r></e:Body></e:Envelope>";
+    // Blanks after the envelope: any size, still one readable answer.
+    const auto answer = [&](int size, Behaviour::Gzip gzip) {
+        Behaviour behaviour;
+        behaviour.body = envelope + QByteArray(size - envelope.size(), ' ');
+        behaviour.gzip = gzip;
+        return behaviour;
+    };
+    const struct {
+        const char* name;
+        Behaviour behaviour;
+        bool refused;
+    } rows[] = {
+        { "plain, under the cap", answer(cap - 10, Behaviour::GzipOff), false },
+        { "plain, over the cap", answer(cap + 10, Behaviour::GzipOff), true },
+        { "plain, far over the cap", answer(50 * cap, Behaviour::GzipOff), true },
+        { "gzip, under the cap", answer(cap - 10, Behaviour::GzipAlways), false },
+        { "gzip, inflating over the cap", answer(cap + 10, Behaviour::GzipAlways), true },
+    };
+    QtSoapHttpTransport transport;
+    transport.setMaxInflatedBytes(cap);
+    transport.setHost(QStringLiteral("127.0.0.1"), false, server.port());
+    QtSoapMessage message;
+    QObject::connect(&transport, qOverload<const QtSoapMessage&>(&QtSoapHttpTransport::responseReady),
+                     [&message](const QtSoapMessage& answer) { message = answer; });
+    QtSoapMessage request;
+    request.setMethod(QStringLiteral("searchInServices"), QStringLiteral("urn:test"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.queueBehaviour(row.behaviour);
+        QSignalSpy spy(&transport, qOverload<>(&QtSoapHttpTransport::responseReady));
+        transport.submitRequest(request, QStringLiteral("/ws/searchService.php"));
+        ASSERT_TRUE(spy.wait(30000));
+        EXPECT_EQ(row.refused, message.isFault()) << message.faultString().toStdString();
+        if (row.refused) {
+            EXPECT_EQ(QtSoapMessage::Client, message.faultCode());
+        } else {
+            EXPECT_EQ(QStringLiteral("0"), message.returnValue().toString());
+        }
+    }
+    server.clearBehaviours();
 }
 
 TEST_F(ServerInterfaceLifeCycle, GzipIsAskedForUnlessDisabled)

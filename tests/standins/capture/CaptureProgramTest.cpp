@@ -15,19 +15,29 @@ namespace {
 // A copy under a name of this test program's own: the application ends
 // every process named like the capture program when it starts, and other
 // tests start it at the same time.
+// The folder goes with the object, at exit.
+struct ProgramCopy {
+    std::string folder;
+    std::string path;
+
+    ProgramCopy()
+    {
+        char dir[] = "/tmp/zelto-capture-program-XXXXXX";
+        folder = mkdtemp(dir);
+        path = folder + "/ZizavedIV-test-" + std::to_string(getpid());
+        std::filesystem::copy_file(ZELTO_PROGRAM_DIR "/ZizavedIV", path);
+    }
+    ~ProgramCopy()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
 std::string program()
 {
-    static const std::string path = [] {
-        char dir[] = "/tmp/zelto-capture-program-XXXXXX";
-        const std::string copy = std::string(mkdtemp(dir)) + "/ZizavedIV-test-" + std::to_string(getpid());
-        std::filesystem::copy_file(ZELTO_PROGRAM_DIR "/ZizavedIV", copy);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(std::filesystem::path(program()).parent_path(), ignored);
-        });
-        return copy;
-    }();
-    return path;
+    static const ProgramCopy copy;
+    return copy.path;
 }
 
 std::string le(std::uint64_t value, int bytes)
