@@ -89,8 +89,9 @@ void MainWindow::startPageSearch(const QString& word, const QString& context, co
 void MainWindow::startSearch(const QString& wordIn, const QString& contextIn, int action, const QStringList& services,
                              bool selectedServices, bool inServices, bool definition, bool translation, bool images)
 {
-    const bool offline = switchOnlineOfflineIfNecessary();
+    // The connected-state query is part of the preparation.
     prepareStopwatch.start();
+    const bool offline = switchOnlineOfflineIfNecessary();
 
     QString word = wordIn.trimmed();
     QString context = contextIn.trimmed();
