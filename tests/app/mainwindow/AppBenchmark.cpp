@@ -94,7 +94,10 @@ QStringList headwords(const QString& path, int count)
     if (index.open(QIODevice::ReadOnly | QIODevice::Text)) {
         while (!index.atEnd()) {
             const QString word = QString::fromUtf8(index.readLine()).section('\t', 0, 0);
-            if (!word.startsWith("00") && !word.contains(' ') && word.size() > 2 && !word.contains('\''))
+            // Letters xdotool types on any keyboard map: a key it maps for
+            // the moment may reach the program after the Return.
+            static const QRegularExpression plain("^[a-z]{3,}$");
+            if (plain.match(word).hasMatch())
                 all << word;
         }
     }
@@ -476,12 +479,19 @@ int main(int argc, char** argv)
         shownMs << sinceStart.nsecsElapsed() / 1e6;
         const QString window =
             run(session.xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, session.env).section('\n', 0, 0);
-        run(session.xdotool, { "mousemove", "--window", window, QString::number(session.termPoint.x()),
-                               QString::number(session.termPoint.y()), "click", "1" }, session.env);
+        // Typed as soon as the window shows, and again while no page came
+        // (the search box may not be there yet).
         const QString first = words.at(start);
-        typeWord(session, first);
         TimingLine line;
-        if (!waitForTiming(log, first, line, 60000, program)) {
+        bool shown = false;
+        for (int attempt = 0; attempt < 12 && !shown && program.state() == QProcess::Running; ++attempt) {
+            run(session.xdotool, { "mousemove", "--window", window, QString::number(session.termPoint.x()),
+                                   QString::number(session.termPoint.y()), "click", "1" }, session.env);
+            run(session.xdotool, { "key", "ctrl+a" }, session.env);
+            typeWord(session, first);
+            shown = waitForTiming(log, first, line, 5000, program);
+        }
+        if (!shown) {
             QTextStream(stderr) << "app_benchmark: no page for the first word " << first << "\n";
             stop(program);
             return 1;
