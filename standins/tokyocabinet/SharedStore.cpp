@@ -392,10 +392,12 @@ bool SharedStore::forEach(Visit visit, void* context)
 bool SharedStore::forEachInBatches(Visit visit, void* context, bool keysOnly)
 {
     // Records copied per batch: a batch holds the lock for well under a
-    // millisecond, and ends after the record it reads when a look-up waits
-    // (Tokyo Cabinet yields the processor in every read: on a busy machine
-    // a whole batch could keep a search waiting for milliseconds).
+    // millisecond, and ends after kBatchWhenWaited records when a look-up
+    // waits (Tokyo Cabinet yields the processor in every read: on a busy
+    // machine a whole batch could keep a search waiting for milliseconds),
+    // so that the walk still goes on while look-ups follow each other.
     const int kBatch = 512;
+    const int kBatchWhenWaited = 32;
     BDBCUR* cursor = nullptr;
     std::string batch;
     std::vector<int> sizes;
@@ -446,7 +448,7 @@ bool SharedStore::forEachInBatches(Visit visit, void* context, bool keysOnly)
                             more = false;
                             return;
                         }
-                        if (lookUpsWaiting.load(std::memory_order_relaxed) > 0) {
+                        if (i + 1 >= kBatchWhenWaited && lookUpsWaiting.load(std::memory_order_relaxed) > 0) {
                             return;
                         }
                     }
