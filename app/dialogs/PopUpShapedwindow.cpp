@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "core/FrameCacheSize.h"
 #include "dialogs/FramePictures.h"
 
 PopUpShapedwindow::PopUpShapedwindow(QWidget* parent, Qt::WindowFlags)
@@ -114,7 +115,8 @@ void PopUpShapedwindow::paintEvent(QPaintEvent*)
 {
     const int w = width();
     const int h = height();
-    QPixmap* cache = ensureFrameCache(FrameCacheWidth, FrameCacheHeight);
+    const QSize cacheSize = frameCacheSize(w, h);
+    QPixmap* cache = ensureFrameCache(cacheSize.width(), cacheSize.height());
     cache->fill(Qt::transparent);
 
     QPainter painter(cache);

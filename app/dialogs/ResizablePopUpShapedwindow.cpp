@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "core/AppLog.h"
+#include "core/FrameCacheSize.h"
 #include "dialogs/FramePictures.h"
 #include "dialogs/PopUpShapedwindow.h"
 #include "mainwindow/MaximizedGeometry.h"
@@ -89,9 +90,9 @@ void ResizablePopUpShapedwindow::paintEvent(QPaintEvent*)
 {
     const int w = width();
     const int h = height();
-    if (!frameCache || frameCache->width() < qMax(FrameCacheWidth, w) || frameCache->height() < qMax(FrameCacheHeight, h)) {
+    if (!frameCache || frameCache->width() < w || frameCache->height() < h) {
         delete frameCache;
-        frameCache = new QPixmap(qMax(FrameCacheWidth, w), qMax(FrameCacheHeight, h));
+        frameCache = new QPixmap(frameCacheSize(w, h));
     }
     frameCache->fill(Qt::transparent);
 

@@ -79,6 +79,11 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
 
     QWebSettings::globalSettings()->setAttribute(QWebSettings::JavascriptEnabled, true);
     QWebSettings::globalSettings()->setAttribute(QWebSettings::PluginsEnabled, true);
+    // One result page at a time, made anew for each search (the history
+    // draws its pages again): WebKit keeps no page for going back, and keeps
+    // only what the next page may reuse (its style sheets and pictures).
+    QWebSettings::setMaximumPagesInCache(0);
+    QWebSettings::setObjectCacheCapacities(0, 2 * 1024 * 1024, 8 * 1024 * 1024);
     ui->pushButtonSearch->setIcon(QIcon(QStringLiteral(":/root/resources/img/lupa-small.png")));
 
     searchBarDisabledImage = new QLabel(this);

@@ -15,6 +15,7 @@
 #include "ui_MainWindow.h"
 
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QStringListModel>
@@ -89,8 +90,9 @@ void MainWindow::startPageSearch(const QString& word, const QString& context, co
 void MainWindow::startSearch(const QString& wordIn, const QString& contextIn, int action, const QStringList& services,
                              bool selectedServices, bool inServices, bool definition, bool translation, bool images)
 {
-    const bool offline = switchOnlineOfflineIfNecessary();
+    // The connected-state query is part of the preparation.
     prepareStopwatch.start();
+    const bool offline = switchOnlineOfflineIfNecessary();
 
     QString word = wordIn.trimmed();
     QString context = contextIn.trimmed();
@@ -299,10 +301,38 @@ void MainWindow::slotSearchBarTextChanged(const QString& text)
                                               : QStringLiteral(":/root/resources/img/lupa-small.png")));
 }
 
+namespace {
+
+bool settingsSavePending = false;
+
+void saveSettingsNow()
+{
+    if (!settingsSavePending)
+        return;
+    settingsSavePending = false;
+    Settings::instance()->save();
+}
+
+// The settings file is sealed and synced to disk when written: a search's
+// time is stored a moment after its page is shown, once for searches that
+// follow each other closely, and at the latest when the program ends.
+void saveSettingsSoon()
+{
+    static const bool flushedAtQuit =
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &saveSettingsNow);
+    Q_UNUSED(flushedAtQuit);
+    if (settingsSavePending)
+        return;
+    settingsSavePending = true;
+    QTimer::singleShot(1000, QCoreApplication::instance(), &saveSettingsNow);
+}
+
+} // namespace
+
 void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
 {
     Settings::instance()->setLastSearchTime(QDateTime::currentDateTime());
-    Settings::instance()->save();
+    saveSettingsSoon();
     if (static_cast<int>(data.seqNum) != pendingSeqNum || pendingSeqNum == -1)
         return;
     // An answered search is no longer awaited: a second reply carrying the

@@ -13,6 +13,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "core/AppLog.h"
+#include "core/FrameCacheSize.h"
 #include "core/GuiUtils.h"
 #include "mainwindow/MaximizedGeometry.h"
 
@@ -198,7 +199,7 @@ void Shapedwindow::paintEvent(QPaintEvent*)
     // that a maximised window on a big screen is drawn whole.
     if (!frameCache || frameCache->width() < w || frameCache->height() < h) {
         delete frameCache;
-        frameCache = new QPixmap(qMax(FrameCacheWidth, w), qMax(FrameCacheHeight, h));
+        frameCache = new QPixmap(frameCacheSize(w, h));
     }
 
     QPainter painter(frameCache);

@@ -35,7 +35,10 @@ bool ManagerOffline::updateOnlineOfflineMode(bool* changed)
         ServerInterface::instance()->requestXsls();
         xslRequested = true;
     }
-    Settings::instance()->save();
+    // Every search asks; the settings file (sealed, written aside and synced)
+    // is rewritten only when the answer changed.
+    if (wasOffline != nowOffline)
+        Settings::instance()->save();
     return nowOffline;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AppLog.h"
 #include "core/Settings.h"
+#include "services/Stopwatch.h"
 
 int ManagerOffline::searchInServicesCorporate(const QString& word, const QString& context, const QStringList&,
                                               bool definition, bool translation, bool images, int action,
@@ -72,11 +73,16 @@ int ManagerOffline::startOfflineSearch(const QString& word, const QString& conte
     request.definitions = definitions;
     request.translations = translations;
     thread->setRequest(request);
+    // The engine plays the server's part in the search's timing line.
+    prepareStopwatch.stop();
+    serverStopwatch.start();
     thread->start(QThread::InheritPriority);
     return request.seqNum;
 }
 
 void ManagerOffline::slotSearchReceivedThread(const ServerInterface::ControlData& data)
 {
+    serverStopwatch.stop();
+    processStopwatch.start();
     emit searchReceived(data);
 }

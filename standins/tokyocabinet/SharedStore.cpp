@@ -214,7 +214,9 @@ void* SharedStore::get(const void* key, int keySize, int* valueSize)
             return nullptr;
         }
     }
+    lookUpsWaiting.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(access);
+    lookUpsWaiting.fetch_sub(1, std::memory_order_relaxed);
     if (broken) {
         return nullptr;
     }
@@ -390,8 +392,12 @@ bool SharedStore::forEach(Visit visit, void* context)
 bool SharedStore::forEachInBatches(Visit visit, void* context, bool keysOnly)
 {
     // Records copied per batch: a batch holds the lock for well under a
-    // millisecond.
+    // millisecond, and ends after kBatchWhenWaited records when a look-up
+    // waits (Tokyo Cabinet yields the processor in every read: on a busy
+    // machine a whole batch could keep a search waiting for milliseconds),
+    // so that the walk still goes on while look-ups follow each other.
     const int kBatch = 512;
+    const int kBatchWhenWaited = 32;
     BDBCUR* cursor = nullptr;
     std::string batch;
     std::vector<int> sizes;
@@ -400,6 +406,9 @@ bool SharedStore::forEachInBatches(Visit visit, void* context, bool keysOnly)
     while (more && !failed) {
         batch.clear();
         sizes.clear();
+        if (lookUpsWaiting.load(std::memory_order_relaxed) > 0) {
+            std::this_thread::yield();  // the look-up first
+        }
         {
             std::lock_guard<std::mutex> lock(access);
             if (broken) {
@@ -437,6 +446,9 @@ bool SharedStore::forEachInBatches(Visit visit, void* context, bool keysOnly)
                         lengths->push_back(valueSize);
                         if (!tcbdbcurnext(made)) {
                             more = false;
+                            return;
+                        }
+                        if (i + 1 >= kBatchWhenWaited && lookUpsWaiting.load(std::memory_order_relaxed) > 0) {
                             return;
                         }
                     }

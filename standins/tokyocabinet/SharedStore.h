@@ -87,6 +87,9 @@ private:
     std::atomic<const KeyFilter*> filter{nullptr};
     std::vector<uint64_t> keysRead;  // while filling
     std::mutex access;
+    // Look-ups waiting for `access`: a batch of the filter's reading ends
+    // early for them.
+    std::atomic<int> lookUpsWaiting{0};
     std::unique_ptr<ValueCache> values;
     std::string identity;
     // The name it was opened with, for a reader of its own; empty for an

@@ -21,6 +21,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ScriptBridge.h"
 #include "offline/ManagerOffline.h"
+#include "services/Stopwatch.h"
 
 namespace {
 
@@ -105,6 +106,32 @@ TEST_F(MainWindowTest, TypedWordIsFoundInTheSampleDictionary)
     EXPECT_EQ(runInPage("typeof dblclick").toString(), QString("function"));
     EXPECT_EQ(runInPage("typeof mainWindow").toString(), QString("object"));
     EXPECT_TRUE(pageHtml().contains("transparentBackground")) << "waiting overlay inserted";
+}
+
+TEST_F(MainWindowTest, OfflineTimingFiguresLieWithinTheSearch)
+{
+    // Each stage of the timing line is measured on this search's road: none
+    // may exceed the time from Return to the loaded page.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house")) << pageText().left(400).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !renderStopwatch.isRunning(); }, 30000));
+    const qint64 total = elapsed.elapsed();
+    const struct {
+        const char* stage;
+        const Stopwatch& watch;
+    } stages[] = {
+        {"prepare", prepareStopwatch}, {"server", serverStopwatch},
+        {"process", processStopwatch}, {"render", renderStopwatch},
+    };
+    qint64 sum = 0;
+    for (const auto& stage : stages) {
+        EXPECT_FALSE(stage.watch.isRunning()) << stage.stage;
+        EXPECT_LE(stage.watch.milliseconds(), total) << stage.stage;
+        sum += stage.watch.milliseconds();
+    }
+    EXPECT_LE(sum, total);
 }
 
 TEST_F(MainWindowTest, StaleReplyIsIgnored)

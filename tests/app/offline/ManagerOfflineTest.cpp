@@ -195,8 +195,16 @@ TEST_F(ManagerOfflineTest, ModeFollowsTheConnectedState)
     const QString log = logText();
     EXPECT_EQ(1, log.count("Result style sheets"));
     EXPECT_TRUE(log.contains("Offline: connected state Return=FALSE (ZELTO_FORCE_ONLINE=0)"));
-    // The settings were saved at each decision.
+    // The settings were saved when the mode changed, and only then: every
+    // search asks.
     EXPECT_TRUE(QFile::exists(dir.filePath("settings.xml")));
+    ASSERT_TRUE(QFile::remove(dir.filePath("settings.xml")));
+    EXPECT_FALSE(manager.updateOnlineOfflineMode(nullptr));
+    EXPECT_FALSE(QFile::exists(dir.filePath("settings.xml")));
+    qputenv("ZELTO_FORCE_ONLINE", "0");
+    EXPECT_TRUE(manager.updateOnlineOfflineMode(nullptr));
+    EXPECT_TRUE(QFile::exists(dir.filePath("settings.xml")));
+    qputenv("ZELTO_FORCE_ONLINE", "1");
 }
 
 TEST_F(ManagerOfflineTest, ALoginFirstKeepsTheStyleSheetsFromBeingAskedAgain)

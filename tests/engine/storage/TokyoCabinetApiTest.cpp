@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <set>
@@ -266,6 +267,58 @@ TEST_F(TokyoCabinetApiTest, HandlesOfSeveralThreadsShareOneDatabase)
         thread.join();
     }
     EXPECT_EQ(0, wrong.load());
+}
+
+// A dictionary learns its keys on a thread while look-ups run without pause:
+// they answer right throughout, and the learning still ends.
+TEST_F(TokyoCabinetApiTest, KeysAreLearntWhileLookUpsRun)
+{
+    StoreWriter writer(dir.file("learnt.zel"), StoreContainer::Tcb);
+    const int count = 60000;
+    for (int i = 0; i < count; i += 2) {
+        writer.putRaw("key" + std::to_string(i), "value " + std::to_string(i));
+    }
+    ASSERT_TRUE(writer.finish()) << writer.error();
+    const std::string path = dir.file("learnt.zel") + "#mode=r";
+    void* handle = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_zel(handle, path.c_str(), 0));
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = t; !stop; i = (i + 7) % count) {
+                const std::string key = "key" + std::to_string(i);
+                int size = -1;
+                char* value = static_cast<char*>(api.tcadbget(handle, key.data(), static_cast<int>(key.size()), &size));
+                const bool right = i % 2 ? value == nullptr
+                                         : value && std::string(value, static_cast<size_t>(size))
+                                                        == "value " + std::to_string(i);
+                wrong += !right;
+                api.tokyo_free(value);
+            }
+        });
+    }
+    // Learnt: nearly every absent key is known absent.
+    const auto knownAbsent = [&] {
+        int absent = 0;
+        for (int i = 1; i < 400; i += 2) {
+            const std::string key = "key" + std::to_string(i);
+            absent += !api.tokyo_may_hold(handle, key.data(), static_cast<int>(key.size()));
+        }
+        return absent;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (knownAbsent() < 190 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    stop = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_GE(knownAbsent(), 190);
+    EXPECT_EQ(0, wrong.load());
+    api.tcadbdel(handle);
 }
 
 TEST_F(TokyoCabinetApiTest, IterationVisitsEveryKeyOnce)
