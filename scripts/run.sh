@@ -6,12 +6,16 @@
 #
 #   scripts/run.sh [--online] [program arguments...]
 #
-# --online  starts the stand-in web services (build/bin/zelto_services_standin)
-#           on 127.0.0.1:${ZELTO_STANDIN_PORT:-18080} and runs the program
+# --online  starts the stand-in outside services (build/bin/zelto_services_standin)
+#           on 127.0.0.1:${ZELTO_STANDIN_PORT:-18080} (covers on the next
+#           port, updates over HTTPS on the one after) and runs the program
 #           online against them, with a data folder of its own
 #           (build/online-data) whose developer overrides point the program
-#           at the stand-in. Log in as demo@example.org with the password
-#           demo1234; search for "casa" or "house" to see results. The
+#           at them: web service, look-ups, analytics collector and update
+#           server, whose certificate authority the program trusts through
+#           ZELTO_DEVELOPER_CA. The update server offers the program folder
+#           just built as the next version. Log in as demo@example.org with
+#           the password demo1234; search for "casa" or "house". The
 #           stand-in stops with the program.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -36,27 +40,36 @@ port="${ZELTO_STANDIN_PORT:-18080}"
 data_home="$build/online-data"
 mkdir -p "$data_home/Orvantis/Zelto"
 chmod 700 "$data_home/Orvantis/Zelto"
+# The update on offer: the next patch version of the one just built.
+version="$(sed -n 's/^project(Zelto VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+next_version="${version%.*}.$(( ${version##*.} + 1 ))"
+ca="$data_home/standin-ca.pem"
+rm -f "$ca"
 cat > "$data_home/Orvantis/Zelto/testing_settings.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <TestingSettings>
-  <Server url="127.0.0.1:$port" scheme="http"/>
+  <Server url="127.0.0.1:$port" scheme="http" updateUrl="https://127.0.0.1:$((port + 2))/zd/update/"/>
   <Lookups url="http://127.0.0.1:$port"/>
+  <Analytics url="http://127.0.0.1:$port/capture_004" id="99001" pwd="standin-analytics-key-0123456789"/>
+  <UpdateParams UpdateCheckSpanSecs="60" DelayUpdateSpanSecs="30"/>
 </TestingSettings>
 XML
-"$build/bin/zelto_services_standin" --port "$port" &
+"$build/bin/zelto_services_standin" --port "$port" --release "$build/bin/libs" --release-version "$next_version" \
+  --ca-out "$ca" &
 standin=$!
 trap 'kill "$standin" 2>/dev/null || true; wait "$standin" 2>/dev/null || true' EXIT
 # Wait until it listens (or has died).
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   if ! kill -0 "$standin" 2>/dev/null; then
     echo "run.sh: the stand-in services did not start" >&2
     exit 1
   fi
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+  if [ -s "$ca" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
     break
   fi
   sleep 0.1
 done
 export XDG_DATA_HOME="$data_home"
+export ZELTO_DEVELOPER_CA="$ca"
 export ZELTO_FORCE_ONLINE="${ZELTO_FORCE_ONLINE:-1}"
 "$build/bin/zelto_loader" /nocopy "$@"

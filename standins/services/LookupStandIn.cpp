@@ -1,5 +1,10 @@
 #include "LookupStandIn.h"
 
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -44,6 +49,68 @@ void setText(HttpResponse& response, int status, const QByteArray& type, const Q
 void jsonp(HttpResponse& response, const QString& callback, const QByteArray& json)
 {
     setText(response, 200, "text/javascript; charset=utf-8", callback.toLatin1() + "(" + json.trimmed() + ");");
+}
+
+// The glossary of a direction ("es-en"): lines "word<TAB>translation".
+QHash<QString, QString> glossary(const QString& from, const QString& to, const QString& folder)
+{
+    QHash<QString, QString> words;
+    if (!fixtureWord(from).isEmpty() && !fixtureWord(to).isEmpty()) {
+        const QString text = QString::fromUtf8(FixtureStore::read(
+            QStringLiteral("lookups/glossary-%1-%2.txt").arg(from, to), folder));
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            const QString word = line.section(QLatin1Char('\t'), 0, 0).trimmed();
+            if (!word.isEmpty() && !line.startsWith(QLatin1Char('#')))
+                words.insert(word, line.section(QLatin1Char('\t'), 1).trimmed());
+        }
+    }
+    return words;
+}
+
+// Translates the text word by word; words the glossary lacks stay as they
+// are. Without a source language the direction whose glossary knows more
+// of the words is taken.
+QByteArray wordByWord(const HttpRequest& request, const QString& folder)
+{
+    const QString text = queryValue(request, QStringLiteral("q"));
+    const QString target = queryValue(request, QStringLiteral("target"));
+    QString source = queryValue(request, QStringLiteral("source"));
+    static const QRegularExpression separator(QStringLiteral("(\\W+)"), QRegularExpression::UseUnicodePropertiesOption);
+    const auto known = [&text](const QHash<QString, QString>& words) {
+        int count = 0;
+        for (const QString& word : text.toLower().split(separator, Qt::SkipEmptyParts))
+            count += words.contains(word) ? 1 : 0;
+        return count;
+    };
+    if (source.isEmpty()) {
+        const QString other = target == QLatin1String("es") ? QStringLiteral("en") : QStringLiteral("es");
+        source = other;
+        if (known(glossary(target, other, folder)) > known(glossary(other, target, folder)))
+            source = target;
+    }
+    const QHash<QString, QString> words = glossary(source, target, folder);
+    QString translated;
+    int at = 0;
+    QRegularExpressionMatchIterator parts = QRegularExpression(QStringLiteral("\\w+"), QRegularExpression::UseUnicodePropertiesOption).globalMatch(text);
+    while (parts.hasNext()) {
+        const QRegularExpressionMatch part = parts.next();
+        translated += text.mid(at, part.capturedStart() - at);
+        const QString word = part.captured();
+        QString found = words.value(word.toLower(), word);
+        if (!word.isEmpty() && word.at(0).isUpper() && !found.isEmpty())
+            found[0] = found.at(0).toUpper();
+        translated += found;
+        at = part.capturedEnd();
+    }
+    translated += text.mid(at);
+    QJsonObject translation;
+    translation.insert(QStringLiteral("translatedText"), translated.toHtmlEscaped());
+    translation.insert(QStringLiteral("detectedSourceLanguage"), source);
+    QJsonObject data;
+    data.insert(QStringLiteral("translations"), QJsonArray{translation});
+    QJsonObject answer;
+    answer.insert(QStringLiteral("data"), data);
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
 }  // namespace
@@ -106,6 +173,9 @@ void LookupStandIn::answer(const HttpRequest& request, const Behaviour&, HttpRes
         case TranslationMarkup: jsonp(response, callback, fixture(QStringLiteral("translate-markup.json"))); break;
         case TranslationWrongCallback:
             jsonp(response, callback + QStringLiteral("Other"), fixture(QStringLiteral("translate-ok.json")));
+            break;
+        case TranslationWordByWord:
+            jsonp(response, callback, wordByWord(request, folder));
             break;
         case TranslationHuge: {
             QByteArray text;

@@ -29,7 +29,8 @@ public:
         TranslationOtherError,    // error code 500
         TranslationWrongCallback, // a good answer to a callback of another name
         TranslationMarkup,        // a translated text holding script and markup
-        TranslationHuge           // a translated text of about a megabyte
+        TranslationHuge,          // a translated text of about a megabyte
+        TranslationWordByWord     // the text asked about, each word through the glossary
     };
 
     bool handles(const HttpRequest& request) const override;

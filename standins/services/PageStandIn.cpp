@@ -28,7 +28,11 @@ void PageStandIn::answer(const HttpRequest& request, const Behaviour&, HttpRespo
     static const QStringList pages{QStringLiteral("desktopWelcomeVideo-es-v2.html"),
                                    QStringLiteral("desktopWelcomeVideo-en-v2.html"),
                                    QStringLiteral("desktopAds.html")};
-    const QString name = QString::fromLatin1(request.path.mid(kPagesPath.size()));
+    QString name = QString::fromLatin1(request.path.mid(kPagesPath.size()));
+    // The built-in advert page is a script on the real host; its fixture is
+    // the advert page.
+    if (name == QLatin1String("iframeOpenx.php"))
+        name = QStringLiteral("desktopAds.html");
     QString folder;
     {
         QMutexLocker lock(&m_mutex);

@@ -1,5 +1,7 @@
 #include "StyleSheetStandIn.h"
 
+#include <QRegularExpression>
+
 #include <QMutexLocker>
 #include <QStringList>
 #include <QUrlQuery>
@@ -39,5 +41,9 @@ void StyleSheetStandIn::answer(const HttpRequest& request, const Behaviour&, Htt
         return;
     }
     response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/xml")));
-    response.body = text;
+    // The pages link to sounds of this server.
+    QByteArray host = request.header("Host");
+    if (!QRegularExpression(QStringLiteral("^[A-Za-z0-9.:-]{1,100}$")).match(QString::fromLatin1(host)).hasMatch())
+        host = "127.0.0.1";
+    response.body = QByteArray(text).replace("{{base}}", "http://" + host);
 }

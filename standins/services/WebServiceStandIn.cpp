@@ -152,6 +152,12 @@ bool readBoolean(const QString& text, bool& value)
     return true;
 }
 
+// E-mail addresses name accounts without regard to case.
+QString accountName(const QString& user)
+{
+    return user.trimmed().toLower();
+}
+
 }  // namespace
 
 struct WebServiceStandIn::Call {
@@ -181,8 +187,51 @@ void WebServiceStandIn::setFixtureFolder(const QString& folder)
 void WebServiceStandIn::setAccount(const QString& user, const QString& password)
 {
     QMutexLocker lock(&m_mutex);
-    m_user = user;
-    m_password = password;
+    m_anyAccount = user.isEmpty();
+    if (!user.isEmpty())
+        m_passwords.insert(accountName(user), password);
+}
+
+void WebServiceStandIn::addAccount(const QString& user, const QString& password)
+{
+    QMutexLocker lock(&m_mutex);
+    m_passwords.insert(accountName(user), password);
+}
+
+QString WebServiceStandIn::passwordOf(const QString& user) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_passwords.value(accountName(user));
+}
+
+QString WebServiceStandIn::servicePath(const QString& method)
+{
+    static const QHash<QString, QString> paths{
+        {QStringLiteral("loginDesktop"), QStringLiteral("/ws/authenticationService.php")},
+        {QStringLiteral("logoutWS"), QStringLiteral("/ws/authenticationService.php")},
+        {QStringLiteral("loginDesktopCorporate"), QStringLiteral("/ws/authenticationService.php")},
+        {QStringLiteral("remindPassword"), QStringLiteral("/ws/passwordService.php")},
+        {QStringLiteral("changePassword"), QStringLiteral("/ws/passwordService.php")},
+        {QStringLiteral("createForVerification"), QStringLiteral("/ws/registrationService.php")},
+        {QStringLiteral("upgradeToZeltoDesktopProfile"), QStringLiteral("/ws/registrationService.php")},
+        {QStringLiteral("userExists"), QStringLiteral("/ws/registrationService.php")},
+        {QStringLiteral("searchInServicesCorporate"), QStringLiteral("/ws/searchService.php")},
+        {QStringLiteral("doDelaySearch"), QStringLiteral("/ws/searchService.php")},
+        {QStringLiteral("searchInServices"), QStringLiteral("/ws/searchService.php")},
+        {QStringLiteral("searchInSelectedServices"), QStringLiteral("/ws/searchService.php")},
+        {QStringLiteral("doNotDelaySearch"), QStringLiteral("/ws/searchService.php")},
+        {QStringLiteral("getMachineID"), QStringLiteral("/ws/installationService.php")},
+        {QStringLiteral("getLowerAds"), QStringLiteral("/ws/advertisingService.php")},
+        {QStringLiteral("getAwaitingAds"), QStringLiteral("/ws/advertisingService.php")},
+        {QStringLiteral("getMainScreenAds"), QStringLiteral("/ws/advertisingService.php")},
+        {QStringLiteral("getContents"), QStringLiteral("/ws/contentOrderService.php")},
+        {QStringLiteral("updateContents"), QStringLiteral("/ws/contentOrderService.php")},
+        {QStringLiteral("computeStyle"), QStringLiteral("/ws/preferencesService.php")},
+        {QStringLiteral("getInfo"), QStringLiteral("/ws/accountService.php")},
+        {QStringLiteral("saveInfo"), QStringLiteral("/ws/accountService.php")},
+        {QStringLiteral("ping"), QStringLiteral("/ws/ping.php")},
+    };
+    return paths.value(method);
 }
 
 void WebServiceStandIn::setOutputCode(const QString& method, int outputCode)
@@ -241,6 +290,20 @@ void WebServiceStandIn::setCoverBase(const QString& base)
 {
     QMutexLocker lock(&m_mutex);
     m_coverBase = base;
+}
+
+QList<QPair<QString, QString>> WebServiceStandIn::contentNames() const
+{
+    QMutexLocker lock(&m_mutex);
+    QDomDocument document;
+    QList<QDomElement> items;
+    QList<QPair<QString, QString>> names;
+    if (!readItems(contentsFixture(), document, items))
+        return names;
+    for (const QDomElement& item : items)
+        names.append(qMakePair(member(item, QStringLiteral("serviceId")).text().trimmed(),
+                               member(item, QStringLiteral("productName")).text()));
+    return names;
 }
 
 QByteArray WebServiceStandIn::contentsFixture() const
@@ -360,6 +423,128 @@ QByteArray WebServiceStandIn::storedContentsAnswer(const Call& call)
     return document.toByteArray(-1);
 }
 
+bool WebServiceStandIn::checkLogin(const QJsonObject& credentials, bool opened)
+{
+    if (!opened)
+        return false;
+    const QString user = accountName(credentials.value(QStringLiteral("un")).toString());
+    const QString password = credentials.value(QStringLiteral("pwd")).toString();
+    if (user.isEmpty())
+        return false;
+    if (m_passwords.contains(user))
+        return m_passwords.value(user) == password;
+    if (!m_anyAccount)
+        return false;
+    m_passwords.insert(user, password);
+    return true;
+}
+
+bool WebServiceStandIn::changePassword(const RecordedRequest& record, QString& error)
+{
+    const QString authentication = record.openedTokens.value(QStringLiteral("authenticationToken")).toString();
+    const QJsonObject credentials = QJsonDocument::fromJson(authentication.toUtf8()).object();
+    if (!record.openedTokens.contains(QStringLiteral("newPasswordToken"))
+        || !checkLogin(credentials, record.openedTokens.contains(QStringLiteral("authenticationToken")))) {
+        error = QStringLiteral("Invalid user or password");
+        return false;
+    }
+    const QString password = record.openedTokens.value(QStringLiteral("newPasswordToken")).toString();
+    if (password.isEmpty()) {
+        error = QStringLiteral("Invalid new password");
+        return false;
+    }
+    m_passwords.insert(accountName(credentials.value(QStringLiteral("un")).toString()), password);
+    return true;
+}
+
+bool WebServiceStandIn::saveInfo(const Call& call, const RecordedRequest& record, QString& error)
+{
+    const QVariant sent = record.soapArguments.value(QStringLiteral("accountInfo"));
+    const QVariantMap members = sent.toMap();
+    bool numeric = false;
+    const int year = members.value(QStringLiteral("birthyear")).toString().trimmed().toInt(&numeric);
+    bool promotions = false;
+    if (sent.type() != QVariant::Map || call.session.isEmpty() || !numeric || year < 0
+        || !readBoolean(members.value(QStringLiteral("checkedDisccountsAndPromotions")).toString(), promotions)) {
+        error = QStringLiteral("Invalid account info");
+        return false;
+    }
+    AccountInfo info;
+    info.name = members.value(QStringLiteral("name")).toString();
+    info.email = members.value(QStringLiteral("email")).toString();
+    info.birthYear = QString::number(year);
+    info.date = members.value(QStringLiteral("date")).toString();
+    info.promotions = promotions;
+    m_infos.insert(call.account, info);
+    return true;
+}
+
+QStringList WebServiceStandIn::searchedServices(const Call& call, const RecordedRequest& record) const
+{
+    const QStringList named = record.soapArguments.value(QStringLiteral("services")).toStringList();
+    if (!named.isEmpty())
+        return named;
+    // The account's active contents, in its order.
+    const QByteArray base = contentsFixture();
+    QDomDocument document;
+    QList<QDomElement> items;
+    if (!readItems(base, document, items))
+        return {};
+    QList<int> order;
+    QList<bool> active;
+    const StoredContents stored = m_contents.value(call.account);
+    if (!call.account.isEmpty() && stored.base == base && stored.active.size() == items.size()) {
+        order = stored.order;
+        active = stored.active;
+    } else {
+        for (int i = 0; i < items.size(); ++i) {
+            bool flag = false;
+            readBoolean(member(items.at(i), QStringLiteral("active")).text(), flag);
+            order.append(i);
+            active.append(flag);
+        }
+    }
+    QStringList services;
+    for (int index : order) {
+        if (active.at(index))
+            services.append(member(items.at(index), QStringLiteral("serviceId")).text().trimmed());
+    }
+    return services;
+}
+
+QByteArray WebServiceStandIn::filterSearch(const QByteArray& text, const QStringList& services) const
+{
+    QDomDocument document;
+    if (!document.setContent(text, false))
+        return text;
+    QDomElement results = findElement(document.documentElement(), QStringLiteral("results"));
+    if (results.isNull())
+        return text;
+    QList<QDomElement> items;
+    for (QDomElement item = results.firstChildElement(); !item.isNull(); item = item.nextSiblingElement())
+        items.append(item);
+    QList<QDomElement> kept;
+    for (const QString& service : services) {
+        for (const QDomElement& item : items) {
+            if (member(item, QStringLiteral("servId")).text().trimmed() == service)
+                kept.append(item);
+        }
+    }
+    if (kept == items)
+        return text;
+    for (const QDomElement& item : items)
+        results.removeChild(item);
+    for (const QDomElement& item : kept)
+        results.appendChild(item);
+    for (int i = 0; i < results.attributes().count(); ++i) {
+        QDomAttr attribute = results.attributes().item(i).toAttr();
+        if (attribute.name().endsWith(QLatin1String(":arrayType")))
+            attribute.setValue(attribute.value().section(QLatin1Char('['), 0, 0)
+                               + QStringLiteral("[%1]").arg(kept.size()));
+    }
+    return document.toByteArray(-1);
+}
+
 void WebServiceStandIn::readArguments(const QDomElement& method, Call& call, RecordedRequest& record) const
 {
     for (QDomElement argument = method.firstChildElement(); !argument.isNull();
@@ -405,6 +590,27 @@ QByteArray WebServiceStandIn::fill(QByteArray text, const Call& call) const
     text.replace("{{outputCode}}", QByteArray::number(call.outputCode));
     text.replace("{{errorMsg}}", xmlEscape(call.errorMsg));
     text.replace("{{coverBase}}", xmlEscape(m_coverBase));
+    static const QRegularExpression cover(QStringLiteral("\\{\\{cover:([A-Za-z0-9_.-]{1,60})\\}\\}"));
+    if (text.contains("{{cover:")) {
+        QString filled = QString::fromUtf8(text);
+        QRegularExpressionMatch match;
+        while ((match = cover.match(filled)).hasMatch())
+            filled.replace(match.capturedStart(), match.capturedLength(),
+                           m_coverBase.isEmpty() ? QString() : QString::fromUtf8(xmlEscape(m_coverBase + match.captured(1))));
+        text = filled.toUtf8();
+    }
+    if (text.contains("{{email}}")) {
+        AccountInfo info = m_infos.value(call.account);
+        if (!m_infos.contains(call.account)) {
+            info.name = call.account.section(QLatin1Char('@'), 0, 0);
+            info.email = call.account;
+        }
+        text.replace("{{name}}", xmlEscape(info.name));
+        text.replace("{{email}}", xmlEscape(info.email));
+        text.replace("{{birthYear}}", xmlEscape(info.birthYear));
+        text.replace("{{date}}", xmlEscape(info.date));
+        text.replace("{{promotions}}", info.promotions ? "true" : "false");
+    }
     if (text.contains("{{sessionToken}}"))
         text.replace("{{sessionToken}}", m_cipher.seal(call.session.toLatin1()));
     if (text.contains("{{machineIDToken}}"))
@@ -447,6 +653,13 @@ void WebServiceStandIn::answer(const HttpRequest& request, const Behaviour& beha
     call.ns = method.namespaceURI();
     record.soapMethod = call.method;
     record.soapNamespace = call.ns;
+    if (servicePath(call.method) != QString::fromLatin1(request.path)) {
+        // The service at that path has no such procedure.
+        response.status = 500;
+        call.errorMsg = QStringLiteral("Procedure '%1' not present").arg(call.method);
+        response.body = fill(FixtureStore::read(QStringLiteral("fault.xml")), call);
+        return;
+    }
 
     QMutexLocker lock(&m_mutex);
     readArguments(method, call, record);
@@ -455,13 +668,8 @@ void WebServiceStandIn::answer(const HttpRequest& request, const Behaviour& beha
         const QJsonObject credentials =
             QJsonDocument::fromJson(record.openedTokens.value(QStringLiteral("authenticationToken")).toString().toUtf8())
                 .object();
-        const bool accepted = record.openedTokens.contains(QStringLiteral("authenticationToken"))
-                              && (m_user.isEmpty()
-                                  || (credentials.value(QStringLiteral("un")).toString() == m_user
-                                      && credentials.value(QStringLiteral("pwd")).toString() == m_password));
-        if (accepted) {
-            // E-mail addresses name accounts without regard to case.
-            const QString user = credentials.value(QStringLiteral("un")).toString().trimmed().toLower();
+        if (checkLogin(credentials, record.openedTokens.contains(QStringLiteral("authenticationToken")))) {
+            const QString user = accountName(credentials.value(QStringLiteral("un")).toString());
             lock.unlock();
             call.session = openSession(user);
             lock.relock();
@@ -496,6 +704,22 @@ void WebServiceStandIn::answer(const HttpRequest& request, const Behaviour& beha
         }
     }
 
+    const bool changesState = call.outputCode == 0 && answersAsIs(behaviour);
+    if (call.method == QLatin1String("changePassword") && changesState) {
+        QString error;
+        if (!changePassword(record, error)) {
+            call.outputCode = LoginFailed;
+            call.errorMsg = error;
+        }
+    }
+    if (call.method == QLatin1String("saveInfo") && changesState) {
+        QString error;
+        if (!saveInfo(call, record, error)) {
+            call.outputCode = ContentsRejected;
+            call.errorMsg = error;
+        }
+    }
+
     QByteArray text;
     if (call.method == QLatin1String("getContents") && call.fixture.isEmpty())
         text = storedContentsAnswer(call);
@@ -507,4 +731,6 @@ void WebServiceStandIn::answer(const HttpRequest& request, const Behaviour& beha
         text = FixtureStore::read(QStringLiteral("fault.xml"));
     }
     response.body = fill(text, call);
+    if (isSearch(call.method) && call.outputCode == 0 && call.fixture.isEmpty() && response.status == 200)
+        response.body = filterSearch(response.body, searchedServices(call, record));
 }
