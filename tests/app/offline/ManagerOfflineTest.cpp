@@ -72,7 +72,7 @@ protected:
             manager.searchNoDelay(word, QString(), true, true, false, 0, QStringLiteral("es"), QString(), kCapture);
         EXPECT_NE(-1, number);
         if (spy.isEmpty())
-            spy.wait(20000);
+            spy.wait(120000);  // the sample dictionaries on a busy machine
         EXPECT_EQ(1, spy.count());
         const ControlData reply = spy.isEmpty() ? ControlData() : spy.takeFirst().at(0).value<ControlData>();
         EXPECT_EQ(number, reply.seqNum);

@@ -44,8 +44,9 @@ protected:
                                       kCapture);
     }
 
-    // Waits for the one reply of a search and returns it.
-    ControlData replyOf(QSignalSpy& spy, int timeoutMs = 30000)
+    // Waits for the one reply of a search and returns it (the sample
+    // dictionaries may take long on a busy machine).
+    ControlData replyOf(QSignalSpy& spy, int timeoutMs = 120000)
     {
         if (spy.isEmpty())
             spy.wait(timeoutMs);

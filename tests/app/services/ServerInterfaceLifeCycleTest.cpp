@@ -70,7 +70,8 @@ TEST_F(ServerInterfaceLifeCycle, ATimeOutIsRetriedOnceThenReportedAsAConnectionE
     reply = next(spy);
     EXPECT_EQ(number, reply.seqNum);
     EXPECT_EQ(ServerInterface::ConnectionError, reply.errCode);
-    EXPECT_GE(clock.elapsed(), 2 * ShortTimeoutMs - 50);
+    // Qt's coarse timers may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), 2 * ShortTimeoutMs * 95 / 100 - 50);
     EXPECT_EQ(2, server.requestCount());  // exactly one retry
 
     // The client goes on.
