@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -86,11 +87,14 @@ TEST_F(SingleInstanceTest, IdleConnectionsHoldUpNeitherTheEventLoopNorOtherMessa
 
     // The real client, from another thread as from another process.
     bool delivered = false;
+    std::atomic<bool> done{ false };
     std::thread client([&] {
         SingleInstance second(m_key);
         delivered = second.isClient() && second.sendMessage(QStringLiteral("activate"), 30000);
+        done = true;
     });
-    const bool arrived = waitFor([&] { return !received.isEmpty(); });
+    // The event loop runs until the client has its acknowledgement.
+    const bool arrived = waitFor([&] { return !received.isEmpty(); }) && waitFor([&] { return done.load(); });
     client.join();
     ASSERT_TRUE(arrived);
     EXPECT_TRUE(delivered);
