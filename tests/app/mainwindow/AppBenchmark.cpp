@@ -442,7 +442,8 @@ int main(int argc, char** argv)
         return 1;
     }
     session.logPath = dataFolder + "/zelto.log";
-    MapWatcher watcher(display);
+    auto watching = std::make_unique<MapWatcher>(display);
+    MapWatcher& watcher = *watching;
     if (!watcher.ok()) {
         QTextStream(stderr) << "app_benchmark: cannot watch " << display << "\n";
         return 1;
@@ -503,7 +504,7 @@ int main(int argc, char** argv)
     }
     out << QString("cold start to the window shown (%1 starts): %2\n").arg(options.starts).arg(summary(shownMs));
     out << "the last start's steps, from the program's log (ms after the launcher started; gaps of 15 ms or more):\n";
-    for (const QString& step : steps(session.logPath, lastStartedAt, 1000, 15))
+    for (const QString& step : steps(session.logPath, lastStartedAt, 0, 15))
         out << "  " << step << "\n";
     out << QString("cold start to the first result page: %1\n").arg(summary(firstPageMs));
     out << "resident memory after log-in and one search: " << describe(afterLogIn.last()) << "\n";
@@ -567,6 +568,7 @@ int main(int argc, char** argv)
     out << "load average at the end: " << loadavg.readAll().trimmed() << "\n";
     out.flush();
     stop(program);
+    watching.reset();  // before its server ends
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
         xvfb.waitForFinished(5000);
