@@ -461,6 +461,7 @@ int main(int argc, char** argv)
     LogReader log(session.logPath);
     QProcess program;
     QDateTime lastStartedAt;
+    QString window;
     int failures = 0;
     for (int start = 0; start < options.starts; ++start) {
         log.skipToEnd();
@@ -478,7 +479,7 @@ int main(int argc, char** argv)
             return 1;
         }
         shownMs << sinceStart.nsecsElapsed() / 1e6;
-        const QString window =
+        window =
             run(session.xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, session.env).section('\n', 0, 0);
         // Typed as soon as the window shows, and again while no page came
         // (the search box may not be there yet).
@@ -519,6 +520,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < options.searches && program.state() == QProcess::Running; ++i) {
         const QString word = words.at(options.starts + i);
         server.clearRequests();
+        // Into the search box, whatever took the focus (an online page may).
+        run(session.xdotool, { "mousemove", "--window", window, QString::number(session.termPoint.x()),
+                               QString::number(session.termPoint.y()), "click", "1", "key", "ctrl+a" },
+            session.env);
         run(session.xdotool, { "type", "--delay", "1", word }, session.env);
         wall.start();
         lastReturnAt = QDateTime::currentDateTime();
