@@ -359,6 +359,8 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
+    // Whatever the window built here saves stays in its own folder.
+    QDir::setCurrent(home.path());
     const QString data = home.path() + "/data";
     const QString dataFolder = data + "/Orvantis/Zelto";
     const QString runtime = home.path() + "/runtime";
