@@ -359,6 +359,8 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
+    // Whatever the window built here saves stays in its own folder.
+    QDir::setCurrent(home.path());
     const QString data = home.path() + "/data";
     const QString dataFolder = data + "/Orvantis/Zelto";
     const QString runtime = home.path() + "/runtime";
@@ -442,7 +444,8 @@ int main(int argc, char** argv)
         return 1;
     }
     session.logPath = dataFolder + "/zelto.log";
-    MapWatcher watcher(display);
+    auto watching = std::make_unique<MapWatcher>(display);
+    MapWatcher& watcher = *watching;
     if (!watcher.ok()) {
         QTextStream(stderr) << "app_benchmark: cannot watch " << display << "\n";
         return 1;
@@ -460,6 +463,7 @@ int main(int argc, char** argv)
     LogReader log(session.logPath);
     QProcess program;
     QDateTime lastStartedAt;
+    QString window;
     int failures = 0;
     for (int start = 0; start < options.starts; ++start) {
         log.skipToEnd();
@@ -477,7 +481,7 @@ int main(int argc, char** argv)
             return 1;
         }
         shownMs << sinceStart.nsecsElapsed() / 1e6;
-        const QString window =
+        window =
             run(session.xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, session.env).section('\n', 0, 0);
         // Typed as soon as the window shows, and again while no page came
         // (the search box may not be there yet).
@@ -503,7 +507,7 @@ int main(int argc, char** argv)
     }
     out << QString("cold start to the window shown (%1 starts): %2\n").arg(options.starts).arg(summary(shownMs));
     out << "the last start's steps, from the program's log (ms after the launcher started; gaps of 15 ms or more):\n";
-    for (const QString& step : steps(session.logPath, lastStartedAt, 1000, 15))
+    for (const QString& step : steps(session.logPath, lastStartedAt, 0, 15))
         out << "  " << step << "\n";
     out << QString("cold start to the first result page: %1\n").arg(summary(firstPageMs));
     out << "resident memory after log-in and one search: " << describe(afterLogIn.last()) << "\n";
@@ -518,6 +522,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < options.searches && program.state() == QProcess::Running; ++i) {
         const QString word = words.at(options.starts + i);
         server.clearRequests();
+        // Into the search box, whatever took the focus (an online page may).
+        run(session.xdotool, { "mousemove", "--window", window, QString::number(session.termPoint.x()),
+                               QString::number(session.termPoint.y()), "click", "1", "key", "ctrl+a" },
+            session.env);
         run(session.xdotool, { "type", "--delay", "1", word }, session.env);
         wall.start();
         lastReturnAt = QDateTime::currentDateTime();
@@ -567,6 +575,7 @@ int main(int argc, char** argv)
     out << "load average at the end: " << loadavg.readAll().trimmed() << "\n";
     out.flush();
     stop(program);
+    watching.reset();  // before its server ends
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
         xvfb.waitForFinished(5000);
