@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -27,12 +28,15 @@ QByteArray png(const QString& title, const QString& serviceId, bool enabled)
         painter.drawRoundedRect(image.rect(), 8, 8);
         painter.setBrush(QColor(255, 255, 255, enabled ? 90 : 60));
         painter.drawRect(10, 0, 8, image.height());
-        QFont font;
-        font.setPixelSize(13);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(enabled ? Qt::white : QColor(235, 235, 235));
-        painter.drawText(QRect(22, 14, 94, 132), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, title);
+        // Text needs fonts, which only a GUI application has.
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QFont font;
+            font.setPixelSize(13);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.setPen(enabled ? Qt::white : QColor(235, 235, 235));
+            painter.drawText(QRect(22, 14, 94, 132), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, title);
+        }
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -433,10 +433,7 @@ bool WebServiceStandIn::checkLogin(const QJsonObject& credentials, bool opened)
         return false;
     if (m_passwords.contains(user))
         return m_passwords.value(user) == password;
-    if (!m_anyAccount)
-        return false;
-    m_passwords.insert(user, password);
-    return true;
+    return m_anyAccount;
 }
 
 bool WebServiceStandIn::changePassword(const RecordedRequest& record, QString& error)
@@ -481,29 +478,18 @@ bool WebServiceStandIn::saveInfo(const Call& call, const RecordedRequest& record
 
 QStringList WebServiceStandIn::searchedServices(const Call& call, const RecordedRequest& record) const
 {
-    const QStringList named = record.soapArguments.value(QStringLiteral("services")).toStringList();
-    if (!named.isEmpty())
-        return named;
-    // The account's active contents, in its order.
+    Q_UNUSED(record);
+    // The account's active contents, in the order it saved; until it saves
+    // one, the answer stays as the fixture has it.
     const QByteArray base = contentsFixture();
     QDomDocument document;
     QList<QDomElement> items;
-    if (!readItems(base, document, items))
-        return {};
-    QList<int> order;
-    QList<bool> active;
     const StoredContents stored = m_contents.value(call.account);
-    if (!call.account.isEmpty() && stored.base == base && stored.active.size() == items.size()) {
-        order = stored.order;
-        active = stored.active;
-    } else {
-        for (int i = 0; i < items.size(); ++i) {
-            bool flag = false;
-            readBoolean(member(items.at(i), QStringLiteral("active")).text(), flag);
-            order.append(i);
-            active.append(flag);
-        }
-    }
+    if (call.account.isEmpty() || !m_contents.contains(call.account) || !readItems(base, document, items)
+        || stored.base != base || stored.active.size() != items.size())
+        return {QStringLiteral("*")};
+    const QList<int> order = stored.order;
+    const QList<bool> active = stored.active;
     QStringList services;
     for (int index : order) {
         if (active.at(index))
@@ -514,6 +500,8 @@ QStringList WebServiceStandIn::searchedServices(const Call& call, const Recorded
 
 QByteArray WebServiceStandIn::filterSearch(const QByteArray& text, const QStringList& services) const
 {
+    if (services == QStringList{QStringLiteral("*")})
+        return text;
     QDomDocument document;
     if (!document.setContent(text, false))
         return text;

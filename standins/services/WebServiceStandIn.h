@@ -27,7 +27,7 @@ class QJsonObject;
 // Accounts: each keeps its password. A log-in opens its authentication
 // token and checks the password of an account the stand-in knows;
 // unknown accounts log in only while any account is let in (the default),
-// and then keep the first password they log in with. changePassword
+// with any password. changePassword
 // checks the current password and sets the new one. A log-in issues a new
 // session token; a request whose sessionToken does not open to a live
 // session is answered with the expired-session code -302. Log-out ends the
@@ -41,8 +41,8 @@ class QJsonObject;
 // give that list. Unknown service ids and malformed entries answer
 // ContentsRejected and change nothing. When the getContents fixture itself
 // changes, or a request's behaviour names a fixture, that text is answered.
-// Searches answer the items of the account's active contents in the
-// account's order (or of the services the request names, in their order).
+// Once an account has saved its list, searches answer the items of its
+// active contents in its order.
 class WebServiceStandIn : public StandInService
 {
 public:
