@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -267,7 +268,10 @@ void WordCapture::load()
     // A copy of ours that still runs is stopped the proper way first.
     if (d.child > 0 || d.socket >= 0)
         stopChild(d, true);
-    killProcessesByName(QFileInfo(programFile(d)).fileName());
+    // Left over by an earlier run of ours: the same program file's copies
+    // only, never another installation's or another user's.
+    const QFileInfo program(programFile(d));
+    killProcessesByName(program.fileName(), QStringList { program.absolutePath() });
     start(d);
 }
 

@@ -30,8 +30,8 @@ public:
     // Larger answers are no answers of the capture program.
     static constexpr quint32 MaxAnswerBytes = 64 * 1024;
 
-    // Ends other processes of the program file's name and starts it; logs
-    // the outcome.
+    // Ends the current user's other processes of the program file (same
+    // folder, same name) and starts it; logs the outcome.
     static void load();
     // Sends one request, restarting the program first when it has ended.
     static bool slotStartCapture(long window, int x, int y);

@@ -15,6 +15,10 @@
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/SystemUtils.h"
 #include "core/TestingSettings.h"
 
@@ -85,6 +89,25 @@ public:
 
 } // namespace
 
+namespace {
+
+// The log holds what the user searched: every file of it (also the one a
+// roll-over starts) is the user's only, and one left readable by an older
+// version becomes so when it is opened.
+spdlog::file_event_handlers privateFileHandlers()
+{
+    spdlog::file_event_handlers handlers;
+    handlers.before_open = [](const spdlog::filename_t& name) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    };
+    handlers.after_open = [](const spdlog::filename_t&, std::FILE* file) { ::fchmod(fileno(file), 0600); };
+    return handlers;
+}
+
+} // namespace
+
 struct AppLog::Private
 {
     mutable QMutex mutex;
@@ -135,7 +158,8 @@ void AppLog::init(const QString& folder, qint64 maxFileSize)
         try {
             auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
                 QFile::encodeName(path).toStdString(),
-                static_cast<std::size_t>(maxFileSize > 0 ? maxFileSize : DefaultMaxFileSize), 1);
+                static_cast<std::size_t>(maxFileSize > 0 ? maxFileSize : DefaultMaxFileSize), 1, false,
+                privateFileHandlers());
             auto formatter = std::make_unique<spdlog::pattern_formatter>();
             formatter->add_flag<LevelName>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e [%t] %* %n - %v");
             sink->set_formatter(std::move(formatter));

@@ -41,13 +41,30 @@ JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root, qint64
     return readWith(builder, path, root, maxBytes);
 }
 
-bool writeJsonFile(const QString& path, const Json::Value& root)
+namespace {
+
+bool writeJson(const QString& path, const Json::Value& root, bool userOnly)
 {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
     const std::string text = Json::writeString(builder, root) + '\n';
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text.data(), static_cast<qint64>(text.size())) >= 0
-        && file.commit();
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (userOnly)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.write(text.data(), static_cast<qint64>(text.size())) >= 0 && file.commit();
+}
+
+} // namespace
+
+bool writeJsonFile(const QString& path, const Json::Value& root)
+{
+    return writeJson(path, root, false);
+}
+
+bool writePrivateJsonFile(const QString& path, const Json::Value& root)
+{
+    return writeJson(path, root, true);
 }

@@ -12,6 +12,9 @@ namespace Json { class Value; }
 // break at the end.
 bool readJsonFile(const QString& path, Json::Value& root);
 bool writeJsonFile(const QString& path, const Json::Value& root);
+// The same for a file of the user's data: user-only (0600), also when an
+// older file was readable by others.
+bool writePrivateJsonFile(const QString& path, const Json::Value& root);
 
 enum class JsonFileStatus { Parsed, CannotOpen, NotParsed };
 

@@ -94,6 +94,17 @@ QString applicationVersion()
     return QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(build).arg(revision);
 }
 
+// The folders whose programs are this installation's: the program folder
+// it runs from, the launcher's folder (the installed program is below it)
+// and the installation folder (the per-user copies).
+QStringList ownProgramFolders(const QString& installFolder)
+{
+    QStringList folders { QDir::currentPath(), QFileInfo(launcherPath()).absolutePath() };
+    if (!installFolder.isEmpty())
+        folders << installFolder;
+    return folders;
+}
+
 // "/recover <id>": the new process may run beside the crashed one that
 // still holds the lock, unless another launcher process runs (then that one
 // is the instance to activate). The last id decides.
@@ -287,7 +298,7 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     Language::instance()->init();
     log()->info("Language initialized");
 
-    if (!removeOldAutoRun() || !killOldVersionProcess()) {
+    if (!removeOldAutoRun() || !killOldVersionProcess(ownProgramFolders(installFolder))) {
         destroySplash();
         QMessageBox::critical(nullptr, QStringLiteral("Zelto"),
                               QCoreApplication::translate(
@@ -496,7 +507,7 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
 
     log()->info("SHUTTING DOWN Zelto");
     log()->info("Terminating auxiliary processes");
-    killProcessesByName(QLatin1String(WordCapture::ProgramName));
+    killProcessesByName(QLatin1String(WordCapture::ProgramName), ownProgramFolders(installFolder));
     AppLog::instance()->shutdown();
     ManagerOffline::instance()->finalizeEngine();
     if (exitCode == kRestartExitCode)

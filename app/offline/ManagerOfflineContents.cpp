@@ -2,11 +2,26 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include "capture/ShellUtils.h"
 #include "core/AppLog.h"
 #include "offline/ContentsPaths.h"
 #include "offline/UnZip.h"
+
+namespace {
+
+// "contents/" and what lies below it, and nothing that climbs back out.
+bool isContentsEntry(const QString& name)
+{
+    const QString prefix = QStringLiteral("contents/");
+    if (!name.startsWith(prefix))
+        return false;
+    const QString clean = QDir::cleanPath(name);
+    return clean == QLatin1String("contents") || clean.startsWith(prefix);
+}
+
+} // namespace
 
 bool ManagerOffline::installOfflineContents()
 {
@@ -36,17 +51,28 @@ bool ManagerOffline::installOfflineContents()
         log->warn("Offline installation error: bad file %1", UnZip::errorText(opened));
         return false;
     }
-    for (const UnZip::EntryInfo& entry : zip.entries())
+    // Entry names start with "contents/": they are relative to the base,
+    // which is the launcher's folder when no other is registered. Anything
+    // else would land beside the program, so it is refused.
+    QStringList accepted;
+    bool refused = false;
+    for (const UnZip::EntryInfo& entry : zip.entries()) {
         log->info("Offline installation: found item %1", entry.name);
-    // Entry names start with "contents/": they are relative to the base.
-    const int extracted = zip.extractTo(contentsBaseFolder(), UnZip::KeepFolders);
+        if (isContentsEntry(entry.name)) {
+            accepted << entry.name;
+        } else {
+            log->warn("Offline installation warning: refused item outside contents/ %1", entry.name);
+            refused = true;
+        }
+    }
+    const int extracted = zip.extractEntriesTo(contentsBaseFolder(), accepted, UnZip::KeepFolders);
     if (extracted != UnZip::Ok) {
         log->warn("Offline installation error: failed extraction %1", UnZip::errorText(extracted));
         zip.close();
         return false;
     }
     zip.close();
-    return true;
+    return !refused;
 }
 
 bool ManagerOffline::uninstallOfflineContents()

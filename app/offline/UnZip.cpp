@@ -77,6 +77,11 @@ int UnZip::extractTo(const QString& folder, int options)
     return d->extractAll(folder, options);
 }
 
+int UnZip::extractEntriesTo(const QString& folder, const QStringList& names, int options)
+{
+    return d->extractAll(folder, options, [&names](const QString& name) { return names.contains(name); });
+}
+
 QString UnZip::errorText(int code)
 {
     switch (code) {

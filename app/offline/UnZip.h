@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class UnzipPrivate;
 
@@ -88,6 +89,8 @@ public:
     // cannot be decrypted is skipped (Skip); a corrupted entry or any other
     // failure stops the extraction. Returns the code of the last entry.
     int extractTo(const QString& folder, int options = KeepFolders);
+    // The same for the listed entries only; the others are not touched.
+    int extractEntriesTo(const QString& folder, const QStringList& names, int options = KeepFolders);
 
     static QString errorText(int code);
 

@@ -511,7 +511,7 @@ int UnzipPrivate::extractFile(const QString& name, EntryRecord& entry, const QSt
     return UnZip::Ok;
 }
 
-int UnzipPrivate::extractAll(const QString& folder, int options)
+int UnzipPrivate::extractAll(const QString& folder, int options, const std::function<bool(const QString&)>& wanted)
 {
     if (!device)
         return UnZip::NoOpenArchive;
@@ -524,6 +524,8 @@ int UnzipPrivate::extractAll(const QString& folder, int options)
     const QString target = QDir(folder).absolutePath();
     int result = UnZip::Ok;
     for (auto it = entries->begin(); it != entries->end(); ++it) {
+        if (wanted && !wanted(it.key()))
+            continue;
         result = extractFile(it.key(), it.value(), target, options);
         if (result == UnZip::Corrupted)
             qDebug() << "Corrupted entry" << it.key();

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -41,7 +42,9 @@ public:
 
     int openArchive(const QString& path);
     void closeArchive();
-    int extractAll(const QString& folder, int options);
+    // Extracts the entries in name order; only those `wanted` accepts when
+    // it is given.
+    int extractAll(const QString& folder, int options, const std::function<bool(const QString&)>& wanted = {});
 
     QString password;
     QMap<QString, EntryRecord>* entries = nullptr;

@@ -10,6 +10,7 @@
 #include "core/AppLog.h"
 #include "core/SystemUtils.h"
 #include "offline/LibsFolderNames.h"
+#include "offline/ProgramFileModes.h"
 
 namespace {
 
@@ -185,6 +186,15 @@ void Updater::run()
         QMutexLocker lock(&m_stateMutex);
         m_state = UpToDate;
         m_updateReady = true;
+        return;
+    }
+    // The launcher prefers the new folder and the next run deletes the
+    // older ones: its programs must be able to run first.
+    const QStringList cannotRun = programsThatCannotRun(temp, m_currentLibsDir);
+    if (!cannotRun.isEmpty()) {
+        log()->error("Programs of the new version cannot run (%1), exiting update thread",
+                     cannotRun.join(QStringLiteral(", ")));
+        setState(Finished);
         return;
     }
     log()->info(QStringLiteral("Update verified, going to rename temp dir"));

@@ -25,6 +25,7 @@
 #include "core/XmlUtils.h"
 #include "offline/CappedInflate.h"
 #include "offline/DeltaPatch.h"
+#include "offline/ProgramFileModes.h"
 #include "platform/DeveloperCa.h"
 
 namespace {
@@ -211,7 +212,13 @@ bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
         m_filesDone = 0;
     }
     for (const FileNode& node : files) {
-        const bool fetched = fetchUpdateFile(tempFolder, node.name, node.size, node.md5);
+        bool fetched = fetchUpdateFile(tempFolder, node.name, node.size, node.md5);
+        // However it came, the file keeps the running copy's mode.
+        if (fetched && !adoptFileMode(tempFolder + QLatin1Char('/') + node.name,
+                                      m_currentLibsDir + QLatin1Char('/') + node.name)) {
+            log()->error("Unable to set the mode of file: %1", node.name);
+            fetched = false;
+        }
         {
             QMutexLocker lock(&m_stateMutex);
             ++m_filesDone;

@@ -13,7 +13,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/DataFolder.h"
 
@@ -25,6 +30,40 @@ QMutex& registryMutex()
     static QMutex mutex;
     return mutex;
 }
+
+// An advisory lock on a file beside the hive, held around one read, change
+// and write, so that other processes' changes are not lost. The hive file
+// itself cannot carry the lock: every write replaces it.
+class HiveLock
+{
+public:
+    explicit HiveLock(const QString& hivePath)
+    {
+        const QByteArray path = QFile::encodeName(hivePath + QStringLiteral(".lock"));
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        int rc;
+        while ((rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~HiveLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);   // releases the lock
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 QString hiveFolder(Registry::Hive hive)
 {
@@ -86,26 +125,61 @@ LoadResult loadHive(Registry::Hive hive, QJsonObject& root)
     return LoadResult::Ok;
 }
 
+// Creates the hive's folder: the user's hive is private, the machine hive
+// must stay readable by all.
+bool makeHiveFolder(Registry::Hive hive, const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    return hive == Registry::CurrentUser ? DataFolder::create(folder) : QDir().mkpath(folder);
+}
+
 bool saveHive(Registry::Hive hive, const QJsonObject& root)
 {
     const QString path = Registry::hiveFile(hive);
-    if (path.isEmpty())
-        return false;
-    // The user's hive is private; the machine hive must stay readable by all.
-    const QString folder = QFileInfo(path).absolutePath();
-    const bool folderReady = hive == Registry::CurrentUser ? DataFolder::create(folder)
-                                                           : QDir().mkpath(folder);
-    if (!folderReady)
+    if (path.isEmpty() || !makeHiveFolder(hive, path))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    if (hive == Registry::CurrentUser)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
+}
+
+enum class Change { Save, Unchanged, Refused };
+
+// One read-modify-write of a hive under both locks: `change` edits the
+// loaded hive (empty when the file is missing) and says whether to save.
+template <typename Edit>
+bool changeHive(Registry::Hive hive, Edit change)
+{
+    const QString path = Registry::hiveFile(hive);
+    if (path.isEmpty())
+        return false;
+    QMutexLocker lock(&registryMutex());
+    // A hive nobody may write here needs no lock: its save fails anyway.
+    if (!makeHiveFolder(hive, path))
+        return false;
+    HiveLock fileLock(path);
+    if (!fileLock.held())
+        return false;
+    QJsonObject root;
+    if (loadHive(hive, root) == LoadResult::Broken)
+        return false;
+    switch (change(root)) {
+    case Change::Save:
+        return saveHive(hive, root);
+    case Change::Unchanged:
+        return true;
+    case Change::Refused:
+        break;
+    }
+    return false;
 }
 
 // Loads the hive and finds the key's member in it; false when the hive is
@@ -167,18 +241,16 @@ bool writeValue(Registry::Hive hive, const QString& key, const QString& name, co
     const QString path = normalizeKey(key);
     if (path.isEmpty())
         return false;
-    QMutexLocker lock(&registryMutex());
-    QJsonObject root;
-    if (loadHive(hive, root) == LoadResult::Broken)
-        return false;
-    const QString member = ensureKey(root, path);
-    QJsonObject values = root.value(member).toObject();
-    QString valueMember;
-    if (!findValue(values, name, valueMember))
-        valueMember = name;
-    values.insert(valueMember, value);
-    root.insert(member, values);
-    return saveHive(hive, root);
+    return changeHive(hive, [&](QJsonObject& root) {
+        const QString member = ensureKey(root, path);
+        QJsonObject values = root.value(member).toObject();
+        QString valueMember;
+        if (!findValue(values, name, valueMember))
+            valueMember = name;
+        values.insert(valueMember, value);
+        root.insert(member, values);
+        return Change::Save;
+    });
 }
 
 } // namespace
@@ -204,31 +276,31 @@ bool Registry::createKey(Hive hive, const QString& key)
     const QString path = normalizeKey(key);
     if (path.isEmpty())
         return false;
-    QMutexLocker lock(&registryMutex());
-    QJsonObject root;
-    const LoadResult loaded = loadHive(hive, root);
-    if (loaded == LoadResult::Broken)
-        return false;
-    if (!findMember(root, path).isEmpty())
-        return true;
-    ensureKey(root, path);
-    return saveHive(hive, root);
+    return changeHive(hive, [&](QJsonObject& root) {
+        if (!findMember(root, path).isEmpty())
+            return Change::Unchanged;
+        ensureKey(root, path);
+        return Change::Save;
+    });
 }
 
 bool Registry::deleteKey(Hive hive, const QString& key)
 {
-    QMutexLocker lock(&registryMutex());
-    QJsonObject root;
-    QString member;
-    if (!loadKey(hive, key, root, member))
+    const QString path = normalizeKey(key);
+    if (path.isEmpty() || !QFileInfo::exists(hiveFile(hive)))
         return false;
-    const QString prefix = member + QLatin1Char('/');
-    for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
-        if (it.key().startsWith(prefix, Qt::CaseInsensitive))
-            return false;
-    }
-    root.remove(member);
-    return saveHive(hive, root);
+    return changeHive(hive, [&](QJsonObject& root) {
+        const QString member = findMember(root, path);
+        if (member.isEmpty())
+            return Change::Refused;
+        const QString prefix = member + QLatin1Char('/');
+        for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
+            if (it.key().startsWith(prefix, Qt::CaseInsensitive))
+                return Change::Refused;
+        }
+        root.remove(member);
+        return Change::Save;
+    });
 }
 
 bool Registry::valueExists(Hive hive, const QString& key, const QString& name)
@@ -276,16 +348,19 @@ bool Registry::writeNumber(Hive hive, const QString& key, const QString& name, q
 
 bool Registry::deleteValue(Hive hive, const QString& key, const QString& name)
 {
-    QMutexLocker lock(&registryMutex());
-    QJsonObject root;
-    QString member;
-    if (!loadKey(hive, key, root, member))
+    const QString path = normalizeKey(key);
+    if (path.isEmpty() || !QFileInfo::exists(hiveFile(hive)))
         return false;
-    QJsonObject values = root.value(member).toObject();
-    QString valueMember;
-    if (!findValue(values, name, valueMember))
-        return false;
-    values.remove(valueMember);
-    root.insert(member, values);
-    return saveHive(hive, root);
+    return changeHive(hive, [&](QJsonObject& root) {
+        const QString member = findMember(root, path);
+        if (member.isEmpty())
+            return Change::Refused;
+        QJsonObject values = root.value(member).toObject();
+        QString valueMember;
+        if (!findValue(values, name, valueMember))
+            return Change::Refused;
+        values.remove(valueMember);
+        root.insert(member, values);
+        return Change::Save;
+    });
 }

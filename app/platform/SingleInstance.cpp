@@ -108,6 +108,8 @@ QString SingleInstance::socketPath() const
 bool SingleInstance::tryLock()
 {
     if (m_lock->tryLock(0)) {
+        // Made with the default mode: the user's only.
+        QFile::setPermissions(lockPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         m_primary = true;
         return true;
     }

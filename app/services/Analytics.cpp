@@ -332,6 +332,6 @@ void Analytics::savePending()
     }
     Json::Value root(Json::objectValue);
     root["pending"] = pending;
-    if (!writeJsonFile(pendingFilePath(), root))
+    if (!writePrivateJsonFile(pendingFilePath(), root))
         log()->warn("Unable to write %1", pendingFilePath());
 }

@@ -67,7 +67,10 @@ void ContentImages::insert(const QString& url, const QImage& image)
     if (path.isEmpty() || image.isNull() || !DataFolder::create(m_folder))
         return;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+    const bool opened = file.open(QIODevice::WriteOnly);
+    if (opened)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!opened || !image.save(&file, "PNG") || !file.commit())
         AppLog::instance()->system()->warn("Unable to keep the cover image %1", path);
 }
 

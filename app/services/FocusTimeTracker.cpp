@@ -93,7 +93,7 @@ void FocusTimeTracker::save()
     Json::Value root(Json::nullValue);
     for (const Period& period : m_periods)
         root[std::to_string(period.start.toMSecsSinceEpoch())] = std::to_string(period.seconds);
-    if (!writeJsonFile(filePath(), root))
+    if (!writePrivateJsonFile(filePath(), root))
         AppLog::instance()->system()->warn("Unable to write %1", filePath());
 }
 

@@ -5,7 +5,9 @@
 
 #include <pugixml.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -75,7 +77,9 @@ void loadLoggerConfig(const std::string& folderIn)
         configPath = kConfigName;
 
     std::string fileName = kDefaultLogName;
-    int level = OVX_LOG_ALL;
+    // Without a configuration only warnings and worse: the lower levels
+    // carry every searched word and its context.
+    int level = OVX_LOG_WARNING;
     pugi::xml_document doc;
     if (doc.load_file(configPath.c_str())) {
         const auto textOf = [&doc](const char* xpath) {
@@ -154,9 +158,14 @@ void writeLogLine(const std::string& message, EngineLogger* logger, int level,
     line += '\n';
 
     const std::string& path = logger->path();
-    std::FILE* file = std::fopen(path.c_str(), "abe");
-    if (file == nullptr)
+    // The lines hold what the user searched: a new file is the user's only.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "a") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0)
+            ::close(fd);
         return;   // an unwritable log loses the line, nothing more
+    }
     std::fwrite(line.data(), 1, line.size(), file);
     std::fflush(file);
     struct stat st;

@@ -14,7 +14,12 @@
 class TempEngineLog
 {
 public:
-    TempEngineLog() { initLogger(folder.path()); }
+    // The whole log: tests read lines below the default threshold.
+    TempEngineLog()
+    {
+        folder.write("logger.conf.xml", "<logger><level>OVX_LOG_ALL</level></logger>\n");
+        initLogger(folder.path());
+    }
     ~TempEngineLog() { finalizeLogger(); }
     TempEngineLog(const TempEngineLog&) = delete;
     TempEngineLog& operator=(const TempEngineLog&) = delete;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -233,6 +234,28 @@ TEST_F(AppLogTest, FileRollsOverToOneBackup)
     EXPECT_FALSE(all.join('\n').contains("first line"));
     EXPECT_TRUE(messageOf(all.last()).startsWith("line 59 "));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({ "zelto.1.log", "zelto.log" }));
+}
+
+// The log holds what the user searched: the file, the one a roll-over
+// starts and one left readable by an older version are the user's only.
+TEST_F(AppLogTest, LogFilesAreTheUsersOnly)
+{
+    ::umask(022);
+    QFile old(logFile());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(logFile()).constData(), 0644), 0);
+    log->init(dir.path(), 4096);
+    const QString filler(100, QLatin1Char('x'));
+    for (int i = 0; i < 60; ++i)
+        log->system()->info("line %1 %2", i, filler);
+    const QString backup = dir.path() + "/zelto.1.log";
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    for (const QString& path : { logFile(), backup }) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << path.toStdString();
+    }
 }
 
 TEST_F(AppLogTest, ThreadsWriteWholeLines)

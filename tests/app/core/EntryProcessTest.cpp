@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -187,6 +188,38 @@ TEST_F(EntryProcess, SecondStartActivatesTheFirstAndQuitEndsIt)
     EXPECT_FALSE(QFileInfo::exists(lockPath()));
     // Nothing lands in the current directory (the program folder).
     EXPECT_TRUE(QDir(path("cwd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// A whole run leaves the user's data to the user alone: every file it
+// made (log, engine log, settings, analytics queue, focus time, registry
+// hive, locks) is 0600, every folder 0700.
+TEST_F(EntryProcess, EveryFileOfTheUsersDataIsPrivate)
+{
+    ::umask(022);
+    const pid_t first = start({ "/nocopy" });
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    struct stat lockStat {};
+    ASSERT_EQ(stat(lockPath().toUtf8().constData(), &lockStat), 0);
+    EXPECT_EQ(lockStat.st_mode & 0777, 0600u) << std::oct << lockStat.st_mode;
+    EXPECT_EQ(run({ "/quit" }), 0);
+    EXPECT_EQ(finish(first), 0);
+
+    QStringList seen;
+    for (const QString& top : { path("data/Orvantis"), path("registry"), path("run") }) {
+        QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = it.next();
+            struct stat info {};
+            ASSERT_EQ(lstat(entry.toUtf8().constData(), &info), 0) << entry.toStdString();
+            if (S_ISSOCK(info.st_mode))
+                continue;
+            const mode_t expected = S_ISDIR(info.st_mode) ? 0700 : 0600;
+            EXPECT_EQ(info.st_mode & 0777, expected) << entry.toStdString() << " " << std::oct << info.st_mode;
+            seen << QFileInfo(entry).fileName();
+        }
+    }
+    for (const char* file : { "zelto.log", "analytics.json", "time_tracker.json" })
+        EXPECT_TRUE(seen.contains(file)) << file << " not made: " << seen.join(", ").toStdString();
 }
 
 TEST_F(EntryProcess, QuitWhileAloneEndsAtOnce)

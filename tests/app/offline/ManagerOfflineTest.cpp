@@ -392,6 +392,18 @@ std::vector<InstallCase> installCases()
           Files{ { "contents/a.cfg", "fine" } } },
         { "not an archive", QByteArray("not a zip at all, just text"), Files{}, false,
           { "Offline installation error: bad file Invalid or incompatible zip archive\\." }, Files{} },
+        // The base folder is the launcher's own: nothing but the contents
+        // folder may be written there.
+        { "entries outside contents/",
+          writeZip({ zipEntry("contents/a.cfg", "new a"), zipEntry("libs/logger.conf.xml", "<logger/>"),
+                     zipEntry("zelto_loader", "not the launcher"), zipEntry("contents.bak/a.cfg", "x"),
+                     zipEntry("contents\\b.cfg", "x"), zipEntry("contents/./c.cfg", "c") }),
+          Files{}, false,
+          { "WARN System - [^\\n]*Offline installation warning: refused item outside contents/ libs/logger\\.conf\\.xml",
+            "refused item outside contents/ zelto_loader",
+            "refused item outside contents/ contents\\.bak/a\\.cfg",
+            "refused item outside contents/ contents\\\\b\\.cfg" },
+          Files{ { "contents/a.cfg", "new a" }, { "contents/c.cfg", "c" } } },
         { "entry climbing out", writeZip({ zipEntry("contents/a.cfg", "fine"), zipEntry("contents/../../evil", "x") }),
           Files{}, false,
           { "Offline installation error: failed extraction An entry name leaves the target folder\\." },

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "LibsFolder.h"
 #include "OfflineTestSupport.h"
@@ -283,6 +284,96 @@ TEST_F(UpdaterTest, PatchesAreIgnoredWithoutTheRightPreviousVersion)
     EXPECT_TRUE(runUpdater().ready);
     EXPECT_FALSE(requested().contains("a.so.diffz"));
     EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 0777;
+}
+
+void setMode(const QString& path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+// Each file of the new folder keeps its running copy's mode, whichever way
+// it came: a capture program that lost its execute bit would stop word
+// capture after the update.
+TEST_F(UpdaterTest, FileModesFollowTheRunningCopy)
+{
+    struct Row
+    {
+        const char* name;
+        QByteArray running;   // empty: the running version lacks the file
+        mode_t runningMode;
+        QByteArray fresh;
+        const char* how;      // "copied", "patched", "downloaded", "staged"
+        bool executable;
+    };
+    const QByteArray oldProgram = randomBytes(30000, 7);
+    QByteArray newProgram = oldProgram;
+    newProgram[100] = char(newProgram[100] + 1);
+    const QList<Row> rows = {
+        { "tool", "unchanged program", 0755, "unchanged program", "copied", true },
+        { "docs/readme.txt", "old text", 0644, "new text", "downloaded", false },
+        { "ZizavedIV", "old capture program", 0755, "new capture program", "downloaded", true },
+        { "bin/patched", oldProgram, 0750, newProgram, "patched", true },
+        { "cached", "old cached", 0755, "cached in temp by an earlier run", "staged", true },
+        { "plugins/new.so", QByteArray(), 0, "a new file", "downloaded", false },
+    };
+    release.clear();
+    for (const Row& row : rows) {
+        if (!row.running.isEmpty()) {
+            writeFile(current + "/" + row.name, row.running);
+            setMode(current + "/" + row.name, row.runningMode);
+        }
+        release << ReleaseFile{ row.name, row.fresh };
+        if (QByteArray(row.how) == "patched")
+            updates->publish(QString(row.name) + ".diffz", qCompress(makePatch(row.running, row.fresh)));
+        else if (QByteArray(row.how) == "staged")
+            writeFile(install + "/temp/" + row.name, row.fresh);   // made 0644
+        else
+            updates->publish(row.name, row.fresh);
+    }
+    updates->publish("update.json", descriptorJson(manifestXml(kNew, kRunning, release)));
+
+    const Outcome outcome = runUpdater();
+    ASSERT_EQ(Updater::Finished, outcome.state);
+    ASSERT_TRUE(outcome.ready);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("Delta applied successfully: bin/patched"));
+    EXPECT_TRUE(log.contains("File already downloaded: cached"));
+    EXPECT_TRUE(log.contains("File copied from current version: tool"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = install + "/libs_005/" + row.name;
+        EXPECT_EQ(row.fresh, readAll(path));
+        if (!row.running.isEmpty())
+            EXPECT_EQ(row.runningMode, modeOf(path));
+        EXPECT_EQ(row.executable, QFileInfo(path).isExecutable());
+    }
+}
+
+// A program of the running version that the staged folder holds but that
+// cannot run there keeps the staged folder from becoming the launcher's
+// choice, so the running folder is never cleaned away for it.
+TEST_F(UpdaterTest, AProgramThatCannotRunStopsTheSwitch)
+{
+    writeFile(current + "/helper", "a helper program");
+    setMode(current + "/helper", 0755);
+    ASSERT_TRUE(QDir().mkpath(install + "/temp"));
+    ASSERT_TRUE(QFile::link(install + "/nowhere", install + "/temp/helper"));
+    publishRelease();
+
+    const Outcome outcome = runUpdater();
+    EXPECT_EQ(Updater::Finished, outcome.state);
+    EXPECT_FALSE(outcome.ready);
+    EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("Programs of the new version cannot run (helper), exiting update thread")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Update verified, going to rename temp dir"));
 }
 
 struct BadCase

@@ -5,7 +5,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,9 +185,10 @@ TEST_F(RegistryTest, WritesReplaceTheFileAtomically)
     EXPECT_TRUE(Registry::readString(Registry::CurrentUser, kProductKey, "ZD_CURID", text));
     EXPECT_EQ(text, QString("new"));
 
-    // No temporary file is left behind.
+    // No temporary file is left behind; the lock file beside the hive stays
+    // for the next writer.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList({ "before.json", "current_user.json" }));
+              QStringList({ "before.json", "current_user.json", "current_user.json.lock" }));
 }
 
 TEST_F(RegistryTest, BrokenHiveIsNeverOverwritten)
@@ -201,15 +207,76 @@ TEST_F(RegistryTest, BrokenHiveIsNeverOverwritten)
     EXPECT_EQ(file.readAll(), broken);
 }
 
-TEST(RegistryFolderTest, UserHiveFolderIsPrivate)
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 0777;
+}
+
+TEST(RegistryFolderTest, UserHiveIsPrivate)
 {
     QTemporaryDir base;
     const QString folder = base.path() + "/reg/nested";
     qputenv("ZELTO_REGISTRY_DIR", folder.toUtf8());
     ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, "K", "v", "x"));
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(folder + "/current_user.json"), 0600u);
+    EXPECT_EQ(modeOf(folder + "/current_user.json.lock"), 0600u);
+    // A hive left readable by an earlier version becomes private at the
+    // next write.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder + "/current_user.json").constData(), 0644), 0);
+    ASSERT_TRUE(Registry::writeNumber(Registry::CurrentUser, "K", "n", 1));
+    EXPECT_EQ(modeOf(folder + "/current_user.json"), 0600u);
+    qunsetenv("ZELTO_REGISTRY_DIR");
+}
+
+// Two processes change one hive at the same time: every value of both is
+// kept. Run as a writer (ZELTO_REGISTRY_WRITER set) the case writes its
+// share instead.
+TEST(RegistryProcessesTest, ConcurrentWritersKeepEveryValue)
+{
+    constexpr int kValues = 200;
+    const QString writer = qEnvironmentVariable("ZELTO_REGISTRY_WRITER");
+    if (!writer.isEmpty()) {
+        for (int i = 0; i < kValues; ++i)
+            ASSERT_TRUE(Registry::writeNumber(Registry::CurrentUser, "Shared", writer + QString::number(i), i));
+        return;
+    }
+    QTemporaryDir base;
+    const QStringList writers { "first", "second" };
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const QString& name : writers) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZELTO_REGISTRY_DIR", base.path());
+        environment.insert("ZELTO_REGISTRY_WRITER", name);
+        children.emplace_back(new QProcess);
+        children.back()->setProcessEnvironment(environment);
+        children.back()->setProcessChannelMode(QProcess::MergedChannels);
+        children.back()->start(QFile::symLinkTarget("/proc/self/exe"),
+                               { "--gtest_filter=RegistryProcessesTest.ConcurrentWritersKeepEveryValue" });
+    }
+    for (auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(240000)) << child->readAll().toStdString();
+        const QByteArray output = child->readAll();
+        EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+
+    qputenv("ZELTO_REGISTRY_DIR", base.path().toUtf8());
+    QFile file(Registry::hiveFile(Registry::CurrentUser));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject values = QJsonDocument::fromJson(file.readAll()).object().value("Shared").toObject();
+    EXPECT_EQ(values.size(), kValues * writers.size());
+    QStringList lost;
+    for (const QString& name : writers) {
+        for (int i = 0; i < kValues; ++i) {
+            qint64 value = -1;
+            if (!Registry::readNumber(Registry::CurrentUser, "Shared", name + QString::number(i), value) || value != i)
+                lost << name + QString::number(i);
+        }
+    }
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " lost, among them " << lost.mid(0, 5).join(", ").toStdString();
     qunsetenv("ZELTO_REGISTRY_DIR");
 }
 

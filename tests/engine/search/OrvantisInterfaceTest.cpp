@@ -109,11 +109,14 @@ private:
     std::string previous;
 };
 
+const char kWholeLog[] = "<logger><level>OVX_LOG_ALL</level></logger>\n";
+
 // Before any initialisation. Declared first: in a run of the whole program
 // no earlier test has set the engine up (CTest runs each test alone).
 TEST(OrvantisBeforeInitialisation, SetUpNeedsAnInitialisation)
 {
     FixtureDir work;
+    work.write("logger.conf.xml", kWholeLog);
     WorkingDirectory inside(work.path());
 
     EXPECT_EQ("Configuration not previously setted", failureOf([] { Orvantis::resetDictionariesPath(); }));
@@ -142,6 +145,10 @@ protected:
         logs = root.path() + "/logs";
         for (const std::string& folder : {first, second, logs, root.path() + "/work"})
             ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+        // The whole log, in the log folder and in the working directory
+        // (before initialisation): the cases read lines below the default.
+        for (const std::string& folder : {logs, root.path() + "/work"})
+            std::ofstream(folder + "/logger.conf.xml") << kWholeLog;
         inside.reset(new WorkingDirectory(root.path() + "/work"));
 
         writeConfig("1.0");

@@ -144,6 +144,9 @@ public:
                     return false;
             }
         }
+        // Before initialisation the engine logs into the working directory;
+        // the cases read every line of both logs.
+        std::ofstream(workFolder() + "/logger.conf.xml") << "<logger><level>OVX_LOG_ALL</level></logger>\n";
         return writeLoggerConfig("OVX_LOG_ALL", error);
     }
 

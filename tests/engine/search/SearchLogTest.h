@@ -14,7 +14,12 @@
 class SearchLogTest : public testing::Test
 {
 protected:
-    void SetUp() override { initLogger(dir.path()); }
+    // The whole log: these tests read lines below the default threshold.
+    void SetUp() override
+    {
+        dir.write("logger.conf.xml", "<logger><level>OVX_LOG_ALL</level></logger>\n");
+        initLogger(dir.path());
+    }
     void TearDown() override { finalizeLogger(); }
 
     std::string logText() const

@@ -76,6 +76,8 @@ protected:
         ASSERT_NE(nullptr, getcwd(buffer, sizeof buffer));
         previous = buffer;
         ASSERT_EQ(0, chdir(work.c_str()));
+        // The whole log: some cases read lines below the default threshold.
+        root.write("logger.conf.xml", "<logger><level>OVX_LOG_ALL</level></logger>\n");
         initLogger(root.path());
     }
 

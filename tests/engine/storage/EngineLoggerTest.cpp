@@ -117,12 +117,18 @@ TEST_F(EngineLog, ParseLevelAndTags)
     EXPECT_STREQ("", levelTag(3));
 }
 
-TEST_F(EngineLog, WithoutConfigEveryLevelButDefinitions)
+// Without a configuration the searched words (information and below) stay
+// out of the log, and the file is the user's only.
+TEST_F(EngineLog, WithoutConfigWarningsAndWorseOnly)
 {
+    ::umask(022);
     initLogger(dir);
     EXPECT_EQ(dir + "/liborvantis_dict.log", getLogger()->path());
-    EXPECT_EQ(OVX_LOG_ALL, getLogger()->level());
-    EXPECT_EQ((std::vector<int>{1, 2, 4, 8, 16, 32}), writtenLevels(dir + "/liborvantis_dict.log"));
+    EXPECT_EQ(OVX_LOG_WARNING, getLogger()->level());
+    EXPECT_EQ((std::vector<int>{8, 16, 32}), writtenLevels(dir + "/liborvantis_dict.log"));
+    struct stat st;
+    ASSERT_EQ(0, ::stat((dir + "/liborvantis_dict.log").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
 }
 
 TEST_F(EngineLog, ConfiguredThresholds)
@@ -153,6 +159,7 @@ TEST_F(EngineLog, ConfiguredThresholds)
 
 TEST_F(EngineLog, LineFormat)
 {
+    writeConfig(dir, "OVX_LOG_ALL");
     initLogger(dir);
     logMessage(getLogger(), OVX_LOG_ERROR, "Dictionary::findByIndexRaw", "not found [%s] %d",
                "casa", 42);
@@ -193,7 +200,7 @@ TEST_F(EngineLog, LongMessageIsCut)
 {
     initLogger(dir);
     const std::string longText(6000, 'x');
-    logMessage(getLogger(), OVX_LOG_INFO, "f", "%s", longText.c_str());
+    logMessage(getLogger(), OVX_LOG_WARNING, "f", "%s", longText.c_str());
     const std::vector<std::string> got = lines(dir + "/liborvantis_dict.log");
     ASSERT_EQ(1u, got.size());
     const std::size_t at = got[0].find("f:");
@@ -224,8 +231,8 @@ TEST_F(EngineLog, BadOrIncompleteConfig)
 {
     struct Row { const char* name; std::string content; std::string file; int level; };
     const Row rows[] = {
-        {"not XML", "<logger><level>OVX_LOG_INFO", "liborvantis_dict.log", OVX_LOG_ALL},
-        {"binary", std::string("\0\xff\xfe", 3), "liborvantis_dict.log", OVX_LOG_ALL},
+        {"not XML", "<logger><level>OVX_LOG_INFO", "liborvantis_dict.log", OVX_LOG_WARNING},
+        {"binary", std::string("\0\xff\xfe", 3), "liborvantis_dict.log", OVX_LOG_WARNING},
         {"no file name", "<logger><level>OVX_LOG_INFO</level></logger>", "liborvantis_dict.log",
          OVX_LOG_INFO},
         {"empty file name", "<logger><level>OVX_LOG_INFO</level><filename/></logger>",
@@ -266,7 +273,7 @@ TEST_F(EngineLog, RotatesPastOneMebibyte)
     int written = 0;
     const auto rotated = [&] { return readFile(backup) != "old backup\n"; };
     while (!rotated()) {
-        logMessage(getLogger(), OVX_LOG_INFO, "fill", "%05d %s", written++, chunk.c_str());
+        logMessage(getLogger(), OVX_LOG_WARNING, "fill", "%05d %s", written++, chunk.c_str());
         ASSERT_LT(written, 400);
     }
     // The line that passed the limit went into the backup; no log file yet.
@@ -275,7 +282,7 @@ TEST_F(EngineLog, RotatesPastOneMebibyte)
     EXPECT_FALSE(exists(log));
     EXPECT_EQ(std::string::npos, readFile(backup).find("old backup"));
 
-    logMessage(getLogger(), OVX_LOG_INFO, "fresh", "first line");
+    logMessage(getLogger(), OVX_LOG_WARNING, "fresh", "first line");
     const std::vector<std::string> got = lines(log);
     ASSERT_EQ(1u, got.size());
     EXPECT_NE(std::string::npos, got[0].find("fresh:first line"));
@@ -292,6 +299,7 @@ TEST_F(EngineLog, UnwritableFolderLosesLinesQuietly)
         EXPECT_FALSE(exists(getLogger()->path()));
     }
     writeLogLine("no logger", nullptr, OVX_LOG_INFO, "f");
+    writeConfig(dir, "OVX_LOG_ALL");
     initLogger(dir);
     logMessage(getLogger(), OVX_LOG_INFO, nullptr, "no function");
     EXPECT_NE(std::string::npos, readFile(dir + "/liborvantis_dict.log").find("* info* :no function"));
@@ -313,7 +321,7 @@ TEST_F(EngineLog, NumbersIgnoreTheUserLocale)
     EXPECT_STREQ("3,5", probe);   // the locale is really in force
 
     initLogger(dir);
-    logMessage(getLogger(), OVX_LOG_INFO, "f", "ratio %.1f of %d", 3.5, 1234567);
+    logMessage(getLogger(), OVX_LOG_WARNING, "f", "ratio %.1f of %d", 3.5, 1234567);
     EXPECT_NE(std::string::npos, readFile(dir + "/liborvantis_dict.log").find("ratio 3.5 of 1234567"));
     std::snprintf(probe, sizeof probe, "%.1f", 3.5);
     EXPECT_STREQ("3,5", probe);   // and stays in force for the caller

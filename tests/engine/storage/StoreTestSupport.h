@@ -13,7 +13,12 @@
 class StoreTest : public testing::Test
 {
 protected:
-    void SetUp() override { initLogger(dir.path()); }
+    // The whole log: these tests read lines below the default threshold.
+    void SetUp() override
+    {
+        dir.write("logger.conf.xml", "<logger><level>OVX_LOG_ALL</level></logger>\n");
+        initLogger(dir.path());
+    }
     void TearDown() override { finalizeLogger(); }
 
     // The folder as the engine takes it, with its trailing separator.

@@ -1,0 +1,60 @@
+#include "offline/ProgramFileModes.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool statOf(const QString& path, struct stat& info)
+{
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool isProgram(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+} // namespace
+
+bool adoptFileMode(const QString& target, const QString& model)
+{
+    struct stat running;
+    if (!statOf(model, running) || !S_ISREG(running.st_mode))
+        return true;
+    // Permission bits only: never a set-user-id bit.
+    return ::chmod(QFile::encodeName(target).constData(), running.st_mode & 0777) == 0;
+}
+
+QStringList programsThatCannotRun(const QString& stagedFolder, const QString& runningFolder)
+{
+    QStringList failed;
+    const QDir running(runningFolder);
+    QDirIterator it(runningFolder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info;
+        if (!statOf(path, info) || !isProgram(info))
+            continue;
+        const QString relative = running.relativeFilePath(path);
+        const QString staged = stagedFolder + QLatin1Char('/') + relative;
+        if (!QFileInfo::exists(staged) && !QFileInfo(staged).isSymLink())
+            continue;   // the new version does without it
+        struct stat stagedInfo;
+        if (!statOf(staged, stagedInfo) || !isProgram(stagedInfo))
+            adoptFileMode(staged, path);
+        // A folder mounted without execution fails here too.
+        if (!statOf(staged, stagedInfo) || !isProgram(stagedInfo)
+            || ::access(QFile::encodeName(staged).constData(), X_OK) != 0)
+            failed << relative;
+    }
+    failed.sort();
+    return failed;
+}
