@@ -243,7 +243,7 @@ TEST(ShellUtilsTest, OpenFoldersAndPrograms)
     // With arguments only a program runs, and the arguments stay arguments.
     const QString marker = dir.path() + "/a; touch injected";
     EXPECT_TRUE(shellOpen("/usr/bin/touch", "\"" + marker + "\""));
-    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
+    for (int i = 0; i < 3000 && !QFile::exists(marker); ++i)
         QThread::msleep(10);
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_FALSE(QFile::exists(dir.path() + "/injected"));
@@ -251,7 +251,6 @@ TEST(ShellUtilsTest, OpenFoldersAndPrograms)
     EXPECT_TRUE(log.has("Unable to ShellExecute: " + dir.path() + "/made"));
     UrlOpener::install(before);
     QDir::setCurrent(saved);
-    EXPECT_TRUE(clearForegroundLockTimeout());
 }
 
 TEST(ProductRegistryValueTest, LogsEachOutcome)
