@@ -32,6 +32,8 @@
 #include <QWebFrame>
 #include <QWebSettings>
 
+#include <phonon/MediaObject>
+
 namespace {
 
 const QUrl resourceBase(QStringLiteral("qrc:/root/resources/"));
@@ -175,6 +177,7 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
 MainWindow::~MainWindow()
 {
     PlatformIntegration::instance()->mainWindowDestroyed();
+    delete soundPlayer;
     delete trayIconImage;
     delete autoLoginRetryTimer;
     delete resizeTimer;
@@ -368,6 +371,7 @@ void MainWindow::connectSignals()
     connect(server, &ServerInterface::searchReceived, this, &MainWindow::slotEndSearch);
     connect(offline, &ManagerOffline::searchReceived, this, &MainWindow::slotEndSearch);
     connect(server, &ServerInterface::getContentsReceived, this, &MainWindow::slotEndGetContents);
+    connect(server, &ServerInterface::signalEndGetContentsAfterLogin, this, &MainWindow::slotEndGetContentsAfterLogin);
     connect(server, &ServerInterface::cssChanged, this, &MainWindow::slotCssChanged);
     connect(server, &ServerInterface::xslResultsReceived, this, &MainWindow::slotXslResultsReceived);
     connect(server, &ServerInterface::userExistsReceived, this, &MainWindow::slotUserExistsReceived);

@@ -89,7 +89,7 @@ void MainWindow::startPageSearch(const QString& word, const QString& context, co
 void MainWindow::startSearch(const QString& wordIn, const QString& contextIn, int action, const QStringList& services,
                              bool selectedServices, bool inServices, bool definition, bool translation, bool images)
 {
-    const bool offline = switchOnlineOfflineIfNecessary();
+    const bool offline = switchOnlineOfflineIfNecessary() || localSearchOnly();
     prepareStopwatch.start();
 
     QString word = wordIn.trimmed();
@@ -139,6 +139,14 @@ void MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
         }
     }
     refreshSearchUi(false);
+}
+
+bool MainWindow::localSearchOnly()
+{
+    // "Search the local dictionaries only" sends searches to the engine as
+    // with no connection. Without a working local dictionary the settings
+    // no longer show the box, so a tick left from before cannot bind.
+    return Settings::instance()->offlineSearchOnly() && ManagerOffline::instance()->hasWorkingDictionaries();
 }
 
 int MainWindow::sendSearch(bool offline, const QString& word, const QString& context, const QStringList& services,
