@@ -8,6 +8,7 @@
 
 #include <QDir>
 
+#include <atomic>
 #include <cstring>
 #include <QString>
 
@@ -26,6 +27,8 @@ const QString kChromeMachineKey =
     QStringLiteral("SOFTWARE\\Google\\Update\\Clients\\{8A69D345-D564-463c-AFF1-A69D9E530F96}");
 const QString kChromeMachineKey32 =
     QStringLiteral("SOFTWARE\\Wow6432Node\\Google\\Update\\Clients\\{8A69D345-D564-463c-AFF1-A69D9E530F96}");
+
+std::atomic<bool> g_registrationChanged{false};
 
 AppLogger* log()
 {
@@ -102,7 +105,9 @@ void installChromeExtension(bool perMachine)
     entry["external_version"] = kChromeExtensionVersion;
     entry["external_crx"] = crxUtf8;
     root[kChromeExtensionId] = entry;
-    if (!writeJsonFile(file, root))
+    if (writeJsonFile(file, root))
+        g_registrationChanged = true;
+    else
         log()->warn(QStringLiteral("Can not write Google Chrome external extensions file: ") + file);
     registerChromeExtensionKey(crx);
 }
@@ -249,6 +254,11 @@ bool removeChromeExtensionPerUser()
 bool removeChromeExtensionPerMachine()
 {
     return removeChromeExtension(true);
+}
+
+bool takeBrowserRegistrationChange()
+{
+    return g_registrationChanged.exchange(false);
 }
 
 bool isBrowserRunning()

@@ -36,6 +36,12 @@ bool removeChromeExtensionPerUser();
 bool removeChromeExtensionPerMachine();
 bool removeChromeExtensionKey(Registry::Hive root = Registry::CurrentUser);
 
+// Whether a registration since the last call rewrote a file that a browser
+// reads when it starts (Chrome's list of outside extensions), so that a
+// running browser must be restarted; then forgets it. The registry
+// stand-in's values are read by no browser on this system.
+bool takeBrowserRegistrationChange();
+
 // True when a browser named in the settings (Settings::browserProcessNames)
 // runs, or when the process list cannot be read.
 bool isBrowserRunning();

@@ -1,5 +1,6 @@
 #include "mainwindow/LookupBridge.h"
 
+#include "core/AppLog.h"
 #include "mainwindow/ScriptBridge.h"
 
 #include <QEvent>
@@ -32,6 +33,17 @@ void LookupBridge::forward(const char* slot)
     // is still running inside a call the window made.
     if (m_target)
         QMetaObject::invokeMethod(m_target, slot, Qt::QueuedConnection);
+}
+
+void LookupBridge::slotJSCaptureText(const QString& word, const QString& context, bool selected)
+{
+    if (word.size() > ScriptBridge::maxTextChars || context.size() > ScriptBridge::maxTextChars) {
+        AppLog::instance()->system()->warn("Page call slotJSCaptureText dropped: argument too long");
+        return;
+    }
+    if (m_target)
+        QMetaObject::invokeMethod(m_target, "slotJSCaptureText", Qt::QueuedConnection, Q_ARG(QString, word),
+                                  Q_ARG(QString, context), Q_ARG(bool, selected));
 }
 
 void LookupBridge::slotJSGoogleTranslateOk() { forward("slotJSGoogleTranslateOk"); }

@@ -7,8 +7,9 @@ class QWebFrame;
 
 // The object that the look-up pages know as "mainWindow". Those pages run
 // scripts of outside services, so it offers only the look-ups' own reports
-// (translation and definition outcomes); none of the result pages' calls
-// (searches, speech, sounds, the browser) can be reached from them.
+// (translation and definition outcomes) and the double-click search of a
+// word; none of the result pages' other calls (searches in services,
+// speech, sounds, the browser) can be reached from them.
 class LookupBridge : public QObject
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
     bool addToFrame(QWebFrame* frame);
 
 public slots:
+    void slotJSCaptureText(const QString& word, const QString& context, bool selected);
     void slotJSGoogleTranslateOk();
     void slotJSGoogleTranslateError();
     void slotJSGoogleTranslateTimeOut();

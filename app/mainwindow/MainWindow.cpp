@@ -32,6 +32,8 @@
 #include <QWebFrame>
 #include <QWebSettings>
 
+#include <phonon/MediaObject>
+
 namespace {
 
 const QUrl resourceBase(QStringLiteral("qrc:/root/resources/"));
@@ -187,6 +189,7 @@ MainWindow::~MainWindow()
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
     PlatformIntegration::instance()->mainWindowDestroyed();
+    delete soundPlayer;
     delete trayIconImage;
     delete autoLoginRetryTimer;
     delete resizeTimer;
@@ -380,6 +383,7 @@ void MainWindow::connectSignals()
     connect(server, &ServerInterface::searchReceived, this, &MainWindow::slotEndSearch);
     connect(offline, &ManagerOffline::searchReceived, this, &MainWindow::slotEndSearch);
     connect(server, &ServerInterface::getContentsReceived, this, &MainWindow::slotEndGetContents);
+    connect(server, &ServerInterface::signalEndGetContentsAfterLogin, this, &MainWindow::slotEndGetContentsAfterLogin);
     connect(server, &ServerInterface::cssChanged, this, &MainWindow::slotCssChanged);
     connect(server, &ServerInterface::xslResultsReceived, this, &MainWindow::slotXslResultsReceived);
     connect(server, &ServerInterface::userExistsReceived, this, &MainWindow::slotUserExistsReceived);

@@ -39,6 +39,7 @@ class QMoveEvent;
 class QHideEvent;
 
 namespace Ui { class MainWindowClass; }
+namespace Phonon { class MediaObject; }
 
 // The application's one top-level window: search box, result views, account
 // pages and tray icon. Its code is split by concern over the MainWindow*.cpp
@@ -116,6 +117,9 @@ public:
 
     // Log-in completion, log-out and connectivity (MainWindowSession.cpp).
     void finishLogin();
+    // The log-in now waits for the answer to this contents request (-1: the
+    // client refused to make one).
+    void waitForLoginContents(int seqNum);
     void showLoginFields();
     void showLoggedOutUi();
     bool switchOnlineOfflineIfNecessary();
@@ -154,6 +158,8 @@ public:
     ScriptBridge* scriptBridge() const { return bridge; }
     // The speech threads made so far; finished ones are reused.
     const std::vector<std::unique_ptr<TTSThreaded>>& speechThreads() const { return ttsThreads; }
+    // The player of the last sound; null before the first one.
+    Phonon::MediaObject* currentSoundPlayer() const { return soundPlayer; }
 
     // Capture (MainWindowCapture.cpp). The kinds of a hook notification.
     enum HookNotification { CaptureAtPoint = 0, ReinstallHooks = 1, ShowMainWindow = 2 };
@@ -231,6 +237,7 @@ public slots:
     void slotPingReceived(const ServerInterface::ControlData& data);
     void slotEndLogout(const ServerInterface::ControlData& data);
     void slotEndGetContents(const ServerInterface::ControlData& data);
+    void slotEndGetContentsAfterLogin();
     void slotMenuCloseSession();
     void slotRefreshProxySettings();
 
@@ -398,6 +405,7 @@ private:
                      bool selectedServices, bool inServices, bool definition, bool translation, bool images);
     void startPageSearch(const QString& word, const QString& context, const QStringList& services,
                          bool selectedServices, bool inServices);
+    bool localSearchOnly();
     int sendSearch(bool offline, const QString& word, const QString& context, const QStringList& services,
                    bool selectedServices, bool inServices, bool definition, bool translation, bool images,
                    int action);
@@ -454,7 +462,7 @@ private:
     void styleTabsForGoogleTranslate();
     void styleTabsForImages();
     void setUpLookupPages();
-    void loadLookupPage(QWebView* view, const QString& name, bool withBridge);
+    void loadLookupPage(QWebView* view, const QString& name);
     void runInLookupPage(QWebView* view, const char* function, const QStringList& arguments);
 
     // Window events and tray (MainWindowTray.cpp).
@@ -508,6 +516,7 @@ private:
     ScriptBridge* bridge = nullptr;
     LookupBridge* lookupBridge = nullptr;
     std::vector<std::unique_ptr<TTSThreaded>> ttsThreads;
+    Phonon::MediaObject* soundPlayer = nullptr;
 
     // Window.
     bool loggedOut = true;
@@ -546,6 +555,7 @@ private:
     QString newAccountEmail;
     bool mustUpgradeProfile = false;
     bool contentsReplyHandled = true;
+    int loginContentsSeqNum = -1;
     bool busy = false;
     bool loginPending = false;
     WId nativeHandle = 0;

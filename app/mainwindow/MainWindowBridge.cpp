@@ -10,6 +10,9 @@
 #include <QUrl>
 #include <QWebFrame>
 
+#include <phonon/MediaObject>
+#include <phonon/MediaSource>
+
 void MainWindow::slotAddObjectToWebView()
 {
     bridge->addToFrame(ui->webView->page()->mainFrame());
@@ -40,8 +43,29 @@ void MainWindow::slotJSTTS(const QString& text)
 
 void MainWindow::slotJSPlaySound(const QString& url)
 {
-    // Sound playback arrives with the media services.
-    AppLog::instance()->system()->debug("Sound playback is not available: %1", url);
+    // Deleting the player stops its sound.
+    delete soundPlayer;
+    soundPlayer = nullptr;
+    if (!ScriptBridge::isAllowedSoundUrl(url))
+        return;
+    const Phonon::MediaSource source{ QUrl(url, QUrl::StrictMode) };
+    if (source.type() == Phonon::MediaSource::Invalid) {
+        AppLog::instance()->system()->warn("Unable to play sound: no such source: %1", url);
+        return;
+    }
+    soundPlayer = Phonon::createPlayer(Phonon::MusicCategory, source);
+    if (!soundPlayer) {
+        AppLog::instance()->system()->warn("Unable to play sound: no player for %1", url);
+        return;
+    }
+    // Without a sound device (or with a broken file) the player only reports
+    // its error; the page is not told.
+    Phonon::MediaObject* player = soundPlayer;
+    connect(player, &Phonon::MediaObject::stateChanged, this, [player, url](Phonon::State state) {
+        if (state == Phonon::ErrorState)
+            AppLog::instance()->system()->warn("Unable to play sound %1: %2", url, player->errorString());
+    });
+    soundPlayer->play();
 }
 
 void MainWindow::slotJSOpenBrowser(const QString& url)

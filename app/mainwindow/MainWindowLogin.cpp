@@ -278,7 +278,7 @@ void MainWindow::slotEndLogin(const ServerInterface::ControlData& data)
         if (ManagerOffline::instance()->isOfflineMode()) {
             ManagerOffline::instance()->getContents(language, false);
         } else if (isOnline()) {
-            ServerInterface::instance()->getContents(language, false);
+            waitForLoginContents(ServerInterface::instance()->getContents(language, false));
         } else {
             // Nothing will complete this log-in: leave the busy state so that
             // the user can try again.
@@ -370,7 +370,7 @@ void MainWindow::slotEndLoginCorporate(const ServerInterface::ControlData& data)
         if (!settings->isCorporate())
             AppLog::instance()->system()->warn("Login Corporate without Corporate Credentials!?");
         contentsReplyHandled = false;
-        ServerInterface::instance()->getContents(settings->language(), false);
+        waitForLoginContents(ServerInterface::instance()->getContents(settings->language(), false));
         return;
     }
     const bool connection = data.errCode == ServerInterface::ConnectionError;

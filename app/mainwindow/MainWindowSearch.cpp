@@ -92,7 +92,7 @@ void MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
 {
     // The connected-state query is part of the preparation.
     prepareStopwatch.start();
-    const bool offline = switchOnlineOfflineIfNecessary();
+    const bool offline = switchOnlineOfflineIfNecessary() || localSearchOnly();
 
     QString word = wordIn.trimmed();
     QString context = contextIn.trimmed();
@@ -141,6 +141,14 @@ void MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
         }
     }
     refreshSearchUi(false);
+}
+
+bool MainWindow::localSearchOnly()
+{
+    // "Search the local dictionaries only" sends searches to the engine as
+    // with no connection. Without a working local dictionary the settings
+    // no longer show the box, so a tick left from before cannot bind.
+    return Settings::instance()->offlineSearchOnly() && ManagerOffline::instance()->hasWorkingDictionaries();
 }
 
 int MainWindow::sendSearch(bool offline, const QString& word, const QString& context, const QStringList& services,

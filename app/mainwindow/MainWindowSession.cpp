@@ -41,6 +41,29 @@ void MainWindow::slotEndGetContents(const ServerInterface::ControlData& data)
     endBusy();
 }
 
+void MainWindow::waitForLoginContents(int seqNum)
+{
+    contentsReplyHandled = false;
+    loginContentsSeqNum = seqNum;
+    // Refused (cover images are still downloading): no answer will come.
+    if (seqNum == -1)
+        slotEndGetContentsAfterLogin();
+}
+
+void MainWindow::slotEndGetContentsAfterLogin()
+{
+    // A contents exchange ended. A log-in that still waits for its contents
+    // while the client no longer holds that request (neither sent again nor
+    // renewed by an automatic log-in) would stay busy for ever: it fails.
+    if (contentsReplyHandled || ServerInterface::instance()->holdsRequest(loginContentsSeqNum))
+        return;
+    AppLog::instance()->system()->warn("The log-in's contents request ended without an answer");
+    ServerInterface::ControlData failed(ServerInterface::GetContents);
+    failed.seqNum = loginContentsSeqNum;
+    failed.errCode = ServerInterface::PlatformError;
+    slotEndGetContents(failed);
+}
+
 void MainWindow::finishLogin()
 {
     if (Settings::instance()->isCorporate()) {

@@ -171,19 +171,21 @@ void MainWindow::slotSearchTabChanged(int tabIndex)
 void MainWindow::setUpLookupPages()
 {
     lookupBridge = new LookupBridge(this, this);
-    loadLookupPage(ui->webViewGoogleTranslate, QStringLiteral("googleTranslate.html"), true);
-    loadLookupPage(ui->webViewGoogleDefine, QStringLiteral("googleDefine.html"), true);
+    // The language is handed over once the page's scripts are there.
+    connect(ui->webViewGoogleTranslate, &QWebView::loadFinished, this, [this] { setUiLanguageInPages(); });
+    loadLookupPage(ui->webViewGoogleTranslate, QStringLiteral("googleTranslate.html"));
+    loadLookupPage(ui->webViewGoogleDefine, QStringLiteral("googleDefine.html"));
 
     AppLog::instance()->system()->info("Flickr Initialization");
     newPage(ui->webViewFlickrImages, true);
     ui->webViewFlickrImages->setHtml(readLookupTemplate(QStringLiteral("flickrImages.html")), resourceBase);
     addFlickrNavigationButtons();
 
-    // The image page reports nothing to the program, so it gets no object.
-    loadLookupPage(ui->webViewGoogleImages, QStringLiteral("googleImages.html"), false);
+    // The image page reports nothing, but a double-click in it searches.
+    loadLookupPage(ui->webViewGoogleImages, QStringLiteral("googleImages.html"));
 }
 
-void MainWindow::loadLookupPage(QWebView* view, const QString& name, bool withBridge)
+void MainWindow::loadLookupPage(QWebView* view, const QString& name)
 {
     newPage(view, true);
     QString page = readLookupTemplate(name);
@@ -203,10 +205,8 @@ void MainWindow::loadLookupPage(QWebView* view, const QString& name, bool withBr
                  (settings->imageLookupLibraryUrl() + QStringLiteral("?key=") + key).toHtmlEscaped());
 
     QWebFrame* frame = view->page()->mainFrame();
-    if (withBridge) {
-        connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this,
-                [this, frame] { lookupBridge->addToFrame(frame); });
-    }
+    connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this,
+            [this, frame] { lookupBridge->addToFrame(frame); });
     view->setHtml(page, resourceBase);
 }
 

@@ -262,7 +262,8 @@ void MainWindow::slotTrayIconNotLoggedMessageClicked()
 
 void MainWindow::checkRunningBrowserOnFirstExecution()
 {
-    if (!Settings::instance()->isFirstExecution() || !isBrowserRunning())
+    // Only a registration that a browser reads at its start needs its restart.
+    if (!Settings::instance()->isFirstExecution() || !takeBrowserRegistrationChange() || !isBrowserRunning())
         return;
     MessageWindow message(MessageWindow::RestartBrowser, this);
     message.raise();

@@ -292,6 +292,9 @@ public:
     // Every request made so far becomes superseded (its answer, if one
     // comes, carries error 3) and the queue is emptied unsent.
     void discardPendingRequests();
+    // Whether the request of that number still awaits its answer (on the
+    // wire, queued, to be sent again or renewed by an automatic log-in).
+    bool holdsRequest(int seqNum) const;
     // The transport, for tests that lower its limits.
     QtSoapHttpTransport& transport() { return m_transport; }
 

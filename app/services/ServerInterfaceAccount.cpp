@@ -127,7 +127,7 @@ void ServerInterface::trace(const QString&)
 
 QString ServerInterface::defaultAdsUrl()
 {
-    return buildServiceUrl(QStringLiteral("/zd2/html/desktopAds.html"));
+    return buildServiceUrl(QStringLiteral("/zd2/html/iframeOpenx.php"));
 }
 
 // --- Requests ---

@@ -121,6 +121,17 @@ void ServerInterface::discardPendingRequests()
     m_requestQueue.clear();
 }
 
+bool ServerInterface::holdsRequest(int seqNum) const
+{
+    // Every request made by a public operation keeps its record in the
+    // public list until its answer has been handed to a parser.
+    for (const PendingRequest& record : m_publicRequests) {
+        if (record.seqNum == seqNum)
+            return true;
+    }
+    return false;
+}
+
 void ServerInterface::performNextRequest()
 {
     if (m_busy || m_requestQueue.isEmpty())

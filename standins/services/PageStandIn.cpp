@@ -1,7 +1,7 @@
 #include "PageStandIn.h"
 
+#include <QHash>
 #include <QMutexLocker>
-#include <QStringList>
 
 #include "FixtureStore.h"
 #include "HttpExchange.h"
@@ -25,21 +25,19 @@ void PageStandIn::setFixtureFolder(const QString& folder)
 
 void PageStandIn::answer(const HttpRequest& request, const Behaviour&, HttpResponse& response, RecordedRequest&)
 {
-    static const QStringList pages{QStringLiteral("desktopWelcomeVideo-es-v2.html"),
-                                   QStringLiteral("desktopWelcomeVideo-en-v2.html"),
-                                   QStringLiteral("desktopAds.html")};
-    QString name = QString::fromLatin1(request.path.mid(kPagesPath.size()));
-    // The built-in advert page is a script on the real host; its fixture is
-    // the advert page.
-    if (name == QLatin1String("iframeOpenx.php"))
-        name = QStringLiteral("desktopAds.html");
+    // Page name on the host, fixture name.
+    static const QHash<QString, QString> pages{
+        {QStringLiteral("desktopWelcomeVideo-es-v2.html"), QStringLiteral("desktopWelcomeVideo-es-v2.html")},
+        {QStringLiteral("desktopWelcomeVideo-en-v2.html"), QStringLiteral("desktopWelcomeVideo-en-v2.html")},
+        {QStringLiteral("iframeOpenx.php"), QStringLiteral("iframeOpenx.html")}};
+    const QString name = pages.value(QString::fromLatin1(request.path.mid(kPagesPath.size())));
     QString folder;
     {
         QMutexLocker lock(&m_mutex);
         folder = m_fixtureFolder;
     }
     const QByteArray text =
-        pages.contains(name) ? FixtureStore::read(QStringLiteral("pages/") + name, folder) : QByteArray();
+        name.isEmpty() ? QByteArray() : FixtureStore::read(QStringLiteral("pages/") + name, folder);
     if (text.isNull()) {
         response.status = 404;
         response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain")));

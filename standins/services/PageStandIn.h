@@ -7,8 +7,9 @@
 
 // The pages of the web-service host that the main window shows in its own
 // views: GET /zd2/html/desktopWelcomeVideo-es-v2.html and -en-v2.html (the
-// welcome video) and /zd2/html/desktopAds.html (the advert page), each the
-// fixture "pages/<file name>"; 404 for any other page below /zd2/html/.
+// welcome video), each the fixture "pages/<file name>", and
+// /zd2/html/iframeOpenx.php (the advert page), the fixture
+// "pages/iframeOpenx.html"; 404 for any other page below /zd2/html/.
 // The query string of every request is kept in the server's record.
 class PageStandIn : public StandInService
 {

@@ -861,8 +861,8 @@ TEST_F(MainWindowLogin, AdvertPageHasNoBridgeAndNoAddressOverPlainHttp)
     auto* ads = find<QWebView>("webViewAds");
     // The stand-in's advert page is asked for over plain http: the query
     // names the language and leaves the user's address out.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/zd2/html/desktopAds.html").isEmpty(); }, 30000));
-    const QByteArray query = requestsTo("/zd2/html/desktopAds.html").first().query;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/zd2/html/iframeOpenx.php").isEmpty(); }, 30000));
+    const QByteArray query = requestsTo("/zd2/html/iframeOpenx.php").first().query;
     EXPECT_TRUE(query.startsWith("username=&language=")) << query.toStdString();
     EXPECT_FALSE(query.contains("lector")) << query.toStdString();
     // The page's own script finds no window object.
@@ -956,6 +956,89 @@ TEST_F(MainWindowLogin, FailedLogInMessagesLeadToTheAccountPages)
         }
         QTest::qWait(30);
     }
+}
+
+TEST_F(MainWindowLogin, LogInWhoseContentsRequestIsGoneFailsInsteadOfStayingBusy)
+{
+    MessageRecorder messages;
+    webService->setAccount(kUser, "secreto1");
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    // Contents answers take a while: the request stays on the wire.
+    Behaviour slow;
+    slow.delayMs = 1500;
+    server.setDefaultBehaviour(slow);
+    ServerInterface* client = ServerInterface::instance();
+    const struct {
+        const char* name;
+        int request;  // 0: a real contents request
+        bool loggedIn;
+    } rows[] = {
+        { "no such request", 987654, false },
+        { "refused by the client", -1, false },
+        // Still held (on the wire, or to be sent again): the log-in waits.
+        { "request still held", 0, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.types.clear();
+        window->beginBusy();
+        const int request = row.request == 0 ? client->getContents(Language::Spanish, false) : row.request;
+        ASSERT_NE(request, -1);
+        window->waitForLoginContents(request);
+        // Another contents exchange ends.
+        emit client->signalEndGetContentsAfterLogin();
+        if (row.loggedIn) {
+            EXPECT_TRUE(window->isBusy());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 30000));
+            EXPECT_TRUE(messages.types.isEmpty());
+        } else {
+            EXPECT_FALSE(window->isBusy());
+            EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorPlatform }));
+        }
+        EXPECT_EQ(window->isLoggedIn(), row.loggedIn);
+    }
+    qputenv("ZELTO_FORCE_ONLINE", "0");
+}
+
+TEST_F(MainWindowLogin, LocalDictionariesOnlyKeepsSearchesOffTheService)
+{
+    webService->setAccount(kUser, "secreto1");
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isLoggedIn(); }, 30000));
+    // The sample's dictionaries are translation dictionaries.
+    find<QPushButton>("pushButtonTranslateTab")->click();
+    auto searchCalls = [&] {
+        int count = 0;
+        for (const char* method : { "doDelaySearch", "doNotDelaySearch", "searchInServices",
+                                    "searchInSelectedServices", "searchInServicesCorporate" })
+            count += soapCalls(QString::fromLatin1(method)).size();
+        return count;
+    };
+    auto* term = find<QComboBox>("lineEditTerm");
+    auto* results = find<QWebView>("webView");
+    Settings* settings = Settings::instance();
+    const struct {
+        bool localOnly;
+        const char* word;
+        int serviceSearches;
+    } rows[] = { { true, "casa", 0 }, { false, "house", 1 }, { true, "houses", 0 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word);
+        settings->setOfflineSearchOnly(row.localOnly);
+        const int before = searchCalls();
+        term->lineEdit()->selectAll();
+        QTest::keyClicks(term->lineEdit(), QString::fromLatin1(row.word));
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window->isSearchState(MainWindow::Results) && !window->isPendingSearch()
+                   && window->history().current().word() == QString::fromLatin1(row.word);
+        }, 30000));
+        EXPECT_EQ(searchCalls(), before + row.serviceSearches);
+        EXPECT_FALSE(results->page()->mainFrame()->toPlainText().isEmpty());
+    }
+    settings->setOfflineSearchOnly(false);
+    qputenv("ZELTO_FORCE_ONLINE", "0");
 }
 
 } // namespace

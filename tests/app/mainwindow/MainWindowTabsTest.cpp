@@ -351,7 +351,8 @@ TEST_F(MainWindowTabsTest, TranslatedMarkupShowsAsTextAndHugeTextsFit)
     // The page has no way to the result pages' calls.
     EXPECT_EQ(inPage(translateView, "typeof mainWindow.slotJSOpenBrowser").toString(), "undefined");
     EXPECT_EQ(inPage(translateView, "typeof mainWindow.slotJSGoogleTranslateOk").toString(), "function");
-    EXPECT_EQ(inPage(imagesView, "typeof mainWindow").toString(), "undefined");
+    EXPECT_EQ(inPage(imagesView, "typeof mainWindow.slotJSOpenBrowser").toString(), "undefined");
+    EXPECT_EQ(inPage(imagesView, "typeof mainWindow.slotJSSearchNoDelay").toString(), "undefined");
 
     lookups->setTranslationAnswer(LookupStandIn::TranslationHuge);
     window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate")->click();
@@ -451,6 +452,70 @@ TEST_F(MainWindowTabsTest, LanguagePairStaysValid)
     window->slotPushButtonGoogleTranslateSwapClicked();
     EXPECT_EQ(source->currentIndex(), 0);
     EXPECT_EQ(target->currentData().toString(), "de");
+}
+
+TEST_F(MainWindowTabsTest, DoubleClickedWordInALookUpPageIsSearched)
+{
+    const struct {
+        const char* name;
+        QWebView* view;
+        const char* element;
+        const char* text;
+        const char* word;
+        const char* expected;
+    } rows[] = {
+        { "translation", translateView, "#translation", "un perro grande", "perro", "dog" },
+        { "definition", defineView, "#definition", "la casa blanca", "casa", "house" },
+        { "images", imagesView, "#images_content", "otro perro", "perro", "dog" },
+        // Nothing selected: no search.
+        { "blank", translateView, "#translation", "   ", "", nullptr },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int searches = countEvents("UI.Search.SubSearch.CaptureOk");
+        // The word is selected and the page gets the double-click, as the
+        // web engine does for a double-click on the word.
+        const QString script = QString(
+            "(function () {"
+            "  var e = document.querySelector('%1'); e.textContent = '%2';"
+            "  var t = e.firstChild, at = t.data.indexOf('%3');"
+            "  var s = window.getSelection(); s.removeAllRanges();"
+            "  if ('%3'.length) { var r = document.createRange(); r.setStart(t, at); r.setEnd(t, at + %4);"
+            "    s.addRange(r); }"
+            "  var ev = document.createEvent('MouseEvents');"
+            "  ev.initMouseEvent('dblclick', true, true, window, 2, 0, 0, 0, 0, false, false, false, false, 0, null);"
+            "  e.dispatchEvent(ev); return s.toString(); })()")
+            .arg(row.element, row.text, row.word).arg(QString(row.word).size());
+        EXPECT_EQ(inPage(row.view, script).toString(), QString::fromLatin1(row.word));
+        if (!row.expected) {
+            QTest::qWait(300);
+            EXPECT_EQ(countEvents("UI.Search.SubSearch.CaptureOk"), searches);
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window->isSearchState(MainWindow::Results) && !window->history().isEmpty()
+                   && window->history().current().word() == QString::fromLatin1(row.word)
+                   && view->page()->mainFrame()->toPlainText().contains(row.expected);
+        }, 30000));
+        EXPECT_EQ(countEvents("UI.Search.SubSearch.CaptureOk"), searches + 1);
+        EXPECT_EQ(term->currentText(), QString::fromLatin1(row.word));
+    }
+}
+
+TEST_F(MainWindowTabsTest, TranslationPageKnowsTheInterfaceLanguageFromTheStart)
+{
+    Settings* settings = Settings::instance();
+    const Language::LangEnum previous = static_cast<Language::LangEnum>(settings->language());
+    for (Language::LangEnum language : { Language::English, Language::Italian, Language::Spanish }) {
+        SCOPED_TRACE(languageCode(language).toStdString());
+        settings->setLanguage(language);
+        MainWindow another(nullptr);
+        auto* page = another.findChild<QWebView*>("webViewGoogleTranslate");
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return inPage(page, "document.documentElement.lang").toString() == languageCode(language);
+        }, 30000)) << inPage(page, "document.documentElement.lang").toString().toStdString();
+    }
+    settings->setLanguage(previous);
 }
 
 TEST_F(MainWindowTabsTest, DefinitionLookUpAfterAnEmptyResult)

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHash>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,14 @@
 #include <QWebFrame>
 #include <QWebView>
 
+#include <phonon/MediaObject>
+
+#include <memory>
+
+#include "HttpExchange.h"
+#include "LoopbackHttpServer.h"
+#include "StandInService.h"
+#include "core/AppLog.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "dialogs/MessageWindow.h"
@@ -31,6 +41,38 @@ QString readFixture(const QString& name)
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return QString::fromUtf8(file.readAll());
 }
+
+// A mono 16-bit PCM WAV file of a tone lasting the given time.
+QByteArray toneWav(int milliseconds)
+{
+    const int rate = 8000;
+    const int samples = rate * milliseconds / 1000;
+    QByteArray data;
+    for (int i = 0; i < samples; ++i) {
+        const qint16 value = (i / 10) % 2 ? 8000 : -8000;
+        data.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+    }
+    auto le32 = [](quint32 v) { return QByteArray(1, char(v)) + char(v >> 8) + char(v >> 16) + char(v >> 24); };
+    auto le16 = [](quint16 v) { return QByteArray(1, char(v)) + char(v >> 8); };
+    return "RIFF" + le32(36 + data.size()) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(rate)
+           + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(data.size()) + data;
+}
+
+// Sounds of a pronunciation service: GET /sounds/<name> answers the bytes
+// published under that name as a WAV file, 404 for others.
+class SoundStandIn : public StandInService
+{
+public:
+    bool handles(const HttpRequest& request) const override { return request.path.startsWith("/sounds/"); }
+    void answer(const HttpRequest& request, const Behaviour&, HttpResponse& response, RecordedRequest&) override
+    {
+        const QByteArray bytes = sounds.value(request.path.mid(8));
+        response.status = bytes.isEmpty() ? 404 : 200;
+        response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("audio/x-wav")));
+        response.body = bytes;
+    }
+    QHash<QByteArray, QByteArray> sounds;  // filled before the server starts
+};
 
 // One window per test, offline over the sample dictionary, in a private home.
 class MainWindowTest : public ::testing::Test
@@ -341,6 +383,78 @@ TEST_F(MainWindowTest, OutsidePageInTheResultsViewHasNoBridge)
         ASSERT_TRUE(loaded.wait(30000));
     }
     EXPECT_EQ(runInPage("typeof mainWindow").toString(), QString("undefined"));
+}
+
+TEST_F(MainWindowTest, EachSoundReplacesThePlayerOfTheLastOneAndDiesWithTheWindow)
+{
+    auto sounds = std::make_shared<SoundStandIn>();
+    sounds->sounds.insert("long.wav", toneWav(30000));
+    sounds->sounds.insert("short.wav", toneWav(200));
+    LoopbackHttpServer server;
+    server.addService(sounds);
+    ASSERT_TRUE(server.start());
+    const QString base = "http://" + server.hostAndPort() + "/sounds/";
+    QTemporaryDir logs;
+    if (!AppLog::instance()->isInitialized())
+        AppLog::instance()->init(logs.path());
+    auto logText = [] {
+        QFile file(AppLog::instance()->filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    // Where there is no sound device the player reports its error (logged)
+    // instead of playing; either way it was started.
+    auto started = [&](Phonon::MediaObject* player, const QString& url) {
+        return player->state() == Phonon::PlayingState || player->state() == Phonon::BufferingState
+               || (player->state() == Phonon::ErrorState && logText().contains("Unable to play sound " + url));
+    };
+
+    // A page's sound, through the page bridge of a result page.
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    ASSERT_EQ(window->currentSoundPlayer(), nullptr);
+    runInPage(QString("mainWindow.slotJSPlaySound('%1long.wav');").arg(base));
+    QPointer<Phonon::MediaObject> first = window->currentSoundPlayer();
+    ASSERT_FALSE(first.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started(first, base + "long.wav"); }, 30000)) << first->state();
+
+    // The next sound stops and deletes the player of the last one.
+    window->slotJSPlaySound(base + "short.wav");
+    EXPECT_TRUE(first.isNull());
+    QPointer<Phonon::MediaObject> second = window->currentSoundPlayer();
+    ASSERT_FALSE(second.isNull());
+    QSignalSpy finished(second.data(), &Phonon::MediaObject::finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty() || second->state() == Phonon::ErrorState; },
+                                30000)) << second->state();
+
+    // An address a page may not hand over, or a resource that is not there,
+    // stops the last sound and makes no player.
+    const struct {
+        QString url;
+        const char* logged;
+    } refused[] = {
+        { "file:///etc/passwd", nullptr },
+        { "qrc:/root/resources/no-such-sound.wav", "Unable to play sound: no such source" },
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.url.toStdString());
+        window->slotJSPlaySound(base + "long.wav");
+        QPointer<Phonon::MediaObject> playing = window->currentSoundPlayer();
+        window->slotJSPlaySound(row.url);
+        EXPECT_TRUE(playing.isNull());
+        EXPECT_EQ(window->currentSoundPlayer(), nullptr);
+        if (row.logged) {
+            EXPECT_TRUE(logText().contains(row.logged));
+        }
+    }
+
+    // The last player goes with the window.
+    window->slotJSPlaySound(base + "long.wav");
+    QPointer<Phonon::MediaObject> last = window->currentSoundPlayer();
+    ASSERT_FALSE(last.isNull());
+    delete window;
+    window = nullptr;
+    EXPECT_TRUE(last.isNull());
+    server.stop();
 }
 
 } // namespace
