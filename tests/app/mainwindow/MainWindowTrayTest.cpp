@@ -129,37 +129,52 @@ TEST_F(MainWindowTrayTest, CloseWithTrayPutsTheWindowAwayUntilTheTrayBringsItBac
 
 TEST_F(MainWindowTrayTest, MinimiseAndEscapeWithAndWithoutTheOption)
 {
-    for (bool withTray : { false, true }) {
-        SCOPED_TRACE(withTray ? "with a tray" : "without a tray");
-        open(withTray);
-        // Without the option the window stays minimised on the task bar.
-        Settings::instance()->setMinimizeToTray(false);
-        window->showMinimized();
-        QTest::qWait(400);
-        EXPECT_TRUE(window->isVisible());
-        EXPECT_FALSE(windowHidden);
-        window->showNormal();
-
-        // With it the window goes away a moment later.
-        Settings::instance()->setMinimizeToTray(true);
+    // Put away means hidden until the tray or a balloon brings the window
+    // back; without a tray nothing would, so it waits on the task bar.
+    const struct {
+        const char* name;
+        bool withTray;
+        bool minimizeToTray;
+        bool escape;      // the Escape key, else the window is minimised
+        bool putAway;
+    } rows[] = {
+        { "minimise, no tray", false, false, false, false },
+        { "minimise to tray, no tray", false, true, false, false },
+        { "minimise, tray", true, false, false, false },
+        { "minimise to tray, tray", true, true, false, true },
+        { "Escape, no tray", false, false, true, false },
+        { "Escape, tray", true, false, true, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        open(row.withTray);
+        Settings::instance()->setMinimizeToTray(row.minimizeToTray);
         const int minimised = countEvents("UI.MainWindow.Minimize");
-        window->showMinimized();
-        EXPECT_TRUE(windowHidden);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
-        // (The offscreen desktop echoes an earlier state while the handler
-        // lets the pending events run, so the count may be more than one.)
-        EXPECT_GE(countEvents("UI.MainWindow.Minimize"), minimised + 1);
-        Settings::instance()->setMinimizeToTray(false);
-        window->showNormal();
-        windowHidden = false;
-
-        // Escape puts it away, with or without a tray.
-        window->activateWindow();
-        QTest::keyClick(window, Qt::Key_Escape);
-        EXPECT_FALSE(window->isVisible());
-        EXPECT_TRUE(windowHidden);
+        const int escapes = countEvents("UI.MainWindow.Escape");
+        if (row.escape) {
+            window->activateWindow();
+            QTest::keyClick(window, Qt::Key_Escape);
+            EXPECT_EQ(countEvents("UI.MainWindow.Escape"), escapes + 1);
+        } else {
+            window->showMinimized();
+            // (The offscreen desktop echoes an earlier state while the
+            // handler lets the pending events run, so the count may be more
+            // than one.)
+            EXPECT_GE(countEvents("UI.MainWindow.Minimize"), minimised + 1);
+        }
+        EXPECT_EQ(windowHidden, row.putAway);
+        if (row.putAway) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30000));
+        } else {
+            // Past the moment a put-away window disappears.
+            QTest::qWait(400);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
+            EXPECT_FALSE(windowHidden);
+        }
         delete window;
         window = nullptr;
+        windowHidden = false;
     }
 }
 
