@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ElfExports.h"
+#include "ErrorBox.h"
 #include "InstallationId.h"
 #include "LibsFolder.h"
 #include "ProgramCopy.h"
@@ -32,6 +33,17 @@ void report(const std::string& text)
 {
     std::fprintf(stderr, "Zelto Loader: %s\n", text.c_str());
     std::fflush(stderr);
+}
+
+// A failure that ends the launcher: the message (and its detail) on standard
+// error, and the message in a box for a person started from the desktop.
+int fail(int exitCode, const std::string& message, const std::string& detail = std::string())
+{
+    report(message);
+    if (!detail.empty())
+        report(detail);
+    ErrorBox::showAndWait(message);
+    return exitCode;
 }
 
 // The launcher's own full path; false when it cannot be read or does not fit.
@@ -88,10 +100,8 @@ std::vector<Candidate> perUserFolders(const std::string& dataRoot, const std::st
 int runLoader(int argc, char** argv)
 {
     const QString root = DataFolder::localDataRoot();
-    if (root.isEmpty()) {
-        report("Unable to get AppData");
-        return kExitNoLibrary;
-    }
+    if (root.isEmpty())
+        return fail(kExitNoLibrary, "Unable to get AppData");
     const std::string dataRoot = QFile::encodeName(root).toStdString();
 
     // Read or made on every start, whatever the command line says.
@@ -102,15 +112,11 @@ int runLoader(int argc, char** argv)
         report("installation identifier: " + problem);
 
     std::string launcherPath;
-    if (!ownPath(launcherPath) || launcherPath.empty()) {
-        report("Unable to get loader directory (1)");
-        return kExitNoLibrary;
-    }
+    if (!ownPath(launcherPath) || launcherPath.empty())
+        return fail(kExitNoLibrary, "Unable to get loader directory (1)");
     const std::string::size_type slash = launcherPath.rfind('/');
-    if (slash == std::string::npos) {
-        report("Unable to get loader directory (2)");
-        return kExitNoLibrary;
-    }
+    if (slash == std::string::npos)
+        return fail(kExitNoLibrary, "Unable to get loader directory (2)");
     const std::string installedFolder = launcherPath.substr(0, slash) + "/libs";
 
     std::vector<Candidate> candidates;
@@ -124,11 +130,9 @@ int runLoader(int argc, char** argv)
         const std::string& folder = candidates[i].folder;
         const std::string path = folder + "/" + library;
         if (::chdir(folder.c_str()) != 0) {
-            if (last) {
-                report("Unable to find " + library + ", please reinstall the application");
-                report(folder + ": " + std::strerror(errno));
-                return kExitNoLibrary;
-            }
+            if (last)
+                return fail(kExitNoLibrary, "Unable to find " + library + ", please reinstall the application",
+                            folder + ": " + std::strerror(errno));
             report("skipping " + folder + ": " + std::strerror(errno));
             continue;
         }
@@ -138,13 +142,12 @@ int runLoader(int argc, char** argv)
             const ElfExports::Result result = ElfExports::findFunction(path, kApplicationEntry, reason);
             if (result != ElfExports::Exported) {
                 const bool noEntry = result == ElfExports::NotExported;
-                if (last) {
-                    report(noEntry ? "Unable to find entry point for " + library
-                                         + ", please reinstall the application"
-                                   : "Unable to find " + library + ", please reinstall the application");
-                    report(path + ": " + reason);
-                    return noEntry ? kExitNoEntry : kExitNoLibrary;
-                }
+                if (last)
+                    return fail(noEntry ? kExitNoEntry : kExitNoLibrary,
+                                noEntry ? "Unable to find entry point for " + library
+                                              + ", please reinstall the application"
+                                        : "Unable to find " + library + ", please reinstall the application",
+                                path + ": " + reason);
                 report("skipping " + folder + ": " + library + ": " + reason);
                 continue;
             }
@@ -153,11 +156,9 @@ int runLoader(int argc, char** argv)
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* detail = ::dlerror();
-            if (last) {
-                report("Unable to find " + library + ", please reinstall the application");
-                report(detail ? detail : path);
-                return kExitNoLibrary;
-            }
+            if (last)
+                return fail(kExitNoLibrary, "Unable to find " + library + ", please reinstall the application",
+                            detail ? detail : path);
             report(std::string("skipping ") + folder + ": " + (detail ? detail : path));
             continue;
         }
@@ -165,10 +166,9 @@ int runLoader(int argc, char** argv)
         auto entry = reinterpret_cast<Entry>(::dlsym(handle, kApplicationEntry));
         if (!entry) {
             ::dlclose(handle);
-            if (last) {
-                report("Unable to find entry point for " + library + ", please reinstall the application");
-                return kExitNoEntry;
-            }
+            if (last)
+                return fail(kExitNoEntry, "Unable to find entry point for " + library
+                                              + ", please reinstall the application");
             report("skipping " + folder + ": " + library + " has no " + kApplicationEntry);
             continue;
         }

@@ -8,5 +8,6 @@
 //
 // Returns the process's exit code: 0 once main has returned, 255 when no
 // libzelto.so could be loaded, 254 when it has no main. Errors are written to
-// standard error; the launcher keeps no log.
+// standard error and, where a display can show it, in a box; the launcher
+// keeps no log.
 int runLoader(int argc, char** argv);

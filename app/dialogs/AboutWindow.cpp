@@ -78,6 +78,12 @@ void AboutWindow::refreshUpdaterState(bool startIfIdle)
     UpdaterAccess* updater = UpdaterAccess::instance();
     if (!updater->exists())
         return;
+    if (updater->isOff()) {
+        // Nothing was checked: "up to date" would be a guess.
+        ui->labelActualizacionNotFound->setText(tr("No se ha podido comprobar si hay actualizaciones."));
+        showUpdaterPanel(5);
+        return;
+    }
 
     switch (updater->state()) {
     case Sleeping:

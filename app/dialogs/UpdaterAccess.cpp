@@ -15,6 +15,7 @@ public:
     int filesDone() override { return Updater::instance()->filesDone(); }
     int filesTotal() override { return Updater::instance()->filesTotal(); }
     bool isUpdateReady() override { return Updater::instance()->isUpdateReady(); }
+    bool isOff() override { return Updater::instance()->isOff(); }
     void wakeUp() override { Updater::instance()->wakeUp(); }
     void startCheck() override { Updater::instance()->start(QThread::InheritPriority); }
 };

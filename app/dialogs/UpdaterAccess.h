@@ -18,6 +18,9 @@ public:
     virtual int filesDone() = 0;
     virtual int filesTotal() = 0;
     virtual bool isUpdateReady() = 0;
+    // True when this installation is never updated (no installation folder
+    // to put a new version in): no check is ever made.
+    virtual bool isOff() { return false; }
     // Ends the random wait after start-up.
     virtual void wakeUp() = 0;
     // Runs the updater's thread again (a new check), with its inherited

@@ -578,8 +578,9 @@ void MainWindow::showLoggedInUi()
     QLineEdit* emailField = loginEmailField();
     QLineEdit* passwordField = loginPasswordField();
     QCheckBox* autoLoginBox = autoLoginCheckBox();
-    const QString email = emailField ? emailField->text().trimmed() : QString();
-    const QString password = passwordField ? passwordField->text().trimmed() : QString();
+    // A field's error message is never kept as its value.
+    const QString email = emailField ? fieldValue(LoginEmailMark).trimmed() : QString();
+    const QString password = passwordField ? fieldValue(LoginPasswordMark).trimmed() : QString();
     if (!emailField || !passwordField || !autoLoginBox) {
         // Without the log-in form there is nothing the user chose: the stored
         // automatic log-in stays as it is.

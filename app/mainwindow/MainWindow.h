@@ -94,6 +94,8 @@ public:
     void updatePasswordFieldVisibility(const QString& user);
     void beginBusy();
     void endBusy();
+    // The log-in page's own heading, shown again when a log-in ends.
+    void showLoginHeader();
     bool isBusy() const { return busy; }
     void loadAdsPage();
 
@@ -108,6 +110,10 @@ public:
     void showFieldError(MarkField field, int messageIndex);
     void removeFieldMark(MarkField field);
     bool isFieldMarked(MarkField field) const { return marks[field].marked; }
+    // What the user typed: empty while the field shows its mark.
+    QString fieldValue(MarkField field) const;
+    // Puts a value into the field, removing its mark first.
+    void setFieldValue(MarkField field, const QString& text);
     int fieldMarkIndex(MarkField field) const { return marks[field].messageIndex; }
     void retranslateFieldMarks();
 
@@ -137,8 +143,9 @@ public:
     // The profile's service identifiers as the update-settings page chooses them.
     QStringList upgradeServiceIds() const;
 
-    // Search road (MainWindowSearch.cpp).
-    void startUserSearch(const QString& word, const QString& context, int action, const QStringList& services,
+    // Search road (MainWindowSearch.cpp). False when the search was not
+    // started (an empty word, or one refused while another runs).
+    bool startUserSearch(const QString& word, const QString& context, int action, const QStringList& services,
                          bool selectedServices, bool inServices, bool definition, bool translation, bool images);
     void refreshSearchUi(bool putWordInSearchBox);
     void setLookupTerm(const QString& word, const QString& text);
@@ -401,9 +408,9 @@ private:
     class QCheckBox* autoLoginCheckBox() const;
 
     // Search road (MainWindowSearch.cpp).
-    void startSearch(const QString& word, const QString& context, int action, const QStringList& services,
+    bool startSearch(const QString& word, const QString& context, int action, const QStringList& services,
                      bool selectedServices, bool inServices, bool definition, bool translation, bool images);
-    void startPageSearch(const QString& word, const QString& context, const QStringList& services,
+    bool startPageSearch(const QString& word, const QString& context, const QStringList& services,
                          bool selectedServices, bool inServices);
     bool localSearchOnly();
     int sendSearch(bool offline, const QString& word, const QString& context, const QStringList& services,

@@ -38,26 +38,23 @@ void MainWindow::slotLoginGoToCreateAccount()
 {
     queueEvent("UI.Login.CreateAccount");
     slotClearCreateAccountS1();
-    ui->lineEditCreateAccountS1Email->setText(ui->lineEditLoginEmail->text().trimmed());
-    // An error message copied as text goes with its mark.
-    if (isFieldMarked(CreateAccountEmailMark) || isFieldMarked(LoginEmailMark)) {
-        removeFieldMark(CreateAccountEmailMark);
+    // An error message is never copied as text; its mark goes.
+    setFieldValue(CreateAccountEmailMark, fieldValue(LoginEmailMark).trimmed());
+    if (isFieldMarked(LoginEmailMark))
         removeFieldMark(LoginEmailMark);
-    }
     ui->stackedWidget->setCurrentIndex(2);
 }
 
 void MainWindow::slotCreateAccountS1GoToLogin()
 {
-    const QString remembered = ui->lineEditLoginEmail->text();
-    ui->lineEditLoginEmail->setText(ui->lineEditCreateAccountS1Email->text().trimmed());
-    if (isFieldMarked(CreateAccountEmailMark) || isFieldMarked(LoginEmailMark)) {
-        const bool userExists = fieldMarkIndex(CreateAccountEmailMark) == 39;
+    // Values only: a mark's message is never copied as text.
+    const QString remembered = fieldValue(LoginEmailMark);
+    const QString typed = fieldValue(CreateAccountEmailMark).trimmed();
+    const bool marked = isFieldMarked(CreateAccountEmailMark) || isFieldMarked(LoginEmailMark);
+    const bool userExists = fieldMarkIndex(CreateAccountEmailMark) == 39;
+    if (isFieldMarked(CreateAccountEmailMark))
         removeFieldMark(CreateAccountEmailMark);
-        removeFieldMark(LoginEmailMark);
-        if (userExists)
-            ui->lineEditLoginEmail->setText(remembered);
-    }
+    setFieldValue(LoginEmailMark, !marked ? typed : userExists ? remembered : QString());
     Settings::instance()->setHasUserAnsweredAccount(true);
     Settings::instance()->save();
     queueEvent("UI.CreateAccount.Login");
@@ -66,7 +63,7 @@ void MainWindow::slotCreateAccountS1GoToLogin()
 
 void MainWindow::slotCreateAccountS1NextStep()
 {
-    startCreateAccount(ui->lineEditCreateAccountS1Email->text().trimmed(),
+    startCreateAccount(fieldValue(CreateAccountEmailMark).trimmed(),
                        Settings::instance()->defaultAccountPassword(),
                        ui->checkBoxCreateAccountS1ReceiveInfo->checkState() == Qt::Checked);
 }
@@ -98,7 +95,7 @@ void MainWindow::startCreateAccount(const QString& email, const QString& passwor
     settings->setPassword(settings->defaultAccountPassword());
     settings->save();
     fillLoginForm();
-    ui->lineEditLoginEmail->setText(email);
+    setFieldValue(LoginEmailMark, email);
 }
 
 void MainWindow::slotEndCreateAccount(const ServerInterface::ControlData& data)
@@ -157,14 +154,14 @@ void MainWindow::slotGoToCreateAccount()
 void MainWindow::slotLoginGoToRememberPassword()
 {
     queueEvent("UI.Login.RememberPassword");
-    ui->lineEditRememberPasswordEmail->setText(ui->lineEditLoginEmail->text().trimmed());
+    setFieldValue(RememberPasswordEmailMark, fieldValue(LoginEmailMark).trimmed());
     ui->stackedWidget->setCurrentIndex(3);
 }
 
 void MainWindow::slotInvalidLoginGoToRememberPassword()
 {
     queueEvent("UI.InvalidLogin.RememberPassword");
-    ui->lineEditRememberPasswordEmail->setText(ui->lineEditLoginEmail->text().trimmed());
+    setFieldValue(RememberPasswordEmailMark, fieldValue(LoginEmailMark).trimmed());
     ui->stackedWidget->setCurrentIndex(3);
 }
 
@@ -190,7 +187,7 @@ void MainWindow::slotRememberPasswordGoToCreateAccount()
 
 void MainWindow::slotRememberPasswordSend()
 {
-    const QString email = ui->lineEditRememberPasswordEmail->text().trimmed();
+    const QString email = fieldValue(RememberPasswordEmailMark).trimmed();
     if (email.isEmpty() || !isValidEmail(email)) {
         showRememberPasswordEmailError(email.isEmpty() ? 3 : 46);
         queueEvent("UI.RememberPassword.InvalidInput");
@@ -207,8 +204,8 @@ void MainWindow::slotEndSendPassword(const ServerInterface::ControlData& data)
     case ServerInterface::NoError:
         queueEvent("Server.RememberPassword.Ok");
         execMessageWindow(globalText(52), globalText(7), this);
-        ui->lineEditLoginEmail->setText(ui->lineEditRememberPasswordEmail->text().trimmed());
-        ui->lineEditLoginPassword->clear();
+        setFieldValue(LoginEmailMark, fieldValue(RememberPasswordEmailMark).trimmed());
+        setFieldValue(LoginPasswordMark, QString());
         slotGoToLogin();
         // The page is enabled again before the field can take the focus.
         endBusy();
@@ -258,8 +255,8 @@ void MainWindow::slotPushButtonNonActivatedAccountBackClicked()
 
 void MainWindow::slotPushButtonNonActivatedAccountSendAgainClicked()
 {
-    const QString email = ui->lineEditNonActivatedAccountEmail->text().trimmed();
-    const QString password = ui->lineEditLoginPassword->text().trimmed();
+    const QString email = fieldValue(NonActivatedEmailMark).trimmed();
+    const QString password = fieldValue(LoginPasswordMark).trimmed();
     bool invalid = false;
     if (email.isEmpty()) {
         showNonActivatedEmailError(3);
@@ -318,7 +315,7 @@ void MainWindow::accountCreatedGoToLogin()
 {
     execMessageWindow(globalText(4), globalText(6), this);
     slotClearPassword();
-    ui->lineEditLoginEmail->setText(ui->lineEditCreateAccountS1Email->text().trimmed());
+    setFieldValue(LoginEmailMark, fieldValue(CreateAccountEmailMark).trimmed());
     ui->lineEditLoginPassword->setFocus();
     slotClearCreateAccountS1();
     slotGoToLogin();

@@ -59,6 +59,20 @@ void MainWindow::removeFieldMark(MarkField field)
     marks[field].marked = false;
 }
 
+QString MainWindow::fieldValue(MarkField field) const
+{
+    return marks[field].marked ? QString() : markField(field)->text();
+}
+
+void MainWindow::setFieldValue(MarkField field, const QString& text)
+{
+    // A value written over a mark would show in the error look, a password
+    // in clear.
+    if (marks[field].marked)
+        removeFieldMark(field);
+    markField(field)->setText(text);
+}
+
 void MainWindow::retranslateFieldMarks()
 {
     for (int i = 0; i < MarkFieldCount; ++i) {

@@ -79,9 +79,20 @@ void MainWindow::endBusy()
     updatePasswordFieldVisibility(ui->lineEditLoginEmail->text());
 }
 
+void MainWindow::showLoginHeader()
+{
+    ui->labelLoginHeader->setText(
+        QCoreApplication::translate("MainWindowClass", "Inicia sesión en <b>Zelto Desktop</b>"));
+}
+
 void MainWindow::slotBeginLogin()
 {
-    doLogin(ui->lineEditLoginEmail->text().trimmed(), ui->lineEditLoginPassword->text().trimmed());
+    // A marked field holds its error message, not what the user typed. A
+    // marked password is not an empty one (which stands for the default
+    // password): it is still to be answered, so the page stays as it is.
+    if (isFieldMarked(LoginPasswordMark))
+        return;
+    doLogin(fieldValue(LoginEmailMark).trimmed(), fieldValue(LoginPasswordMark).trimmed());
 }
 
 void MainWindow::doLogin(const QString& user, const QString& password)
@@ -143,6 +154,7 @@ void MainWindow::performLogin(const QString& user, const QString& password, cons
     if (seqNum == -1) {
         // Refused while another log-in runs: no answer will end this one.
         loginPending = false;
+        showLoginHeader();
         endBusy();
     }
 }
@@ -157,8 +169,8 @@ void MainWindow::autoLogin(bool isRetry)
     beginBusy();
     queueEvent("UI.Login.AutoLogin");
     ui->labelLoginHeader->setText(QCoreApplication::translate("MainWindowClass", "<b>Zelto</b> se está iniciando..."));
-    ui->lineEditLoginEmail->setText(user);
-    ui->lineEditLoginPassword->setText(password);
+    setFieldValue(LoginEmailMark, user);
+    setFieldValue(LoginPasswordMark, password);
     performLogin(user, password, settings->searchPreferences(), settings->campaignId());
 }
 
@@ -201,10 +213,10 @@ void MainWindow::updatePasswordFieldVisibility(const QString& user)
     const bool rowShown = !ui->labelLoginPassword->isHidden();
     if (passwordLess && rowShown) {
         setPasswordRowVisible(false);
-        ui->lineEditLoginPassword->setText(defaultPassword());
+        setFieldValue(LoginPasswordMark, defaultPassword());
     } else if (!passwordLess && !rowShown) {
         setPasswordRowVisible(true);
-        ui->lineEditLoginPassword->clear();
+        setFieldValue(LoginPasswordMark, QString());
     }
 }
 
@@ -221,8 +233,8 @@ void MainWindow::fillLoginForm()
         setPasswordRowVisible(false);
     }
     ui->checkBoxLoginAutoLogin->setChecked(settings->autoLogin());
-    ui->lineEditLoginEmail->setText(user);
-    ui->lineEditLoginPassword->setText(password);
+    setFieldValue(LoginEmailMark, user);
+    setFieldValue(LoginPasswordMark, password);
 }
 
 int MainWindow::runAnswerMessage(int type)
@@ -248,20 +260,20 @@ void MainWindow::slotEndLogin(const ServerInterface::ControlData& data)
     Settings* settings = Settings::instance();
 
     if (data.errCode == ServerInterface::NoError) {
-        if (ui->lineEditLoginPassword->text().isEmpty()) {
+        if (fieldValue(LoginPasswordMark).isEmpty()) {
             AppLog::instance()->system()->warn("Logged with a void password...");
-            ui->lineEditLoginPassword->setText(defaultPassword());
+            setFieldValue(LoginPasswordMark, defaultPassword());
         }
-        if (ui->lineEditLoginPassword->text() == defaultPassword()) {
+        if (fieldValue(LoginPasswordMark) == defaultPassword()) {
             AppLog::instance()->system()->info("User without password logged, saving as no password user.");
-            settings->setNoPasswordLoginUsername(ui->lineEditLoginEmail->text());
+            settings->setNoPasswordLoginUsername(fieldValue(LoginEmailMark));
             settings->setHidePasswordLoginNoPassword(true);
         } else {
             AppLog::instance()->system()->info("User with password logged, removing no password user saved.");
             settings->setNoPasswordLoginUsername(QString());
             settings->setHidePasswordLoginNoPassword(false);
         }
-        Analytics::instance()->setUser(ui->lineEditLoginEmail->text().trimmed());
+        Analytics::instance()->setUser(fieldValue(LoginEmailMark).trimmed());
         queueLoginEvents("Server.Login.Ok", "Global.AutoLogin.Ok", automatic);
         if (!newAccountEmail.isEmpty() && newAccountEmail == lastLoginUser) {
             newAccountEmail.clear();
@@ -285,6 +297,7 @@ void MainWindow::slotEndLogin(const ServerInterface::ControlData& data)
             AppLog::instance()->system()->warn("Fake offline login, contents are missing");
             contentsReplyHandled = true;
             ServerInterface::instance()->setLoginInProcess(false);
+            showLoginHeader();
             endBusy();
         }
         return;
@@ -298,12 +311,12 @@ void MainWindow::slotEndLogin(const ServerInterface::ControlData& data)
                          "Global.AutoLogin.ErrorBecauseUserStillNotActivated", automatic);
         if (visible) {
             ui->stackedWidget->setCurrentIndex(8);
-            ui->lineEditNonActivatedAccountEmail->setText(ui->lineEditLoginEmail->text().trimmed());
+            setFieldValue(NonActivatedEmailMark, fieldValue(LoginEmailMark).trimmed());
         }
         break;
     case 301: {
         queueLoginEvents("Server.Login.Invalid", "Global.AutoLogin.Invalid", automatic);
-        const QString typed = ui->lineEditLoginPassword->text();
+        const QString typed = fieldValue(LoginPasswordMark);
         if (typed.isEmpty() || typed == defaultPassword()) {
             AppLog::instance()->system()->warn(
                 "Invalid user error received trying to login a user with default password, removing default password.");
@@ -311,7 +324,7 @@ void MainWindow::slotEndLogin(const ServerInterface::ControlData& data)
             settings->setHidePasswordLoginNoPassword(false);
             settings->setPassword(QString());
             settings->save();
-            ui->lineEditLoginPassword->clear();
+            setFieldValue(LoginPasswordMark, QString());
         }
         if (visible) {
             const int result = runAnswerMessage(MessageWindow::ErrorInitSession);
@@ -355,6 +368,8 @@ void MainWindow::slotEndLogin(const ServerInterface::ControlData& data)
         runAnswerMessage(type);
     if (!visible && hasValidAutoLoginCredentials() && retryAutoLoginMaxRetries != 0)
         autoLoginRetryTimer->start(TestingSettings::instance()->retryAutoLoginSeconds() * 1000);
+    // The attempt is over: the page is as it was before it.
+    showLoginHeader();
     endBusy();
 }
 
@@ -379,6 +394,7 @@ void MainWindow::slotEndLoginCorporate(const ServerInterface::ControlData& data)
         runAnswerMessage(connection ? MessageWindow::ErrorConnexion : MessageWindow::ErrorInitSessionCorporate);
     else if (hasValidAutoLoginCredentials() && retryAutoLoginMaxRetries != 0)
         autoLoginRetryTimer->start(TestingSettings::instance()->retryAutoLoginSeconds() * 1000);
+    showLoginHeader();
     endBusy();
 }
 
@@ -408,4 +424,4 @@ void MainWindow::loadAdsPage()
 
 void MainWindow::slotGoToLogin() { ui->stackedWidget->setCurrentIndex(1); }
 
-void MainWindow::slotClearPassword() { ui->lineEditLoginPassword->clear(); }
+void MainWindow::slotClearPassword() { setFieldValue(LoginPasswordMark, QString()); }

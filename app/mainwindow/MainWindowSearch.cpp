@@ -71,23 +71,23 @@ QString MainWindow::displayText(const QString& word, const QString& context)
     return text;
 }
 
-void MainWindow::startUserSearch(const QString& word, const QString& context, int action, const QStringList& services,
+bool MainWindow::startUserSearch(const QString& word, const QString& context, int action, const QStringList& services,
                                  bool selectedServices, bool inServices, bool definition, bool translation, bool images)
 {
     searchFromPage = false;
-    startSearch(word, context, action, services, selectedServices, inServices, definition, translation, images);
+    return startSearch(word, context, action, services, selectedServices, inServices, definition, translation, images);
 }
 
-void MainWindow::startPageSearch(const QString& word, const QString& context, const QStringList& services,
+bool MainWindow::startPageSearch(const QString& word, const QString& context, const QStringList& services,
                                  bool selectedServices, bool inServices)
 {
     bool definition, translation, images;
     groupFlags(definition, translation, images);
     searchFromPage = true;
-    startSearch(word, context, 1, services, selectedServices, inServices, definition, translation, images);
+    return startSearch(word, context, 1, services, selectedServices, inServices, definition, translation, images);
 }
 
-void MainWindow::startSearch(const QString& wordIn, const QString& contextIn, int action, const QStringList& services,
+bool MainWindow::startSearch(const QString& wordIn, const QString& contextIn, int action, const QStringList& services,
                              bool selectedServices, bool inServices, bool definition, bool translation, bool images)
 {
     // The connected-state query is part of the preparation.
@@ -100,7 +100,18 @@ void MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
     escapeControlCharacters(word);
     escapeControlCharacters(context);
     if (word.isEmpty())
-        return;
+        return false;
+
+    // Asked before anything is changed: the offline engine refuses a second
+    // search while one runs, and a refused search leaves the running one's
+    // word, context and search box as they are, so that its reply is filed
+    // under its own word. Neither back-end answers before the call returns.
+    const int seqNum = sendSearch(offline, word, context, services, selectedServices, inServices, definition,
+                                  translation, images, action);
+    if (seqNum == -1) {
+        AppLog::instance()->system()->warn("Search refused while another one runs");
+        return false;
+    }
 
     lastSearchWord = word;
     lastSearchContext = context;
@@ -108,16 +119,6 @@ void MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
     ui->lineEditTerm->setEditText(word);
     if (ui->lineEditTerm->lineEdit())
         ui->lineEditTerm->lineEdit()->selectAll();
-
-    const int seqNum = sendSearch(offline, word, context, services, selectedServices, inServices, definition,
-                                  translation, images, action);
-    if (seqNum == -1) {
-        // The offline engine runs one search at a time. The window keeps what
-        // it shows and awaits (a running search's reply still counts) instead
-        // of waiting for a reply that will never come.
-        AppLog::instance()->system()->warn("Search refused while another one runs");
-        return;
-    }
 
     stateBeforeSearch = searchState;
     pendingSeqNum = seqNum;
@@ -141,6 +142,7 @@ void MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
         }
     }
     refreshSearchUi(false);
+    return true;
 }
 
 bool MainWindow::localSearchOnly()
@@ -264,15 +266,17 @@ void MainWindow::slotJSCaptureText(const QString& word, const QString& context, 
         queueEvent("UI.Search.SubSearch.CaptureNotOk");
         return;
     }
-    int index = ui->lineEditTerm->findText(word, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0) {
-        ui->lineEditTerm->insertItem(0, word);
-        index = 0;
-    }
-    ui->lineEditTerm->setCurrentIndex(index);
     searchSource = 1;
     responseTimer.restart();
-    startPageSearch(word, context, defaultServices(), false, false);
+    // The word joins the search box's list only once its search runs.
+    if (startPageSearch(word, context, defaultServices(), false, false)) {
+        int index = ui->lineEditTerm->findText(word, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index < 0) {
+            ui->lineEditTerm->insertItem(0, word);
+            index = 0;
+        }
+        ui->lineEditTerm->setCurrentIndex(index);
+    }
     queueEvent("UI.Search.SubSearch.CaptureOk");
     queueEvent("Global.Search");
 }

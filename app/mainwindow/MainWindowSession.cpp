@@ -38,6 +38,7 @@ void MainWindow::slotEndGetContents(const ServerInterface::ControlData& data)
     }
     // The log-in did not complete: the user may start another one.
     ServerInterface::instance()->setLoginInProcess(false);
+    showLoginHeader();
     endBusy();
 }
 
@@ -70,8 +71,7 @@ void MainWindow::finishLogin()
         ui->stackedWidget->setCurrentWidget(ui->searchTerm);
         showLoggedInUi();
     } else {
-        ui->labelLoginHeader->setText(
-            QCoreApplication::translate("MainWindowClass", "Inicia sesión en <b>Zelto Desktop</b>"));
+        showLoginHeader();
         setPasswordRowVisible(true);
         if (mustUpgradeProfile) {
             fillUpdateSettingsCombos();
@@ -118,6 +118,9 @@ void MainWindow::showLoginFields()
 
 void MainWindow::showLoggedOutUi()
 {
+    // The menu that offered the log-out does not stay over the log-in page.
+    if (mainMenuPopup && mainMenuPopup->isVisible())
+        hideMainMenu();
     setLoggedOut(true);
     ui->pushButtonMainMenu->hide();
     ui->pushButtonMainMenuPressed->hide();
@@ -143,8 +146,10 @@ void MainWindow::showLoggedOutUi()
     }
     refreshMenuState(LoggedOut);
 
-    if (isMaximized())
-        showNormal();
+    // The frame's own restore, so that the maximise button shows its
+    // maximise picture again.
+    if (isShapedMaximized() || isMaximized())
+        showSPNormal();
     maximizeButton->hide();
     minimizeButton->hide();
     resizeAllowed = false;
@@ -165,6 +170,10 @@ void MainWindow::showLoggedOutUi()
     enableResizeHandles(false);
 
     fillLoginForm();
+    // Whoever comes to the page next types a password; a password-less
+    // account keeps the default one in its hidden row.
+    if (!ui->labelLoginPassword->isHidden())
+        setFieldValue(LoginPasswordMark, QString());
     slotGoToLogin();
     Settings::instance()->save();
 }

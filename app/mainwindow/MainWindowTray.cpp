@@ -57,9 +57,15 @@ bool MainWindow::event(QEvent* event)
         // Only a key no child widget took reaches the window itself.
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             queueEvent("UI.MainWindow.Escape");
-            hide();
-            windowHidden = true;
-            notLoggedInBalloonRule();
+            if (trayIcon) {
+                hide();
+                windowHidden = true;
+                notLoggedInBalloonRule();
+            } else {
+                // Nothing would bring a hidden window back: it waits on the
+                // task bar instead.
+                showMinimized();
+            }
         }
         break;
     case QEvent::WindowStateChange:
@@ -68,7 +74,8 @@ bool MainWindow::event(QEvent* event)
             break;
         if (windowState() & Qt::WindowMinimized) {
             queueEvent("UI.MainWindow.Minimize");
-            if (Settings::instance()->minimizeToTray()) {
+            // Without a tray the window stays on the task bar.
+            if (Settings::instance()->minimizeToTray() && trayIcon) {
                 QCoreApplication::processEvents();
                 QTimer::singleShot(250, this, &QWidget::hide);
                 event->ignore();

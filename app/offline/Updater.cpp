@@ -62,6 +62,12 @@ int Updater::state() const
     return m_state;
 }
 
+bool Updater::isOff() const
+{
+    // Written by configure() before the thread starts, read-only after.
+    return m_appDataDir.isEmpty();
+}
+
 bool Updater::isUpdateReady() const
 {
     QMutexLocker lock(&m_stateMutex);

@@ -47,6 +47,9 @@ public:
     bool isUpdateReady() const;
     int filesDone() const;
     int filesTotal() const;
+    // No installation folder was configured: the updates are off and no run
+    // ever asks the update server.
+    bool isOff() const;
 
     // --- Wake-ups and mode (GUI thread) ---
     void wakeUp();

@@ -4,9 +4,9 @@
 #include <QMap>
 #include <QString>
 
-// The cover cache: cover address to image, for the whole run, kept also as
-// PNG files in the data folder ("covers"), so that a later run does not
-// download them again. Nothing is ever removed.
+// The cover cache: cover address to image, for the life of the process and
+// in memory only, so that a cover changed under its address is fetched
+// again by the next run. Nothing is ever removed.
 class ContentImages
 {
 public:
@@ -15,13 +15,8 @@ public:
     ContentImages();
     virtual ~ContentImages();
 
-    // The folder of the cover files; the data folder's "covers" unless set.
-    // An empty folder keeps the cache in memory only.
-    void setFolder(const QString& folder);
-    QString folder() const { return m_folder; }
-
-    // An image is stored under the address (in memory or in the folder).
-    bool contains(const QString& url);
+    // An image is stored under the address.
+    bool contains(const QString& url) const;
     // Stores the image, replacing one stored under the address.
     void insert(const QString& url, const QImage& image);
     // The stored image. When none is stored a null image is stored under
@@ -29,8 +24,5 @@ public:
     QImage image(const QString& url);
 
 private:
-    QString filePath(const QString& url) const;
-
     QMap<QString, QImage> m_images;
-    QString m_folder;
 };

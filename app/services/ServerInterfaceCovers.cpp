@@ -10,7 +10,6 @@
 #include "core/AppLog.h"
 #include "core/TestingSettings.h"
 #include "services/ContentImages.h"
-#include "services/ProxyManager.h"
 
 // Cover images: downloaded at most three at a time with one retry, kept in
 // the cover cache, and announced when the whole batch has arrived or has
@@ -71,7 +70,9 @@ void ServerInterface::requestContentImages(const Contents& contents)
 
 void ServerInterface::startCoverDownloads(const QStringList& urls)
 {
-    ProxyManager::applyToNetworkManager(m_coverManager);
+    // The cover manager has no proxy of its own: covers go through the
+    // application proxy as it was last decided, and an answer handler never
+    // fetches or runs a proxy script.
     // Only the new addresses: the others are on their way already.
     const int batch = m_coverBatch;
     for (const QString& url : urls) {

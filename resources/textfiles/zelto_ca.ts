@@ -381,6 +381,10 @@ Per utilitzar Zelto a Orvantis Aula has de crear-te un compte nou de Zelto Deskt
         <source>Cerrar</source>
         <translation>Tanca</translation>
     </message>
+    <message>
+        <source>No se ha podido comprobar si hay actualizaciones.</source>
+        <translation>No s&apos;ha pogut comprovar si hi ha actualitzacions.</translation>
+    </message>
 </context>
 <context>
     <name>TermsConditionsWindow</name>

@@ -381,6 +381,10 @@ To use Zelto in Orvantis Aula you must create a new Zelto Desktop account.</tran
         <source>Cerrar</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>No se ha podido comprobar si hay actualizaciones.</source>
+        <translation>Could not check for updates.</translation>
+    </message>
 </context>
 <context>
     <name>TermsConditionsWindow</name>

@@ -381,6 +381,10 @@ Per usare Zelto in Orvantis Aula devi crearti un nuovo account di Zelto Desktop.
         <source>Cerrar</source>
         <translation>Chiudi</translation>
     </message>
+    <message>
+        <source>No se ha podido comprobar si hay actualizaciones.</source>
+        <translation>Impossibile verificare se ci sono aggiornamenti.</translation>
+    </message>
 </context>
 <context>
     <name>TermsConditionsWindow</name>

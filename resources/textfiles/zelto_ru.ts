@@ -381,6 +381,10 @@ Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop
         <source>Cerrar</source>
         <translation>Закрыть</translation>
     </message>
+    <message>
+        <source>No se ha podido comprobar si hay actualizaciones.</source>
+        <translation>Не удалось проверить наличие обновлений.</translation>
+    </message>
 </context>
 <context>
     <name>TermsConditionsWindow</name>

@@ -25,6 +25,7 @@ public:
     int filesDone() override { return done; }
     int filesTotal() override { return total; }
     bool isUpdateReady() override { return ready; }
+    bool isOff() override { return off; }
     void wakeUp() override { ++wakeUps; }
     void startCheck() override { ++checksStarted; }
 
@@ -34,6 +35,7 @@ public:
     int done = 0;
     int total = 0;
     bool ready = false;
+    bool off = false;
     int wakeUps = 0;
     int checksStarted = 0;
 };
@@ -181,6 +183,30 @@ TEST_F(AboutWindowTest, TextsOfTheStates)
     about.updateState();
     EXPECT_EQ(about.findChild<QLabel*>("labelVersionActualizadoOnRestart")->text(),
               QString("La actualización a la versión %1 <b>9</b> finalizará cuando reinicies Zelto."));
+}
+
+// With the updates off (no installation folder) the updater's thread ends
+// "up to date" without asking anything: the dialog says it could not check,
+// whatever the state, and starts nothing.
+TEST_F(AboutWindowTest, WithTheUpdatesOffItSaysItCouldNotCheck)
+{
+    updater.off = true;
+    updater.ready = true;
+    for (int state : { 0, 1, 3, 5 }) {
+        SCOPED_TRACE(state);
+        updater.currentState = state;
+        CountingAboutWindow about;
+        for (int tick = 0; tick < 2; ++tick) {
+            EXPECT_EQ(about.updaterPanel(), 5);
+            EXPECT_EQ(visibleUpdaterLabels(about), QStringList({ "labelActualizacionNotFound" }));
+            EXPECT_EQ(about.findChild<QLabel*>("labelActualizacionNotFound")->text(),
+                      QString("No se ha podido comprobar si hay actualizaciones."));
+            about.updateState();
+        }
+        EXPECT_EQ(updater.wakeUps, 0);
+        EXPECT_EQ(updater.checksStarted, 0);
+        EXPECT_EQ(about.messages, 0);
+    }
 }
 
 TEST_F(AboutWindowTest, AfterAnUpToDateCheckTheNextTickSaysSo)

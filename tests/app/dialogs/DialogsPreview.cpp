@@ -88,8 +88,6 @@ QImage coverImage(const QColor& colour, const QString& initial)
 
 ServerInterface::Contents playedContents(int count)
 {
-    // Played covers stay in memory, out of the data folder.
-    ContentImages::instance()->setFolder(QString());
     const char* names[] = {"Diccionario general", "Diccionario bilingüe", "Sinónimos y antónimos", "Verbos",
                            "Wikipedia", "Diccionario médico", "Refranes", "Dudas del idioma", "Economía"};
     const QColor colours[] = {QColor(40, 110, 170), QColor(170, 60, 50), QColor(60, 140, 80)};

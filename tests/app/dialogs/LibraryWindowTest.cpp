@@ -85,7 +85,6 @@ protected:
         LibraryDialogsTest::SetUp();
         // The fixtures of this test first, the stand-in's own after them.
         webService->setFixtureFolder(fixtures.path());
-        ContentImages::instance()->setFolder(QString());
         useContents(numbered(4));
         ManagerOffline::instance()->setOfflineMode(false);
     }

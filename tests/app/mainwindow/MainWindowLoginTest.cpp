@@ -38,6 +38,7 @@
 #include "core/TestingSettings.h"
 #include "dialogs/MessageWindow.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/QCustomMainMenu.h"
 #include "offline/ManagerOffline.h"
 #include "services/Analytics.h"
 
@@ -131,6 +132,15 @@ protected:
     }
     QLineEdit* email() const { return find<QLineEdit>("lineEditLoginEmail"); }
     QLineEdit* password() const { return find<QLineEdit>("lineEditLoginPassword"); }
+    // The frame's maximise button, known by its tool tip in either state.
+    QPushButton* maximiseButton() const
+    {
+        for (QPushButton* button : window->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (button->toolTip() == QString("Maximizar") || button->toolTip() == QString("Minimizar tamaño"))
+                return button;
+        }
+        return nullptr;
+    }
     int page() const { return find<QStackedWidget>("stackedWidget")->currentIndex(); }
 
     // Types into the log-in form as a person does and presses Return.
@@ -689,6 +699,41 @@ TEST_F(MainWindowLogin, LogOutReturnsToTheLoggedOutWindow)
     EXPECT_TRUE(window->isVisible());
 }
 
+// Log-out from the open menu while maximised: the menu closes, the window
+// comes back to its normal size through its own frame (the maximise button
+// shows its maximise picture again, also after the next log-in), and the
+// password field is empty for whoever comes next.
+TEST_F(MainWindowLogin, LogOutClosesTheMenuEmptiesThePasswordAndRestoresTheFrame)
+{
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    // Kept for the automatic log-in.
+    ASSERT_EQ(Settings::instance()->password(), QString("secreto1"));
+    QPushButton* maximise = maximiseButton();
+    ASSERT_NE(maximise, nullptr);
+    window->showSPMaximized();
+    ASSERT_TRUE(window->isShapedMaximized());
+    ASSERT_TRUE(maximise->styleSheet().contains("restore.png"));
+    window->slotShowMainMenu();
+    ASSERT_TRUE(window->mainMenu() && window->mainMenu()->isVisible());
+
+    window->slotMenuCloseSession();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn() && !window->isBusy(); }, 30000));
+    EXPECT_EQ(page(), 1);
+    EXPECT_FALSE(window->mainMenu()->isVisible());
+    EXPECT_EQ(email()->text(), kUser);
+    EXPECT_TRUE(password()->text().isEmpty());
+    EXPECT_FALSE(window->isShapedMaximized());
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_TRUE(maximise->styleSheet().contains("maximize.png")) << maximise->styleSheet().toStdString();
+    EXPECT_EQ(maximise->toolTip(), QString("Maximizar"));
+
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    EXPECT_FALSE(window->isShapedMaximized());
+    EXPECT_TRUE(maximise->styleSheet().contains("maximize.png"));
+}
+
 TEST_F(MainWindowLogin, ConnectivitySwitchBeforeASearch)
 {
     qputenv("ZELTO_FORCE_ONLINE", "1");
@@ -902,6 +947,72 @@ TEST_F(MainWindowLogin, WrongPasswordAgainstTheStandIn)
     EXPECT_FALSE(window->isLoggedIn());
     EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorInitSession }));
     EXPECT_EQ(page(), 1);
+}
+
+// A failed log-in leaves the page as it was before it: its own heading,
+// the fields as typed, usable again.
+TEST_F(MainWindowLogin, AFailedLogInLeavesThePageAsItWas)
+{
+    webService->setAccount(kUser, "secreto1");
+    auto* header = find<QLabel>("labelLoginHeader");
+    const QString heading = header->text();
+    ASSERT_EQ(heading, QString("Inicia sesión en <b>Zelto Desktop</b>"));
+    const struct {
+        const char* name;
+        bool reachable;
+        int message;
+    } rows[] = {
+        { "wrong password", true, MessageWindow::ErrorInitSession },
+        { "service unreachable", false, MessageWindow::ErrorConnexion },
+    };
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MessageRecorder messages;
+        if (!row.reachable)
+            makeServiceUnreachable();
+        typeLogin(kUser, "otra-clave");
+        EXPECT_EQ(header->text(), QString("<b>Zelto</b> se está iniciando..."));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isBusy(); }, 30000));
+        EXPECT_FALSE(window->isLoggedIn());
+        EXPECT_EQ(messages.types, QList<int>({ row.message }));
+        EXPECT_EQ(page(), 1);
+        EXPECT_EQ(header->text(), heading);
+        EXPECT_EQ(email()->text(), kUser);
+        EXPECT_EQ(password()->text(), QString("otra-clave"));
+        EXPECT_TRUE(find<QWidget>("loginAccount")->isEnabled());
+    }
+}
+
+// A field showing its error mark holds its message, not a value: the mouse
+// on the log-in button logs nobody in with it, nothing stores it, and a
+// value put into the field takes the mark away first.
+TEST_F(MainWindowLogin, AnErrorMarkIsNeverAValue)
+{
+    typeLogin(kUser, "12345");
+    ASSERT_TRUE(window->isFieldMarked(MainWindow::LoginPasswordMark));
+    // The message itself would pass as a password.
+    ASSERT_GT(password()->text().size(), 5);
+    QTest::mouseClick(find<QPushButton>("pushButtonLoginLogin"), Qt::LeftButton);
+    EXPECT_FALSE(window->isLoggedIn());
+    EXPECT_FALSE(window->isBusy());
+    EXPECT_TRUE(window->isFieldMarked(MainWindow::LoginPasswordMark));
+
+    // A log-in completed while the field shows its mark keeps no password.
+    window->showLoggedInUi();
+    EXPECT_TRUE(Settings::instance()->password().isEmpty()) << Settings::instance()->password().toStdString();
+    EXPECT_FALSE(Settings::instance()->autoLogin());
+
+    // The stored account written into a marked field shows as a password.
+    window->showLoginPasswordError(48);
+    Settings::instance()->setUsername(kUser);
+    Settings::instance()->setPassword("secreto1");
+    Settings::instance()->setAutoLogin(true);
+    window->fillLoginForm();
+    EXPECT_FALSE(window->isFieldMarked(MainWindow::LoginPasswordMark));
+    EXPECT_EQ(password()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password()->text(), QString("secreto1"));
+    EXPECT_TRUE(password()->styleSheet().isEmpty());
 }
 
 TEST_F(MainWindowLogin, WelcomePageThatNeverLoadsLeavesTheWindowUsable)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -176,6 +178,37 @@ TEST_F(MainWindowTest, OfflineTimingFiguresLieWithinTheSearch)
     EXPECT_LE(sum, total);
 }
 
+// The window opens on the definitions tab: every word the README gives, and
+// the English ones a new user tries, shows its entry there.
+TEST_F(MainWindowTest, ReadmeWordsShowTheirEntryOnTheTabTheWindowOpensOn)
+{
+    delete window;
+    window = new MainWindow(nullptr);
+    window->show();
+    window->showLoggedInUi();
+    view = window->findChild<QWebView*>("webView");
+    term = window->findChild<QComboBox*>("lineEditTerm");
+    ASSERT_EQ(window->group(), 0);
+    const struct {
+        const char* word;
+        const char* headword;
+    } rows[] = {
+        { "casa", "casa" }, { "cant\u00e1bamos", "cantar" }, { "houses", "house" }, { "dog", "dog" }, { "tree", "tree" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word);
+        term->setEditText(QString::fromUtf8(row.word));
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+        const auto headword = [&] {
+            return runInPage("var h = document.querySelector('.eLema'); h ? h.textContent : ''").toString();
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return window->isSearchState(MainWindow::Results) && headword() == QString::fromUtf8(row.headword);
+        }, 30000)) << headword().toStdString() << " / " << pageText().left(300).toStdString();
+    }
+    EXPECT_EQ(window->group(), 0);
+}
+
 TEST_F(MainWindowTest, StaleReplyIsIgnored)
 {
     typeAndSearch("casa");
@@ -226,6 +259,47 @@ TEST_F(MainWindowTest, PressingReturnOnTheShownWordDoesNotSearchAgain)
     QTest::qWait(300);
     EXPECT_TRUE(window->isSearchState(MainWindow::Results));
     EXPECT_EQ(window->history().groupCount(), 1);
+}
+
+// The engine runs one search at a time: a search asked for meanwhile is
+// refused and changes nothing, so that the running one's reply is filed
+// under its own word and the refused word can be searched again.
+TEST_F(MainWindowTest, ASearchRefusedWhileAnotherRunsChangesNothing)
+{
+    // A long context keeps the first search busy well past the second call.
+    const QString context =
+        QString(QStringLiteral("Voy a la <w> grande de mi padre en el campo. ")).repeated(40).trimmed();
+    const struct {
+        const char* name;
+        std::function<void()> second;
+        QString box;  // the search box after the refusal
+    } rows[] = {
+        // The box keeps what the user typed.
+        { "typed", [&] { typeAndSearch("perro"); }, "perro" },
+        { "from the page", [&] { window->slotJSCaptureText("perro", QString(), false); }, "casa" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        window->slotJSCaptureText("casa", context, false);
+        ASSERT_TRUE(window->isSearchState(MainWindow::Waiting));
+        const int awaited = window->pendingSearch();
+        row.second();
+        EXPECT_EQ(window->pendingSearch(), awaited);
+        EXPECT_EQ(term->currentText(), row.box);
+        EXPECT_EQ(term->findText("perro"), -1);
+
+        ASSERT_TRUE(waitForResults("house", 30000));
+        EXPECT_EQ(window->history().groupCount(), 1);
+        EXPECT_EQ(window->history().current().word(), QString("casa"));
+        EXPECT_EQ(window->history().current().searchContext(), context);
+
+        // Asked for again, the refused word is searched.
+        typeAndSearch("perro");
+        ASSERT_TRUE(waitForResults("dog", 30000));
+        EXPECT_EQ(window->history().current().word(), QString("perro"));
+    }
 }
 
 TEST_F(MainWindowTest, BlankAndHugeWords)

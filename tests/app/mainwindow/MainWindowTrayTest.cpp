@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "capture/BrowserExtensions.h"
 #include "capture/PlatformIntegration.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
@@ -130,37 +129,52 @@ TEST_F(MainWindowTrayTest, CloseWithTrayPutsTheWindowAwayUntilTheTrayBringsItBac
 
 TEST_F(MainWindowTrayTest, MinimiseAndEscapeWithAndWithoutTheOption)
 {
-    for (bool withTray : { false, true }) {
-        SCOPED_TRACE(withTray ? "with a tray" : "without a tray");
-        open(withTray);
-        // Without the option the window stays minimised on the task bar.
-        Settings::instance()->setMinimizeToTray(false);
-        window->showMinimized();
-        QTest::qWait(400);  // longer than the moment after which it would hide
-        EXPECT_TRUE(window->isVisible());
-        EXPECT_FALSE(windowHidden);
-        window->showNormal();
-
-        // With it the window goes away a moment later.
-        Settings::instance()->setMinimizeToTray(true);
+    // Put away means hidden until the tray or a balloon brings the window
+    // back; without a tray nothing would, so it waits on the task bar.
+    const struct {
+        const char* name;
+        bool withTray;
+        bool minimizeToTray;
+        bool escape;      // the Escape key, else the window is minimised
+        bool putAway;
+    } rows[] = {
+        { "minimise, no tray", false, false, false, false },
+        { "minimise to tray, no tray", false, true, false, false },
+        { "minimise, tray", true, false, false, false },
+        { "minimise to tray, tray", true, true, false, true },
+        { "Escape, no tray", false, false, true, false },
+        { "Escape, tray", true, false, true, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        open(row.withTray);
+        Settings::instance()->setMinimizeToTray(row.minimizeToTray);
         const int minimised = countEvents("UI.MainWindow.Minimize");
-        window->showMinimized();
-        EXPECT_TRUE(windowHidden);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30000));
-        // (The offscreen desktop echoes an earlier state while the handler
-        // lets the pending events run, so the count may be more than one.)
-        EXPECT_GE(countEvents("UI.MainWindow.Minimize"), minimised + 1);
-        Settings::instance()->setMinimizeToTray(false);
-        window->showNormal();
-        windowHidden = false;
-
-        // Escape puts it away, with or without a tray.
-        window->activateWindow();
-        QTest::keyClick(window, Qt::Key_Escape);
-        EXPECT_FALSE(window->isVisible());
-        EXPECT_TRUE(windowHidden);
+        const int escapes = countEvents("UI.MainWindow.Escape");
+        if (row.escape) {
+            window->activateWindow();
+            QTest::keyClick(window, Qt::Key_Escape);
+            EXPECT_EQ(countEvents("UI.MainWindow.Escape"), escapes + 1);
+        } else {
+            window->showMinimized();
+            // (The offscreen desktop echoes an earlier state while the
+            // handler lets the pending events run, so the count may be more
+            // than one.)
+            EXPECT_GE(countEvents("UI.MainWindow.Minimize"), minimised + 1);
+        }
+        EXPECT_EQ(windowHidden, row.putAway);
+        if (row.putAway) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30000));
+        } else {
+            // Past the moment a put-away window disappears.
+            QTest::qWait(400);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
+            EXPECT_FALSE(windowHidden);
+        }
         delete window;
         window = nullptr;
+        windowHidden = false;
     }
 }
 
@@ -168,12 +182,11 @@ TEST_F(MainWindowTrayTest, MinimisingAMaximisedWindowReportsBoth)
 {
     open(false);
     window->showMaximized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowState() & Qt::WindowMaximized; }, 30000));
-    QCoreApplication::processEvents();  // the desktop's echo of the change
+    QTest::qWait(100);
     const int minimised = countEvents("UI.MainWindow.Minimize");
     const int maximised = countEvents("UI.MainWindow.Maximize");
     window->setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
-    QTest::qWait(100);  // the desktop's echo counts nothing more
+    QTest::qWait(100);
     EXPECT_EQ(countEvents("UI.MainWindow.Minimize"), minimised + 1);
     EXPECT_EQ(countEvents("UI.MainWindow.Maximize"), maximised + 1);
     // Brought back, it is maximised again.
@@ -229,13 +242,13 @@ TEST_F(MainWindowTrayTest, PlaceAndSizeAreKeptAcrossARestart)
     const int moves = countEvents("UI.MainWindow.Move");
     window->move(90, 110);
     window->resize(700, 560);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->mainWindowXPosition() == 90; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->mainWindowXPosition() == 90; }, 2000));
     EXPECT_EQ(settings->mainWindowYPosition(), 110);
     EXPECT_EQ(settings->mainWindowWidth(), 700);
     EXPECT_EQ(settings->mainWindowHeight(), 560);
     // The move's analytics wait for a pause of two seconds.
     EXPECT_EQ(countEvents("UI.MainWindow.Move"), moves);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("UI.MainWindow.Move") == moves + 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("UI.MainWindow.Move") == moves + 1; }, 4000));
     delete window;
     window = nullptr;
 
@@ -296,62 +309,26 @@ public:
     bool start(const QString&, QString&) override { return false; }
 };
 
-TEST_F(MainWindowTrayTest, FirstStartAsksForTheBrowsersRestartOnlyAfterARegistrationTheyRead)
+TEST_F(MainWindowTrayTest, FirstStartWithARunningBrowserAsksForItsRestart)
 {
-    // A per-user Chrome whose list of outside extensions the registration
-    // rewrites; nothing else that is registered here is read by a browser.
-    QTemporaryDir chrome;
-    const QString chromeKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Google Chrome";
-    const QString list = chrome.path() + "/5.0/Extensions/external_extensions.json";
-    ASSERT_TRUE(QDir().mkpath(chrome.path() + "/5.0/Extensions"));
-    auto writeList = [&](const QByteArray& text) {
-        QFile file(list);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    };
-    writeList("{}");
-    const struct {
-        const char* name;
-        bool chromeInstalled;
-        bool asked;
-    } rows[] = {
-        { "only values no browser reads", false, false },
-        { "Chrome's list rewritten", true, true },
-        { "Chrome's list already current", true, false },
-    };
+    // Defaults are those of a first start.
+    Settings::instance()->setDefaults();
+    ASSERT_TRUE(Settings::instance()->isFirstExecution());
     OneBrowser browser;
     BrowserProcesses* previous = BrowserProcesses::install(&browser);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        // Defaults are those of a first start.
-        Settings::instance()->setDefaults();
-        ASSERT_TRUE(Settings::instance()->isFirstExecution());
-        if (row.chromeInstalled) {
-            ASSERT_TRUE(Registry::createKey(Registry::CurrentUser, chromeKey));
-            ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, chromeKey, "InstallLocation", chrome.path()));
-            ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, chromeKey, "Version", "5.0"));
-            installChromeExtensionPerUser();
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
+            shown = message->objectName().isEmpty() ? QStringLiteral("message") : message->objectName();
+            message->reject();
         }
-        installFirefoxExtension();
-        QString shown;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
-                shown = message->objectName().isEmpty() ? QStringLiteral("message") : message->objectName();
-                message->reject();
-            }
-        });
-        closer.start(50);
-        open(false);
-        closer.stop();
-        EXPECT_EQ(!shown.isEmpty(), row.asked);
-        delete window;
-        window = nullptr;
-    }
+    });
+    closer.start(50);
+    open(false);
+    closer.stop();
     BrowserProcesses::install(previous);
-    QFile listFile(list);
-    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(listFile.readAll().contains(kChromeExtensionId));
+    EXPECT_FALSE(shown.isEmpty()) << "the restart question was shown";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Offline searches through ManagerOffline and its thread over the sample
 // dictionaries: replies, numbering, refusal, bad input and shutdown.
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "ConfigFileWriter.h"
 #include "OfflineTestSupport.h"
 #include "offline/ManagerOffline.h"
 #include "offline/OfflineSearchThread.h"
@@ -20,6 +22,43 @@ const QString kCapture =
     QStringLiteral("<script type=\"text/javascript\">\n/*capture*/\n/*callbacks*/\n</script>\n");
 
 using ControlData = ServerInterface::ControlData;
+
+// A copy of the sample folder whose configuration keeps English-Spanish out
+// of the definitions group (the sample puts both dictionaries in both
+// groups), so that the content flags tell the dictionaries apart.
+QString folderWithEnglishForTranslationsOnly(const QString& parent)
+{
+    const QString folder = parent + QStringLiteral("/flags");
+    const QDir sample(sampleFolder());
+    QDirIterator files(sampleFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString relative = sample.relativeFilePath(files.next());
+        if (relative == QLatin1String("dictionaries.cfg"))
+            continue;
+        QDir().mkpath(QFileInfo(folder + '/' + relative).path());
+        EXPECT_TRUE(QFile::copy(sample.filePath(relative), folder + '/' + relative)) << relative.toStdString();
+    }
+    const char xml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<dictionaries version="1.0">
+  <dictionary>
+    <id>000101</id><name>freedict_spa_eng</name><copyright>FreeDict</copyright><parser>text2html</parser>
+    <dictionaryDescription>Spanish-English</dictionaryDescription>
+    <languages><language>es</language></languages>
+    <definitions>1</definitions><translations>1</translations>
+  </dictionary>
+  <dictionary>
+    <id>000102</id><name>freedict_eng_spa</name><copyright>FreeDict</copyright><parser>text2html</parser>
+    <dictionaryDescription>English-Spanish</dictionaryDescription>
+    <languages><language>en</language></languages>
+    <definitions>0</definitions><translations>1</translations>
+  </dictionary>
+</dictionaries>
+)";
+    std::string error;
+    EXPECT_TRUE(ConfigFileWriter::write((folder + QStringLiteral("/dictionaries.cfg")).toStdString(), xml, error))
+        << error;
+    return folder;
+}
 
 class OfflineSearch : public OfflineTest
 {
@@ -102,6 +141,9 @@ TEST_F(OfflineSearch, AnswersOnTheGuiThreadWithThePageAndItsNumber)
 
 TEST_F(OfflineSearch, EveryEntryPointSearchesWithItsFlags)
 {
+    manager.reset();
+    manager.reset(new ManagerOffline({folderWithEnglishForTranslationsOnly(dir.path())}, dir.path()));
+    ASSERT_TRUE(manager->isEngineInitialized());
     QSignalSpy spy(manager.get(), &ManagerOffline::searchReceived);
     const QStringList services{QStringLiteral("ignored")};
     const QString es = QStringLiteral("es");
@@ -117,8 +159,8 @@ TEST_F(OfflineSearch, EveryEntryPointSearchesWithItsFlags)
     const Row rows[] = {
         {"search", [&] { return m->search(word, QString(), true, true, false, 0, es, kCallbacks, kCapture); },
          true},
-        // Of the sample's dictionaries only Spanish-English offers
-        // definitions; "house" is in English-Spanish alone.
+        // In this folder only Spanish-English offers definitions; "house"
+        // is in English-Spanish alone.
         {"searchInServices, definitions only",
          [&] { return m->searchInServices(english, QString(), services, true, false, false, 0, es, kCallbacks, kCapture); },
          false, english},

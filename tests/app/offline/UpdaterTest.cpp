@@ -78,6 +78,7 @@ struct Outcome
     QString newVersion;
     int filesTotal = 0;
     int filesDone = 0;
+    bool off = false;  // no check was ever to be made
 };
 
 class UpdaterTest : public OfflineTest
@@ -172,7 +173,7 @@ public:
             }
         }
         return { updater.state(), updater.isUpdateReady(), updater.newVersion(), updater.filesTotal(),
-                 updater.filesDone() };
+                 updater.filesDone(), updater.isOff() };
     }
 
     Outcome runUpdater() { return runUpdater(current, install); }
@@ -207,6 +208,7 @@ TEST_F(UpdaterTest, UpToDateFetchesNothing)
     const Outcome outcome = runUpdater();
     EXPECT_EQ(Updater::UpToDate, outcome.state);
     EXPECT_TRUE(outcome.ready);
+    EXPECT_FALSE(outcome.off);
     EXPECT_TRUE(outcome.newVersion.isEmpty());
     EXPECT_EQ(QStringList({ "update.json" }), requested());
     EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
@@ -575,6 +577,8 @@ TEST_F(UpdaterTest, WithoutAnInstallationFolderNothingIsTouched)
     writeFile(install + "/libs_001/x", "x");
     const Outcome outcome = runUpdater(current, QString());
     EXPECT_EQ(Updater::UpToDate, outcome.state);
+    // Up to date only as far as the thread's state goes: nothing was checked.
+    EXPECT_TRUE(outcome.off);
     EXPECT_TRUE(requested().isEmpty());
     EXPECT_EQ(QStringList({ "libs_001", "libs_004" }), folders());
     EXPECT_TRUE(logText().contains("No installation folder, nothing to update"));

@@ -3,11 +3,16 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 
 #include "CoverImageStandIn.h"
+#include "ForwardProxyStandIn.h"
+#include "PacScriptStandIn.h"
 #include "StandInClientFixture.h"
+#include "services/ProxyManager.h"
 
 namespace {
 
@@ -103,8 +108,8 @@ TEST_F(ServerInterfaceCovers, AContentListWaitsForItsCoversThreeAtATime)
         EXPECT_TRUE(ContentImages::instance()->contains(base + name)) << name.toStdString();
         EXPECT_EQ(QSize(12, 16), ContentImages::instance()->image(base + name).size());
     }
-    // Kept in the data folder.
-    EXPECT_EQ(6, QDir(dataDir.filePath(QStringLiteral("covers"))).entryList({"*.png"}).size());
+    // Kept for this run only: nothing goes to the data folder.
+    EXPECT_FALSE(QDir(dataDir.filePath(QStringLiteral("covers"))).exists());
 
     // Known covers are not fetched again: the list comes at once.
     coverServer.clearRequests();
@@ -119,6 +124,84 @@ TEST_F(ServerInterfaceCovers, AContentListWaitsForItsCoversThreeAtATime)
     const ControlData plain = next(lists);
     EXPECT_TRUE(plain.contents.at(1).enabledCoverUrl.isEmpty());
     EXPECT_EQ(base + QStringLiteral("botanica_enabled.png"), plain.contents.at(1).enabledCoverKey);
+}
+
+// Covers go through the application proxy as it was decided: a batch
+// neither fetches nor evaluates the proxy script on its way.
+TEST_F(ServerInterfaceCovers, CoversFollowTheApplicationProxyWithoutFetchingThePacScript)
+{
+    // The cover server is reached by a name only the proxy knows.
+    const QString coverHost = QStringLiteral("covers.zelto.test");
+    LoopbackHttpServer scriptServer;
+    auto scripts = std::make_shared<PacScriptStandIn>();
+    scriptServer.addService(scripts);
+    ASSERT_TRUE(scriptServer.start());
+    LoopbackHttpServer proxy;
+    auto forwarder = std::make_shared<ForwardProxyStandIn>();
+    forwarder->addLoopbackName(coverHost);
+    proxy.addService(forwarder);
+    ASSERT_TRUE(proxy.start());
+    scripts->setProxyAddress(proxy.hostAndPort());
+
+    Settings* settings = Settings::instance();
+    // The next tests go direct again, however this one ends.
+    struct DirectAgain {
+        ~DirectAgain()
+        {
+            Settings::instance()->setUseScriptAuto(false);
+            ProxyManager::unsetApplicationProxy(true);
+        }
+    } directAgain;
+    settings->setUseProxy(false);
+    settings->setUseAutoDetect(false);
+    settings->setUseScriptAuto(true);
+    settings->setProxyScriptUrl(QStringLiteral("http://%1/pac/proxy.pac").arg(scriptServer.hostAndPort()));
+    ProxyManager::refreshProxySettings();
+    EXPECT_EQ(QNetworkProxy::applicationProxy().port(), proxy.port());
+    const int scriptFetches = scriptServer.requestCount();
+    EXPECT_EQ(1, scriptFetches);
+
+    const QStringList names{"proxied_enabled.png", "proxied_disabled.png"};
+    publishAll(names);
+    QStringList urls;
+    for (const QString& name : names)
+        urls << QStringLiteral("http://%1:%2/covers/%3").arg(coverHost).arg(coverServer.port()).arg(name);
+    QSignalSpy done(client.get(), &ServerInterface::contentImagesReceived);
+    client->requestContentImages(contentsWith(urls));
+    ASSERT_TRUE(done.count() > 0 || done.wait(30000));
+    EXPECT_EQ(0, done.first().at(0).toInt());
+    for (const QString& url : urls)
+        EXPECT_FALSE(ContentImages::instance()->image(url).isNull()) << url.toStdString();
+    EXPECT_EQ(names.size(), forwarder->relayedCount());
+    EXPECT_EQ(scriptFetches, scriptServer.requestCount());
+}
+
+// The cover cache lives as long as the run: a later run asks again for a
+// cover whose image may have changed under the same address, and nothing
+// is written to the data folder.
+TEST(ContentImagesTest, CoversAreKeptForTheRunOnly)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString url = QStringLiteral("http://covers.zelto.test/images/1/enabled.png");
+    {
+        ContentImages run;
+        QImage cover(12, 16, QImage::Format_RGB32);
+        cover.fill(Qt::red);
+        run.insert(url, cover);
+        EXPECT_TRUE(run.contains(url));
+        EXPECT_EQ(QSize(12, 16), run.image(url).size());
+    }
+    ContentImages later;
+    EXPECT_FALSE(later.contains(url));
+    // Asked for, an unknown cover is null and counts as known from then on.
+    EXPECT_TRUE(later.image(url).isNull());
+    EXPECT_TRUE(later.contains(url));
+    QDirIterator files(data.path(), QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
+    qputenv("XDG_DATA_HOME", previous);
 }
 
 TEST_F(ServerInterfaceCovers, AFailedCoverFailsTheContentList)

@@ -51,11 +51,10 @@ protected:
         testing->setTimeoutMsecs(TimeoutMs);
         testing->setCompressionDisabled(false);
         // Each test starts without an installation ID and keeps its
-        // settings and covers in folders of its own.
+        // settings in a folder of its own.
         ASSERT_TRUE(dataDir.isValid());
         Settings::instance()->setDataDir(dataDir.path());
         Settings::instance()->setInstallationId(QString());
-        ContentImages::instance()->setFolder(dataDir.filePath(QStringLiteral("covers")));
         client = std::make_unique<ServerInterface>();
     }
 

@@ -208,6 +208,34 @@ TEST_F(SampleSearch, RealSearchesFindTheirFirstEntry)
     }
 }
 
+// Every headword of the sample is found from the definitions group, the tab
+// the window opens on, as from the translations group: the README's words
+// and every 25th headword of each dictionary's index.
+TEST_F(SampleSearch, EveryHeadwordIsFoundFromTheDefinitionsGroup)
+{
+    std::vector<std::string> words = {"casa", "cant\xC3\xA1" "bamos", "houses", "dog", "tree"};
+    for (const char* index : {"/usr/share/dictd/freedict-spa-eng.index", "/usr/share/dictd/freedict-eng-spa.index"}) {
+        std::ifstream lines(index);
+        ASSERT_TRUE(lines) << index;
+        std::string line;
+        int n = 0;
+        while (std::getline(lines, line)) {
+            if (line.rfind("00database", 0) == 0 || line.rfind("00-database", 0) == 0)
+                continue;
+            if (n++ % 25 == 0)
+                words.push_back(line.substr(0, line.find('\t')));
+        }
+    }
+    ASSERT_GT(words.size(), 300u);
+    for (const std::string& word : words) {
+        SCOPED_TRACE(word);
+        const std::vector<std::string> definitions =
+            itemsOf(Orvantis::searchXml(ZeltoKeys::contentKey, word, "", 999, 1, 0));
+        EXPECT_FALSE(definitions.empty());
+        EXPECT_EQ(itemsOf(Orvantis::searchXml(ZeltoKeys::contentKey, word, "", 999, 0, 1)), definitions);
+    }
+}
+
 TEST_F(SampleSearch, DetectsTheLanguageOfRealSentences)
 {
     struct Row
