@@ -80,6 +80,11 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
     QWebSettings::globalSettings()->setAttribute(QWebSettings::JavascriptEnabled, true);
     QWebSettings::globalSettings()->setAttribute(QWebSettings::PluginsEnabled, true);
     ui->pushButtonSearch->setIcon(QIcon(QStringLiteral(":/root/resources/img/lupa-small.png")));
+    // The logo buttons show the program's own logo within their 33 x 30.
+    const QIcon logo(QStringLiteral(":/root/resources/zelto_32.png"));
+    for (QPushButton* button : { ui->label_logo_zelto_1, ui->label_logo_zelto_2, ui->label_logo_zelto_3,
+                                 ui->label_logo_zelto_4, ui->label_logo_zelto_5, ui->label_logo_zelto_6 })
+        button->setIcon(logo);
 
     searchBarDisabledImage = new QLabel(this);
     searchBarDisabledImage->setPixmap(QPixmap(QStringLiteral(":/root/resources/img/zelto-search-bar-disabled-502px.png")));
