@@ -41,7 +41,7 @@ QList<Message> readCatalog(const QString& path, QString* error)
     QString context;
     Message message;
     while (!xml.atEnd()) {
-        if (!xml.readNextStartElement())
+        if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const QStringRef name = xml.name();
         if (name == QLatin1String("name")) {
