@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
