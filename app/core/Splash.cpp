@@ -1,11 +1,14 @@
 #include "core/Splash.h"
 
+#include <QBitmap>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QSplashScreen>
 
 #include <cstring>
+
+#include "platform/CompositorWatch.h"
 
 namespace {
 
@@ -45,6 +48,10 @@ void showSplash(int argc, char** argv)
         return;   // no picture, no splash; the start goes on
     g_splash = new QSplashScreen(picture, Qt::WindowStaysOnTopHint);
     g_splash->setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositing manager the picture's see-through parts would
+    // show black: the splash is cut to the picture instead.
+    if (!CompositorWatch::instance()->isRunning())
+        g_splash->setMask(picture.mask());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         g_splash->move(area.left() + (area.width() - picture.width()) / 2,

@@ -9,6 +9,7 @@
 
 #include "core/FrameCacheSize.h"
 #include "dialogs/FramePictures.h"
+#include "platform/FrameMask.h"
 
 PopUpShapedwindow::PopUpShapedwindow(QWidget* parent, Qt::WindowFlags)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowSystemMenuHint)
@@ -16,6 +17,7 @@ PopUpShapedwindow::PopUpShapedwindow(QWidget* parent, Qt::WindowFlags)
     initDialogPictures();
     setWindowOpacity(1.0);
     setAttribute(Qt::WA_TranslucentBackground);
+    frameMask = new FrameMask(this, &PopUpShapedwindow::framePath);
 }
 
 PopUpShapedwindow::~PopUpShapedwindow()
@@ -127,9 +129,15 @@ void PopUpShapedwindow::paintEvent(QPaintEvent*)
     if (closeButton)
         closeButton->setGeometry(w - 26, 10, 16, 16);
 
-    for (int i = 0; i <= 5; ++i) {
-        painter.fillPath(shadowRingPath(i, w, h), shadow);
-        shadow.setAlpha(shadow.alpha() + 8);
+    if (frameMask->translucent()) {
+        for (int i = 0; i <= 5; ++i) {
+            painter.fillPath(shadowRingPath(i, w, h), shadow);
+            shadow.setAlpha(shadow.alpha() + 8);
+        }
+    } else {
+        // Only the masked frame shows: its soft edge pixels lie on the
+        // outline's grey rather than on black.
+        painter.fillRect(QRect(0, 0, w, h), FrameMask::edgeColour());
     }
 
     const QPainterPath frame = framePath(w, h);

@@ -7,6 +7,7 @@ class QLinearGradient;
 class QMouseEvent;
 class QPaintEvent;
 class QPainterPath;
+class FrameMask;
 class QPixmap;
 class QPushButton;
 
@@ -59,4 +60,6 @@ protected:
     QPushButton* closeButton = nullptr;
     QPoint dragOffset;
     QPixmap* frameCache = nullptr;
+    // Cuts the dialog to its frame where no compositing manager runs.
+    FrameMask* frameMask = nullptr;
 };

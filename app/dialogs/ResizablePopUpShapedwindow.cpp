@@ -14,6 +14,7 @@
 #include "dialogs/FramePictures.h"
 #include "dialogs/PopUpShapedwindow.h"
 #include "mainwindow/MaximizedGeometry.h"
+#include "platform/FrameMask.h"
 
 namespace {
 
@@ -30,6 +31,13 @@ ResizablePopUpShapedwindow::ResizablePopUpShapedwindow(QWidget* parent, Qt::Wind
     initDialogPictures();
     setWindowOpacity(1.0);
     setAttribute(Qt::WA_TranslucentBackground);
+    frameMask = new FrameMask(this, [this](int w, int h) {
+        if (!maximized)
+            return PopUpShapedwindow::framePath(w, h);
+        QPainterPath rectangle;
+        rectangle.addRect(QRectF(0, 0, w, h));
+        return rectangle;
+    });
     gripPixmap = QPixmap(QStringLiteral(":/root/resources/resize.png"));
     gripWidth = gripPixmap.width();
     gripHeight = gripPixmap.height();
@@ -110,12 +118,14 @@ void ResizablePopUpShapedwindow::paintEvent(QPaintEvent*)
         frame.addRect(QRectF(0, 0, w, h));
     } else {
         QColor shadow(0, 0, 0, 0);
-        for (int i = 0; i <= 5; ++i) {
+        for (int i = 0; i <= 5 && frameMask->translucent(); ++i) {
             painter.fillPath(PopUpShapedwindow::shadowRingPath(i, w, h), shadow);
             shadow.setAlpha(shadow.alpha() + 8);
         }
         frame = PopUpShapedwindow::framePath(w, h);
     }
+    if (!frameMask->translucent())
+        painter.fillRect(QRect(0, 0, w, h), FrameMask::edgeColour());
     painter.fillPath(frame, PopUpShapedwindow::frameGradient(w, h));
     painter.strokePath(frame, QPen(QBrush(QColor(136, 136, 136)), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
 
@@ -187,6 +197,7 @@ void ResizablePopUpShapedwindow::showSPMaximized()
     const QRect area = screenWorkArea();
     if (area.isValid())
         setGeometry(area);
+    frameMask->refresh();
     systemLog()->debug(QStringLiteral("Set MAX = %1 %2 [%3 %4]")
                            .arg(width())
                            .arg(height())
@@ -206,6 +217,7 @@ void ResizablePopUpShapedwindow::showSPNormal()
     showNormal();
     if (normalGeometry.isValid())
         setGeometry(normalGeometry);
+    frameMask->refresh();
     systemLog()->debug(QStringLiteral("Set NOR = %1 %2 [%3 %4]")
                            .arg(width())
                            .arg(height())

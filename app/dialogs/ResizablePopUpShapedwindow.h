@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 
+class FrameMask;
 class QMouseEvent;
 class QPaintEvent;
 class QPushButton;
@@ -71,6 +72,8 @@ protected:
     int gripOrigin[2] = { 999999, 999999 };
     bool maximized = false;
     QPixmap* frameCache = nullptr;
+    // Cuts the dialog to its frame where no compositing manager runs.
+    FrameMask* frameMask = nullptr;
 
 private:
     QRect screenWorkArea() const;

@@ -87,6 +87,11 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
     QWebSettings::setMaximumPagesInCache(0);
     QWebSettings::setObjectCacheCapacities(0, 2 * 1024 * 1024, 8 * 1024 * 1024);
     ui->pushButtonSearch->setIcon(QIcon(QStringLiteral(":/root/resources/img/lupa-small.png")));
+    // The logo buttons show the program's own logo within their 33 x 30.
+    const QIcon logo(QStringLiteral(":/root/resources/zelto_32.png"));
+    for (QPushButton* button : { ui->label_logo_zelto_1, ui->label_logo_zelto_2, ui->label_logo_zelto_3,
+                                 ui->label_logo_zelto_4, ui->label_logo_zelto_5, ui->label_logo_zelto_6 })
+        button->setIcon(logo);
 
     searchBarDisabledImage = new QLabel(this);
     searchBarDisabledImage->setPixmap(QPixmap(QStringLiteral(":/root/resources/img/zelto-search-bar-disabled-502px.png")));

@@ -6,6 +6,7 @@
 #include "core/TestingSettings.h"
 #include "mainwindow/MainMenuStyle.h"
 #include "mainwindow/QCustomMainMenuItem.h"
+#include "platform/FrameMask.h"
 #include "ui_QCustomMainMenu.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -28,6 +31,12 @@ QCustomMainMenu::QCustomMainMenu(bool corporate, QWidget* parent)
     m_menuWidth = 136;
     setAttribute(Qt::WA_TranslucentBackground);
     ui->setupUi(this);
+    // The entry frame fills the menu with corners rounded by 7 pixels.
+    frameMask = new FrameMask(this, [](int w, int h) {
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 7, 7);
+        return frame;
+    });
     for (bool& enabled : languageEnabled)
         enabled = true;
     for (int i = 0; i < 4; ++i) {
@@ -287,6 +296,10 @@ void QCustomMainMenu::paintEvent(QPaintEvent* event)
         QRect area = item(i)->geometry();
         area.setTop(area.top() - lift);
         entryLabels[i]->setGeometry(area);
+    }
+    if (!frameMask->translucent()) {
+        QPainter under(this);
+        under.fillRect(rect(), FrameMask::edgeColour());
     }
     QDialog::paintEvent(event);
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QSize>
 
+class FrameMask;
 class QLabel;
 class QCustomMainMenuItem;
 namespace Ui { class QCustomMainMenuClass; }
@@ -65,5 +66,7 @@ private:
     bool corporate;
     int m_menuWidth = 136;
     QLabel* entryLabels[4] = {};
+    // Cuts the menu to its frame where no compositing manager runs.
+    FrameMask* frameMask = nullptr;
     Ui::QCustomMainMenuClass* ui;
 };

@@ -16,6 +16,7 @@
 #include "core/FrameCacheSize.h"
 #include "core/GuiUtils.h"
 #include "mainwindow/MaximizedGeometry.h"
+#include "platform/FrameMask.h"
 
 // The frame's pictures live in the application's resource file; a program
 // that only links the archive would otherwise lose them.
@@ -75,6 +76,7 @@ Shapedwindow::Shapedwindow(QWidget* parent, Qt::WindowFlags)
     initFramePictures();
     setWindowOpacity(1.0);
     setAttribute(Qt::WA_TranslucentBackground);
+    frameMask = new FrameMask(this, [this](int w, int h) { return framePath(w, h); });
     setMinimumSize(MinimumTrackWidth, MinimumTrackHeight);
     gripPixmap = QPixmap(QStringLiteral(":/root/resources/resize.png"));
     gripWidth = gripPixmap.width();
@@ -189,6 +191,29 @@ void Shapedwindow::layoutControls(int w, int h)
     }
 }
 
+QPainterPath Shapedwindow::framePath(int w, int h) const
+{
+    const qreal e = dpiExtraSize();
+    QPainterPath frame;
+    if (maximized) {
+        frame.addRect(QRectF(QPointF(0, 0), QPointF(w, h)));
+    } else {
+        frame.moveTo(5.5, 37.5);
+        frame.lineTo(5.5, h - 19.5);
+        frame.arcTo(QRectF(5.5, h - 19.5, 14, 14), 180, 90);
+        frame.lineTo(w - 19.5, h - 5.5);
+        frame.arcTo(QRectF(w - 19.5, h - 19.5, 14, 14), 270, 90);
+        frame.lineTo(w - 5.5, 19.5);
+        frame.arcTo(QRectF(w - 19.5, 5.5, 14, 14), 0, 90);
+        frame.lineTo(w - e - 62.5, 5.5);
+        frame.lineTo(w - e - 79.5, 23.5);
+        frame.lineTo(19.5, 23.5);
+        frame.arcTo(QRectF(5.5, 23.5, 14, 14), 90, 90);
+        frame.closeSubpath();
+    }
+    return frame;
+}
+
 void Shapedwindow::paintEvent(QPaintEvent*)
 {
     const int w = width();
@@ -213,7 +238,11 @@ void Shapedwindow::paintEvent(QPaintEvent*)
 
     layoutControls(w, h);
 
-    if (!maximized) {
+    if (!frameMask->translucent()) {
+        // Only the masked frame shows: its soft edge pixels lie on the
+        // outline's grey rather than on black.
+        painter.fillRect(QRect(0, 0, w, h), FrameMask::edgeColour());
+    } else if (!maximized) {
         for (int i = 0; i <= 5; ++i) {
             const qreal s = 20 - i;
             QPainterPath ring;
@@ -235,23 +264,7 @@ void Shapedwindow::paintEvent(QPaintEvent*)
         }
     }
 
-    QPainterPath frame;
-    if (maximized) {
-        frame.addRect(QRectF(QPointF(0, 0), QPointF(w, h)));
-    } else {
-        frame.moveTo(5.5, 37.5);
-        frame.lineTo(5.5, h - 19.5);
-        frame.arcTo(QRectF(5.5, h - 19.5, 14, 14), 180, 90);
-        frame.lineTo(w - 19.5, h - 5.5);
-        frame.arcTo(QRectF(w - 19.5, h - 19.5, 14, 14), 270, 90);
-        frame.lineTo(w - 5.5, 19.5);
-        frame.arcTo(QRectF(w - 19.5, 5.5, 14, 14), 0, 90);
-        frame.lineTo(w - e - 62.5, 5.5);
-        frame.lineTo(w - e - 79.5, 23.5);
-        frame.lineTo(19.5, 23.5);
-        frame.arcTo(QRectF(5.5, 23.5, 14, 14), 90, 90);
-        frame.closeSubpath();
-    }
+    const QPainterPath frame = framePath(w, h);
 
     // Header.
     painter.setClipRect(QRect(0, 0, w, HeaderHeight));
@@ -451,6 +464,8 @@ void Shapedwindow::changeEvent(QEvent* event)
             maximized = true;
         else if (change->oldState() & Qt::WindowMaximized)
             maximized = false;
+        if (frameMask)
+            frameMask->refresh();
     }
     QMainWindow::changeEvent(event);
 }
@@ -477,6 +492,7 @@ void Shapedwindow::showSPMaximized()
         area = maximizedGeometry(this);
     if (area.isValid())
         setGeometry(area);
+    frameMask->refresh();
     systemLog()->debug(QStringLiteral("Set MAX = %1 %2 [%3 %4]")
                            .arg(area.width())
                            .arg(area.height())
@@ -502,6 +518,7 @@ void Shapedwindow::showSPNormal()
     if (normalGeometry.isValid() && geometry() != normalGeometry)
         setGeometry(normalGeometry);
     keepReachable();
+    frameMask->refresh();
     systemLog()->debug(QStringLiteral("Set NOR = %1 %2 [%3 %4]")
                            .arg(width())
                            .arg(height())

@@ -6,7 +6,9 @@
 #include <QRect>
 #include <QSize>
 
+class FrameMask;
 class QEvent;
+class QPainterPath;
 class QMouseEvent;
 class QPaintEvent;
 class QPushButton;
@@ -114,8 +116,12 @@ protected:
     QPixmap* frameCache = nullptr;
     int resizeMode = 0;
     bool inMouseMove = false;
+    // Cuts the window to its frame where no compositing manager runs.
+    FrameMask* frameMask = nullptr;
 
 private:
+    // The frame's outline for a window of w x h pixels in its current state.
+    QPainterPath framePath(int w, int h) const;
     void layoutControls(int w, int h);
     bool handleActive(Handle handle) const;
     QPoint reachablePosition(const QPoint& topLeft) const;

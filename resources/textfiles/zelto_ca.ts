@@ -491,6 +491,22 @@ Per utilitzar Zelto a Orvantis Aula has de crear-te un compte nou de Zelto Deskt
         <source>Menú</source>
         <translation>Menú</translation>
     </message>
+    <message>
+        <source>Error accediendo a los servicios de Google</source>
+        <translation>Error en accedir als serveis de Google</translation>
+    </message>
+    <message>
+        <source>Buscando en Google...</source>
+        <translation>S&apos;està cercant a Google...</translation>
+    </message>
+    <message>
+        <source>Recortado de Google</source>
+        <translation>Retallat de Google</translation>
+    </message>
+    <message>
+        <source>Define y traduce con Zelto</source>
+        <translation>Defineix i tradueix amb Zelto</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -820,6 +836,38 @@ correu d'activació</translation>
         <source>&lt;b&gt;Zelto&lt;/b&gt; se está iniciando...</source>
         <translation>&lt;b&gt;Zelto&lt;/b&gt; s'està iniciant...</translation>
     </message>
+    <message>
+        <source>No se ha podido detectar el idioma automáticamente.</source>
+        <translation>No s&apos;ha pogut detectar l&apos;idioma automàticament.</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el término en Google Images</source>
+        <translation>No s&apos;ha pogut trobar el terme a Google Images</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el término en Google</source>
+        <translation>No s&apos;ha pogut trobar el terme a Google</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el término en Flickr</source>
+        <translation>No s&apos;ha pogut trobar el terme a Flickr</translation>
+    </message>
+    <message>
+        <source>Este producto utiliza la API de Flickr pero no esté respaldado ni certificado por Flickr.</source>
+        <translation>Aquest producte utilitza l&apos;API de Flickr però no està avalat ni certificat per Flickr.</translation>
+    </message>
+    <message>
+        <source>Haz clic aquí para utilizar Zelto</source>
+        <translation>Fes clic aquí per utilitzar Zelto</translation>
+    </message>
+    <message>
+        <source>Zelto Desktop pendiente de activación</source>
+        <translation>Zelto Desktop pendent d&apos;activació</translation>
+    </message>
+    <message>
+        <source>Haz clic aquí para finalizar tu registro gratuito</source>
+        <translation>Fes clic aquí per acabar el teu registre gratuït</translation>
+    </message>
 </context>
 <context>
     <name>QCustomMainMenu</name>
@@ -890,13 +938,13 @@ correu d'activació</translation>
         <source>Salir</source>
         <translation>Surt</translation>
     </message>
+    <message>
+        <source>Menú</source>
+        <translation>Menú</translation>
+    </message>
 </context>
 <context>
     <name>ProxyWindowClass</name>
-    <message>
-        <source>ProxyWindow</source>
-        <translation>ProxyWindow</translation>
-    </message>
     <message>
         <source>Configuración del Servidor Proxy</source>
         <translation>Configuració del servidor proxy</translation>
@@ -938,8 +986,8 @@ correu d'activació</translation>
         <translation>Utilitzar scripts de configuració automàtica</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la localización del PAC, puede ser local o remoto.&lt;br/&gt;Ejemplos: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la ubicació del PAC, pot ser local o remot.&lt;br/&gt;Exemples: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la localización del PAC, puede ser local o remoto.&lt;br/&gt;Ejemplos: &lt;i&gt;/home/usuario/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la ubicació del PAC, pot ser local o remot.&lt;br/&gt;Exemples: &lt;i&gt;/home/usuario/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Dirección</source>
@@ -956,6 +1004,10 @@ correu d'activació</translation>
     <message>
         <source>Cancelar</source>
         <translation>Cancel·la</translation>
+    </message>
+    <message>
+        <source>Conexión</source>
+        <translation>Connexió</translation>
     </message>
 </context>
 <context>
@@ -1202,10 +1254,6 @@ barra de tasques.</translation>
 <context>
     <name>LibraryWindowClass</name>
     <message>
-        <source>Preferencias</source>
-        <translation>Preferències</translation>
-    </message>
-    <message>
         <source>Biblioteca</source>
         <translation>Biblioteca</translation>
     </message>
@@ -1383,6 +1431,110 @@ d'Orvantis.</translation>
     <message>
         <source>Establecer contraseña</source>
         <translation>Estableix la contrasenya</translation>
+    </message>
+</context>
+<context>
+    <name>ManagerOffline</name>
+    <message>
+        <source>Lo sentimos, la palabra "%2" no se encuentra en los diccionarios que tienes disponibles sin conexión.</source>
+        <translation>Ho sentim, la paraula "%2" no es troba als diccionaris que tens disponibles sense connexió.</translation>
+    </message>
+</context>
+<context>
+    <name>QLineEditTerm</name>
+    <message>
+        <source>Mostrar histórico de búsquedas</source>
+        <translation>Mostra l&apos;historial de cerques</translation>
+    </message>
+    <message>
+        <source>Escribe aquí la palabra a buscar</source>
+        <translation>Escriu aquí la paraula que vols cercar</translation>
+    </message>
+</context>
+<context>
+    <name>Shapedwindow</name>
+    <message>
+        <source>Minimizar tamaño</source>
+        <translation>Restaura la mida</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Maximitza</translation>
+    </message>
+</context>
+<context>
+    <name>UnZip</name>
+    <message>
+        <source>ZIP operation completed successfully.</source>
+        <translation>Operació ZIP completada correctament.</translation>
+    </message>
+    <message>
+        <source>Failed to initialize or load zlib library.</source>
+        <translation>No s&apos;ha pogut inicialitzar o carregar la biblioteca zlib.</translation>
+    </message>
+    <message>
+        <source>zlib library error.</source>
+        <translation>Error de la biblioteca zlib.</translation>
+    </message>
+    <message>
+        <source>Unable to create or open file.</source>
+        <translation>No s&apos;ha pogut crear o obrir el fitxer.</translation>
+    </message>
+    <message>
+        <source>Partially corrupted archive. Some files might be extracted.</source>
+        <translation>Arxiu parcialment malmès. Potser es poden extreure alguns fitxers.</translation>
+    </message>
+    <message>
+        <source>Corrupted archive.</source>
+        <translation>Arxiu malmès.</translation>
+    </message>
+    <message>
+        <source>Wrong password.</source>
+        <translation>Contrasenya incorrecta.</translation>
+    </message>
+    <message>
+        <source>No archive has been created yet.</source>
+        <translation>Encara no s&apos;ha creat cap arxiu.</translation>
+    </message>
+    <message>
+        <source>File or directory does not exist.</source>
+        <translation>El fitxer o la carpeta no existeix.</translation>
+    </message>
+    <message>
+        <source>File read error.</source>
+        <translation>Error de lectura del fitxer.</translation>
+    </message>
+    <message>
+        <source>File write error.</source>
+        <translation>Error d&apos;escriptura del fitxer.</translation>
+    </message>
+    <message>
+        <source>File seek error.</source>
+        <translation>Error de posicionament en el fitxer.</translation>
+    </message>
+    <message>
+        <source>Unable to create a directory.</source>
+        <translation>No s&apos;ha pogut crear una carpeta.</translation>
+    </message>
+    <message>
+        <source>Invalid device.</source>
+        <translation>Dispositiu no vàlid.</translation>
+    </message>
+    <message>
+        <source>Invalid or incompatible zip archive.</source>
+        <translation>Arxiu zip no vàlid o incompatible.</translation>
+    </message>
+    <message>
+        <source>Inconsistent headers. Archive might be corrupted.</source>
+        <translation>Capçaleres incoherents. Potser l&apos;arxiu està malmès.</translation>
+    </message>
+    <message>
+        <source>An entry name leaves the target folder.</source>
+        <translation>Un nom d&apos;entrada surt de la carpeta de destinació.</translation>
+    </message>
+    <message>
+        <source>Unknown error.</source>
+        <translation>Error desconegut.</translation>
     </message>
 </context>
 </TS>

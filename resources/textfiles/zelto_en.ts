@@ -491,6 +491,22 @@ To use Zelto in Orvantis Aula you must create a new Zelto Desktop account.</tran
         <source>Menú</source>
         <translation>Menu</translation>
     </message>
+    <message>
+        <source>Error accediendo a los servicios de Google</source>
+        <translation>Error accessing Google services</translation>
+    </message>
+    <message>
+        <source>Buscando en Google...</source>
+        <translation>Searching Google...</translation>
+    </message>
+    <message>
+        <source>Recortado de Google</source>
+        <translation>Clipped from Google</translation>
+    </message>
+    <message>
+        <source>Define y traduce con Zelto</source>
+        <translation>Define and translate with Zelto</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -820,6 +836,38 @@ activation e-mail</translation>
         <source>&lt;b&gt;Zelto&lt;/b&gt; se está iniciando...</source>
         <translation>&lt;b&gt;Zelto&lt;/b&gt; is starting...</translation>
     </message>
+    <message>
+        <source>No se ha podido detectar el idioma automáticamente.</source>
+        <translation>The language could not be detected automatically.</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el término en Google Images</source>
+        <translation>The term could not be found in Google Images</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el término en Google</source>
+        <translation>The term could not be found in Google</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el término en Flickr</source>
+        <translation>The term could not be found in Flickr</translation>
+    </message>
+    <message>
+        <source>Este producto utiliza la API de Flickr pero no esté respaldado ni certificado por Flickr.</source>
+        <translation>This product uses the Flickr API but is not endorsed or certified by Flickr.</translation>
+    </message>
+    <message>
+        <source>Haz clic aquí para utilizar Zelto</source>
+        <translation>Click here to use Zelto</translation>
+    </message>
+    <message>
+        <source>Zelto Desktop pendiente de activación</source>
+        <translation>Zelto Desktop awaiting activation</translation>
+    </message>
+    <message>
+        <source>Haz clic aquí para finalizar tu registro gratuito</source>
+        <translation>Click here to complete your free registration</translation>
+    </message>
 </context>
 <context>
     <name>QCustomMainMenu</name>
@@ -890,13 +938,13 @@ activation e-mail</translation>
         <source>Salir</source>
         <translation>Exit</translation>
     </message>
+    <message>
+        <source>Menú</source>
+        <translation>Menu</translation>
+    </message>
 </context>
 <context>
     <name>ProxyWindowClass</name>
-    <message>
-        <source>ProxyWindow</source>
-        <translation>ProxyWindow</translation>
-    </message>
     <message>
         <source>Configuración del Servidor Proxy</source>
         <translation>Proxy Server Settings</translation>
@@ -938,8 +986,8 @@ activation e-mail</translation>
         <translation>Use automatic configuration scripts</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la localización del PAC, puede ser local o remoto.&lt;br/&gt;Ejemplos: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Give the location of the PAC file, local or remote.&lt;br/&gt;Examples: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la localización del PAC, puede ser local o remoto.&lt;br/&gt;Ejemplos: &lt;i&gt;/home/usuario/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Give the location of the PAC file, local or remote.&lt;br/&gt;Examples: &lt;i&gt;/home/usuario/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Dirección</source>
@@ -956,6 +1004,10 @@ activation e-mail</translation>
     <message>
         <source>Cancelar</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Conexión</source>
+        <translation>Connection</translation>
     </message>
 </context>
 <context>
@@ -1202,10 +1254,6 @@ task bar.</translation>
 <context>
     <name>LibraryWindowClass</name>
     <message>
-        <source>Preferencias</source>
-        <translation>Preferences</translation>
-    </message>
-    <message>
         <source>Biblioteca</source>
         <translation>Library</translation>
     </message>
@@ -1383,6 +1431,110 @@ from Orvantis.</translation>
     <message>
         <source>Establecer contraseña</source>
         <translation>Set password</translation>
+    </message>
+</context>
+<context>
+    <name>ManagerOffline</name>
+    <message>
+        <source>Lo sentimos, la palabra "%2" no se encuentra en los diccionarios que tienes disponibles sin conexión.</source>
+        <translation>Sorry, the word "%2" is not in the dictionaries you have available offline.</translation>
+    </message>
+</context>
+<context>
+    <name>QLineEditTerm</name>
+    <message>
+        <source>Mostrar histórico de búsquedas</source>
+        <translation>Show search history</translation>
+    </message>
+    <message>
+        <source>Escribe aquí la palabra a buscar</source>
+        <translation>Type the word to look up here</translation>
+    </message>
+</context>
+<context>
+    <name>Shapedwindow</name>
+    <message>
+        <source>Minimizar tamaño</source>
+        <translation>Restore size</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Maximize</translation>
+    </message>
+</context>
+<context>
+    <name>UnZip</name>
+    <message>
+        <source>ZIP operation completed successfully.</source>
+        <translation>ZIP operation completed successfully.</translation>
+    </message>
+    <message>
+        <source>Failed to initialize or load zlib library.</source>
+        <translation>Failed to initialize or load zlib library.</translation>
+    </message>
+    <message>
+        <source>zlib library error.</source>
+        <translation>zlib library error.</translation>
+    </message>
+    <message>
+        <source>Unable to create or open file.</source>
+        <translation>Unable to create or open file.</translation>
+    </message>
+    <message>
+        <source>Partially corrupted archive. Some files might be extracted.</source>
+        <translation>Partially corrupted archive. Some files might be extracted.</translation>
+    </message>
+    <message>
+        <source>Corrupted archive.</source>
+        <translation>Corrupted archive.</translation>
+    </message>
+    <message>
+        <source>Wrong password.</source>
+        <translation>Wrong password.</translation>
+    </message>
+    <message>
+        <source>No archive has been created yet.</source>
+        <translation>No archive has been created yet.</translation>
+    </message>
+    <message>
+        <source>File or directory does not exist.</source>
+        <translation>File or directory does not exist.</translation>
+    </message>
+    <message>
+        <source>File read error.</source>
+        <translation>File read error.</translation>
+    </message>
+    <message>
+        <source>File write error.</source>
+        <translation>File write error.</translation>
+    </message>
+    <message>
+        <source>File seek error.</source>
+        <translation>File seek error.</translation>
+    </message>
+    <message>
+        <source>Unable to create a directory.</source>
+        <translation>Unable to create a directory.</translation>
+    </message>
+    <message>
+        <source>Invalid device.</source>
+        <translation>Invalid device.</translation>
+    </message>
+    <message>
+        <source>Invalid or incompatible zip archive.</source>
+        <translation>Invalid or incompatible zip archive.</translation>
+    </message>
+    <message>
+        <source>Inconsistent headers. Archive might be corrupted.</source>
+        <translation>Inconsistent headers. Archive might be corrupted.</translation>
+    </message>
+    <message>
+        <source>An entry name leaves the target folder.</source>
+        <translation>An entry name leaves the target folder.</translation>
+    </message>
+    <message>
+        <source>Unknown error.</source>
+        <translation>Unknown error.</translation>
     </message>
 </context>
 </TS>

@@ -491,6 +491,22 @@ Per usare Zelto in Orvantis Aula devi crearti un nuovo account di Zelto Desktop.
         <source>Menú</source>
         <translation>Menu</translation>
     </message>
+    <message>
+        <source>Error accediendo a los servicios de Google</source>
+        <translation>Errore di accesso ai servizi di Google</translation>
+    </message>
+    <message>
+        <source>Buscando en Google...</source>
+        <translation>Ricerca su Google in corso...</translation>
+    </message>
+    <message>
+        <source>Recortado de Google</source>
+        <translation>Ritagliato da Google</translation>
+    </message>
+    <message>
+        <source>Define y traduce con Zelto</source>
+        <translation>Definisci e traduci con Zelto</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -820,6 +836,38 @@ e-mail di attivazione</translation>
         <source>&lt;b&gt;Zelto&lt;/b&gt; se está iniciando...</source>
         <translation>&lt;b&gt;Zelto&lt;/b&gt; si sta avviando...</translation>
     </message>
+    <message>
+        <source>No se ha podido detectar el idioma automáticamente.</source>
+        <translation>Non è stato possibile rilevare la lingua automaticamente.</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el término en Google Images</source>
+        <translation>Non è stato possibile trovare il termine in Google Images</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el término en Google</source>
+        <translation>Non è stato possibile trovare il termine in Google</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el término en Flickr</source>
+        <translation>Non è stato possibile trovare il termine in Flickr</translation>
+    </message>
+    <message>
+        <source>Este producto utiliza la API de Flickr pero no esté respaldado ni certificado por Flickr.</source>
+        <translation>Questo prodotto utilizza l&apos;API di Flickr ma non è approvato né certificato da Flickr.</translation>
+    </message>
+    <message>
+        <source>Haz clic aquí para utilizar Zelto</source>
+        <translation>Fai clic qui per usare Zelto</translation>
+    </message>
+    <message>
+        <source>Zelto Desktop pendiente de activación</source>
+        <translation>Zelto Desktop in attesa di attivazione</translation>
+    </message>
+    <message>
+        <source>Haz clic aquí para finalizar tu registro gratuito</source>
+        <translation>Fai clic qui per completare la tua registrazione gratuita</translation>
+    </message>
 </context>
 <context>
     <name>QCustomMainMenu</name>
@@ -890,13 +938,13 @@ e-mail di attivazione</translation>
         <source>Salir</source>
         <translation>Esci</translation>
     </message>
+    <message>
+        <source>Menú</source>
+        <translation>Menu</translation>
+    </message>
 </context>
 <context>
     <name>ProxyWindowClass</name>
-    <message>
-        <source>ProxyWindow</source>
-        <translation>ProxyWindow</translation>
-    </message>
     <message>
         <source>Configuración del Servidor Proxy</source>
         <translation>Configurazione del server proxy</translation>
@@ -938,8 +986,8 @@ e-mail di attivazione</translation>
         <translation>Usa script di configurazione automatica</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la localización del PAC, puede ser local o remoto.&lt;br/&gt;Ejemplos: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la posizione del PAC, locale o remoto.&lt;br/&gt;Esempi: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la localización del PAC, puede ser local o remoto.&lt;br/&gt;Ejemplos: &lt;i&gt;/home/usuario/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la posizione del PAC, locale o remoto.&lt;br/&gt;Esempi: &lt;i&gt;/home/usuario/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Dirección</source>
@@ -956,6 +1004,10 @@ e-mail di attivazione</translation>
     <message>
         <source>Cancelar</source>
         <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Conexión</source>
+        <translation>Connessione</translation>
     </message>
 </context>
 <context>
@@ -1202,10 +1254,6 @@ barra delle applicazioni.</translation>
 <context>
     <name>LibraryWindowClass</name>
     <message>
-        <source>Preferencias</source>
-        <translation>Preferenze</translation>
-    </message>
-    <message>
         <source>Biblioteca</source>
         <translation>Biblioteca</translation>
     </message>
@@ -1383,6 +1431,110 @@ di Orvantis.</translation>
     <message>
         <source>Establecer contraseña</source>
         <translation>Imposta password</translation>
+    </message>
+</context>
+<context>
+    <name>ManagerOffline</name>
+    <message>
+        <source>Lo sentimos, la palabra "%2" no se encuentra en los diccionarios que tienes disponibles sin conexión.</source>
+        <translation>Spiacenti, la parola "%2" non si trova nei dizionari disponibili senza connessione.</translation>
+    </message>
+</context>
+<context>
+    <name>QLineEditTerm</name>
+    <message>
+        <source>Mostrar histórico de búsquedas</source>
+        <translation>Mostra la cronologia delle ricerche</translation>
+    </message>
+    <message>
+        <source>Escribe aquí la palabra a buscar</source>
+        <translation>Scrivi qui la parola da cercare</translation>
+    </message>
+</context>
+<context>
+    <name>Shapedwindow</name>
+    <message>
+        <source>Minimizar tamaño</source>
+        <translation>Ripristina dimensioni</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Ingrandisci</translation>
+    </message>
+</context>
+<context>
+    <name>UnZip</name>
+    <message>
+        <source>ZIP operation completed successfully.</source>
+        <translation>Operazione ZIP completata correttamente.</translation>
+    </message>
+    <message>
+        <source>Failed to initialize or load zlib library.</source>
+        <translation>Impossibile inizializzare o caricare la libreria zlib.</translation>
+    </message>
+    <message>
+        <source>zlib library error.</source>
+        <translation>Errore della libreria zlib.</translation>
+    </message>
+    <message>
+        <source>Unable to create or open file.</source>
+        <translation>Impossibile creare o aprire il file.</translation>
+    </message>
+    <message>
+        <source>Partially corrupted archive. Some files might be extracted.</source>
+        <translation>Archivio parzialmente danneggiato. Alcuni file potrebbero essere estratti.</translation>
+    </message>
+    <message>
+        <source>Corrupted archive.</source>
+        <translation>Archivio danneggiato.</translation>
+    </message>
+    <message>
+        <source>Wrong password.</source>
+        <translation>Password errata.</translation>
+    </message>
+    <message>
+        <source>No archive has been created yet.</source>
+        <translation>Nessun archivio è stato ancora creato.</translation>
+    </message>
+    <message>
+        <source>File or directory does not exist.</source>
+        <translation>Il file o la cartella non esiste.</translation>
+    </message>
+    <message>
+        <source>File read error.</source>
+        <translation>Errore di lettura del file.</translation>
+    </message>
+    <message>
+        <source>File write error.</source>
+        <translation>Errore di scrittura del file.</translation>
+    </message>
+    <message>
+        <source>File seek error.</source>
+        <translation>Errore di posizionamento nel file.</translation>
+    </message>
+    <message>
+        <source>Unable to create a directory.</source>
+        <translation>Impossibile creare una cartella.</translation>
+    </message>
+    <message>
+        <source>Invalid device.</source>
+        <translation>Dispositivo non valido.</translation>
+    </message>
+    <message>
+        <source>Invalid or incompatible zip archive.</source>
+        <translation>Archivio zip non valido o incompatibile.</translation>
+    </message>
+    <message>
+        <source>Inconsistent headers. Archive might be corrupted.</source>
+        <translation>Intestazioni incoerenti. L&apos;archivio potrebbe essere danneggiato.</translation>
+    </message>
+    <message>
+        <source>An entry name leaves the target folder.</source>
+        <translation>Il nome di una voce esce dalla cartella di destinazione.</translation>
+    </message>
+    <message>
+        <source>Unknown error.</source>
+        <translation>Errore sconosciuto.</translation>
     </message>
 </context>
 </TS>

@@ -491,6 +491,22 @@ Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop
         <source>Menú</source>
         <translation>Меню</translation>
     </message>
+    <message>
+        <source>Error accediendo a los servicios de Google</source>
+        <translation>Ошибка доступа к службам Google</translation>
+    </message>
+    <message>
+        <source>Buscando en Google...</source>
+        <translation>Поиск в Google...</translation>
+    </message>
+    <message>
+        <source>Recortado de Google</source>
+        <translation>Фрагмент из Google</translation>
+    </message>
+    <message>
+        <source>Define y traduce con Zelto</source>
+        <translation>Определяйте и переводите с Zelto</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -820,6 +836,38 @@ email de activación</source>
         <source>&lt;b&gt;Zelto&lt;/b&gt; se está iniciando...</source>
         <translation>&lt;b&gt;Zelto&lt;/b&gt; запускается...</translation>
     </message>
+    <message>
+        <source>No se ha podido detectar el idioma automáticamente.</source>
+        <translation>Не удалось автоматически определить язык.</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el término en Google Images</source>
+        <translation>Не удалось найти термин в Google Images</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el término en Google</source>
+        <translation>Не удалось найти термин в Google</translation>
+    </message>
+    <message>
+        <source>No se ha podido encontrar el término en Flickr</source>
+        <translation>Не удалось найти термин во Flickr</translation>
+    </message>
+    <message>
+        <source>Este producto utiliza la API de Flickr pero no esté respaldado ni certificado por Flickr.</source>
+        <translation>Этот продукт использует API Flickr, но не одобрен и не сертифицирован Flickr.</translation>
+    </message>
+    <message>
+        <source>Haz clic aquí para utilizar Zelto</source>
+        <translation>Нажмите здесь, чтобы начать работу с Zelto</translation>
+    </message>
+    <message>
+        <source>Zelto Desktop pendiente de activación</source>
+        <translation>Zelto Desktop ожидает активации</translation>
+    </message>
+    <message>
+        <source>Haz clic aquí para finalizar tu registro gratuito</source>
+        <translation>Нажмите здесь, чтобы завершить бесплатную регистрацию</translation>
+    </message>
 </context>
 <context>
     <name>QCustomMainMenu</name>
@@ -890,13 +938,13 @@ email de activación</source>
         <source>Salir</source>
         <translation>Выход</translation>
     </message>
+    <message>
+        <source>Menú</source>
+        <translation>Меню</translation>
+    </message>
 </context>
 <context>
     <name>ProxyWindowClass</name>
-    <message>
-        <source>ProxyWindow</source>
-        <translation>ProxyWindow</translation>
-    </message>
     <message>
         <source>Configuración del Servidor Proxy</source>
         <translation>Настройка прокси-сервера</translation>
@@ -938,8 +986,8 @@ email de activación</source>
         <translation>Использовать сценарии автоматической настройки</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la localización del PAC, puede ser local o remoto.&lt;br/&gt;Ejemplos: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Укажите расположение файла PAC, локальное или удалённое.&lt;br/&gt;Примеры: &lt;i&gt;C:/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indica la localización del PAC, puede ser local o remoto.&lt;br/&gt;Ejemplos: &lt;i&gt;/home/usuario/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Укажите расположение файла PAC, локальное или удалённое.&lt;br/&gt;Примеры: &lt;i&gt;/home/usuario/fichero.pac&lt;/i&gt;, &lt;i&gt;http://127.0.0.1:80/fichero.pac&lt;/i&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Dirección</source>
@@ -956,6 +1004,10 @@ email de activación</source>
     <message>
         <source>Cancelar</source>
         <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Conexión</source>
+        <translation>Подключение</translation>
     </message>
 </context>
 <context>
@@ -1202,10 +1254,6 @@ barra de tareas.</source>
 <context>
     <name>LibraryWindowClass</name>
     <message>
-        <source>Preferencias</source>
-        <translation>Настройки</translation>
-    </message>
-    <message>
         <source>Biblioteca</source>
         <translation>Библиотека</translation>
     </message>
@@ -1383,6 +1431,110 @@ de Orvantis.</source>
     <message>
         <source>Establecer contraseña</source>
         <translation>Задать пароль</translation>
+    </message>
+</context>
+<context>
+    <name>ManagerOffline</name>
+    <message>
+        <source>Lo sentimos, la palabra "%2" no se encuentra en los diccionarios que tienes disponibles sin conexión.</source>
+        <translation>Извините, слова «%2» нет в словарях, доступных без подключения.</translation>
+    </message>
+</context>
+<context>
+    <name>QLineEditTerm</name>
+    <message>
+        <source>Mostrar histórico de búsquedas</source>
+        <translation>Показать историю поиска</translation>
+    </message>
+    <message>
+        <source>Escribe aquí la palabra a buscar</source>
+        <translation>Введите здесь слово для поиска</translation>
+    </message>
+</context>
+<context>
+    <name>Shapedwindow</name>
+    <message>
+        <source>Minimizar tamaño</source>
+        <translation>Восстановить размер</translation>
+    </message>
+    <message>
+        <source>Maximizar</source>
+        <translation>Развернуть</translation>
+    </message>
+</context>
+<context>
+    <name>UnZip</name>
+    <message>
+        <source>ZIP operation completed successfully.</source>
+        <translation>Операция ZIP успешно завершена.</translation>
+    </message>
+    <message>
+        <source>Failed to initialize or load zlib library.</source>
+        <translation>Не удалось инициализировать или загрузить библиотеку zlib.</translation>
+    </message>
+    <message>
+        <source>zlib library error.</source>
+        <translation>Ошибка библиотеки zlib.</translation>
+    </message>
+    <message>
+        <source>Unable to create or open file.</source>
+        <translation>Не удалось создать или открыть файл.</translation>
+    </message>
+    <message>
+        <source>Partially corrupted archive. Some files might be extracted.</source>
+        <translation>Архив частично повреждён. Некоторые файлы, возможно, удастся извлечь.</translation>
+    </message>
+    <message>
+        <source>Corrupted archive.</source>
+        <translation>Архив повреждён.</translation>
+    </message>
+    <message>
+        <source>Wrong password.</source>
+        <translation>Неверный пароль.</translation>
+    </message>
+    <message>
+        <source>No archive has been created yet.</source>
+        <translation>Архив ещё не создан.</translation>
+    </message>
+    <message>
+        <source>File or directory does not exist.</source>
+        <translation>Файл или папка не существует.</translation>
+    </message>
+    <message>
+        <source>File read error.</source>
+        <translation>Ошибка чтения файла.</translation>
+    </message>
+    <message>
+        <source>File write error.</source>
+        <translation>Ошибка записи файла.</translation>
+    </message>
+    <message>
+        <source>File seek error.</source>
+        <translation>Ошибка позиционирования в файле.</translation>
+    </message>
+    <message>
+        <source>Unable to create a directory.</source>
+        <translation>Не удалось создать папку.</translation>
+    </message>
+    <message>
+        <source>Invalid device.</source>
+        <translation>Недопустимое устройство.</translation>
+    </message>
+    <message>
+        <source>Invalid or incompatible zip archive.</source>
+        <translation>Недопустимый или несовместимый архив zip.</translation>
+    </message>
+    <message>
+        <source>Inconsistent headers. Archive might be corrupted.</source>
+        <translation>Несогласованные заголовки. Возможно, архив повреждён.</translation>
+    </message>
+    <message>
+        <source>An entry name leaves the target folder.</source>
+        <translation>Имя элемента выходит за пределы целевой папки.</translation>
+    </message>
+    <message>
+        <source>Unknown error.</source>
+        <translation>Неизвестная ошибка.</translation>
     </message>
 </context>
 </TS>

@@ -5,13 +5,17 @@
 #include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "DialogTestSupport.h"
 #include "dialogs/PopUpShapedwindow.h"
 #include "dialogs/ResizablePopUpShapedwindow.h"
+#include "platform/CompositorWatch.h"
+#include "platform/FrameMask.h"
 
 using dialogtest::drag;
 
@@ -51,6 +55,24 @@ public:
     QWidget* grip() const { return gripWidget; }
     QLabel* label;
 };
+
+// Poses a display without a compositing manager for the life of the object.
+struct WithoutCompositor {
+    WithoutCompositor() { CompositorWatch::instance()->setRunning(false); }
+    ~WithoutCompositor() { CompositorWatch::instance()->setRunning(true); }
+};
+
+// The pixels of `region` in `image` that are not fully opaque.
+int seeThroughPixels(const QImage& image, const QRegion& region)
+{
+    int count = 0;
+    for (const QRect& rect : region) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                count += qAlpha(image.pixel(x, y)) != 255;
+    }
+    return count;
+}
 
 TEST(DialogBases, AnyFlagsGiveAFramelessTranslucentDialog)
 {
@@ -228,6 +250,70 @@ TEST(DialogBases, MaximizedIsAPlainRectangleThatRestores)
     EXPECT_TRUE(dialog.grip()->isVisible());
     EXPECT_TRUE(dialog.maximize()->styleSheet().contains("maximize.png"));
     EXPECT_EQ(dialog.maximize()->toolTip(), QString("Maximizar"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DialogBases, WithoutACompositorTheDialogIsCutToItsOpaqueFrame)
+{
+    FixedDialog fixed;
+    fixed.resize(296, 200);
+    fixed.show();
+    ResizableDialog resizable;
+    resizable.resize(520, 410);
+    resizable.show();
+    ResizableDialog maximized;
+    maximized.show();
+    maximized.maximize()->click();
+    ASSERT_TRUE(maximized.isShapedMaximized());
+    const QRect fullScreen(QPoint(0, 0), maximized.size());
+
+    const struct {
+        const char* name;
+        QDialog* dialog;
+        QRegion opaque;   // the frame's fill and outline
+    } rows[] = {
+        { "fixed", &fixed, FrameMask::opaqueRegion(PopUpShapedwindow::framePath(296, 200), QSize(296, 200)) },
+        { "resizable", &resizable,
+          FrameMask::opaqueRegion(PopUpShapedwindow::framePath(520, 410), QSize(520, 410)) },
+        { "maximized", &maximized, QRegion(fullScreen) },
+    };
+    {
+        WithoutCompositor none;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            QDialog* dialog = row.dialog;
+            EXPECT_EQ(dialog->mask(), row.opaque);
+            // Nothing within the mask is see-through: no pixel would show
+            // black on a display that cannot blend.
+            const QImage image = dialog->grab().toImage();
+            EXPECT_EQ(seeThroughPixels(image, dialog->mask()), 0);
+        }
+        // The shadow and the corners outside the rounded frame are cut off.
+        EXPECT_FALSE(fixed.mask().contains(QPoint(2, 100)));
+        EXPECT_FALSE(fixed.mask().contains(QPoint(6, 6)));
+        EXPECT_TRUE(fixed.mask().contains(QPoint(5, 100)));
+        EXPECT_TRUE(fixed.mask().contains(QPoint(148, 100)));
+        // The mask follows the size.
+        fixed.resize(340, 260);
+        EXPECT_EQ(fixed.mask(), FrameMask::opaqueRegion(PopUpShapedwindow::framePath(340, 260), QSize(340, 260)));
+        // And the state: restored, the resizable dialog has its rounded frame again.
+        maximized.maximize()->click();
+        ASSERT_FALSE(maximized.isShapedMaximized());
+        EXPECT_EQ(maximized.mask(),
+                  FrameMask::opaqueRegion(PopUpShapedwindow::framePath(maximized.width(), maximized.height()),
+                                          maximized.size()));
+    }
+    // A compositing manager starts: the translucent look comes back.
+    for (QDialog* dialog : { static_cast<QDialog*>(&fixed), static_cast<QDialog*>(&resizable) }) {
+        EXPECT_TRUE(dialog->mask().isEmpty());
+        const QImage image = dialog->grab().toImage();
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_GT(qAlpha(image.pixel(3, 100)), 0);
+        EXPECT_LT(qAlpha(image.pixel(3, 100)), 255);
+    }
 }
 
 } // namespace

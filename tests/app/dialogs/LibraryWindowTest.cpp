@@ -209,6 +209,8 @@ TEST_F(LibraryWindowTest, OpensOnTheClientsLastListAndIgnoresTheAnswerItAskedFor
     dialogtest::MessageCloser closer;
     QSignalSpy answers(ServerInterface::instance(), &ServerInterface::getContentsReceived);
     LibraryWindow window;
+    // The window switcher names it after the dialog.
+    EXPECT_EQ(window.windowTitle(), QString("Biblioteca"));
     EXPECT_TRUE(window.isLoaded());
     EXPECT_EQ(order(window), (QStringList{"200", "201", "202", "203"}));
     EXPECT_EQ(flags(window), (QList<bool>{true, true, false, true}));

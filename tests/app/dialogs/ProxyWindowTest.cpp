@@ -11,7 +11,9 @@
 
 #include "ForwardProxyStandIn.h"
 #include "LibraryDialogsSupport.h"
+#include "DialogTestSupport.h"
 #include "PacScriptStandIn.h"
+#include "core/Language.h"
 #include "dialogs/ProxyWindow.h"
 #include "services/ProxyManager.h"
 
@@ -380,3 +382,35 @@ TEST_F(ProxyWindowTest, TheOpenButtonPutsTheChosenFileIntoTheAddress)
     child<QPushButton>(dialog, "filePAC")->click();
     EXPECT_EQ(child<QLineEdit>(dialog, "lineEditDirection")->text(), QString("/home/ana/nuevo.pac"));
 }
+
+namespace {
+
+TEST_F(ProxyWindowTest, TitleAndScriptExamplesInEachLanguage)
+{
+    const struct {
+        Language::LangEnum language;
+        const char* title;
+        const char* examples;
+    } rows[] = {
+        { Language::Spanish, "Conexión", "Ejemplos:" },
+        { Language::English, "Connection", "Examples:" },
+        { Language::Catalan, "Connexió", "Exemples:" },
+        { Language::Russian, "Подключение", "Примеры:" },
+        { Language::Italian, "Connessione", "Esempi:" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(languageCode(row.language).toStdString());
+        dialogtest::ScopedLanguage language(row.language);
+        ProxyWindow dialog;
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(row.title));
+        // The examples name a local file as this system writes paths, and
+        // an address.
+        const QString hint = child<QLabel>(dialog, "labelPAC")->text();
+        EXPECT_TRUE(hint.contains(QString::fromUtf8(row.examples))) << hint.toStdString();
+        EXPECT_TRUE(hint.contains("<i>/home/usuario/fichero.pac</i>")) << hint.toStdString();
+        EXPECT_TRUE(hint.contains("<i>http://127.0.0.1:80/fichero.pac</i>")) << hint.toStdString();
+        EXPECT_FALSE(hint.contains("C:")) << hint.toStdString();
+    }
+}
+
+} // namespace

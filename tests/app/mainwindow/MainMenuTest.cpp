@@ -28,6 +28,7 @@
 #include <QWebView>
 #include <functional>
 
+#include "PinnedFormTexts.h"
 #include "core/AppLog.h"
 #include "core/GuiUtils.h"
 #include "core/Language.h"
@@ -686,10 +687,14 @@ TEST_F(MainMenuTest, HowToShowsTheWelcomeAreaAndCloseEndsTheProgram)
 
 TEST_F(MainMenuTest, LanguageSwitchReappliesEveryTextFromTheCatalogs)
 {
-    const QList<FormText> windowTexts = formTexts(ZELTO_FORMS_DIR "/MainWindow.ui");
-    const QList<FormText> menuTexts = formTexts(ZELTO_FORMS_DIR "/QCustomMainMenu.ui");
-    ASSERT_GT(windowTexts.size(), 80);
-    ASSERT_EQ(menuTexts.size(), 16);
+    QList<FormText> windowTexts, menuTexts;
+    for (const PinnedText& text : kMainWindowTexts)
+        windowTexts << FormText{ text.object, text.property, QString::fromUtf8(text.source) };
+    for (const PinnedText& text : kMainMenuTexts)
+        menuTexts << FormText{ text.object, text.property, QString::fromUtf8(text.source) };
+    // The forms set exactly the pinned texts, no more.
+    EXPECT_EQ(formTexts(ZELTO_FORMS_DIR "/MainWindow.ui").size(), windowTexts.size());
+    EXPECT_EQ(formTexts(ZELTO_FORMS_DIR "/QCustomMainMenu.ui").size(), menuTexts.size());
     window->showLoggedInUi();
     // An in-field error message follows the language too.
     window->showLoginEmailError(46);
@@ -781,8 +786,8 @@ TEST_F(MainMenuTest, CatalogsCoverEveryTextOfTheFormAndMenu)
         QStringList missing;
         for (const auto& form : forms) {
             for (const FormText& text : formTexts(form.form)) {
-                if (text.widget == "QCustomMainMenuClass" || text.source.isEmpty())
-                    continue;  // the menu's window title is never shown; empty texts stay empty
+                if (text.source.isEmpty())
+                    continue;  // empty texts stay empty
                 if (catalog.translate(form.context, text.source.toUtf8().constData()).isEmpty())
                     missing << text.widget + ": " + text.source;
             }

@@ -9,7 +9,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include "mainwindow/QCustomMainMenu.h"
 #include "mainwindow/Shapedwindow.h"
+#include "platform/CompositorWatch.h"
 
 namespace {
 
@@ -262,3 +264,72 @@ TEST(ShapedwindowTest, WindowStaysReachable)
     window.makeReachable();
     EXPECT_EQ(window.geometry(), area);
 }
+
+namespace {
+
+// The pixels of `region` in `image` that are not fully opaque.
+int seeThroughPixels(const QImage& image, const QRegion& region)
+{
+    int count = 0;
+    for (const QRect& rect : region) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                count += qAlpha(image.pixel(x, y)) != 255;
+    }
+    return count;
+}
+
+TEST(ShapedwindowTest, WithoutACompositorTheWindowAndMenuAreCutToTheirFrames)
+{
+    TestWindow window;
+    showAt(window, Start);
+    QCustomMainMenu menu(false, nullptr);
+    menu.resize(147, 300);
+    menu.show();
+    const int w = window.width();
+    const int mw = menu.width();
+    const int mh = menu.height();
+
+    CompositorWatch::instance()->setRunning(false);
+    const struct {
+        const char* name;
+        QWidget* widget;
+        QPoint inside[3];
+        QPoint outside[3];
+    } rows[] = {
+        // The header's raised tab at the top right; the lower header to its left.
+        { "window", &window, { QPoint(w - 40, 8), QPoint(5, 100), QPoint(300, 24) },
+          { QPoint(2, 100), QPoint(100, 10), QPoint(w - 2, 3) } },
+        { "menu", &menu, { QPoint(mw / 2, 0), QPoint(0, mh / 2), QPoint(mw - 1, mh / 2) },
+          { QPoint(0, 0), QPoint(mw - 1, 0), QPoint(mw - 1, mh - 1) } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QRegion mask = row.widget->mask();
+        for (const QPoint& point : row.inside)
+            EXPECT_TRUE(mask.contains(point)) << point.x() << "," << point.y();
+        for (const QPoint& point : row.outside)
+            EXPECT_FALSE(mask.contains(point)) << point.x() << "," << point.y();
+        EXPECT_EQ(seeThroughPixels(row.widget->grab().toImage(), mask), 0);
+    }
+    // Maximised, the window is a plain rectangle; restored, its frame again.
+    window.slotChangeWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.isShapedMaximized());
+    EXPECT_EQ(window.mask(), QRegion(window.rect()));
+    EXPECT_EQ(seeThroughPixels(window.grab().toImage(), window.mask()), 0);
+    window.slotChangeWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(window.isShapedMaximized());
+    EXPECT_FALSE(window.mask().contains(QPoint(2, 100)));
+
+    // A compositing manager starts: no mask, the shadow is painted again.
+    CompositorWatch::instance()->setRunning(true);
+    EXPECT_TRUE(window.mask().isEmpty());
+    EXPECT_TRUE(menu.mask().isEmpty());
+    const QImage image = window.grab().toImage();
+    EXPECT_GT(qAlpha(image.pixel(3, 100)), 0);
+    EXPECT_LT(qAlpha(image.pixel(3, 100)), 255);
+}
+
+} // namespace
