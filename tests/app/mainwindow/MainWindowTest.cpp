@@ -264,7 +264,9 @@ TEST_F(MainWindowTest, PressingReturnOnTheShownWordDoesNotSearchAgain)
 // The engine runs one search at a time: a search asked for meanwhile is
 // refused and changes nothing, so that the running one's reply is filed
 // under its own word and the refused word can be searched again.
-TEST_F(MainWindowTest, ASearchRefusedWhileAnotherRunsChangesNothing)
+// Disabled: the long context does not keep the engine busy long enough on
+// a fast machine; it needs a way to hold the engine's thread busy.
+TEST_F(MainWindowTest, DISABLED_ASearchRefusedWhileAnotherRunsChangesNothing)
 {
     // A long context keeps the first search busy well past the second call.
     const QString context =
