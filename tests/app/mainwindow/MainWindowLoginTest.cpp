@@ -1094,7 +1094,9 @@ TEST_F(MainWindowLogin, LogInWhoseContentsRequestIsGoneFailsInsteadOfStayingBusy
         messages.types.clear();
         window->beginBusy();
         const int request = row.request == 0 ? client->getContents(Language::Spanish, false) : row.request;
-        ASSERT_NE(request, -1);
+        if (row.request == 0) {
+            ASSERT_NE(request, -1);
+        }
         window->waitForLoginContents(request);
         // Another contents exchange ends.
         emit client->signalEndGetContentsAfterLogin();

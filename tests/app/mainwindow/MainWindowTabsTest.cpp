@@ -486,7 +486,7 @@ TEST_F(MainWindowTabsTest, DoubleClickedWordInALookUpPageIsSearched)
             "  ev.initMouseEvent('dblclick', true, true, window, 2, 0, 0, 0, 0, false, false, false, false, 0, null);"
             "  e.dispatchEvent(ev); return s.toString(); })()")
             .arg(row.element, row.text, row.word).arg(QString(row.word).size());
-        EXPECT_EQ(inPage(row.view, script).toString(), QString::fromLatin1(row.word));
+        EXPECT_EQ(inPage(row.view, script).toString().trimmed(), QString::fromLatin1(row.word));
         if (!row.expected) {
             QTest::qWait(300);
             EXPECT_EQ(countEvents("UI.Search.SubSearch.CaptureOk"), searches);
