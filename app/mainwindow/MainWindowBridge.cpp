@@ -7,11 +7,21 @@
 #include "ui_MainWindow.h"
 
 #include <QDesktopServices>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryFile>
+#include <QWebPage>
 #include <QUrl>
 #include <QWebFrame>
 
 #include <phonon/MediaObject>
 #include <phonon/MediaSource>
+
+namespace {
+// A pronunciation is a few seconds of sound.
+constexpr qint64 kMaxSoundBytes = 16 * 1024 * 1024;
+}
 
 void MainWindow::slotAddObjectToWebView()
 {
@@ -43,13 +53,15 @@ void MainWindow::slotJSTTS(const QString& text)
 
 void MainWindow::slotJSPlaySound(const QString& url)
 {
-    // Deleting the player stops its sound.
+    // Deleting the player stops its sound (and drops its download).
     delete soundPlayer;
     soundPlayer = nullptr;
     if (!ScriptBridge::isAllowedSoundUrl(url))
         return;
-    const Phonon::MediaSource source{ QUrl(url, QUrl::StrictMode) };
-    if (source.type() == Phonon::MediaSource::Invalid) {
+    const QUrl address(url, QUrl::StrictMode);
+    const bool remote = address.scheme() != QLatin1String("qrc");
+    const Phonon::MediaSource source = remote ? Phonon::MediaSource() : Phonon::MediaSource(address);
+    if (!remote && source.type() == Phonon::MediaSource::Invalid) {
         AppLog::instance()->system()->warn("Unable to play sound: no such source: %1", url);
         return;
     }
@@ -65,7 +77,33 @@ void MainWindow::slotJSPlaySound(const QString& url)
         if (state == Phonon::ErrorState)
             AppLog::instance()->system()->warn("Unable to play sound %1: %2", url, player->errorString());
     });
-    soundPlayer->play();
+    if (!remote) {
+        player->play();
+        return;
+    }
+    // GStreamer would read a web address through WebKit's own source, which
+    // waits for this thread while the player waits for it: the window froze.
+    // The sound is fetched here, kept in a private file and played from it.
+    QNetworkReply* reply = ui->webView->page()->networkAccessManager()->get(QNetworkRequest(address));
+    reply->setParent(player);
+    connect(reply, &QNetworkReply::downloadProgress, player, [reply](qint64 received, qint64) {
+        if (received > kMaxSoundBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, player, [player, reply, url] {
+        reply->deleteLater();
+        const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+        auto* file = new QTemporaryFile(player);
+        if (bytes.isEmpty() || bytes.size() > kMaxSoundBytes || !file->open() || file->write(bytes) != bytes.size()
+            || !file->flush()) {
+            AppLog::instance()->system()->warn("Unable to play sound %1: %2", url,
+                                               reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                                                        : QStringLiteral("no sound received"));
+            return;
+        }
+        player->setCurrentSource(Phonon::MediaSource(QUrl::fromLocalFile(file->fileName())));
+        player->play();
+    });
 }
 
 void MainWindow::slotJSOpenBrowser(const QString& url)
