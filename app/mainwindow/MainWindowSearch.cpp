@@ -270,9 +270,11 @@ void MainWindow::slotJSCaptureText(const QString& word, const QString& context, 
     responseTimer.restart();
     // The word joins the search box's list only once its search runs.
     if (startPageSearch(word, context, defaultServices(), false, false)) {
-        int index = ui->lineEditTerm->findText(word, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        // The box shows the word searched (a double-click selects the blank after it).
+        const QString searched = word.trimmed();
+        int index = ui->lineEditTerm->findText(searched, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index < 0) {
-            ui->lineEditTerm->insertItem(0, word);
+            ui->lineEditTerm->insertItem(0, searched);
             index = 0;
         }
         ui->lineEditTerm->setCurrentIndex(index);

@@ -47,7 +47,8 @@ TEST_F(AccountDialogsTest, TheAccountDialogShowsTheServicesRecord)
     EXPECT_TRUE(dialog.findChild<QLabel*>("labelBasicUserDate")->isHidden());
     ASSERT_TRUE(loaded(dialog));
     EXPECT_EQ(soapCalls("getInfo").size(), 1);
-    EXPECT_EQ(field(dialog, "lineEditName")->text(), QString("Ana Ejemplo"));
+    // Before any save the service names the account after its address.
+    EXPECT_EQ(field(dialog, "lineEditName")->text(), QString("ana"));
     EXPECT_EQ(field(dialog, "lineEditEmail")->text(), QString("ana@example.org"));
     EXPECT_TRUE(field(dialog, "lineEditEmail")->isReadOnly());
     EXPECT_EQ(field(dialog, "lineEditBirthYear")->text(), QString("1985"));

@@ -103,7 +103,7 @@ TEST_F(MainMenuEndToEnd, MenuOpenOnTheSearchPageInSpanishAndEnglish)
         EXPECT_TRUE(screenSettles(env));
 
         const auto menuWindow = [&] {
-            return run(xdotool, { "search", "--onlyvisible", "--name", "QCustomMainMenuClass" }, env)
+            return run(xdotool, { "search", "--onlyvisible", "--name", QStringLiteral("^Men(u|\u00fa)$") }, env)
                 .section('\n', 0, 0).trimmed();
         };
         const auto menuOpen = [&](bool open) {
@@ -127,7 +127,7 @@ TEST_F(MainMenuEndToEnd, MenuOpenOnTheSearchPageInSpanishAndEnglish)
         run(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"), { shot }, env);
         EXPECT_TRUE(QFile::exists(shot)) << shot.toStdString();
         // The menu is a window of its own on the screen.
-        const QString windows = run(xdotool, { "search", "--onlyvisible", "--name", "QCustomMainMenuClass" }, env);
+        const QString windows = run(xdotool, { "search", "--onlyvisible", "--name", QStringLiteral("^Men(u|\u00fa)$") }, env);
         EXPECT_FALSE(windows.isEmpty()) << "the menu is not open";
 
         // Closed, the main window raised (as a search raises it), opened

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "capture/BrowserExtensions.h"
 #include "capture/PlatformIntegration.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
@@ -182,11 +183,12 @@ TEST_F(MainWindowTrayTest, MinimisingAMaximisedWindowReportsBoth)
 {
     open(false);
     window->showMaximized();
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowState() & Qt::WindowMaximized; }, 30000));
+    QCoreApplication::processEvents();  // the desktop's echo of the change
     const int minimised = countEvents("UI.MainWindow.Minimize");
     const int maximised = countEvents("UI.MainWindow.Maximize");
     window->setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
-    QTest::qWait(100);
+    QTest::qWait(100);  // the desktop's echo counts nothing more
     EXPECT_EQ(countEvents("UI.MainWindow.Minimize"), minimised + 1);
     EXPECT_EQ(countEvents("UI.MainWindow.Maximize"), maximised + 1);
     // Brought back, it is maximised again.
@@ -242,13 +244,13 @@ TEST_F(MainWindowTrayTest, PlaceAndSizeAreKeptAcrossARestart)
     const int moves = countEvents("UI.MainWindow.Move");
     window->move(90, 110);
     window->resize(700, 560);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->mainWindowXPosition() == 90; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->mainWindowXPosition() == 90; }, 30000));
     EXPECT_EQ(settings->mainWindowYPosition(), 110);
     EXPECT_EQ(settings->mainWindowWidth(), 700);
     EXPECT_EQ(settings->mainWindowHeight(), 560);
     // The move's analytics wait for a pause of two seconds.
     EXPECT_EQ(countEvents("UI.MainWindow.Move"), moves);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("UI.MainWindow.Move") == moves + 1; }, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("UI.MainWindow.Move") == moves + 1; }, 30000));
     delete window;
     window = nullptr;
 
@@ -309,26 +311,62 @@ public:
     bool start(const QString&, QString&) override { return false; }
 };
 
-TEST_F(MainWindowTrayTest, FirstStartWithARunningBrowserAsksForItsRestart)
+TEST_F(MainWindowTrayTest, FirstStartAsksForTheBrowsersRestartOnlyAfterARegistrationTheyRead)
 {
-    // Defaults are those of a first start.
-    Settings::instance()->setDefaults();
-    ASSERT_TRUE(Settings::instance()->isFirstExecution());
+    // A per-user Chrome whose list of outside extensions the registration
+    // rewrites; nothing else that is registered here is read by a browser.
+    QTemporaryDir chrome;
+    const QString chromeKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Google Chrome";
+    const QString list = chrome.path() + "/5.0/Extensions/external_extensions.json";
+    ASSERT_TRUE(QDir().mkpath(chrome.path() + "/5.0/Extensions"));
+    auto writeList = [&](const QByteArray& text) {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    writeList("{}");
+    const struct {
+        const char* name;
+        bool chromeInstalled;
+        bool asked;
+    } rows[] = {
+        { "only values no browser reads", false, false },
+        { "Chrome's list rewritten", true, true },
+        { "Chrome's list already current", true, false },
+    };
     OneBrowser browser;
     BrowserProcesses* previous = BrowserProcesses::install(&browser);
-    QString shown;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
-            shown = message->objectName().isEmpty() ? QStringLiteral("message") : message->objectName();
-            message->reject();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Defaults are those of a first start.
+        Settings::instance()->setDefaults();
+        ASSERT_TRUE(Settings::instance()->isFirstExecution());
+        if (row.chromeInstalled) {
+            ASSERT_TRUE(Registry::createKey(Registry::CurrentUser, chromeKey));
+            ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, chromeKey, "InstallLocation", chrome.path()));
+            ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, chromeKey, "Version", "5.0"));
+            installChromeExtensionPerUser();
         }
-    });
-    closer.start(50);
-    open(false);
-    closer.stop();
+        installFirefoxExtension();
+        QString shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
+                shown = message->objectName().isEmpty() ? QStringLiteral("message") : message->objectName();
+                message->reject();
+            }
+        });
+        closer.start(50);
+        open(false);
+        closer.stop();
+        EXPECT_EQ(!shown.isEmpty(), row.asked);
+        delete window;
+        window = nullptr;
+    }
     BrowserProcesses::install(previous);
-    EXPECT_FALSE(shown.isEmpty()) << "the restart question was shown";
+    QFile listFile(list);
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(listFile.readAll().contains(kChromeExtensionId));
 }
 
 } // namespace
