@@ -33,6 +33,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ScriptBridge.h"
 #include "offline/ManagerOffline.h"
+#include "offline/OfflineSearchThread.h"
 #include "services/Stopwatch.h"
 
 namespace {
@@ -264,22 +265,21 @@ TEST_F(MainWindowTest, PressingReturnOnTheShownWordDoesNotSearchAgain)
 // The engine runs one search at a time: a search asked for meanwhile is
 // refused and changes nothing, so that the running one's reply is filed
 // under its own word and the refused word can be searched again.
-// Disabled: the long context does not keep the engine busy long enough on
-// a fast machine; it needs a way to hold the engine's thread busy.
-TEST_F(MainWindowTest, DISABLED_ASearchRefusedWhileAnotherRunsChangesNothing)
+TEST_F(MainWindowTest, ASearchRefusedWhileAnotherRunsChangesNothing)
 {
-    // A long context keeps the first search busy well past the second call.
-    const QString context =
-        QString(QStringLiteral("Voy a la <w> grande de mi padre en el campo. ")).repeated(40).trimmed();
+    const QString context = QStringLiteral("Voy a la <w> grande de mi padre.");
     const struct {
         const char* name;
         std::function<void()> second;
         QString box;  // the search box after the refusal
+        bool listed;  // the refused word among the box's items
     } rows[] = {
-        // The box keeps what the user typed.
-        { "typed", [&] { typeAndSearch("perro"); }, "perro" },
-        { "from the page", [&] { window->slotJSCaptureText("perro", QString(), false); }, "casa" },
+        // The box keeps what the user typed; its list takes a typed word
+        // on Return by itself, as an editable box does.
+        { "typed", [&] { typeAndSearch("perro"); }, "perro", true },
+        { "from the page", [&] { window->slotJSCaptureText("perro", QString(), false); }, "casa", false },
     };
+    OfflineSearchThread* engine = OfflineSearchThread::instance();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TearDown();
@@ -287,10 +287,19 @@ TEST_F(MainWindowTest, DISABLED_ASearchRefusedWhileAnotherRunsChangesNothing)
         window->slotJSCaptureText("casa", context, false);
         ASSERT_TRUE(window->isSearchState(MainWindow::Waiting));
         const int awaited = window->pendingSearch();
+        // The first search's reply waits in the event queue; holding the
+        // engine's thread as a running search does makes the next one wait.
+        ASSERT_TRUE(engine->wait(30000));
+        ASSERT_TRUE(engine->claim());
         row.second();
+        // A run without a request gives the thread back (its reply matches no search).
+        engine->setRequest(OfflineSearchThread::Request());
+        engine->start();
+        ASSERT_TRUE(engine->wait(30000));
+
         EXPECT_EQ(window->pendingSearch(), awaited);
         EXPECT_EQ(term->currentText(), row.box);
-        EXPECT_EQ(term->findText("perro"), -1);
+        EXPECT_EQ(term->findText("perro") != -1, row.listed);
 
         ASSERT_TRUE(waitForResults("house", 30000));
         EXPECT_EQ(window->history().groupCount(), 1);
