@@ -503,7 +503,11 @@ void Shapedwindow::showSPMaximized()
 void Shapedwindow::showSPNormal()
 {
     setGeometry(normalGeometry);
-    // Changing the flags recreates the native window.
+    // Changing the flags recreates the native window with the state its
+    // platform window still holds: without a window manager to confirm the
+    // maximise, that is still maximised, and reported so later.
+    if (QWindow* native = windowHandle())
+        native->setWindowStates(native->windowStates() & ~Qt::WindowMaximized);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     show();
     maximized = false;
