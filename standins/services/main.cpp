@@ -158,12 +158,6 @@ int main(int argc, char** argv)
     LoopbackHttpServer coverServer;
     auto covers = std::make_shared<CoverImageStandIn>();
     coverServer.addService(covers);
-    for (const auto& content : webService->contentNames()) {
-        covers->publish(content.first + QStringLiteral("_enabled.png"),
-                        ContentCoverArt::png(content.second, content.first, true));
-        covers->publish(content.first + QStringLiteral("_disabled.png"),
-                        ContentCoverArt::png(content.second, content.first, false));
-    }
 
     LoopbackHttpServer server;
     server.addService(webService);
@@ -216,8 +210,7 @@ int main(int argc, char** argv)
                             << "\n";
         return 1;
     }
-    webService->setCoverBase(QStringLiteral("http://%1%2").arg(coverServer.hostAndPort(),
-                                                                 QLatin1String(CoverImageStandIn::Path)));
+    ContentCoverArt::serve(*covers, *webService, coverServer.hostAndPort());
     std::signal(SIGINT, quitOnSignal);
     std::signal(SIGTERM, quitOnSignal);
     QTextStream(stdout) << "Stand-in services listening on " << server.hostAndPort() << ", covers on "
