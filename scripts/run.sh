@@ -16,7 +16,8 @@
 #           ZELTO_DEVELOPER_CA. The update server offers the program folder
 #           just built as the next version. Log in as demo@example.org with
 #           the password demo1234; search for "casa" or "house". The
-#           stand-in stops with the program. ZELTO_SPEECH_WAV=FILE makes
+#           stand-in stops with the program (also with the one restarted
+#           after an update). ZELTO_SPEECH_WAV=FILE makes
 #           the pronunciation button write its speech to that WAV file.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -79,4 +80,9 @@ done
 export XDG_DATA_HOME="$data_home"
 export ZELTO_DEVELOPER_CA="$ca"
 export ZELTO_FORCE_ONLINE="${ZELTO_FORCE_ONLINE:-1}"
-"$build/bin/zelto_loader" /nocopy "$@"
+status=0
+"$build/bin/zelto_loader" /nocopy "$@" || status=$?
+# The stand-in stays while a program restarted after an update runs.
+source "$root/scripts/online-restart.sh"
+wait_for_restarted_program "$build" "$data_home"
+exit "$status"
