@@ -44,7 +44,7 @@ mkdir -p "$data_home/Orvantis/Zelto"
 chmod 700 "$data_home/Orvantis/Zelto"
 # The update on offer: the next patch version of the one just built.
 version="$(sed -n 's/^project(Zelto VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
-next_version="${version%.*}.$(( ${version##*.} + 1 ))"
+next_version="${version%.*}.$(( ${version##*.} + 1 )).0"
 ca="$data_home/standin-ca.pem"
 rm -f "$ca"
 speech=""
