@@ -16,7 +16,9 @@
 #           ZELTO_DEVELOPER_CA. The update server offers the program folder
 #           just built as the next version. Log in as demo@example.org with
 #           the password demo1234; search for "casa" or "house". The
-#           stand-in stops with the program.
+#           stand-in stops with the program (also with the one restarted
+#           after an update). ZELTO_SPEECH_WAV=FILE makes
+#           the pronunciation button write its speech to that WAV file.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELTO_BUILD_DIR:-$root/build}"
@@ -42,9 +44,14 @@ mkdir -p "$data_home/Orvantis/Zelto"
 chmod 700 "$data_home/Orvantis/Zelto"
 # The update on offer: the next patch version of the one just built.
 version="$(sed -n 's/^project(Zelto VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
-next_version="${version%.*}.$(( ${version##*.} + 1 ))"
+next_version="${version%.*}.$(( ${version##*.} + 1 )).0"
 ca="$data_home/standin-ca.pem"
 rm -f "$ca"
+speech=""
+if [ -n "${ZELTO_SPEECH_WAV:-}" ]; then
+  wav="$(realpath -m "$ZELTO_SPEECH_WAV" | sed 's/&/\&amp;/g; s/"/\&quot;/g; s/</\&lt;/g')"
+  speech="  <Speech wav=\"$wav\"/>"
+fi
 cat > "$data_home/Orvantis/Zelto/testing_settings.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <TestingSettings>
@@ -52,6 +59,7 @@ cat > "$data_home/Orvantis/Zelto/testing_settings.xml" <<XML
   <Lookups url="http://127.0.0.1:$port"/>
   <Analytics url="http://127.0.0.1:$port/capture_004" id="99001" pwd="standin-analytics-key-0123456789"/>
   <UpdateParams UpdateCheckSpanSecs="60" DelayUpdateSpanSecs="30"/>
+$speech
 </TestingSettings>
 XML
 "$build/bin/zelto_services_standin" --port "$port" --release "$build/bin/libs" --release-version "$next_version" \
@@ -72,4 +80,9 @@ done
 export XDG_DATA_HOME="$data_home"
 export ZELTO_DEVELOPER_CA="$ca"
 export ZELTO_FORCE_ONLINE="${ZELTO_FORCE_ONLINE:-1}"
-"$build/bin/zelto_loader" /nocopy "$@"
+status=0
+"$build/bin/zelto_loader" /nocopy "$@" || status=$?
+# The stand-in stays while a program restarted after an update runs.
+source "$root/scripts/online-restart.sh"
+wait_for_restarted_program "$build" "$data_home"
+exit "$status"

@@ -101,6 +101,8 @@ void MainWindow::slotJSPlaySound(const QString& url)
                                                                                         : QStringLiteral("no sound received"));
             return;
         }
+        // Without a sound device nothing else tells that the sound came.
+        AppLog::instance()->system()->info("Playing sound %1 (%2 bytes)", url, QString::number(bytes.size()));
         player->setCurrentSource(Phonon::MediaSource(QUrl::fromLocalFile(file->fileName())));
         player->play();
     });

@@ -8,6 +8,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "CoverImageStandIn.h"
+#include "WebServiceStandIn.h"
+
 namespace ContentCoverArt {
 
 QByteArray png(const QString& title, const QString& serviceId, bool enabled)
@@ -43,6 +46,19 @@ QByteArray png(const QString& title, const QString& serviceId, bool enabled)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+void serve(CoverImageStandIn& covers, WebServiceStandIn& webService, const QString& hostAndPort)
+{
+    // The service's own shape, ".../images/<serviceId>/enabled.png": the
+    // library takes a cover that arrives while it is open only from such an
+    // address.
+    for (const auto& content : webService.contentNames()) {
+        const QString folder = QStringLiteral("images/%1/").arg(content.first);
+        covers.publish(folder + QStringLiteral("enabled.png"), png(content.second, content.first, true));
+        covers.publish(folder + QStringLiteral("disabled.png"), png(content.second, content.first, false));
+    }
+    webService.setCoverBase(QStringLiteral("http://%1%2").arg(hostAndPort, QLatin1String(CoverImageStandIn::Path)));
 }
 
 }  // namespace ContentCoverArt

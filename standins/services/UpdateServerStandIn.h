@@ -28,6 +28,11 @@ public:
                 RecordedRequest& record) override;
 
     void publish(const QString& relativePath, const QByteArray& bytes);
+    // Offers the files of a program folder, and a release.txt of its own, as
+    // `version` (four numbers): the libraries' version marks are rewritten to
+    // it, so that the updated program is that version. False when the folder
+    // cannot be read or a mark cannot hold the version.
+    bool publishRelease(const QString& folder, const QString& version);
     void unpublish(const QString& relativePath);
     void clear();
 

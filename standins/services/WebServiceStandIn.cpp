@@ -578,7 +578,7 @@ QByteArray WebServiceStandIn::fill(QByteArray text, const Call& call) const
     text.replace("{{outputCode}}", QByteArray::number(call.outputCode));
     text.replace("{{errorMsg}}", xmlEscape(call.errorMsg));
     text.replace("{{coverBase}}", xmlEscape(m_coverBase));
-    static const QRegularExpression cover(QStringLiteral("\\{\\{cover:([A-Za-z0-9_.-]{1,60})\\}\\}"));
+    static const QRegularExpression cover(QStringLiteral("\\{\\{cover:([A-Za-z0-9_./-]{1,60})\\}\\}"));
     if (text.contains("{{cover:")) {
         QString filled = QString::fromUtf8(text);
         QRegularExpressionMatch match;

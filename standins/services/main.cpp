@@ -11,16 +11,15 @@
 //
 // Only the demo account (demo@example.org, password "demo1234") logs in,
 // unless --account names another one or "any", which lets every user in.
-// --release offers the files of a program folder as version V (plus a file
-// of its own, release.txt) so that the program can update itself.
+// --release offers the files of a program folder as version V (four numbers,
+// written into the libraries' version marks, plus a file of its own,
+// release.txt) so that the program can update itself to that version.
 //
 // Point the program at it with the developer overrides (scripts/run.sh
 // --online does so).
 
 #include <QCommandLineParser>
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -51,60 +50,6 @@ const QByteArray kAnalyticsKey = "standin-analytics-key-0123456789";
 void quitOnSignal(int)
 {
     QCoreApplication::quit();
-}
-
-QByteArray md5Hex(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
-}
-
-QByteArray jsonString(const QByteArray& text)
-{
-    QByteArray escaped;
-    for (char c : text) {
-        switch (c) {
-        case '"': escaped += "\\\""; break;
-        case '\\': escaped += "\\\\"; break;
-        case '\n': escaped += "\\n"; break;
-        default: escaped += c;
-        }
-    }
-    return '"' + escaped + '"';
-}
-
-// Publishes the folder's files and release.txt as `version`; false when
-// the folder cannot be read.
-bool publishRelease(UpdateServerStandIn& updates, const QString& folder, const QString& version)
-{
-    const QDir root(folder);
-    if (folder.isEmpty() || !root.exists())
-        return false;
-    const QByteArray notes = "Zelto " + version.toUtf8() + ", offered by the stand-in update server.\n";
-    QByteArray files;
-    QDirIterator it(folder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = root.relativeFilePath(path);
-        if (name == QLatin1String("release.txt"))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray bytes = file.readAll();
-        // Unchanged files are copied from the running program; serving them
-        // too lets a copy that fails be downloaded instead.
-        updates.publish(name, bytes);
-        files += "  <File Name=\"" + name.toHtmlEscaped().toUtf8() + "\" Size=\"" + QByteArray::number(bytes.size())
-                 + "\" Md5=\"" + md5Hex(bytes) + "\"/>\n";
-    }
-    updates.publish(QStringLiteral("release.txt"), notes);
-    files += "  <File Name=\"release.txt\" Size=\"" + QByteArray::number(notes.size()) + "\" Md5=\"" + md5Hex(notes)
-             + "\"/>\n";
-    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZeltoUpdate Version=\""
-                           + version.toHtmlEscaped().toUtf8() + "\">\n" + files + "</ZeltoUpdate>\n";
-    updates.publish(QStringLiteral("update.json"),
-                    "{\n  \"xml\": " + jsonString(xml) + ",\n  \"md5\": \"" + md5Hex(xml) + "\"\n}\n");
-    return true;
 }
 
 }  // namespace
@@ -158,12 +103,6 @@ int main(int argc, char** argv)
     LoopbackHttpServer coverServer;
     auto covers = std::make_shared<CoverImageStandIn>();
     coverServer.addService(covers);
-    for (const auto& content : webService->contentNames()) {
-        covers->publish(content.first + QStringLiteral("_enabled.png"),
-                        ContentCoverArt::png(content.second, content.first, true));
-        covers->publish(content.first + QStringLiteral("_disabled.png"),
-                        ContentCoverArt::png(content.second, content.first, false));
-    }
 
     LoopbackHttpServer server;
     server.addService(webService);
@@ -197,7 +136,7 @@ int main(int argc, char** argv)
     const QString releaseVersion = parser.value(QStringLiteral("release-version"));
     if (parser.isSet(QStringLiteral("release"))
         && (releaseVersion.isEmpty()
-            || !publishRelease(*updates, parser.value(QStringLiteral("release")), releaseVersion))) {
+            || !updates->publishRelease(parser.value(QStringLiteral("release")), releaseVersion))) {
         QTextStream(stderr) << "zelto_services_standin: cannot offer the release\n";
         return 2;
     }
@@ -216,8 +155,7 @@ int main(int argc, char** argv)
                             << "\n";
         return 1;
     }
-    webService->setCoverBase(QStringLiteral("http://%1%2").arg(coverServer.hostAndPort(),
-                                                                 QLatin1String(CoverImageStandIn::Path)));
+    ContentCoverArt::serve(*covers, *webService, coverServer.hostAndPort());
     std::signal(SIGINT, quitOnSignal);
     std::signal(SIGTERM, quitOnSignal);
     QTextStream(stdout) << "Stand-in services listening on " << server.hostAndPort() << ", covers on "

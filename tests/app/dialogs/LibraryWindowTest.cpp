@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ContentCoverArt.h"
 #include "CoverImageStandIn.h"
 #include "LibraryDialogsSupport.h"
 #include "dialogs/ContentWidget.h"
@@ -613,6 +614,42 @@ TEST_F(LibraryWindowTest, CoversComeFromTheCoverServerOrThePlainCard)
     // Disabled, the cover shows the picture of that state.
     coverBox(shelf.at(1))->click();
     EXPECT_TRUE(shelf.at(1).widget->showsDownloadedImage());
+    EXPECT_TRUE(closer.types.isEmpty());
+    coverServer.stop();
+}
+
+TEST_F(LibraryWindowTest, TheOnlineServicesCoversReplaceThePlainCardsAsTheyArrive)
+{
+    // The stand-in's own contents and covers, as the online run serves them.
+    ASSERT_TRUE(QFile::remove(QDir(fixtures.path()).filePath("getContents.xml")));
+    LoopbackHttpServer coverServer;
+    auto covers = std::make_shared<CoverImageStandIn>();
+    coverServer.addService(covers);
+    ASSERT_TRUE(coverServer.start());
+    ContentCoverArt::serve(*covers, *webService, coverServer.hostAndPort());
+
+    // The main window's list after a log-in asks for no covers: the shelf
+    // opens with plain cards and its own request brings the covers.
+    ASSERT_TRUE(logIn());
+    ASSERT_TRUE(fetchContents());
+    ASSERT_EQ(ServerInterface::instance()->lastContentsData().contents.size(), 2);
+    dialogtest::MessageCloser closer;
+    LibraryWindow window;
+    window.show();
+    ASSERT_TRUE(dialogtest::waitUntil([&] { return view(window)->getCovers().size() == 2; }, 30000));
+    const QList<ContentCover>& shelf = view(window)->getCovers();
+    EXPECT_TRUE(dialogtest::waitUntil(
+        [&] { return shelf.at(0).widget->showsDownloadedImage() && shelf.at(1).widget->showsDownloadedImage(); },
+        30000));
+    for (const ContentCover& cover : shelf) {
+        SCOPED_TRACE(cover.serviceId.toStdString());
+        EXPECT_TRUE(cover.widget->shownText().isEmpty());
+        EXPECT_TRUE(ContentImages::instance()->contains(cover.enabledCoverUrl));
+    }
+    // Disabled, a cover shows its grey picture, not the plain card.
+    coverBox(shelf.at(0))->click();
+    EXPECT_FALSE(shelf.at(0).widget->isActive());
+    EXPECT_TRUE(shelf.at(0).widget->showsDownloadedImage());
     EXPECT_TRUE(closer.types.isEmpty());
     coverServer.stop();
 }

@@ -501,6 +501,7 @@ TEST_F(MainWindowTest, EachSoundReplacesThePlayerOfTheLastOneAndDiesWithTheWindo
     QPointer<Phonon::MediaObject> first = window->currentSoundPlayer();
     ASSERT_FALSE(first.isNull());
     ASSERT_TRUE(QTest::qWaitFor([&] { return started(first, base + "long.wav"); }, 30000)) << first->state();
+    EXPECT_TRUE(logText().contains("Playing sound " + base + "long.wav ("));
 
     // The next sound stops and deletes the player of the last one.
     window->slotJSPlaySound(base + "short.wav");

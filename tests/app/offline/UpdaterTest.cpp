@@ -27,6 +27,7 @@
 #include "UpdateServerStandIn.h"
 #include "offline/LibsFolderNames.h"
 #include "offline/Updater.h"
+#include "platform/FileVersion.h"
 
 namespace {
 
@@ -246,6 +247,41 @@ TEST_F(UpdaterTest, NewVersionWithWholeFilesBecomesTheLaunchersChoice)
                               "Update verified, going to rename temp dir",
                               "Temp dir successfully renamed to: .*/installation/libs_005, exiting update thread" })
         EXPECT_TRUE(log.contains(QRegularExpression(line))) << line;
+}
+
+TEST_F(UpdaterTest, AProgramFolderOfferedAsANewVersionUpdatesToThatVersionOnce)
+{
+    // The program folder just built, offered as the next version.
+    const QString offered = folder("offered");
+    writeFile(offered + "/libzelto.so", readAll(ZELTO_APP_LIBRARY));
+    writeFile(offered + "/docs/c.txt", "unchanged text\n");
+    int major = 0, minor = 0, build = 0, revision = 0;
+    ASSERT_TRUE(getFileVersion(offered + "/libzelto.so", major, minor, build, revision));
+    const QString built = QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(build).arg(revision);
+    const QString next = QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(build + 1).arg(revision);
+    // Versions the program's mark cannot hold, or not of four numbers.
+    for (const QString& refused : { QStringLiteral("123456789.0.0.0"), QStringLiteral("1.1.0") })
+        EXPECT_FALSE(updates->publishRelease(offered, refused)) << refused.toStdString();
+    ASSERT_TRUE(updates->publishRelease(offered, next));
+    writeFile(current + "/libzelto.so", readAll(offered + "/libzelto.so"));
+    QCoreApplication::setApplicationVersion(built);
+
+    Outcome outcome = runUpdater();
+    EXPECT_EQ(Updater::Finished, outcome.state);
+    EXPECT_EQ(next, outcome.newVersion);
+    const QString updated = install + "/libs_005";
+    ASSERT_TRUE(getFileVersion(updated + "/libzelto.so", major, minor, build, revision));
+    EXPECT_EQ(next, QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(build).arg(revision));
+    // The offered folder itself is left as it was.
+    ASSERT_TRUE(getFileVersion(offered + "/libzelto.so", major, minor, build, revision));
+    EXPECT_EQ(built, QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(build).arg(revision));
+
+    // The updated program is up to date: no update after the update.
+    QCoreApplication::setApplicationVersion(next);
+    outcome = runUpdater(updated, install);
+    EXPECT_EQ(Updater::UpToDate, outcome.state);
+    // The folder it replaced is cleaned away.
+    EXPECT_EQ(QStringList({ "libs_005", "temp" }), folders());
 }
 
 TEST_F(UpdaterTest, NewVersionByDeltaPatches)

@@ -236,10 +236,6 @@ TEST_F(OnlineStandIn, EachContentHasCoversOfItsOwn)
     auto covers = std::make_shared<CoverImageStandIn>();
     coverServer.addService(covers);
     ASSERT_TRUE(coverServer.start());
-    for (const auto& content : webService->contentNames()) {
-        covers->publish(content.first + "_enabled.png", ContentCoverArt::png(content.second, content.first, true));
-        covers->publish(content.first + "_disabled.png", ContentCoverArt::png(content.second, content.first, false));
-    }
     EXPECT_EQ(2, webService->contentNames().size());
 
     // Without a cover server the contents have no covers.
@@ -249,7 +245,7 @@ TEST_F(OnlineStandIn, EachContentHasCoversOfItsOwn)
     ASSERT_EQ(2, reply.contents.size());
     EXPECT_TRUE(reply.contents.at(0).enabledCoverKey.isEmpty());
 
-    webService->setCoverBase(QStringLiteral("http://%1/covers/").arg(coverServer.hostAndPort()));
+    ContentCoverArt::serve(*covers, *webService, coverServer.hostAndPort());
     client->getContents(1, true);
     reply = next(lists, 30000);
     EXPECT_EQ(0, reply.errCode);
@@ -257,7 +253,9 @@ TEST_F(OnlineStandIn, EachContentHasCoversOfItsOwn)
     QList<QImage> seen;
     for (const ServerInterface::Content& content : reply.contents) {
         SCOPED_TRACE(content.serviceId.toStdString());
-        EXPECT_TRUE(content.enabledCoverUrl.endsWith(content.serviceId + "_enabled.png"));
+        // The service's shape of address, which the library window relies on.
+        EXPECT_TRUE(content.enabledCoverUrl.endsWith("/images/" + content.serviceId + "/enabled.png"));
+        EXPECT_TRUE(content.disabledCoverUrl.endsWith("/images/" + content.serviceId + "/disabled.png"));
         for (const QString& url : {content.enabledCoverUrl, content.disabledCoverUrl}) {
             ASSERT_TRUE(ContentImages::instance()->contains(url)) << url.toStdString();
             const QImage image = ContentImages::instance()->image(url);
