@@ -33,7 +33,9 @@
 
 namespace {
 
-constexpr int kWaitMsecs = 20000;
+// A whole program start, crash and dialog: under a sanitizer on a busy machine
+// that takes well over 20 s.
+constexpr int kWaitMsecs = 90000;
 
 bool waitUntil(const std::function<bool()>& condition, int msecs = kWaitMsecs)
 {

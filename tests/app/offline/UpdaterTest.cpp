@@ -3,6 +3,8 @@
 // descriptors, manifests and files, and the program folders it leaves for
 // the launcher.
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -168,7 +170,7 @@ public:
         while (!updater.wait(20)) {
             if (updater.state() == Updater::WaitingForLogin)
                 updater.wakeAfterLogin();
-            if (clock.elapsed() > 90000) {
+            if (clock.elapsed() > std::max(90000, timeoutMs + 60000)) {
                 ADD_FAILURE() << "the updater did not end";
                 break;
             }
@@ -266,8 +268,10 @@ TEST_F(UpdaterTest, AProgramFolderOfferedAsANewVersionUpdatesToThatVersionOnce)
     writeFile(current + "/libzelto.so", readAll(offered + "/libzelto.so"));
     QCoreApplication::setApplicationVersion(built);
 
-    Outcome outcome = runUpdater();
+    // The whole program library comes down: a busy machine needs time.
+    Outcome outcome = runUpdater(current, install, 120000);
     EXPECT_EQ(Updater::Finished, outcome.state);
+    EXPECT_TRUE(outcome.ready);
     EXPECT_EQ(next, outcome.newVersion);
     const QString updated = install + "/libs_005";
     ASSERT_TRUE(getFileVersion(updated + "/libzelto.so", major, minor, build, revision));
