@@ -383,6 +383,10 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
 
     const bool splash = shouldShowSplash(argc, argv);
     CrashHandler::install(QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()));
+    // No window draws with OpenGL: without this every window is made able
+    // to, and the X server's GL driver (tens of MB, with a software
+    // renderer's compiler) is loaded at the first window shown.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QtSingleApplication app(argc, argv, true);
     if (splash)
         showSplash(argc, argv);

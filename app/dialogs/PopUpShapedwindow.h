@@ -20,9 +20,6 @@ class PopUpShapedwindow : public QDialog
     Q_OBJECT
 
 public:
-    // The frame is drawn into a cached surface at least this large.
-    static constexpr int FrameCacheWidth = 4096;
-    static constexpr int FrameCacheHeight = 2048;
 
     // The flags are accepted for the callers' sake; the dialog is always
     // frameless.

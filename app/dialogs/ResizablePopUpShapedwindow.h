@@ -20,8 +20,6 @@ class ResizablePopUpShapedwindow : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int FrameCacheWidth = 4096;
-    static constexpr int FrameCacheHeight = 2048;
     // The smallest size the user may track the dialog to.
     static constexpr int MinimumTrackWidth = 284;
     static constexpr int MinimumTrackHeight = 284;

@@ -16,12 +16,26 @@ const SearchHistoryEntry& SearchHistory::current() const
     return m_groups.at(m_current).current();
 }
 
+void SearchHistory::packCurrent()
+{
+    if (!m_groups.isEmpty())
+        current().pack();
+}
+
+void SearchHistory::unpackCurrent()
+{
+    if (!m_groups.isEmpty())
+        current().unpack();
+}
+
 void SearchHistory::addGroup(const SearchHistoryEntry& entry)
 {
+    packCurrent();
     while (!m_groups.isEmpty() && m_groups.size() - 1 > m_current)
         m_groups.removeLast();
     m_groups.append(SearchHistoryGroup(entry));
     m_current = m_groups.size() - 1;
+    unpackCurrent();
 }
 
 void SearchHistory::appendToCurrentGroup(const SearchHistoryEntry& entry)
@@ -30,13 +44,23 @@ void SearchHistory::appendToCurrentGroup(const SearchHistoryEntry& entry)
         addGroup(entry);
         return;
     }
+    packCurrent();
     m_groups[m_current].append(entry);
+    unpackCurrent();
 }
 
 bool SearchHistory::forward()
 {
     if (m_groups.isEmpty())
         return false;
+    packCurrent();
+    const bool moved = stepForward();
+    unpackCurrent();
+    return moved;
+}
+
+bool SearchHistory::stepForward()
+{
     SearchHistoryGroup& group = m_groups[m_current];
     if (group.position() < group.entryCount() - 1) {
         group.setPosition(group.position() + 1);
@@ -54,6 +78,14 @@ bool SearchHistory::back()
 {
     if (m_groups.isEmpty())
         return false;
+    packCurrent();
+    const bool moved = stepBack();
+    unpackCurrent();
+    return moved;
+}
+
+bool SearchHistory::stepBack()
+{
     SearchHistoryGroup& group = m_groups[m_current];
     if (group.position() > 0) {
         group.setPosition(group.position() - 1);

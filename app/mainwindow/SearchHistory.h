@@ -7,7 +7,8 @@
 // The back-and-forward record of the main window's searches. A search the
 // user starts opens a group; a search started from a results page extends
 // the current group. Back and forward walk the entries of the current group
-// first, then step into the neighbouring group. GUI thread only.
+// first, then step into the neighbouring group. Only the current entry keeps
+// its result at hand; the others keep it packed. GUI thread only.
 class SearchHistory
 {
 public:
@@ -34,6 +35,12 @@ public:
     bool canGoForward() const;
 
 private:
+    // Around every change of the current entry.
+    void packCurrent();
+    void unpackCurrent();
+    bool stepBack();
+    bool stepForward();
+
     QList<SearchHistoryGroup> m_groups;
     int m_current = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "services/ServerInterface.h"
@@ -13,8 +14,19 @@ public:
     SearchHistoryEntry(const ServerInterface::SearchResult& result, const QString& word,
                        const QString& displayContext, const QString& searchContext);
 
+    // Empty while packed.
     const ServerInterface::SearchResult& result() const { return m_result; }
-    void setResult(const ServerInterface::SearchResult& result) { m_result = result; }
+    void setResult(const ServerInterface::SearchResult& result)
+    {
+        m_result = result;
+        m_packed.clear();
+    }
+
+    // An entry not shown keeps its result compressed (pages are large and
+    // a long session makes many); unpack() gives it back as it was.
+    void pack();
+    void unpack();
+    bool isPacked() const { return !m_packed.isEmpty(); }
 
     // The tab kept for the definitions (0) and translations (1) groups; any
     // other group answers 0 and ignores a setting.
@@ -38,6 +50,7 @@ public:
 
 private:
     ServerInterface::SearchResult m_result;
+    QByteArray m_packed;
     int m_tabIndexDefinitions = 0;
     int m_tabIndexTranslations = 0;
     int m_resultListKind = 0;

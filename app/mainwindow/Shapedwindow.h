@@ -58,9 +58,6 @@ public:
     // The smallest size the system may give the window.
     static constexpr int MinimumTrackWidth = 483;
     static constexpr int MinimumTrackHeight = 374;
-    // The frame is drawn into a cached surface at least this large.
-    static constexpr int FrameCacheWidth = 4096;
-    static constexpr int FrameCacheHeight = 2048;
 
     explicit Shapedwindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~Shapedwindow() override;

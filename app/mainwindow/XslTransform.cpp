@@ -166,23 +166,34 @@ bool transformXslt(const QString& source, const QString& xsl, QString& output, Q
 
     MessageCapture capture(&messages);
 
-    Doc styleDoc = parseText(xsl);
-    if (!styleDoc)
-        return fail(why, "style sheet is not XML", messages);
-    // The style sheet takes ownership of its document once parsed.
-    Style style(xsltParseStylesheetDoc(styleDoc.get()));
-    if (!style)
-        return fail(why, "style sheet is not XSLT", messages);
-    styleDoc.release();
-    if (style->errors > 0)
-        return fail(why, "style sheet has errors", messages);
+    // Every page of a session comes through the same style sheet: the last
+    // one compiled is kept for the next page of this thread.
+    thread_local QString keptXsl;
+    thread_local Style kept;
+    if (!kept || keptXsl != xsl) {
+        kept.reset();
+        keptXsl.clear();
+        Doc styleDoc = parseText(xsl);
+        if (!styleDoc)
+            return fail(why, "style sheet is not XML", messages);
+        // The style sheet takes ownership of its document once parsed.
+        Style style(xsltParseStylesheetDoc(styleDoc.get()));
+        if (!style)
+            return fail(why, "style sheet is not XSLT", messages);
+        styleDoc.release();
+        if (style->errors > 0)
+            return fail(why, "style sheet has errors", messages);
+        kept = std::move(style);
+        keptXsl = xsl;
+    }
+    xsltStylesheet* const style = kept.get();
 
     Doc sourceDoc = parseText(source);
     if (!sourceDoc)
         return fail(why, "result text is not XML", messages);
 
     Prefs prefs(xsltNewSecurityPrefs());
-    Context ctxt(xsltNewTransformContext(style.get(), sourceDoc.get()));
+    Context ctxt(xsltNewTransformContext(style, sourceDoc.get()));
     if (!prefs || !ctxt)
         return fail(why, "out of memory", messages);
     const xsltSecurityOption forbidden[] = {
@@ -201,7 +212,7 @@ bool transformXslt(const QString& source, const QString& xsl, QString& output, Q
     ctxt->_private = &budget;
     ctxt->debugStatus = XSLT_DEBUG_RUN;
 
-    Doc result(xsltApplyStylesheetUser(style.get(), sourceDoc.get(), nullptr, nullptr, nullptr, ctxt.get()));
+    Doc result(xsltApplyStylesheetUser(style, sourceDoc.get(), nullptr, nullptr, nullptr, ctxt.get()));
     ctxt->_private = nullptr;
     if (budget.exceeded)
         return fail(why, QString("transformation stopped after %1 ms").arg(timeLimitMsecs), messages);
@@ -210,13 +221,13 @@ bool transformXslt(const QString& source, const QString& xsl, QString& output, Q
 
     xmlChar* buffer = nullptr;
     int length = 0;
-    if (xsltSaveResultToString(&buffer, &length, result.get(), style.get()) != 0)
+    if (xsltSaveResultToString(&buffer, &length, result.get(), style) != 0)
         return fail(why, "unable to write the transformation's output", messages);
     const QByteArray bytes(reinterpret_cast<const char*>(buffer), length);
     xmlFree(buffer);
 
     const xmlChar* encoding = nullptr;
-    XSLT_GET_IMPORT_PTR(encoding, style.get(), encoding);
+    XSLT_GET_IMPORT_PTR(encoding, style, encoding);
     QTextCodec* codec = encoding ? QTextCodec::codecForName(reinterpret_cast<const char*>(encoding)) : nullptr;
     output = codec ? codec->toUnicode(bytes) : QString::fromUtf8(bytes);
     return true;

@@ -5,6 +5,8 @@
 #include "DecimalText.h"
 #include "search_tokyo.h"
 
+#include "ZeltoThreads.h"
+
 #include <malloc.h>
 
 // AddressSanitizer's allocator does not support malloc_trim.
@@ -21,6 +23,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -49,13 +52,34 @@ void ReadOnlyTokyoPersistence::waitForTransitions()
         reader.join();
 }
 
-const CompactTransitions::Table* ReadOnlyTokyoPersistence::tableWhenRead()
+const CompactTransitions::Table* ReadOnlyTokyoPersistence::enterTable()
 {
-    if (const CompactTransitions::Table* table = inMemory.load(std::memory_order_acquire))
-        return table;
-    std::unique_lock<std::mutex> lock(readingAccess);
-    readingDone.wait(lock, [this] { return !reading; });
-    return inMemory.load(std::memory_order_acquire);
+    // Counted before the table is read, both in one order with
+    // dropTransitions(): a table seen here is not given back meanwhile.
+    tableUsers.fetch_add(1);
+    const CompactTransitions::Table* table = inMemory.load();
+    if (!table)
+        tableUsers.fetch_sub(1);
+    return table;
+}
+
+void ReadOnlyTokyoPersistence::leaveTable()
+{
+    tableUsers.fetch_sub(1);
+}
+
+void ReadOnlyTokyoPersistence::dropTransitions()
+{
+    waitForTransitions();
+    if (!inMemory.load())
+        return;
+    inMemory.store(nullptr);
+    while (tableUsers.load() != 0)
+        std::this_thread::yield();
+    held.reset();
+#if ZELTO_TRIM_HEAP
+    malloc_trim(0);
+#endif
 }
 
 const CompactTransitions::Table* ReadOnlyTokyoPersistence::transitionsWhenRead(const std::atomic<bool>& abandon)
@@ -83,6 +107,7 @@ void ReadOnlyTokyoPersistence::readTransitions(const std::string& path)
             self.readingDone.notify_all();
         }
     } done{*this};
+    lowerThisThreadPriority();
     std::unique_ptr<CompactTransitions::Table> table(new CompactTransitions::Table());
     search_tokyo store(path);
     // The packed rows come with one read; the module visits rows one at a
@@ -176,8 +201,11 @@ void ReadOnlyTokyoPersistence::open(const std::string& folder, const std::string
 
 double ReadOnlyTokyoPersistence::transition(const std::string& trigram, const std::string& next)
 {
-    if (const CompactTransitions::Table* table = compact ? tableWhenRead() : nullptr)
-        return table->transition(trigram, next, kMissingTransition);
+    if (const CompactTransitions::Table* table = compact ? enterTable() : nullptr) {
+        const double value = table->transition(trigram, next, kMissingTransition);
+        leaveTable();
+        return value;
+    }
     if (!compact)
         return lookUp(transitionTable, transitionMemo, trigram + next, kMissingTransition);
     const std::string key = trigram + next;
@@ -192,8 +220,9 @@ double ReadOnlyTokyoPersistence::transition(const std::string& trigram, const st
 
 void ReadOnlyTokyoPersistence::transitions(const std::vector<std::string>& trigrams, std::vector<double>& values)
 {
-    if (const CompactTransitions::Table* table = compact ? tableWhenRead() : nullptr) {
+    if (const CompactTransitions::Table* table = compact ? enterTable() : nullptr) {
         table->transitions(trigrams, kMissingTransition, values);
+        leaveTable();
         return;
     }
     IReadOnlyLDPersistence::transitions(trigrams, values);

@@ -20,9 +20,9 @@ class Table;
 // A table that is missing reads as empty: every look-up takes its default.
 // The values last looked up are kept (LookUpMemo): a text's trigrams recur.
 // A compact transition table (see CompactTransitions) is also read into
-// memory by a thread of its own; a transition asked for meanwhile waits for
-// it (a look-up in the file costs far more than the wait), and goes to the
-// file should the reading fail.
+// memory by a thread of its own, below the searching threads' priority; a
+// transition asked for meanwhile, or after the reading failed, goes to the
+// file, which answers alike: a search never waits for the reading.
 class ReadOnlyTokyoPersistence : public TokyoPersistence, public IReadOnlyLDPersistence
 {
 public:
@@ -51,23 +51,31 @@ public:
     void waitForTransitions();
     // The compact transition table in memory, once read (waiting for the
     // reading, or until `abandon` is set); null when there is none. It
-    // lives as long as this.
+    // lives as long as this or until dropTransitions().
     const CompactTransitions::Table* transitionsWhenRead(const std::atomic<bool>& abandon);
+    // Gives the table in memory back once another copy answers for it (the
+    // joint tables of the shared models): look-ups go to the file from then
+    // on. Waits for look-ups using the table.
+    void dropTransitions();
 
 private:
     double lookUp(ISearch* table, LookUpMemo& memo, const std::string& key, double missing);
     double transitionFromTable(const std::string& trigram, const std::string& next);
     void stopReading();
     void readTransitions(const std::string& path);
-    // The table in memory once the reading thread is done; null when it
-    // failed or there is none.
-    const CompactTransitions::Table* tableWhenRead();
+    // The table in memory, held for use until leaveTable(); null (and
+    // nothing held) while it is being read, when the reading failed or the
+    // table was dropped.
+    const CompactTransitions::Table* enterTable();
+    void leaveTable();
 
     bool compact = false;
     std::thread reader;
     std::atomic<bool> stopping{false};
     std::unique_ptr<CompactTransitions::Table> held;
     std::atomic<const CompactTransitions::Table*> inMemory{nullptr};
+    // Look-ups using the table in memory (see dropTransitions).
+    std::atomic<int> tableUsers{0};
     std::mutex readingAccess;
     std::condition_variable readingDone;
     bool reading = false;

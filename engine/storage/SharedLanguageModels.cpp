@@ -5,6 +5,8 @@
 #include "ReadOnlyTokyoPersistence.h"
 #include "loadLanguageModels.h"
 
+#include "ZeltoThreads.h"
+
 #include <atomic>
 
 #include <map>
@@ -79,28 +81,35 @@ void deleteModels(Models* models)
 }
 
 // Joins the transition tables of `models` once all are read, and keeps the
-// joint beside them.
+// joint beside them in their place: each model's own table is given back,
+// its file answering what the joint does not (a text holding a NUL byte).
 void join(const std::shared_ptr<Models>& models)
 {
     const std::atomic<bool>& abandon = abandonPreparing();
     std::vector<const CompactTransitions::Table*> tables;
+    std::vector<ReadOnlyTokyoPersistence*> persistences;
     for (LanguageModel* model : *models) {
         auto* persistence = dynamic_cast<ReadOnlyTokyoPersistence*>(model ? model->persistence : nullptr);
         const CompactTransitions::Table* table = persistence ? persistence->transitionsWhenRead(abandon) : nullptr;
         if (!table)
             return;
         tables.push_back(table);
+        persistences.push_back(persistence);
     }
     if (tables.empty() || tables.size() > JointTransitions::kMostTables)
         return;
     std::shared_ptr<const JointTransitions> joint(new JointTransitions(tables, abandon));
     if (!joint->complete())
         return;
-    const std::lock_guard<std::mutex> lock(mutex());
-    for (auto& entry : kept()) {
-        if (entry.second.models == models)
-            entry.second.joint = joint;
+    {
+        const std::lock_guard<std::mutex> lock(mutex());
+        for (auto& entry : kept()) {
+            if (entry.second.models == models)
+                entry.second.joint = joint;
+        }
     }
+    for (ReadOnlyTokyoPersistence* persistence : persistences)
+        persistence->dropTransitions();
 }
 
 }  // namespace
@@ -119,6 +128,7 @@ void prepare(const std::string& dictionaryFolder)
     const std::string folder = modelsFolder(dictionaryFolder);
     const std::lock_guard<std::mutex> lock(preparingMutex());
     preparing() = std::thread([folder] {
+        lowerThisThreadPriority();
         try {
             join(get(folder, kDetectedLanguages));
         } catch (...) {

@@ -5,6 +5,7 @@
 #include "KeyFilter.h"
 #include "StoreOptions.h"
 #include "ValueCache.h"
+#include "ZeltoThreads.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +177,7 @@ void SharedStore::release(SharedStore* store)
 
 void SharedStore::fillFilter()
 {
+    lowerThisThreadPriority();
     // Through this database's own cursor: no second descriptor on the file.
     const bool read = forEachInBatches(
         [](const char* key, int keySize, const char*, int, void* context) {

@@ -514,7 +514,7 @@ int main(int argc, char** argv)
     out.flush();
 
     // Typed searches in the last program started.
-    QVector<double> ownMs, wallMs, clientMs, standInMs, renderMs;
+    QVector<double> ownMs, wallMs, clientMs, standInMs, renderMs, prepareMs, serverMs, processMs;
     QVector<QPair<int, Memory>> memory;
     memory << qMakePair(0, memoryOf(program.processId()));
     QElapsedTimer wall;
@@ -538,6 +538,9 @@ int main(int argc, char** argv)
         wallMs << wall.nsecsElapsed() / 1e6;
         ownMs << line.total();
         renderMs << line.render;
+        prepareMs << line.prepare;
+        serverMs << line.server;
+        processMs << line.process;
         if (options.online) {
             double standIn = 0;
             for (const RecordedRequest& request : server.requests())
@@ -550,6 +553,9 @@ int main(int argc, char** argv)
     }
     out << QString("typed searches: %1 (no page within 30 s: %2)\n").arg(ownMs.size()).arg(failures);
     out << QString("Return to the page loaded (the program's stopwatches): %1\n").arg(summary(ownMs));
+    out << QString("  of it preparing (Return to the request handed on): %1\n").arg(summary(prepareMs));
+    out << QString("  of it waiting for the answer: %1\n").arg(summary(serverMs));
+    out << QString("  of it making the page of the answer: %1\n").arg(summary(processMs));
     out << QString("  of it rendering (the page handed to the view until loaded): %1\n").arg(summary(renderMs));
     out << QString("Return sent to the timing line read (wall, with xdotool): %1\n").arg(summary(wallMs));
     if (options.online) {

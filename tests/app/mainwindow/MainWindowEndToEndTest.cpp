@@ -134,6 +134,10 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
     EXPECT_TRUE(QFile::exists(shot)) << shot.toStdString();
 
     ASSERT_TRUE(shown) << "page shown: " << page.left(300).toStdString();
+    // No window draws with OpenGL: no GL driver came in with the windows.
+    QFile maps(QString("/proc/%1/maps").arg(program.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("_dri.so"));
     QFile log(dataFolder + "/zelto.log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logText = QString::fromUtf8(log.readAll());

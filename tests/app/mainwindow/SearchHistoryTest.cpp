@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "mainwindow/SearchHistory.h"
 
@@ -196,4 +197,105 @@ TEST(SearchHistoryTest, HugeAndEmptyWordsAreKeptAsTheyAre)
     EXPECT_TRUE(history.current().word().isEmpty());
     ASSERT_TRUE(history.back());
     EXPECT_EQ(history.current().word().size(), huge.size());
+}
+
+namespace {
+
+// Every field of a result, for comparing two.
+QString describe(const ServerInterface::SearchResult& r)
+{
+    QStringList parts { QString::number(r.hasType1), QString::number(r.isAlternativeSearch), r.text,
+                        QString::number(r.resultCount), r.dictionaryShortDescs.join('/') };
+    for (int count : r.dictionaryResultCounts)
+        parts << QString::number(count);
+    for (const ServerInterface::ServiceInfo& s : r.alternativeServices)
+        parts << s.serviceId + '=' + s.serviceName;
+    for (const ServerInterface::SearchResultItem& i : r.results)
+        parts << QStringList { i.typeDict, QString::number(i.isTypeDict10), i.type, i.entry, i.dictionaryId,
+                               i.dictionaryDescription, i.definition, i.copyright, i.entryType, i.entryLang,
+                               i.definitionLang, i.servId, i.defId, i.voteCount, i.voteAvg, i.prodId,
+                               i.wordIndex, i.primitive, i.shortDesc }.join('|');
+    return parts.join('\n');
+}
+
+ServerInterface::SearchResultItem item(const QString& tag)
+{
+    ServerInterface::SearchResultItem i;
+    QString* fields[] = { &i.typeDict, &i.type, &i.entry, &i.dictionaryId, &i.dictionaryDescription,
+                          &i.definition, &i.copyright, &i.entryType, &i.entryLang, &i.definitionLang,
+                          &i.servId, &i.defId, &i.voteCount, &i.voteAvg, &i.prodId, &i.wordIndex,
+                          &i.primitive, &i.shortDesc };
+    int n = 0;
+    for (QString* field : fields)
+        *field = QString("%1-%2 ñ€").arg(tag).arg(n++);
+    i.isTypeDict10 = true;
+    return i;
+}
+
+} // namespace
+
+// Only the entry shown holds its result; the others keep it packed, smaller,
+// and give it back whole (every field, any text) when they are shown again.
+TEST(SearchHistoryTest, EntriesNotShownKeepTheirResultPackedAndWhole)
+{
+    QString page;
+    for (int i = 0; i < 2000; ++i)
+        page += QString("<div class=\"entry\"><b>palabra %1</b> definición ñ</div>\n").arg(i % 37);
+    QVector<ServerInterface::SearchResult> results(5);
+    results[1].text = QStringLiteral("<p>casa</p>");
+    results[2].text = page;
+    results[3].hasType1 = 1;
+    results[3].isAlternativeSearch = true;
+    results[3].resultCount = 42;
+    results[3].dictionaryShortDescs = QStringList { "ES-EN", "", "EN-ES" };
+    results[3].dictionaryResultCounts = QList<int> { 3, 0, -1 };
+    results[3].alternativeServices = { { "7", "Servicio" }, { "", "" } };
+    results[3].results = { item("a"), ServerInterface::SearchResultItem(), item("c") };
+    results[3].text = QString::fromUtf8("x\0y", 3);
+    results[4] = results[3];
+    results[4].text = page + page;
+
+    SearchHistory history;
+    QStringList words;
+    for (int i = 0; i < results.size(); ++i) {
+        const QString word = QString("w%1").arg(i);
+        words << word;
+        const SearchHistoryEntry added(results[i], word, QString(), QString());
+        if (i % 2 == 0)
+            history.addGroup(added);
+        else
+            history.appendToCurrentGroup(added);
+    }
+    auto checkShownOnly = [&] {
+        for (int g = 0; g < history.groupCount(); ++g) {
+            const SearchHistoryGroup& group = history.groupAt(g);
+            for (int e = 0; e < group.entryCount(); ++e) {
+                const bool shown = g == history.currentGroupIndex() && e == group.position();
+                EXPECT_EQ(group.entryAt(e).isPacked(), !shown) << g << ' ' << e;
+            }
+        }
+    };
+    checkShownOnly();
+    SearchHistoryEntry packed(results[2], "w2", QString(), QString());
+    packed.pack();
+    EXPECT_TRUE(packed.result().text.isEmpty());
+    packed.unpack();
+    EXPECT_EQ(describe(packed.result()), describe(results[2]));
+
+    // Back to the first and forward to the last: each shown as it was added.
+    for (int i = results.size() - 1;; --i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(history.current().word(), words[i]);
+        EXPECT_EQ(describe(history.current().result()), describe(results[i]));
+        checkShownOnly();
+        if (!history.back())
+            break;
+    }
+    for (int i = 0;; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(describe(history.current().result()), describe(results[i]));
+        if (!history.forward())
+            break;
+    }
+    checkShownOnly();
 }

@@ -52,6 +52,35 @@ TEST(XslTransformTest, DeclaredEncodingOfTheTextIsIgnored)
     EXPECT_TRUE(output.contains(QString::fromUtf8("<p>niño</p>"))) << output.toStdString();
 }
 
+// The style sheet last compiled is kept for the next page: a page through
+// the same sheet, another sheet, a broken one and the first again each come
+// out as that sheet alone makes them.
+TEST(XslTransformTest, EachPageIsMadeByTheStyleSheetItCameWith)
+{
+    const QString upper = styleSheet("<xsl:template match=\"/\"><p><xsl:value-of select=\"r\"/>!</p></xsl:template>");
+    const QString bold = styleSheet("<xsl:template match=\"/\"><b><xsl:value-of select=\"r\"/></b></xsl:template>");
+    const QString broken = styleSheet("<xsl:template match=\"/\"><xsl:value-of select=\"r[[\"/></xsl:template>");
+    const struct { const char* name; QString xsl; QString xml; const char* expected; } rows[] = {
+        { "first sheet", upper, "<r>uno</r>", "<p>uno!</p>" },
+        { "same sheet, another text", upper, "<r>dos</r>", "<p>dos!</p>" },
+        { "another sheet", bold, "<r>tres</r>", "<b>tres</b>" },
+        { "the first sheet again", upper, "<r>cuatro</r>", "<p>cuatro!</p>" },
+        { "a broken sheet fails", broken, "<r>cinco</r>", nullptr },
+        { "not XML fails", "<xsl:stylesheet", "<r>seis</r>", nullptr },
+        { "the first sheet after failures", upper, "<r>siete</r>", "<p>siete!</p>" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString output;
+        const bool made = transformXslt(row.xml, row.xsl, output);
+        EXPECT_EQ(made, row.expected != nullptr);
+        if (row.expected)
+            EXPECT_EQ(output.trimmed().toStdString(), std::string(row.expected));
+        else
+            EXPECT_TRUE(output.isEmpty());
+    }
+}
+
 TEST(XslTransformTest, BrokenInputsFailWithAReason)
 {
     const QString goodXsl = styleSheet("<xsl:template match=\"/\"><p>x</p></xsl:template>");

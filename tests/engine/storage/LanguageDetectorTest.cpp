@@ -593,8 +593,9 @@ TEST_F(TrainedModelsTest, JointTablesAnswerAsEachTable)
         delete model;
 }
 
-// The engine's shared models get their joint tables on the preparing thread;
-// detections answer alike before and after.
+// The engine's shared models get their joint tables on the preparing thread,
+// which then gives each model's own table back (its file answers the rest);
+// detections answer alike before and after, a text with a NUL byte too.
 TEST_F(TrainedModelsTest, SharedModelsAreJoinedWhenPrepared)
 {
     // Models of every detected language (some from another language's text:
@@ -611,11 +612,13 @@ TEST_F(TrainedModelsTest, SharedModelsAreJoinedWhenPrepared)
     const std::string models = folder.path() + "/models/";
 
     SharedLanguageModels::close();
-    const std::string sentence = "Tomorrow I have to get up very early because my flight leaves.";
-    std::string alone;
+    const std::string sentences[] = {"Tomorrow I have to get up very early because my flight leaves.",
+                                     std::string("Ma\0\xC3\xB1" "ana tengo que madrugar\0 mucho.", 35)};
+    std::vector<std::string> alone;
     {
         LanguageDetector detector(loadLanguageModels(models, SharedLanguageModels::kDetectedLanguages));
-        alone = detector.detect(sentence);
+        for (const std::string& sentence : sentences)
+            alone.push_back(detector.detect(sentence));
     }
     SharedLanguageModels::prepare(folder.path());
     const std::shared_ptr<SharedLanguageModels::Models> shared =
@@ -631,8 +634,18 @@ TEST_F(TrainedModelsTest, SharedModelsAreJoinedWhenPrepared)
     if (joint) {
         EXPECT_EQ(shared->size(), joint->tableCount());
     }
+    auto ownTablesHeld = [&] {
+        std::size_t held = 0;
+        for (LanguageModel* model : *shared)
+            held += dynamic_cast<ReadOnlyTokyoPersistence&>(*model->persistence).transitionsInMemory();
+        return held;
+    };
+    for (int i = 0; i < 6000 && ownTablesHeld() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(0u, ownTablesHeld());
     LanguageDetector detector(models, SharedLanguageModels::kDetectedLanguages);
-    EXPECT_EQ(alone, detector.detect(sentence));
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        EXPECT_EQ(alone[i], detector.detect(sentences[i])) << i;
     detector.dispose();
     SharedLanguageModels::close();
     EXPECT_EQ(nullptr, SharedLanguageModels::joint(shared));
