@@ -1,9 +1,9 @@
 #include "capture/BrowserExtensions.h"
 
-#include "core/AppLog.h"
 #include "core/JsonFile.h"
 #include "core/Settings.h"
 #include "core/SystemUtils.h"
+#include "log/AppLog.h"
 #include "platform/BrowserProcesses.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "capture/OrvantisHooks.h"
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 #include "platform/NativeMessages.h"
 
 #include <QDir>

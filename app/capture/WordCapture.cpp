@@ -1,7 +1,7 @@
 #include "capture/WordCapture.h"
 
-#include "capture/Processes.h"
-#include "core/AppLog.h"
+#include "desktop/Processes.h"
+#include "log/AppLog.h"
 #include "platform/NativeMessages.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "capture/WordCaptureEventLoop.h"
 
 #include "capture/WordCaptureInOtherThread.h"
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 
 namespace {
 

@@ -13,8 +13,6 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "dialogs/MessageWindow.h"
-
 QCursor makeCursor(Qt::CursorShape shape)
 {
     return QCursor(shape);
@@ -73,10 +71,4 @@ void setMoveCursor(QWidget* widget, bool setOwn)
 void setMoveCursorAllChildren(QWidget* widget, bool setOwn)
 {
     setDragCursors(widget, setOwn, true);
-}
-
-void execMessageWindow(const QString& title, const QString& text, QWidget* parent)
-{
-    MessageWindow message(MessageWindow::NewPasswordSent, title, text, parent, Qt::WindowFlags());
-    message.exec();
 }

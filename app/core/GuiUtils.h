@@ -3,7 +3,6 @@
 #include <Qt>
 
 class QCursor;
-class QString;
 class QWidget;
 
 // Interface helpers shared by the windows and dialogs; GUI thread only.
@@ -24,7 +23,3 @@ int dpiExtraSizeFor(double logicalDpiX);
 void setDragCursors(QWidget* widget, bool setOwn, bool allChildren);
 void setMoveCursor(QWidget* widget, bool setOwn);
 void setMoveCursorAllChildren(QWidget* widget, bool setOwn);
-
-// Shows the message dialog page with this title and text, modal, and
-// returns once the user has closed it.
-void execMessageWindow(const QString& title, const QString& text, QWidget* parent);

@@ -1,8 +1,8 @@
 #include "core/Language.h"
 
-#include "capture/ProductRegistry.h"
-#include "core/AppLog.h"
 #include "core/Settings.h"
+#include "desktop/ProductRegistry.h"
+#include "log/AppLog.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

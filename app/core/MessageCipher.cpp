@@ -1,6 +1,6 @@
 #include "core/MessageCipher.h"
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 #include "ZeltoKeys.h"
 
 #include <QCryptographicHash>

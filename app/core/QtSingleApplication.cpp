@@ -1,8 +1,6 @@
 #include "core/QtSingleApplication.h"
 
-#include "capture/OrvantisHooks.h"
-#include "capture/WordCapture.h"
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 
@@ -81,8 +79,7 @@ void QtSingleApplication::slotMessageReceived(const QString& message)
 {
     if (message != QLatin1String("quit"))
         return;
-    OrvantisHooks::deinit();
-    WordCapture::unload();
+    emit quitRequested();
     quit();
 }
 

@@ -38,6 +38,10 @@ public:
 
 signals:
     void messageReceived(const QString& message);
+    // A running instance was asked to quit: emitted just before the event
+    // loop is told to end, so that the capture is stopped first (the entry
+    // point connects it).
+    void quitRequested();
 
 public slots:
     bool sendMessage(const QString& message, int timeout);

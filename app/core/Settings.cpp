@@ -1,16 +1,16 @@
 #include "core/Settings.h"
 
-#include "services/Analytics.h"
-#include "core/AppLog.h"
-#include "capture/AutoRun.h"
-#include "capture/InstallationData.h"
+#include "core/IAnalytics.h"
+#include "core/InstallationData.h"
 #include "core/Language.h"
 #include "core/MessageCipher.h"
-#include "services/ProxyManager.h"
-#include "capture/StartMenuShortcut.h"
+#include "core/ProxyModes.h"
 #include "core/SystemUtils.h"
 #include "core/TestingSettings.h"
 #include "core/XmlUtils.h"
+#include "desktop/AutoRun.h"
+#include "desktop/StartMenuShortcut.h"
+#include "log/AppLog.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -202,6 +202,12 @@ void Settings::setDefaultWindowPlace()
     m_mainWindowY = static_cast<int>(area.height() / 2.0 - m_mainWindowHeight / 2.0);
 }
 
+void Settings::recordDeviceData(const QString& key, const QString& value)
+{
+    if (m_analytics)
+        m_analytics->deviceData(key, value);
+}
+
 void Settings::setDataDir(const QString& folder)
 {
     m_dataDir = folder;
@@ -215,13 +221,13 @@ QString Settings::settingsFilePath() const
 void Settings::setLanguage(Language::LangEnum language)
 {
     m_language = language;
-    Analytics::instance()->deviceData(QStringLiteral("Settings.Language"), languageCode(language));
+    recordDeviceData(QStringLiteral("Settings.Language"), languageCode(language));
 }
 
 void Settings::setAutoLogin(bool enabled)
 {
     m_autoLogin = enabled;
-    Analytics::instance()->deviceData(QStringLiteral("Settings.AutoLogin"), flagText(enabled));
+    recordDeviceData(QStringLiteral("Settings.AutoLogin"), flagText(enabled));
 }
 
 void Settings::setFirstLoginTime(const QDateTime& time)
@@ -233,20 +239,20 @@ void Settings::setFirstLoginTime(const QDateTime& time)
 void Settings::setZeltoDecidesWindowPosition(bool value)
 {
     m_zeltoDecidesWindowPosition = value;
-    Analytics::instance()->deviceData(QStringLiteral("Settings.ZeltoDecidesWindowPosition"),
+    recordDeviceData(QStringLiteral("Settings.ZeltoDecidesWindowPosition"),
                                      flagText(value));
 }
 
 void Settings::setMinimizeToTray(bool value)
 {
     m_minimizeToTray = value;
-    Analytics::instance()->deviceData(QStringLiteral("Settings.MinimizeToTray"), flagText(value));
+    recordDeviceData(QStringLiteral("Settings.MinimizeToTray"), flagText(value));
 }
 
 void Settings::setCaptureCombo(int code)
 {
     m_captureCombo = code;
-    Analytics::instance()->deviceData(QStringLiteral("Settings.CaptureCombo"), captureComboName(code));
+    recordDeviceData(QStringLiteral("Settings.CaptureCombo"), captureComboName(code));
 }
 
 QStringList Settings::defaultBrowserProcessNames()
@@ -257,7 +263,7 @@ QStringList Settings::defaultBrowserProcessNames()
 void Settings::setSpeechRate(int rate)
 {
     m_speechRate = rate;
-    Analytics::instance()->deviceData(QStringLiteral("Settings.SpeechRate"), QString::number(rate));
+    recordDeviceData(QStringLiteral("Settings.SpeechRate"), QString::number(rate));
 }
 
 bool Settings::autoRun() const
@@ -268,7 +274,7 @@ bool Settings::autoRun() const
 void Settings::setAutoRun(bool enabled)
 {
     ::setAutoRun(enabled);
-    Analytics::instance()->deviceData(QStringLiteral("Settings.AutoRun"), flagText(enabled));
+    recordDeviceData(QStringLiteral("Settings.AutoRun"), flagText(enabled));
 }
 
 bool Settings::skipWelcomeVideoForUser(const QString& user) const
@@ -291,10 +297,10 @@ void Settings::setSkipWelcomeVideoForUser(const QString& user, bool skip)
     }
 }
 
-ServerInterface::Contents Settings::activeContents() const
+ServerInterfaceTypes::Contents Settings::activeContents() const
 {
-    ServerInterface::Contents active;
-    for (const ServerInterface::Content& content : m_contents) {
+    ServerInterfaceTypes::Contents active;
+    for (const ServerInterfaceTypes::Content& content : m_contents) {
         if (content.active)
             active.append(content);
     }
@@ -303,13 +309,13 @@ ServerInterface::Contents Settings::activeContents() const
 
 void Settings::activeServiceIds(QStringList& ids) const
 {
-    for (const ServerInterface::Content& content : m_contents) {
+    for (const ServerInterfaceTypes::Content& content : m_contents) {
         if (content.active)
             ids.append(content.serviceId);
     }
 }
 
-void Settings::mergeContents(const ServerInterface::Contents& received)
+void Settings::mergeContents(const ServerInterfaceTypes::Contents& received)
 {
     if (m_contents.isEmpty()) {
         m_contents = received;
@@ -326,7 +332,7 @@ void Settings::mergeContents(const ServerInterface::Contents& received)
         if (receivedIndex(m_contents.at(i).serviceId) < 0)
             m_contents.removeAt(i);
     }
-    for (const ServerInterface::Content& content : received) {
+    for (const ServerInterfaceTypes::Content& content : received) {
         int stored = -1;
         for (int i = 0; i < m_contents.size(); ++i) {
             if (m_contents.at(i).serviceId == content.serviceId) {
@@ -335,7 +341,7 @@ void Settings::mergeContents(const ServerInterface::Contents& received)
             }
         }
         if (stored >= 0) {
-            ServerInterface::Content merged = content;
+            ServerInterfaceTypes::Content merged = content;
             merged.active = m_contents.at(stored).active;
             m_contents.replace(stored, merged);
         } else {
@@ -347,17 +353,17 @@ void Settings::mergeContents(const ServerInterface::Contents& received)
 int Settings::proxyMode() const
 {
     if (m_useProxy)
-        return ProxyManager::ProxyManual;
+        return ProxyModes::ProxyManual;
     if (m_useScriptAuto)
-        return ProxyManager::ProxyScriptURL;
+        return ProxyModes::ProxyScriptURL;
     if (m_useAutoDetect)
-        return ProxyManager::ProxyAutoDetect;
-    return ProxyManager::NoProxy;
+        return ProxyModes::ProxyAutoDetect;
+    return ProxyModes::NoProxy;
 }
 
-bool Settings::isProxyAutoDetect() const { return proxyMode() == ProxyManager::ProxyAutoDetect; }
-bool Settings::isProxyScript() const { return proxyMode() == ProxyManager::ProxyScriptURL; }
-bool Settings::isProxyManual() const { return proxyMode() == ProxyManager::ProxyManual; }
+bool Settings::isProxyAutoDetect() const { return proxyMode() == ProxyModes::ProxyAutoDetect; }
+bool Settings::isProxyScript() const { return proxyMode() == ProxyModes::ProxyScriptURL; }
+bool Settings::isProxyManual() const { return proxyMode() == ProxyModes::ProxyManual; }
 
 bool Settings::hasInstallationProxy() const
 {
@@ -482,7 +488,7 @@ QByteArray Settings::documentText(bool withPasswords) const
     preferences.setAttribute(QStringLiteral("textSize"), QString::number(p.textSize));
 
     QStringList order, active, enable, disable, description, productName;
-    for (const ServerInterface::Content& content : m_contents) {
+    for (const ServerInterfaceTypes::Content& content : m_contents) {
         order << escapeListItem(content.serviceId);
         active << numberFlagText(content.active);
         enable << escapeListItem(content.enabledCoverUrl);
@@ -826,7 +832,7 @@ void Settings::readElement(const QDomElement& element, const QString& version)
                              && encoding.compare(kPercentEncoding, Qt::CaseInsensitive) == 0;
         auto item = [escaped](const QString& text) { return escaped ? unescapeListItem(text) : text; };
         for (int i = 0; i < count; ++i) {
-            ServerInterface::Content content;
+            ServerInterfaceTypes::Content content;
             content.serviceId = item(lists[0].at(i));
             content.active = readNumberFlag(lists[1].at(i));
             content.enabledCoverUrl = item(lists[2].at(i));

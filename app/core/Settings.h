@@ -2,13 +2,14 @@
 
 #include "core/Language.h"
 #include "core/SearchPreferences.h"
-#include "services/ServerInterface.h"
+#include "core/ServerInterfaceTypes.h"
 #include "ZeltoKeys.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+class IAnalytics;
 class QDomDocument;
 class QDomElement;
 class QFile;
@@ -30,6 +31,9 @@ public:
 
     void setDefaults();
     void setDataDir(const QString& folder);
+    // Where the changes that analytics follows are reported; none are until
+    // the entry point gives one.
+    void setAnalytics(IAnalytics* analytics) { m_analytics = analytics; }
     QString settingsFilePath() const;
 
     void load();
@@ -99,11 +103,11 @@ public:
     // Results and contents. The getters hand out the stored objects.
     SearchPreferences& searchPreferences() { return m_searchPreferences; }
     void setSearchPreferences(const SearchPreferences& preferences) { m_searchPreferences = preferences; }
-    ServerInterface::Contents& contents() { return m_contents; }
-    void setContents(const ServerInterface::Contents& contents) { m_contents = contents; }
-    ServerInterface::Contents activeContents() const;
+    ServerInterfaceTypes::Contents& contents() { return m_contents; }
+    void setContents(const ServerInterfaceTypes::Contents& contents) { m_contents = contents; }
+    ServerInterfaceTypes::Contents activeContents() const;
     void activeServiceIds(QStringList& ids) const;
-    void mergeContents(const ServerInterface::Contents& received);
+    void mergeContents(const ServerInterfaceTypes::Contents& received);
     int languageContents() const { return m_languageContents; }
     void setLanguageContents(int language) { m_languageContents = language; }
 
@@ -180,6 +184,7 @@ public:
     QString downloadSource() const { return m_downloadSource; }
 
 private:
+    void recordDeviceData(const QString& key, const QString& value);
     void setDefaultWindowPlace();
     void readInstallationData();
     QByteArray documentText(bool withPasswords) const;
@@ -224,7 +229,8 @@ private:
     bool m_isFirstManualSearch = true;
     int m_lastSearchGroup = 0;
     SearchPreferences m_searchPreferences;
-    ServerInterface::Contents m_contents;
+    ServerInterfaceTypes::Contents m_contents;
+    IAnalytics* m_analytics = nullptr;
     int m_languageContents = 0;
     QString m_proxyPort;
     QString m_proxyServer;

@@ -5,7 +5,7 @@
 class QDateTime;
 class QString;
 
-// File, memory and keyboard helpers shared across the application.
+// File and memory helpers shared across the application.
 // Any thread may call them; they report failure only through their result.
 
 // Deletes a file or a folder with all its contents, without asking. When
@@ -25,18 +25,8 @@ bool fileExists(const QString& path);
 // counts as success and touches nothing.
 bool setFileModificationTime(const QString& path, const QDateTime& localTime);
 
-// The process's private memory in KiB (anonymous pages, resident or
-// swapped out); 0 when it cannot be read.
-int processPrivateKiB();
-
 // Total physical memory in MiB.
 bool physicalMemoryMiB(int& mib);
-
-// Hot-key codes of the Start-menu short-cut: indexes 26 to 37 are F1 to F12
-// (0x70 to 0x7B), every other index is 'A' + index (lower 8 bits).
-quint8 hotKeyVirtualKey(int index);
-// 1 Shift+Alt (5), 2 Shift+Control (3), anything else Control+Alt (6).
-quint8 hotKeyModifiers(int choice);
 
 // Set once a content list has arrived from the web service; saved with the
 // settings.

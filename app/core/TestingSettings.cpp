@@ -9,9 +9,9 @@
 #include <climits>
 #include <stdexcept>
 
-#include "core/AppLog.h"
-#include "services/OperationCodes.h"
+#include "core/OperationCodes.h"
 #include "core/XmlUtils.h"
+#include "log/AppLog.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ const char* const kDefaultUpdateUrl = "https://download.zelto.orvantis.example/z
 const char* const kDefaultWebSiteUrl = "https://www.zelto.orvantis.example";
 const char* const kDefaultFeedbackSiteUrl = "https://survey.orvantis.example";
 
-const int kFakeOperations[] = { ServerInterface::Login, ServerInterface::Logout, ServerInterface::SendPassword,
-                                ServerInterface::CreateAccount, ServerInterface::Search };
+const int kFakeOperations[] = { ServerInterfaceTypes::Login, ServerInterfaceTypes::Logout, ServerInterfaceTypes::SendPassword,
+                                ServerInterfaceTypes::CreateAccount, ServerInterfaceTypes::Search };
 
 AppLogger* systemLog()
 {
@@ -108,13 +108,13 @@ void TestingSettings::restoreDefaults()
     m_retryAutoLoginSeconds = 50;
     for (int slot = 0; slot < FakeSlots; ++slot) {
         m_hasFake[slot] = false;
-        m_fake[slot] = ServerInterface::ControlData(kFakeOperations[slot]);
+        m_fake[slot] = ServerInterfaceTypes::ControlData(kFakeOperations[slot]);
     }
     m_timeoutMsecs = 10000;
     m_hasServerRequests = false;
     for (auto& row : m_serviceTable)
         row = qMakePair(QString(), QString());
-    m_logDebug = false;
+    setLogDebug(false);
     m_showWordAndContext = false;
     m_analyticsDisabled = false;
     m_analyticsUrl.clear();
@@ -142,6 +142,12 @@ void TestingSettings::restoreDefaults()
 void TestingSettings::slotReload()
 {
     load();
+}
+
+void TestingSettings::setLogDebug(bool enabled)
+{
+    m_logDebug = enabled;
+    AppLog::instance()->setDebugWanted(enabled);
 }
 
 void TestingSettings::load()
@@ -249,7 +255,7 @@ void TestingSettings::readElement(const QDomElement& element)
         if (!attribute(element, "value", value))
             systemLog()->warn(QStringLiteral("Invalid LogDebug node: missing value attribute"));
         else if (isTrue(value))
-            m_logDebug = true;
+            setLogDebug(true);
     } else if (is("ShowWordAndContext")) {
         if (!attribute(element, "value", value))
             systemLog()->warn(QStringLiteral("Invalid ShowWordAndContext node: missing value attribute"));
@@ -314,7 +320,7 @@ void TestingSettings::readFakeResponses(const QDomElement& element)
             systemLog()->warn(QStringLiteral("Invalid Response node: missing errCode attribute"));
             return;
         }
-        ServerInterface::ControlData reply(intOrZero(opCode));
+        ServerInterfaceTypes::ControlData reply(intOrZero(opCode));
         reply.errCode = intOrZero(errCode);
         setFakeResponse(reply);
     });
@@ -442,7 +448,7 @@ bool TestingSettings::hasFakeResponse(int opCode) const
     return slot >= 0 && m_hasFake[slot];
 }
 
-ServerInterface::ControlData TestingSettings::getControlData(int opCode) const
+ServerInterfaceTypes::ControlData TestingSettings::getControlData(int opCode) const
 {
     const int slot = fakeSlot(opCode);
     if (slot < 0)
@@ -450,7 +456,7 @@ ServerInterface::ControlData TestingSettings::getControlData(int opCode) const
     return m_fake[slot];
 }
 
-void TestingSettings::setFakeResponse(const ServerInterface::ControlData& reply)
+void TestingSettings::setFakeResponse(const ServerInterfaceTypes::ControlData& reply)
 {
     const int slot = fakeSlot(reply.opCode);
     if (slot < 0) {

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "core/Language.h"
-#include "services/ServerInterface.h"
+#include "core/ServerInterfaceTypes.h"
 
 class QDomElement;
 
@@ -74,8 +74,8 @@ public:
     // Only Login, Logout, SendPassword, CreateAccount and Search can be faked.
     bool hasFakeResponse(int opCode) const;
     // Throws std::runtime_error for an operation that cannot be faked.
-    ServerInterface::ControlData getControlData(int opCode) const;
-    void setFakeResponse(const ServerInterface::ControlData& reply);
+    ServerInterfaceTypes::ControlData getControlData(int opCode) const;
+    void setFakeResponse(const ServerInterfaceTypes::ControlData& reply);
 
     void setEnabledLanguages(const QList<Language::LangEnum>& languages);
     // For tests and the stand-in runs, as the file would set them.
@@ -98,6 +98,8 @@ private:
 
     TestingSettings();
     void restoreDefaults();
+    // Also tells the log, whose level follows it.
+    void setLogDebug(bool enabled);
     void readElement(const QDomElement& element);
     void readEnabledLanguages(const QDomElement& element);
     void readFakeResponses(const QDomElement& element);
@@ -112,7 +114,7 @@ private:
     int m_retryAutoLoginMaxRetries;
     int m_retryAutoLoginSeconds;
     bool m_hasFake[FakeSlots];
-    ServerInterface::ControlData m_fake[FakeSlots];
+    ServerInterfaceTypes::ControlData m_fake[FakeSlots];
     int m_timeoutMsecs;
     bool m_hasServerRequests;
     QPair<QString, QString> m_serviceTable[ServiceTableSize];

@@ -8,7 +8,7 @@
 #include "core/GuiUtils.h"
 #include "dialogs/MessageWindow.h"
 #include "dialogs/UpdaterAccess.h"
-#include "mainwindow/PageText.h"
+#include "offline/PageText.h"
 #include "ui_AboutWindow.h"
 
 namespace {

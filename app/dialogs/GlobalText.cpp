@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 
 // The source texts are UTF-8, as Qt 5 reads every source text.
 const char* const GlobalText[GlobalTextRows] = {

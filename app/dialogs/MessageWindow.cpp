@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
-#include "core/AppLog.h"
 #include "core/GuiUtils.h"
 #include "dialogs/UpdateOwner.h"
+#include "log/AppLog.h"
 #include "ui_MessageWindow.h"
 
 namespace {
@@ -257,4 +257,10 @@ void MessageWindow::slotUpdateReadyLater()
     if (updateOwner)
         updateOwner->acceptUpdateLater();
     close();
+}
+
+void execMessageWindow(const QString& title, const QString& text, QWidget* parent)
+{
+    MessageWindow message(MessageWindow::NewPasswordSent, title, text, parent, Qt::WindowFlags());
+    message.exec();
 }

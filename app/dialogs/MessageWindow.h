@@ -117,3 +117,7 @@ private:
     int browserPollInterval = DefaultBrowserPollInterval;
     bool waitCursorSet = false;
 };
+
+// Shows the message dialog page with this title and text, modal, and
+// returns once the user has closed it.
+void execMessageWindow(const QString& title, const QString& text, QWidget* parent);

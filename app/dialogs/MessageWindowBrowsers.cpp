@@ -8,7 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 #include "platform/BrowserProcesses.h"
 #include "ui_MessageWindow.h"
 

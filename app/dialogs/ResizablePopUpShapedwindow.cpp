@@ -9,12 +9,12 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "core/AppLog.h"
 #include "core/FrameCacheSize.h"
 #include "dialogs/FramePictures.h"
 #include "dialogs/PopUpShapedwindow.h"
-#include "mainwindow/MaximizedGeometry.h"
+#include "log/AppLog.h"
 #include "platform/FrameMask.h"
+#include "platform/MaximizedGeometry.h"
 
 namespace {
 

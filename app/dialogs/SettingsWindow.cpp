@@ -4,12 +4,12 @@
 #include <QPushButton>
 
 #include "capture/OrvantisHooks.h"
-#include "core/AppLog.h"
 #include "core/GuiUtils.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "dialogs/ContentsReplies.h"
 #include "dialogs/FramePictures.h"
+#include "log/AppLog.h"
 #include "offline/ManagerOffline.h"
 #include "ui_SettingsWindow.h"
 

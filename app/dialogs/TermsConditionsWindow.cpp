@@ -4,11 +4,11 @@
 #include <QSize>
 #include <QUrl>
 
-#include "core/AppLog.h"
 #include "core/GuiUtils.h"
 #include "core/Language.h"
 #include "core/TestingSettings.h"
-#include "mainwindow/QZeltoWebPage.h"
+#include "dialogs/QZeltoWebPage.h"
+#include "log/AppLog.h"
 #include "platform/UrlOpener.h"
 #include "ui_TermsConditionsWindow.h"
 

@@ -1,6 +1,6 @@
 #include "mainwindow/LookupBridge.h"
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 #include "mainwindow/ScriptBridge.h"
 
 #include <QEvent>

@@ -3,13 +3,13 @@
 #include "mainwindow/MainWindow.h"
 
 #include "core/GuiUtils.h"
+#include "core/OperationCodes.h"
 #include "core/Settings.h"
 #include "core/TextUtils.h"
 #include "dialogs/GlobalText.h"
 #include "dialogs/MessageWindow.h"
 #include "dialogs/TermsConditionsWindow.h"
 #include "services/Analytics.h"
-#include "services/OperationCodes.h"
 #include "ui_MainWindow.h"
 
 namespace {

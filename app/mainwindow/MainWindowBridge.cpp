@@ -2,7 +2,7 @@
 // slots of it that the window serves itself (speech, sound, browser).
 #include "mainwindow/MainWindow.h"
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 #include "mainwindow/ScriptBridge.h"
 #include "ui_MainWindow.h"
 

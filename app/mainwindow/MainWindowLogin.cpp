@@ -3,17 +3,17 @@
 // password-less accounts, the busy state and the advert page.
 #include "mainwindow/MainWindow.h"
 
-#include "core/AppLog.h"
 #include "core/LanguageCode.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "core/TextUtils.h"
 #include "dialogs/MessageWindow.h"
+#include "log/AppLog.h"
 #include "mainwindow/WindowHidden.h"
 #include "offline/ManagerOffline.h"
 #include "offline/Updater.h"
-#include "services/Analytics.h"
 #include "platform/ConnectedState.h"
+#include "services/Analytics.h"
 #include "services/Analytics.h"
 #include "ui_MainWindow.h"
 

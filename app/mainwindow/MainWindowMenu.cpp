@@ -3,8 +3,8 @@
 // entries enabled for the log-in state and the online or offline mode.
 #include "mainwindow/MainWindow.h"
 
-#include "core/AppLog.h"
 #include "core/Settings.h"
+#include "log/AppLog.h"
 #include "mainwindow/QCustomMainMenu.h"
 #include "offline/ManagerOffline.h"
 #include "offline/Updater.h"

@@ -3,14 +3,14 @@
 // page-change counts, and the update-settings page of the profile upgrade.
 #include "mainwindow/MainWindow.h"
 
-#include "core/AppLog.h"
 #include "core/Settings.h"
 #include "dialogs/GlobalText.h"
 #include "dialogs/MessageWindow.h"
 #include "dialogs/PopupSkipWelcomeVideoWindow.h"
-#include "mainwindow/PageText.h"
+#include "log/AppLog.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/WindowHidden.h"
+#include "offline/PageText.h"
 #include "services/Analytics.h"
 #include "ui_MainWindow.h"
 

@@ -2,13 +2,13 @@
 // and their timing line.
 #include "mainwindow/MainWindow.h"
 
-#include "core/AppLog.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
-#include "mainwindow/PageText.h"
+#include "log/AppLog.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/ScriptEscape.h"
 #include "mainwindow/XslTransform.h"
+#include "offline/PageText.h"
 #include "services/ServerInterface.h"
 #include "services/Stopwatch.h"
 #include "ui_MainWindow.h"

@@ -2,11 +2,11 @@
 // and from the reply to a history entry and the view.
 #include "mainwindow/MainWindow.h"
 
-#include "core/AppLog.h"
 #include "core/LanguageCode.h"
 #include "core/Settings.h"
 #include "core/TextUtils.h"
 #include "dialogs/MessageWindow.h"
+#include "log/AppLog.h"
 #include "mainwindow/ScriptEscape.h"
 #include "offline/ManagerOffline.h"
 #include "services/Analytics.h"

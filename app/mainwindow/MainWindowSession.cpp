@@ -3,9 +3,9 @@
 // logged-out window, the online/offline choice and the ping answer.
 #include "mainwindow/MainWindow.h"
 
-#include "core/AppLog.h"
 #include "core/Settings.h"
 #include "dialogs/MessageWindow.h"
+#include "log/AppLog.h"
 #include "mainwindow/QCustomMainMenu.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "offline/ManagerOffline.h"

@@ -3,15 +3,15 @@
 // pages are templates of the resource tree driven by one-statement calls.
 #include "mainwindow/MainWindow.h"
 
-#include "capture/ShellUtils.h"
-#include "core/AppLog.h"
 #include "core/LanguageCode.h"
 #include "core/Settings.h"
+#include "desktop/ShellUtils.h"
+#include "dialogs/QZeltoWebPage.h"
+#include "log/AppLog.h"
 #include "mainwindow/LookupBridge.h"
-#include "mainwindow/PageText.h"
 #include "mainwindow/QButtonFlickr.h"
-#include "mainwindow/QZeltoWebPage.h"
 #include "mainwindow/ScriptEscape.h"
+#include "offline/PageText.h"
 #include "services/Analytics.h"
 #include "ui_MainWindow.h"
 

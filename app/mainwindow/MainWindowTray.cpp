@@ -5,10 +5,10 @@
 #include "mainwindow/MainWindow.h"
 
 #include "capture/BrowserExtensions.h"
-#include "core/AppLog.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "dialogs/MessageWindow.h"
+#include "log/AppLog.h"
 #include "mainwindow/WindowHidden.h"
 #include "services/Analytics.h"
 #include "services/FocusTimeTracker.h"

@@ -1,9 +1,9 @@
 #include "mainwindow/QCustomMainMenu.h"
 
-#include "core/AppLog.h"
 #include "core/GuiUtils.h"
 #include "core/Language.h"
 #include "core/TestingSettings.h"
+#include "log/AppLog.h"
 #include "mainwindow/MainMenuStyle.h"
 #include "mainwindow/QCustomMainMenuItem.h"
 #include "platform/FrameMask.h"

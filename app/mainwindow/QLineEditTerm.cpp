@@ -3,8 +3,8 @@
 #include <QCursor>
 #include <QEvent>
 
-#include "core/AppLog.h"
 #include "core/Language.h"
+#include "log/AppLog.h"
 
 QLineEditTerm::QLineEditTerm(QWidget* parent)
     : QComboBox(parent)

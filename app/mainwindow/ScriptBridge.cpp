@@ -1,6 +1,6 @@
 #include "mainwindow/ScriptBridge.h"
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 
 #include <QEvent>
 #include <QUrl>

@@ -12,11 +12,11 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
-#include "core/AppLog.h"
 #include "core/FrameCacheSize.h"
 #include "core/GuiUtils.h"
-#include "mainwindow/MaximizedGeometry.h"
+#include "log/AppLog.h"
 #include "platform/FrameMask.h"
+#include "platform/MaximizedGeometry.h"
 
 // The frame's pictures live in the application's resource file; a program
 // that only links the archive would otherwise lose them.

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "capture/ProductRegistry.h"
+#include "desktop/ProductRegistry.h"
 
 QString contentsBaseFolder()
 {

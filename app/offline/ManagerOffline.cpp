@@ -11,8 +11,8 @@
 
 #include "Orvantis.h"
 #include "OrvantisSearch.h"
-#include "capture/ShellUtils.h"
-#include "core/AppLog.h"
+#include "desktop/ShellUtils.h"
+#include "log/AppLog.h"
 #include "offline/ContentsPaths.h"
 #include "platform/DataFolder.h"
 

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "capture/ShellUtils.h"
-#include "core/AppLog.h"
+#include "desktop/ShellUtils.h"
+#include "log/AppLog.h"
 #include "offline/ContentsPaths.h"
 #include "offline/UnZip.h"
 

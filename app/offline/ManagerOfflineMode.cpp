@@ -1,7 +1,7 @@
 #include "offline/ManagerOffline.h"
 
-#include "core/AppLog.h"
 #include "core/Settings.h"
+#include "log/AppLog.h"
 #include "platform/ConnectedState.h"
 
 bool ManagerOffline::isOfflineMode() const

@@ -1,7 +1,7 @@
 #include "offline/ManagerOffline.h"
 
-#include "core/AppLog.h"
 #include "core/Settings.h"
+#include "log/AppLog.h"
 #include "services/Stopwatch.h"
 
 int ManagerOffline::searchInServicesCorporate(const QString& word, const QString& context, const QStringList&,

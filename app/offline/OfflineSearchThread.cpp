@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 
-#include "core/AppLog.h"
-#include "mainwindow/PageText.h"
+#include "log/AppLog.h"
 #include "offline/ManagerOffline.h"
+#include "offline/PageText.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 
-#include "core/AppLog.h"
 #include "core/SystemUtils.h"
+#include "log/AppLog.h"
 #include "offline/LibsFolderNames.h"
 #include "offline/ProgramFileModes.h"
 

@@ -21,8 +21,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/AppLog.h"
 #include "core/XmlUtils.h"
+#include "log/AppLog.h"
 #include "offline/CappedInflate.h"
 #include "offline/DeltaPatch.h"
 #include "offline/ProgramFileModes.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/SessionEnd.h"
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
 #include "platform/SingleInstance.h"
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,10 +1,10 @@
 #include "services/Analytics.h"
 
-#include "capture/MachineId.h"
-#include "core/AppLog.h"
 #include "core/JsonFile.h"
 #include "core/MessageCipher.h"
 #include "core/TestingSettings.h"
+#include "desktop/MachineId.h"
+#include "log/AppLog.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "core/IAnalytics.h"
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
@@ -15,7 +17,7 @@ class QTimer;
 // batch leaves the queue only once the collector has confirmed it. Failed
 // batches are retried with a doubling delay up to a cap. The queue is kept
 // across runs in "analytics.json".
-class Analytics : public QObject
+class Analytics : public QObject, public IAnalytics
 {
     Q_OBJECT
 
@@ -50,7 +52,7 @@ public:
     using QObject::event;
     void event(const QString& name);
     void eventWithData(const QString& name, const QString& data);
-    void deviceData(const QString& key, const QString& value);
+    void deviceData(const QString& key, const QString& value) override;
 
     // The user of the items queued from now on: the lower-case hexadecimal
     // MD5 digest of the text's Latin-1 bytes.

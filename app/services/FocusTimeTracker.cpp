@@ -1,7 +1,7 @@
 #include "services/FocusTimeTracker.h"
 
-#include "core/AppLog.h"
 #include "core/JsonFile.h"
+#include "log/AppLog.h"
 #include "services/Analytics.h"
 
 #include <QDir>

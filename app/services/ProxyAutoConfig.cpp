@@ -1,6 +1,6 @@
 #include "services/ProxyAutoConfig.h"
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 
 #include <QDebug>
 #include <QHostAddress>

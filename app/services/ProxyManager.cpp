@@ -1,7 +1,7 @@
 #include "services/ProxyManager.h"
 
-#include "core/AppLog.h"
 #include "core/Settings.h"
+#include "log/AppLog.h"
 #include "services/ProxyAutoConfig.h"
 #include "services/ProxyManagerPAC.h"
 

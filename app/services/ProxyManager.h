@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "core/ProxyModes.h"
+
 class QNetworkAccessManager;
 class QNetworkProxy;
 class QString;
@@ -11,16 +13,9 @@ class QString;
 // them), a PAC script's answer or a manual HTTP proxy. The result becomes
 // the application-wide proxy, which every network access manager without a
 // proxy of its own follows; web pages get it explicitly.
-class ProxyManager
+class ProxyManager : public ProxyModes
 {
 public:
-    enum Mode {
-        NoProxy = 0,
-        ProxyAutoDetect = 1,
-        ProxyScriptURL = 2,
-        ProxyManual = 3
-    };
-
     // Builds the proxy of the stored mode and installs it application-wide.
     // When nothing could be configured the application proxy stays as it
     // was and the result is a default proxy (which defers to it).

@@ -1,6 +1,6 @@
 #include "services/ProxyManagerPAC.h"
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include "core/AppLog.h"
 #include "core/TestingSettings.h"
+#include "log/AppLog.h"
 #include "services/GzipDecoder.h"
 
 namespace {

@@ -5,24 +5,12 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/AppLog.h"
 #include "core/MessageCipher.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
+#include "log/AppLog.h"
 #include "services/ServiceEndpoints.h"
 #include "services/Stopwatch.h"
-
-void ServerInterface::Contents::replace(int index, const Content& content)
-{
-    if (index >= 0 && index < size())
-        QList<Content>::replace(index, content);
-}
-
-void ServerInterface::Contents::removeAt(int index)
-{
-    if (index >= 0 && index < size())
-        QList<Content>::removeAt(index);
-}
 
 ServerInterface* ServerInterface::instance()
 {

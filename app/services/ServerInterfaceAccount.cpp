@@ -1,11 +1,11 @@
 #include "services/ServerInterface.h"
 
-#include "core/AppLog.h"
 #include "core/Language.h"
 #include "core/MessageCipher.h"
+#include "core/OperationCodes.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
-#include "services/OperationCodes.h"
+#include "log/AppLog.h"
 #include "services/ServiceEndpoints.h"
 
 // The account operations besides the log-ins: log-out, password reminder,

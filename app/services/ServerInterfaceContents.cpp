@@ -2,12 +2,12 @@
 
 #include <QSet>
 
-#include "core/AppLog.h"
 #include "core/Language.h"
+#include "core/OperationCodes.h"
 #include "core/Settings.h"
 #include "core/SystemUtils.h"
+#include "log/AppLog.h"
 #include "services/ContentImages.h"
-#include "services/OperationCodes.h"
 #include "services/ServiceEndpoints.h"
 #include "services/Stopwatch.h"
 

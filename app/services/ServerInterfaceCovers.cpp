@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/AppLog.h"
 #include "core/TestingSettings.h"
+#include "log/AppLog.h"
 #include "services/ContentImages.h"
 
 // Cover images: downloaded at most three at a time with one retry, kept in

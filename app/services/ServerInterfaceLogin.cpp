@@ -4,14 +4,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "capture/MachineId.h"
-#include "core/AppLog.h"
 #include "core/MessageCipher.h"
+#include "core/OperationCodes.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
+#include "desktop/MachineId.h"
+#include "log/AppLog.h"
 #include "platform/ConnectedState.h"
 #include "services/Analytics.h"
-#include "services/OperationCodes.h"
 #include "services/ServiceEndpoints.h"
 
 // The log-ins (ordinary and corporate), the installation ID every log-in

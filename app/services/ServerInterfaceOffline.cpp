@@ -1,6 +1,6 @@
 #include "services/ServerInterface.h"
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 #include "services/Stopwatch.h"
 
 int ServerInterface::beginOfflineLogin(const QString& user, const QString& password,

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 
 // Replies the client makes up itself: local errors, faked replies and the
 // answers of operations this build does not send.

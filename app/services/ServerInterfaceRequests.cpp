@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/AppLog.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
+#include "log/AppLog.h"
 #include "services/Analytics.h"
 #include "services/ProxyManager.h"
 #include "services/ResponseTimeBucket.h"

@@ -4,8 +4,8 @@
 #include <QTextCodec>
 #include <QUrl>
 
-#include "core/AppLog.h"
-#include "services/OperationCodes.h"
+#include "core/OperationCodes.h"
+#include "log/AppLog.h"
 #include "services/ServiceEndpoints.h"
 
 // The style text of the user's result preferences (ComputeStyle) and the

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "core/GuiUtils.h"
+#include "dialogs/MessageWindow.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "capture/ProductRegistry.h"
 #include "core/Language.h"
 #include "core/Settings.h"
+#include "desktop/ProductRegistry.h"
 #include "platform/Registry.h"
 #include "SettingsTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "core/AppLog.h"
 #include "core/MessageCipher.h"
+#include "log/AppLog.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 #include "core/SystemUtils.h"
+#include "services/ServerInterface.h"
 #include "SettingsTestSupport.h"
 
 #include <QDateTime>

@@ -1,9 +1,10 @@
-#include "services/Analytics.h"
-#include "capture/AutoRun.h"
 #include "core/Settings.h"
+#include "desktop/AutoRun.h"
+#include "services/Analytics.h"
 #include "SettingsTestSupport.h"
-#include "capture/StartMenuShortcut.h"
 #include "core/TestingSettings.h"
+#include "desktop/StartMenuShortcut.h"
+#include "services/ServerInterface.h"
 
 #include <QDomDocument>
 #include <QStringList>

@@ -1,7 +1,8 @@
-#include "services/Analytics.h"
-#include "capture/AutoRun.h"
-#include "services/ProxyManager.h"
 #include "core/Settings.h"
+#include "desktop/AutoRun.h"
+#include "services/Analytics.h"
+#include "services/ProxyManager.h"
+#include "services/ServerInterface.h"
 #include "SettingsTestSupport.h"
 
 #include <QGuiApplication>
@@ -145,6 +146,7 @@ TEST_F(SettingsStore, MergeContentsKeepsTheUsersOrderAndChoices)
 TEST_F(SettingsStore, ReportingSettersQueueDeviceData)
 {
     Settings settings;
+    settings.setAnalytics(Analytics::instance());
     struct Row {
         std::function<void()> change;
         QString key;

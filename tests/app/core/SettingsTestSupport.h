@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/AppLog.h"
 #include "core/MessageCipher.h"
 #include "core/Settings.h"
+#include "log/AppLog.h"
+#include "services/Analytics.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -91,6 +92,8 @@ protected:
     {
         auto settings = std::make_unique<Settings>();
         settings->setDataDir(m_dataDir);
+        // As the entry point does: the settings report to analytics.
+        settings->setAnalytics(Analytics::instance());
         return settings;
     }
 

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "core/SystemUtils.h"
+#include "desktop/StartMenuShortcut.h"
+#include "log/ProcessMemory.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/AppLog.h"
 #include "core/TestingSettings.h"
+#include "log/AppLog.h"
+#include "services/ServerInterface.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "dialogs/AboutWindow.h"
 #include "dialogs/MessageWindow.h"
 #include "dialogs/UpdaterAccess.h"
-#include "mainwindow/PageText.h"
+#include "offline/PageText.h"
 
 namespace {
 

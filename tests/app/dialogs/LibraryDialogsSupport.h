@@ -16,12 +16,12 @@
 #include "LoopbackHttpServer.h"
 #include "StyleSheetStandIn.h"
 #include "WebServiceStandIn.h"
-#include "core/AppLog.h"
 #include "core/MessageCipher.h"
-#include "platform/Registry.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "dialogs/MessageWindow.h"
+#include "log/AppLog.h"
+#include "platform/Registry.h"
 #include "services/ServerInterface.h"
 
 inline void PrintTo(const QString& text, std::ostream* out)

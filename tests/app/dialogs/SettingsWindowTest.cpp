@@ -7,11 +7,11 @@
 #include <QSlider>
 
 #include "LibraryDialogsSupport.h"
-#include "capture/AutoRun.h"
 #include "capture/OrvantisHooks.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/SystemUtils.h"
+#include "desktop/AutoRun.h"
 #include "dialogs/SettingsWindow.h"
 #include "offline/ManagerOffline.h"
 #include "services/Analytics.h"
@@ -54,6 +54,8 @@ protected:
         ASSERT_TRUE(noDictionaries.isValid());
         qputenv("ZELTO_DICTIONARY_FOLDER", noDictionaries.path().toUtf8());
         LibraryDialogsTest::SetUp();
+        // As the entry point does: the settings report to analytics.
+        Settings::instance()->setAnalytics(Analytics::instance());
     }
 
     template <typename T>

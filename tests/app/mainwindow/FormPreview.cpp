@@ -12,8 +12,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "dialogs/QZeltoWebPage.h"
 #include "mainwindow/QZeltoStyle.h"
-#include "mainwindow/QZeltoWebPage.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/Shapedwindow.h"
 #include "ui_MainWindow.h"

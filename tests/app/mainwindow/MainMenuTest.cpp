@@ -29,7 +29,6 @@
 #include <functional>
 
 #include "PinnedFormTexts.h"
-#include "core/AppLog.h"
 #include "core/GuiUtils.h"
 #include "core/Language.h"
 #include "core/Settings.h"
@@ -37,6 +36,7 @@
 #include "dialogs/AboutWindow.h"
 #include "dialogs/TermsConditionsWindow.h"
 #include "dialogs/UpdaterAccess.h"
+#include "log/AppLog.h"
 #include "mainwindow/MainMenuStyle.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QCustomMainMenu.h"

@@ -19,9 +19,9 @@
 #include <QTimer>
 
 #include "capture/BrowserExtensions.h"
-#include "capture/PlatformIntegration.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
+#include "desktop/PlatformIntegration.h"
 #include "dialogs/MessageWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/WindowHidden.h"

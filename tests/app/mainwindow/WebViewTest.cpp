@@ -15,8 +15,8 @@
 #include <QWebElement>
 #include <QWebFrame>
 
+#include "dialogs/QZeltoWebPage.h"
 #include "mainwindow/QZeltoStyle.h"
-#include "mainwindow/QZeltoWebPage.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "platform/UrlOpener.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "OfflineTestSupport.h"
-#include "capture/ProductRegistry.h"
 #include "core/SearchPreferences.h"
+#include "desktop/ProductRegistry.h"
 #include "offline/ContentsPaths.h"
 #include "offline/ManagerOffline.h"
 #include "platform/Registry.h"

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/AppLog.h"
 #include "core/Settings.h"
+#include "log/AppLog.h"
 
 // The sample dictionary folder of the build tree.
 inline QString sampleFolder()

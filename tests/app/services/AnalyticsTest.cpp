@@ -1,6 +1,6 @@
-#include "services/Analytics.h"
-#include "core/AppLog.h"
 #include "core/TestingSettings.h"
+#include "log/AppLog.h"
+#include "services/Analytics.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +107,7 @@ TEST_F(AnalyticsQueue, DisabledAnalyticsLogsButQueuesNothing)
 
 #include "AnalyticsCollectorStandIn.h"
 #include "LoopbackHttpServer.h"
-#include "capture/MachineId.h"
+#include "desktop/MachineId.h"
 
 #include <QCryptographicHash>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "services/FocusTimeTracker.h"
 
-#include "core/AppLog.h"
+#include "log/AppLog.h"
 #include "services/Analytics.h"
 
 #include <QDir>

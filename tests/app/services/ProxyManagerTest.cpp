@@ -1,8 +1,8 @@
 #include "services/ProxyAutoConfig.h"
 #include "services/ProxyManager.h"
 
-#include "core/AppLog.h"
 #include "core/Settings.h"
+#include "log/AppLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/AppLog.h"
 #include "core/TestingSettings.h"
+#include "log/AppLog.h"
 #include "services/ServerInterface.h"
 #include "services/Stopwatch.h"
 

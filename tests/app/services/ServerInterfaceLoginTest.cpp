@@ -7,9 +7,9 @@
 #include <QSignalSpy>
 
 #include "StandInClientFixture.h"
-#include "capture/MachineId.h"
 #include "core/MessageCipher.h"
 #include "core/SystemUtils.h"
+#include "desktop/MachineId.h"
 #include "platform/Registry.h"
 
 namespace {

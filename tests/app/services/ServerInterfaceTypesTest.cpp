@@ -1,4 +1,4 @@
-#include "services/OperationCodes.h"
+#include "core/OperationCodes.h"
 #include "services/ServerInterface.h"
 
 #include <QString>

@@ -10,9 +10,9 @@
 
 #include "GzipEncoding.h"
 #include "core/MessageCipher.h"
+#include "core/OperationCodes.h"
 #include "core/TestingSettings.h"
 #include "services/GzipDecoder.h"
-#include "services/OperationCodes.h"
 #include "services/QtSoapMessage.h"
 #include "services/ServerInterface.h"
 #include "services/ServiceEndpoints.h"

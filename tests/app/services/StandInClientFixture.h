@@ -13,9 +13,9 @@
 #include "LoopbackHttpServer.h"
 #include "StyleSheetStandIn.h"
 #include "WebServiceStandIn.h"
-#include "core/AppLog.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
+#include "log/AppLog.h"
 #include "services/ContentImages.h"
 #include "services/ServerInterface.h"
 

@@ -28,8 +28,8 @@
 #include "OrvantisSearch.h"
 #include "SampleWords.h"
 #include "ZeltoKeys.h"
-#include "core/AppLog.h"
 #include "core/Settings.h"
+#include "log/AppLog.h"
 #include "offline/ManagerOffline.h"
 
 namespace {

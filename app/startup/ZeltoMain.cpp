@@ -1,0 +1,528 @@
+// The application library's entry point: the launcher finds `main` by name
+// with dlsym and calls it with its own arguments. It runs the whole program:
+// start-up, the hand-off to a running instance, the maintenance jobs, the
+// services in order, the event loop and the shutdown in reverse order.
+
+#include "capture/BrowserExtensions.h"
+#include "capture/OrvantisHooks.h"
+#include "capture/WordCapture.h"
+#include "capture/WordCaptureEventLoop.h"
+#include "core/Language.h"
+#include "core/QtSingleApplication.h"
+#include "core/Settings.h"
+#include "core/SystemUtils.h"
+#include "core/TestingSettings.h"
+#include "desktop/AutoRun.h"
+#include "desktop/Processes.h"
+#include "desktop/ProductRegistry.h"
+#include "desktop/ShellUtils.h"
+#include "desktop/SystemInfo.h"
+#include "log/AppLog.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/QZeltoStyle.h"
+#include "offline/ManagerOffline.h"
+#include "offline/Updater.h"
+#include "platform/CrashHandler.h"
+#include "platform/DataFolder.h"
+#include "platform/FileVersion.h"
+#include "services/Analytics.h"
+#include "services/FocusTimeTracker.h"
+#include "services/ProxyManager.h"
+#include "services/ServerInterface.h"
+#include "startup/CommandLine.h"
+#include "startup/CrashDialog.h"
+#include "startup/Restart.h"
+#include "startup/Splash.h"
+#include "startup/TestHooks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QNetworkProxy>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSslSocket>
+#include <QTextStream>
+#include <QTimer>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kMessageTimeoutMsecs = 5000;
+constexpr int kRestartExitCode = 1000;
+// The exit code when an exception ended the run before the event loop did.
+constexpr int kExceptionExitCode = -1;
+
+AppLogger* log() { return AppLog::instance()->system(); }
+
+// A line for the person who started the program, and the same in the log.
+void tellUser(const QString& text, bool logged = true)
+{
+    QTextStream(stderr) << "zelto: " << text << '\n';
+    if (logged)
+        log()->warn(text);
+}
+
+// The installation identifier names a folder: only a plain name will do.
+bool isPlainFolderName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.{}-]{1,128}$"));
+    return plain.match(name).hasMatch() && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// This library's own file, found through one of its own symbols.
+QString ownLibraryPath()
+{
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&ownLibraryPath), &info) == 0 || !info.dli_fname)
+        return QString();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalFilePath();
+}
+
+QString libraryVersion()
+{
+    int major = 0, minor = 0, build = 0, revision = 0;
+    if (!getFileVersion(ownLibraryPath(), major, minor, build, revision))
+        return QStringLiteral("0.0.0.0");
+    return QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(build).arg(revision);
+}
+
+// The folders whose programs are this installation's: the program folder
+// it runs from, the launcher's folder (the installed program is below it)
+// and the installation folder (the per-user copies).
+QStringList ownProgramFolders(const QString& installFolder)
+{
+    QStringList folders { QDir::currentPath(), QFileInfo(launcherPath()).absolutePath() };
+    if (!installFolder.isEmpty())
+        folders << installFolder;
+    return folders;
+}
+
+// "/recover <id>": the new process may run beside the crashed one that
+// still holds the lock, unless another launcher process runs (then that one
+// is the instance to activate). The last id decides.
+bool recoverMayIgnoreLock(const QList<quint32>& ids)
+{
+    bool ignoreLock = false;
+    const QString launcherName = QFileInfo(launcherPath()).fileName();
+    const quint32 self = static_cast<quint32>(QCoreApplication::applicationPid());
+    for (quint32 crashed : ids) {
+        if (crashed == 0)
+            continue;
+        QVector<quint32> table(1024);
+        const int count = enumerateProcesses(table.data(), table.size() * static_cast<int>(sizeof(quint32)));
+        if (count == 0) {
+            log()->error("main: Unable to get process list");
+            continue;
+        }
+        ignoreLock = true;
+        for (int i = 0; i < count; ++i) {
+            QString name;
+            quint32 pid = 0;
+            if (table[i] == self || table[i] == crashed || !getProcessName(table[i], name, pid))
+                continue;
+            if (name.compare(launcherName, Qt::CaseInsensitive) == 0)
+                ignoreLock = false;
+        }
+    }
+    return ignoreLock;
+}
+
+void uninstall()
+{
+    ManagerOffline::instance()->uninstallOfflineContents();
+    removeChromeExtensionKey();
+    if (!removeChromeExtensionPerMachine())
+        log()->error("main: Zelto uninstallation error when removing DodeVezovirU Chrome extension per machine");
+    log()->info("main: Zelto uninstallation complete!");
+}
+
+void uninstallImpersonate()
+{
+    if (!removeChromeExtensionPerUser())
+        log()->error("main: Zelto uninstallation error when removing DodeVezovirU Chrome extension per user");
+    if (!removeFirefoxExtension())
+        log()->error("main: Zelto uninstallation error when removing DodeVezovirU Firefox extension per user");
+}
+
+void install(const char* how)
+{
+    log()->info(QStringLiteral("main: Completing Zelto installation (%1)").arg(QLatin1String(how)));
+    ManagerOffline::instance()->installOfflineContents();
+    log()->info(QStringLiteral("main: Completed Zelto installation (%1)").arg(QLatin1String(how)));
+}
+
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (int size : { 16, 24, 32, 48, 64, 72, 96, 128 })
+        icon.addFile(QStringLiteral(":/root/resources/zelto_%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QString flagText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+void queueStartupAnalytics(const QString& version)
+{
+    Analytics* analytics = Analytics::instance();
+    Settings* settings = Settings::instance();
+    analytics->loadPending();
+    analytics->event(QStringLiteral("Global.AppStarted"));
+    analytics->deviceData(QStringLiteral("Global.ZeltoVersion"), version);
+    analytics->deviceData(QStringLiteral("Global.DownloadSource"), settings->downloadSource());
+    log()->info("ZD_INSTALL_TYPE = %1", settings->downloadSource());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        analytics->deviceData(QStringLiteral("Global.Screen1Resolution"),
+                              QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height()));
+    }
+    analytics->deviceData(QStringLiteral("Global.NumScreens"), QString::number(QGuiApplication::screens().size()));
+    analytics->deviceData(QStringLiteral("Global.OS"), QStringLiteral("Linux"));
+    QString osVersion;
+    if (osVersionString(osVersion))
+        analytics->deviceData(QStringLiteral("Global.OSVersion"), osVersion);
+    QString installed;
+    analytics->deviceData(QStringLiteral("Global.InstallerVersion"),
+                          installerVersion(installed) ? installed : QStringLiteral("unknown"));
+    int mib = 0;
+    if (physicalMemoryMiB(mib)) {
+        const double gib = ((mib / 256 + 1) * 256) / 1024.0;
+        analytics->deviceData(QStringLiteral("Global.PhysicalMemory"), QString::asprintf("%.1fGB", gib));
+    }
+    analytics->deviceData(QStringLiteral("Settings.Language"), languageCode(settings->language()));
+    analytics->deviceData(QStringLiteral("Settings.AutoLogin"), flagText(settings->autoLogin()));
+    analytics->deviceData(QStringLiteral("Settings.AutoRun"), flagText(settings->autoRun()));
+    analytics->deviceData(QStringLiteral("Settings.MinimizeToTray"), flagText(settings->minimizeToTray()));
+    analytics->deviceData(QStringLiteral("Settings.ZeltoDecidesWindowPosition"),
+                          flagText(settings->zeltoDecidesWindowPosition()));
+    analytics->deviceData(QStringLiteral("Settings.HasUserAnsweredAcccount"),
+                          flagText(settings->hasUserAnsweredAccount()));
+    analytics->deviceData(QStringLiteral("Settings.CaptureCombo"), captureComboName(settings->captureCombo()));
+    analytics->deviceData(QStringLiteral("Settings.IsCorporate"), flagText(settings->isCorporate()));
+    if (settings->isFirstExecution())
+        analytics->eventWithData(QStringLiteral("Global.FirstExecution"), version);
+    analytics->deviceData(QStringLiteral("Settings.WindowSize"),
+                          QStringLiteral("%1x%2")
+                              .arg(settings->mainWindowWidth() / 100 * 100)
+                              .arg(settings->mainWindowHeight() / 100 * 100));
+    // No .NET on this system.
+    analytics->deviceData(QStringLiteral("Global.DotNetVersion"), QStringLiteral("None"));
+}
+
+void registerBrowserExtensions()
+{
+    log()->info("Looking for a Google Chrome installation...");
+    if (isChromeInstalledPerUser()) {
+        log()->info("Google Chrome installed per user detected.");
+        installChromeExtensionPerUser();
+    } else if (isChromeInstalledPerMachine()) {
+        if (geteuid() != 0) {
+            log()->info("Google Chrome installed per machine detected and current user is not an admin user.");
+            Analytics::instance()->event(QStringLiteral("Global.GoogleChromeInstalledPerMachineNoAdminUser"));
+        }
+        installChromeExtensionPerMachine();
+    }
+    installFirefoxExtension();
+}
+
+// Follows the main window's visibility for the crash dialog's "/hidden".
+class HiddenFlagWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            CrashHandler::setMainWindowHidden(false);
+        else if (event->type() == QEvent::Hide)
+            CrashHandler::setMainWindowHidden(true);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Test builds: what the process tests ask for once the window is up.
+void armTestHooks(QtSingleApplication& app)
+{
+    const QByteArray exitCode = TestHooks::take("ZELTO_TEST_EXIT_CODE");
+    if (!exitCode.isEmpty()) {
+        const int code = exitCode.toInt();
+        QTimer::singleShot(0, &app, [code] { QCoreApplication::exit(code); });
+    }
+    const QByteArray crash = TestHooks::take("ZELTO_TEST_CRASH");
+    if (!crash.isEmpty()) {
+        QTimer::singleShot(0, &app, [crash] {
+            if (crash == "abort")
+                std::abort();
+            if (crash == "throw")
+                std::terminate();
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        });
+    }
+}
+
+// Steps of the normal run that may throw; returns the event loop's code.
+int runApplication(QtSingleApplication& app, const CommandLine& line, const QString& dataFolder,
+                   const QString& installFolder, const QString& version, bool& refused)
+{
+    app.setStyle(new QZeltoStyle);
+    app.setWindowIcon(windowIcon());
+
+    TestingSettings::instance()->setDataDir(dataFolder);
+    TestingSettings::instance()->load();
+    Settings* settings = Settings::instance();
+    // The settings report the changes that analytics follows (a first run's
+    // load makes some); analytics reads the developer overrides, loaded now.
+    settings->setAnalytics(Analytics::instance());
+    settings->setDataDir(dataFolder);
+    settings->load();
+    const QString lookups = TestingSettings::instance()->lookupBaseUrl();
+    if (!lookups.isEmpty()) {
+        settings->setTranslationLookupUrl(lookups + QStringLiteral("/language/translate/v2"));
+        settings->setDefinitionLookupUrl(lookups + QStringLiteral("/dictionary/json"));
+        settings->setImageLookupLibraryUrl(lookups + QStringLiteral("/jsapi"));
+        settings->setWebSearchUrl(lookups + QStringLiteral("/search"));
+    }
+    Analytics::instance()->setDataDir(dataFolder);
+    FocusTimeTracker::instance()->setDataDir(dataFolder);
+    FocusTimeTracker::instance()->load();
+    AppLog::instance()->applyLevel();
+    Language::instance()->init();
+    log()->info("Language initialized");
+
+    if (!removeOldAutoRun() || !killOldVersionProcess(ownProgramFolders(installFolder))) {
+        destroySplash();
+        QMessageBox::critical(nullptr, QStringLiteral("Zelto"),
+                              QCoreApplication::translate(
+                                  "GlobalText", "Se ha detectado una versión anterior de Zelto en el sistema. "
+                                                "Desinstálala antes de volver a ejecutar Zelto."));
+        refused = true;
+        return -1;
+    }
+
+    if (settings->hasInstallationProxy()) {
+        QNetworkProxy proxy;
+        ProxyManager::makeHttpProxy(proxy, settings->installProxyHost(), settings->installProxyPort(),
+                                    settings->installProxyLogin(), settings->installProxyPassword(), true);
+    } else {
+        ProxyManager::refreshProxySettings();
+    }
+    queueStartupAnalytics(version);
+    registerBrowserExtensions();
+
+    TestingSettings* overrides = TestingSettings::instance();
+    QString updateUrl = settings->installUpdateUrl();
+    if (updateUrl.isEmpty() || overrides->useTestingUpdateUrl())
+        updateUrl = overrides->updateUrl();
+    Updater::instance()->configure(installFolder, QDir::currentPath(), overrides->delayUpdateSpanSecs(), updateUrl);
+    Updater::instance()->start(QThread::InheritPriority);
+
+    if (line.recover) {
+        Analytics::instance()->event(QStringLiteral("Global.AppCrashed"));
+        log()->warn("Application crashed");
+    }
+    WordCapture::load();
+    ServerInterface::instance()->initialize();
+    log()->info("ServerInterface initialized");
+
+    WordCaptureEventLoop captureThread;
+    captureThread.start(QThread::InheritPriority);
+
+    MainWindow mainWindow(&app, nullptr, Qt::WindowFlags(), line.hidden);
+    HiddenFlagWatcher watcher;
+    CrashHandler::setMainWindowHidden(line.hidden);
+    mainWindow.installEventFilter(&watcher);
+    app.setActivationWindow(&mainWindow, true);
+    if (line.hidden) {
+        log()->info("Starting with MainWindow hidden");
+    } else {
+        mainWindow.show();
+        mainWindow.raise();
+        mainWindow.activateWindow();
+        log()->info("MainWindow shown");
+    }
+    destroySplash();
+    OrvantisHooks::init(&app, static_cast<quintptr>(mainWindow.winId()), &mainWindow, settings->captureCombo());
+    if (!line.hidden) {
+        mainWindow.raise();
+        mainWindow.activateWindow();
+    }
+
+    armTestHooks(app);
+    const int exitCode = app.exec();
+
+    OrvantisHooks::deinit();
+    if (WordCaptureEventLoop* loop = WordCaptureEventLoop::instance())
+        loop->stop();
+    WordCapture::unload();
+    Language::instance()->removeTranslator();
+    ServerInterface::instance()->cleanup();
+    FocusTimeTracker::instance()->save();
+    Analytics::instance()->event(QStringLiteral("Global.AppStopped"));
+    Analytics::instance()->savePending();
+    log()->info("EXITING Zelto gracefully");
+    return exitCode;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv)
+{
+    // A process started by a crash handler inherits the crash signals blocked.
+    CrashHandler::unblockSignals();
+    if (argc >= 2 && std::strcmp(argv[1], kCrashDialogSwitch) == 0)
+        return runCrashDialog(argc, argv);
+
+    const bool splash = shouldShowSplash(argc, argv);
+    CrashHandler::install(QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()));
+    // No window draws with OpenGL: without this every window is made able
+    // to, and the X server's GL driver (tens of MB, with a software
+    // renderer's compiler) is loaded at the first window shown.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    QtSingleApplication app(argc, argv, true);
+    // A "quit" from a second start stops the capture before the loop ends.
+    QObject::connect(&app, &QtSingleApplication::quitRequested, [] {
+        OrvantisHooks::deinit();
+        WordCapture::unload();
+    });
+    if (splash)
+        showSplash(argc, argv);
+    // The library's folder is found through its RUNPATH ($ORIGIN); nothing is
+    // added to PATH.
+
+    // Folders. Messages wait until the log exists.
+    QStringList early;
+    QString dataFolder;
+    // Stays empty without a usable installation identifier: the updater
+    // then touches no folder, since the data folder also holds other
+    // installations' folders.
+    QString installFolder;
+    QString root;
+    if (localAppDataPath(root, false)) {
+        dataFolder = QDir::cleanPath(root + QLatin1Char('/') + DataFolder::relativePath());
+        QString id;
+        if (queryInstallationId(id)) {
+            if (isPlainFolderName(id))
+                installFolder = dataFolder + QLatin1Char('/') + id + QLatin1Char('/');
+            else
+                early << QStringLiteral("The installation identifier in the registry is not a plain name; "
+                                        "it is ignored");
+        }
+    } else {
+        early << QStringLiteral("Error calling SHGetFolderPath: the user's data folder is unknown");
+        dataFolder = appDataFolder();
+    }
+    if (!DataFolder::create(dataFolder) || !QFileInfo(dataFolder).isWritable()) {
+        tellUser(QStringLiteral("the data folder %1 cannot be created or written; settings and the log "
+                                "will not be kept").arg(dataFolder), false);
+    }
+    AppLog::instance()->init(dataFolder);
+    for (const QString& text : early)
+        tellUser(text);
+
+    const CommandLine line = CommandLine::parse(app.arguments().mid(1));
+    for (const QString& argument : line.unknown)
+        tellUser(QStringLiteral("unknown command-line argument ignored: %1").arg(argument));
+    const bool ignoreLock = line.recover && recoverMayIgnoreLock(line.recoverIds);
+
+    if (app.isRunning() && !line.restart) {
+        if (line.quit) {
+            app.sendMessage(QStringLiteral("quit"), kMessageTimeoutMsecs);
+            return 0;
+        }
+        if (line.uninstall) {
+            uninstall();
+            AppLog::instance()->shutdown();
+            return 0;
+        }
+        if (line.uninstallImpersonate) {
+            uninstallImpersonate();
+            AppLog::instance()->shutdown();
+            return 0;
+        }
+        if (line.install) {
+            install("run-offline");
+            AppLog::instance()->shutdown();
+            return 0;
+        }
+        if (!ignoreLock) {
+            if (app.sendMessage(QStringLiteral("activate"), kMessageTimeoutMsecs))
+                return 0;
+            // The instance may have ended meanwhile, or hangs: either way
+            // this start is not lost.
+            if (!app.takeOver())
+                tellUser(QStringLiteral("the running instance did not answer; starting beside it"));
+        }
+    }
+    if (line.quit)
+        return 0;
+    if (line.uninstall || line.uninstallImpersonate || line.install) {
+        if (line.uninstall) {
+            uninstall();
+        } else if (line.uninstallImpersonate) {
+            removeChromeExtensionKey();
+            uninstallImpersonate();
+        } else {
+            install("offline");
+        }
+        AppLog::instance()->shutdown();
+        return 0;
+    }
+    // Started beside an instance that is still ending (restart, recover):
+    // this one takes the lock over once it is free.
+    if (app.isRunning()) {
+        log()->info("main: another instance holds the lock; this one takes over once it ends");
+        app.becomeInstanceWhenFree();
+    }
+
+    QCoreApplication::addLibraryPath(QDir::currentPath());
+    const QString version = libraryVersion();
+    QCoreApplication::setApplicationVersion(version);
+    log()->info("Zelto Version: %1", version);
+    log()->info(QStringLiteral("Compiled with Qt: ") + QLatin1String(QT_VERSION_STR));
+    log()->info(QStringLiteral("Running with Qt: ") + QLatin1String(qVersion()));
+    log()->info(QStringLiteral("Qt supports SSL: ") + flagText(QSslSocket::supportsSsl()));
+#ifdef NDEBUG
+    log()->info("Running RELEASE configuration");
+#else
+    log()->info("Running DEBUG configuration");
+#endif
+    log()->info("STARTING up Zelto");
+
+    int exitCode = kExceptionExitCode;
+    bool refused = false;
+    try {
+        exitCode = runApplication(app, line, dataFolder, installFolder, version, refused);
+    } catch (const std::exception& e) {
+        const QString text = QStringLiteral("Programming error: ") + QString::fromLocal8Bit(e.what());
+        log()->fatal(text);
+        destroySplash();
+        QMessageBox::critical(nullptr, QStringLiteral("Zelto"), text);
+    } catch (...) {
+        log()->fatal("Unknown programming error");
+        destroySplash();
+        QMessageBox::critical(nullptr, QStringLiteral("Zelto"), QStringLiteral("Unknown programming error"));
+    }
+    if (refused)
+        return -1;
+
+    log()->info("SHUTTING DOWN Zelto");
+    log()->info("Terminating auxiliary processes");
+    killProcessesByName(QLatin1String(WordCapture::ProgramName), ownProgramFolders(installFolder));
+    AppLog::instance()->shutdown();
+    ManagerOffline::instance()->finalizeEngine();
+    if (exitCode == kRestartExitCode)
+        restartApplication();
+    return exitCode;
+}
