@@ -568,27 +568,21 @@ TEST_F(MainMenuTest, SitePagesFollowTheInterfaceLanguage)
     }
 }
 
-// Answers every modal dialog as it opens, after letting `whileOpen` act
-// on it, and notes the class of those opened over the expected parent (a
-// dialog with another parent is missing from the list). A message that a
-// dialog opens over itself (a busy machine lets a failed request answer
-// before the dialog is closed) is answered too, and not listed.
-class ModalCloser
+// Notes the class of every modal dialog as it is shown (a dialog whose
+// request fails may close itself before anyone answers it), checking that
+// it opens over the expected parent, and answers each modal dialog after
+// letting `whileOpen` act on it. A message that a dialog opens over itself
+// (its failed request) is answered too, and not listed.
+class ModalCloser : public QObject
 {
 public:
-    explicit ModalCloser(QWidget* expectedParent)
+    explicit ModalCloser(QWidget* expectedParent) : expectedParent(expectedParent)
     {
+        qApp->installEventFilter(this);
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this, expectedParent] {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
             if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                QWidget* parent = modal->parentWidget();
-                if (parent && parent != expectedParent && qobject_cast<QDialog*>(parent->window())) {
-                    modal->done(0);
-                    return;
-                }
-                opened << modal->metaObject()->className();
-                EXPECT_EQ(parent, expectedParent);
-                if (whileOpen)
+                if (whileOpen && !overADialog(modal))
                     whileOpen(modal);
                 modal->done(0);
             }
@@ -599,7 +593,25 @@ public:
     QStringList opened;
     std::function<void(QDialog*)> whileOpen;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (event->type() == QEvent::Show && dialog && dialog->isModal() && !overADialog(dialog)) {
+            opened << dialog->metaObject()->className();
+            EXPECT_EQ(dialog->parentWidget(), expectedParent);
+        }
+        return false;
+    }
+
 private:
+    static bool overADialog(QDialog* dialog)
+    {
+        QWidget* parent = dialog->parentWidget();
+        return parent && qobject_cast<QDialog*>(parent->window());
+    }
+
+    QWidget* expectedParent;
     QTimer timer;
 };
 
