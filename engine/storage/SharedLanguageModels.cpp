@@ -128,9 +128,12 @@ void prepare(const std::string& dictionaryFolder)
     const std::string folder = modelsFolder(dictionaryFolder);
     const std::lock_guard<std::mutex> lock(preparingMutex());
     preparing() = std::thread([folder] {
-        lowerThisThreadPriority();
         try {
-            join(get(folder, kDetectedLanguages));
+            // Opened at the searching threads' priority: the first detection
+            // waits for it. Joining them is background work.
+            const std::shared_ptr<Models> models = get(folder, kDetectedLanguages);
+            lowerThisThreadPriority();
+            join(models);
         } catch (...) {
             // The first detection tries again and reports it; without the
             // joint tables each table answers on its own, alike.
