@@ -483,17 +483,18 @@ int main(int argc, char** argv)
         shownMs << sinceStart.nsecsElapsed() / 1e6;
         window =
             run(session.xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, session.env).section('\n', 0, 0);
-        // Typed as soon as the window shows, and again while no page came
-        // (the search box may not be there yet).
+        // Typed as soon as the window shows, and again while no page came:
+        // online, the log-in page shows first and the search box a moment
+        // later, so a long wait here would be counted as the program's.
         const QString first = words.at(start);
         TimingLine line;
         bool shown = false;
-        for (int attempt = 0; attempt < 12 && !shown && program.state() == QProcess::Running; ++attempt) {
+        for (int attempt = 0; attempt < 120 && !shown && program.state() == QProcess::Running; ++attempt) {
             run(session.xdotool, { "mousemove", "--window", window, QString::number(session.termPoint.x()),
                                    QString::number(session.termPoint.y()), "click", "1" }, session.env);
             run(session.xdotool, { "key", "ctrl+a" }, session.env);
             typeWord(session, first);
-            shown = waitForTiming(log, first, line, 5000, program);
+            shown = waitForTiming(log, first, line, 500, program);
         }
         if (!shown) {
             QTextStream(stderr) << "app_benchmark: no page for the first word " << first << "\n";
