@@ -34,6 +34,20 @@ std::string packedRowsKey()
     return std::string("\0packed", 7);
 }
 
+std::string packedFileKey()
+{
+    return std::string("\0packed file", 12);
+}
+
+std::string packedRowsPath(const std::string& tablePath)
+{
+    const std::string extension = ".tcb";
+    if (tablePath.size() >= extension.size()
+        && tablePath.compare(tablePath.size() - extension.size(), extension.size(), extension) == 0)
+        return tablePath.substr(0, tablePath.size() - extension.size()) + ".packed";
+    return tablePath + ".packed";
+}
+
 namespace {
 
 const char kPackMark[] = {'Z', 'C', 'T', '1'};
@@ -117,6 +131,11 @@ std::string packRows(const std::vector<std::pair<std::string, std::string>>& row
     }
     appendNumber(packed, checksum(packed.data(), packed.size()), 8);
     return packed;
+}
+
+uint64_t packedChecksum(const char* packed, std::size_t size)
+{
+    return packed && size >= 8 ? numberAt(packed + size - 8, 8) : 0;
 }
 
 bool Table::addPacked(const char* packed, std::size_t size)

@@ -32,6 +32,18 @@ std::string packedRowsKey();
 // sum of all before it.
 std::string packRows(const std::vector<std::pair<std::string, std::string>>& rows);
 
+// New models keep the packed rows in a file of their own beside the table
+// (packedRowsPath), read without the store: in the table the value would
+// share a page with the marker and the small rows, which every open and
+// early look-up then reads whole. The table holds the packed rows' check sum
+// under packedFileKey() (decimal text), which ties the file to it.
+std::string packedFileKey();
+// The table's path with ".tcb" (if it ends so) replaced by ".packed".
+std::string packedRowsPath(const std::string& tablePath);
+// The check sum that ends a packed value (its last 8 bytes); 0 when it is
+// too short to hold one.
+uint64_t packedChecksum(const char* packed, std::size_t size);
+
 // Where the last UTF-8 sequence of the text starts (its last lead byte), as
 // the trainer splits a follower into prefix and character.
 std::size_t lastCharacterStart(const char* text, std::size_t size);

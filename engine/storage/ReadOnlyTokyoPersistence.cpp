@@ -7,7 +7,11 @@
 
 #include "ZeltoThreads.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // AddressSanitizer's allocator does not support malloc_trim.
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,6 +32,38 @@
 namespace {
 
 const char kReadOnlyOptions[] = "#mode=rb#lcnum=10";
+
+// Adds the rows of the packed file beside the table at `tablePath`, mapped
+// rather than copied, when the table names its check sum; false when there
+// is none, or it is not the table's or is damaged (the table may then hold
+// some of its rows).
+bool addPackedFile(const std::string& tablePath, ISearch& store, CompactTransitions::Table& table)
+{
+    int size = 0;
+    char* sum = store.getRaw(CompactTransitions::packedFileKey(), size);
+    if (!sum)
+        return false;
+    const std::string expected(sum, static_cast<std::size_t>(size));
+    std::free(sum);
+    const int file = ::open(CompactTransitions::packedRowsPath(tablePath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    bool added = false;
+    struct stat info;
+    if (fstat(file, &info) == 0 && info.st_size > 0 && static_cast<uint64_t>(info.st_size) < (uint64_t(1) << 32)) {
+        const std::size_t length = static_cast<std::size_t>(info.st_size);
+        void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file, 0);
+        if (mapped != MAP_FAILED) {
+            madvise(mapped, length, MADV_SEQUENTIAL);
+            const char* const bytes = static_cast<const char*>(mapped);
+            added = std::to_string(CompactTransitions::packedChecksum(bytes, length)) == expected
+                && table.addPacked(bytes, length);
+            munmap(mapped, length);
+        }
+    }
+    ::close(file);
+    return added;
+}
 
 }  // namespace
 
@@ -92,7 +128,7 @@ const CompactTransitions::Table* ReadOnlyTokyoPersistence::transitionsWhenRead(c
     return inMemory.load(std::memory_order_acquire);
 }
 
-void ReadOnlyTokyoPersistence::readTransitions(const std::string& path)
+void ReadOnlyTokyoPersistence::readTransitions(const std::string& file)
 {
     // Whatever the outcome, those waiting for the table go on.
     struct Done
@@ -109,14 +145,19 @@ void ReadOnlyTokyoPersistence::readTransitions(const std::string& path)
     } done{*this};
     lowerThisThreadPriority();
     std::unique_ptr<CompactTransitions::Table> table(new CompactTransitions::Table());
-    search_tokyo store(path);
-    // The packed rows come with one read; the module visits rows one at a
-    // time, yielding the processor after each. A damaged packed value is
-    // passed by: the rows themselves answer.
-    int packedSize = 0;
-    char* packed = store.getRaw(CompactTransitions::packedRowsKey(), packedSize);
-    const bool unpacked = packed && table->addPacked(packed, static_cast<std::size_t>(packedSize));
-    std::free(packed);
+    search_tokyo store(file + kReadOnlyOptions);
+    // The packed rows come with one read (from their own file, or in older
+    // models a row of the table); the module visits rows one at a time,
+    // yielding the processor after each. A damaged packed value is passed
+    // by: the rows themselves answer.
+    bool unpacked = addPackedFile(file, store, *table);
+    if (!unpacked) {
+        table.reset(new CompactTransitions::Table());
+        int packedSize = 0;
+        char* packed = store.getRaw(CompactTransitions::packedRowsKey(), packedSize);
+        unpacked = packed && table->addPacked(packed, static_cast<std::size_t>(packedSize));
+        std::free(packed);
+    }
     if (!unpacked) {
         table.reset(new CompactTransitions::Table());
         const bool whole = store.forEachRaw([&](const char* key, std::size_t keySize, const char* value,
@@ -175,8 +216,8 @@ void ReadOnlyTokyoPersistence::open(const std::string& folder, const std::string
     inMemory.store(nullptr);
     held.reset();
     initTable = new search_tokyo(tablePath(folder, language, "init") + kReadOnlyOptions);
-    const std::string transitions = tablePath(folder, language, "transition") + kReadOnlyOptions;
-    transitionTable = new search_tokyo(transitions);
+    const std::string transitions = tablePath(folder, language, "transition");
+    transitionTable = new search_tokyo(transitions + kReadOnlyOptions);
     initMemo.clear();
     transitionMemo.clear();
 

@@ -62,7 +62,7 @@ private:
     double lookUp(ISearch* table, LookUpMemo& memo, const std::string& key, double missing);
     double transitionFromTable(const std::string& trigram, const std::string& next);
     void stopReading();
-    void readTransitions(const std::string& path);
+    void readTransitions(const std::string& file);
     // The table in memory, held for use until leaveTable(); null (and
     // nothing held) while it is being read, when the reading failed or the
     // table was dropped.

@@ -23,6 +23,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <map>
 #include <memory>
@@ -521,6 +522,73 @@ TEST_F(TrainedModelsTest, PackedRowsAnswerAsTheRowsAndDamagedOnesArePassedBy)
     ASSERT_TRUE(persistence.transitionsInMemory());
     persistence.transitions(trigrams, answered);
     EXPECT_EQ(expected, answered);
+}
+
+// New models keep the packed rows in a file beside the table, older ones in
+// a row of it: both read into memory and answer as the rows. A file that is
+// missing, damaged, cut short or of another training (its check sum not the
+// table's) is passed by and the rows are read instead.
+TEST_F(TrainedModelsTest, PackedRowsFileAndRowAnswerAlikeAndAStrayFileIsPassedBy)
+{
+    ModelTrainer trainer;
+    trainer.addText(fixtureText("es.txt"));
+    const std::map<std::string, std::string> rows = trainer.compactTransitionRows();
+    CompactTransitions::Table fromRows;
+    for (const auto& row : rows)
+        fromRows.add(row.first, row.second);
+    fromRows.finish();
+    std::vector<std::string> trigrams = TrigramReader::trigramsOf(fixtureText("es.txt") + fixtureText("ca.txt"));
+    for (std::string& trigram : trigrams)
+        trigram = StringUtils::toLowerCase(trigram);
+    std::vector<double> expected;
+    fromRows.transitions(trigrams, ReadOnlyTokyoPersistence::kMissingTransition, expected);
+    ASSERT_GT(expected.size(), 1000u);
+
+    ModelTrainer other;
+    other.addText(fixtureText("ca.txt"));
+    const std::vector<std::pair<const char*, std::function<void(const std::string& packedPath)>>> layouts = {
+        {"own file", [](const std::string&) {}},
+        {"row of the table", nullptr},
+        {"file missing", [](const std::string& path) { std::filesystem::remove(path); }},
+        {"file damaged",
+         [](const std::string& path) {
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(100);
+             file.put('\x7F');
+         }},
+        {"file cut short",
+         [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); }},
+        {"file of another training",
+         [&other](const std::string& path) {
+             FixtureDir stray;
+             std::string error;
+             ASSERT_TRUE(other.write(stray.path() + "/models", "es", error)) << error;
+             std::filesystem::copy_file(
+                 CompactTransitions::packedRowsPath(ModelTrainer::tablePath(stray.path() + "/models", "es", "transition")),
+                 path, std::filesystem::copy_options::overwrite_existing);
+         }},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.first);
+        FixtureDir folder;
+        trainer.setPackedFile(layout.second != nullptr);
+        std::string error;
+        ASSERT_TRUE(trainer.write(folder.path() + "/models", "es", error)) << error;
+        const std::string packedPath =
+            CompactTransitions::packedRowsPath(ModelTrainer::tablePath(folder.path() + "/models", "es", "transition"));
+        EXPECT_EQ(layout.second != nullptr, std::filesystem::exists(packedPath));
+        if (layout.second)
+            layout.second(packedPath);
+        ReadOnlyTokyoPersistence persistence;
+        persistence.open(folder.path() + "/models/", "es");
+        std::vector<double> answered;
+        persistence.transitions(trigrams, answered);  // maybe while it is being read
+        EXPECT_EQ(expected, answered);
+        persistence.waitForTransitions();
+        ASSERT_TRUE(persistence.transitionsInMemory());
+        persistence.transitions(trigrams, answered);
+        EXPECT_EQ(expected, answered);
+    }
 }
 
 // The tables of all languages joined answer each language as its own table:
