@@ -45,39 +45,34 @@ uint32_t rankIn(uint32_t mask, uint32_t t)
 
 }  // namespace
 
-JointTransitions::JointTransitions(const std::vector<const CompactTransitions::Table*>& tables_,
+JointTransitions::JointTransitions(const std::vector<const CompactTransitions::Rows*>& tables_,
                                    const std::atomic<bool>& abandon)
     : tables(tables_.size())
     , seen(new CompactKeyMap)
     , unseen(new CompactKeyMap)
     , alphabet(new CompactKeyMap)
 {
+    using CompactTransitions::Kind;
     if (tables > kMostTables)
         throw std::invalid_argument("too many tables to join");
-    std::vector<const CompactKeyMap*> seenMaps, unseenMaps, alphabets;
-    for (const CompactTransitions::Table* table : tables_) {
-        seenMaps.push_back(table->seen.get());
-        unseenMaps.push_back(table->unseen.get());
-        alphabets.push_back(table->alphabet.get());
-    }
-    join(seenMaps, *seen, &seenValues, abandon);
-    join(unseenMaps, *unseen, &unseenValues, abandon);
-    join(alphabets, *alphabet, nullptr, abandon);
+    join(tables_, Kind::Seen, *seen, &seenValues, abandon);
+    join(tables_, Kind::Unseen, *unseen, &unseenValues, abandon);
+    join(tables_, Kind::Alphabet, *alphabet, nullptr, abandon);
     done = !abandon.load();
 }
 
 JointTransitions::~JointTransitions() = default;
 
-void JointTransitions::join(const std::vector<const CompactKeyMap*>& maps, CompactKeyMap& joined,
-                            std::vector<double>* into, const std::atomic<bool>& abandon)
+void JointTransitions::join(const std::vector<const CompactTransitions::Rows*>& maps, CompactTransitions::Kind kind,
+                            CompactKeyMap& joined, std::vector<double>* into, const std::atomic<bool>& abandon)
 {
     if (abandon.load())
         return;
     // Each distinct key gets a number, found through a hash of its own;
     // the keys stay where the tables hold them.
     std::size_t total = 0;
-    for (const CompactKeyMap* map : maps)
-        total += map->size();
+    for (const CompactTransitions::Rows* map : maps)
+        total += map->rowCount(kind);
     std::size_t slotCount = 16;
     while (slotCount * 7 < total * 10)
         slotCount <<= 1;
@@ -92,8 +87,8 @@ void JointTransitions::join(const std::vector<const CompactKeyMap*>& maps, Compa
         if (abandon.load())
             return;
         std::vector<uint32_t>& numbered = numbers[t];
-        numbered.reserve(maps[t]->size());
-        maps[t]->forEach([&](const char* key, std::size_t size, uint64_t) {
+        numbered.reserve(maps[t]->rowCount(kind));
+        maps[t]->forEachRow(kind, [&](const char* key, std::size_t size, uint64_t) {
             const KeyPieces pieces{{key}, {size}, 1};
             const uint64_t hash = pieces.hash();
             std::size_t at = hash & slotMask;
@@ -127,7 +122,7 @@ void JointTransitions::join(const std::vector<const CompactKeyMap*>& maps, Compa
         for (uint32_t t = 0; t < maps.size(); ++t) {
             const std::vector<uint32_t>& numbered = numbers[t];
             std::size_t row = 0;
-            maps[t]->forEach([&](const char*, std::size_t, uint64_t payload) {
+            maps[t]->forEachRow(kind, [&](const char*, std::size_t, uint64_t payload) {
                 const Key& key = keys[numbered[row++]];
                 (*into)[key.start + rankIn(key.mask, t)] = valueOf(payload);
             });

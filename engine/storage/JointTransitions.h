@@ -8,7 +8,8 @@
 
 class CompactKeyMap;
 namespace CompactTransitions {
-class Table;
+class Rows;
+enum class Kind;
 }
 
 // The compact transition tables of several languages joined into one: a
@@ -24,7 +25,7 @@ public:
 
     // Joins `tables` (at most kMostTables, none null), in that order; gives
     // up, leaving it empty, once `abandon` is set.
-    JointTransitions(const std::vector<const CompactTransitions::Table*>& tables,
+    JointTransitions(const std::vector<const CompactTransitions::Rows*>& tables,
                      const std::atomic<bool>& abandon);
     ~JointTransitions();
 
@@ -35,7 +36,7 @@ public:
     bool complete() const { return done; }
     std::size_t tableCount() const { return tables; }
 
-    // What CompactTransitions::Table::transitions answers for the text's
+    // What CompactTransitions::Rows::transitions answers for the text's
     // trigrams, for each table in order (values[t] one value fewer than
     // trigrams). False, leaving the values as they were, for a trigram
     // holding a NUL byte: the tables then answer one by one.
@@ -45,8 +46,8 @@ public:
 private:
     // Joins one map of each table: a key's payload gives the tables holding
     // it (a bit each) and where their values start in `into`.
-    void join(const std::vector<const CompactKeyMap*>& maps, CompactKeyMap& joined, std::vector<double>* into,
-              const std::atomic<bool>& abandon);
+    void join(const std::vector<const CompactTransitions::Rows*>& tables, CompactTransitions::Kind kind,
+              CompactKeyMap& joined, std::vector<double>* into, const std::atomic<bool>& abandon);
 
     std::size_t tables = 0;
     bool done = false;

@@ -3,15 +3,12 @@
 #include "Ciphers.h"
 #include "CompactTransitions.h"
 #include "DecimalText.h"
+#include "MappedPackedRows.h"
 #include "search_tokyo.h"
 
 #include "ZeltoThreads.h"
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // AddressSanitizer's allocator does not support malloc_trim.
 #if defined(__SANITIZE_ADDRESS__)
@@ -32,38 +29,6 @@
 namespace {
 
 const char kReadOnlyOptions[] = "#mode=rb#lcnum=10";
-
-// Adds the rows of the packed file beside the table at `tablePath`, mapped
-// rather than copied, when the table names its check sum; false when there
-// is none, or it is not the table's or is damaged (the table may then hold
-// some of its rows).
-bool addPackedFile(const std::string& tablePath, ISearch& store, CompactTransitions::Table& table)
-{
-    int size = 0;
-    char* sum = store.getRaw(CompactTransitions::packedFileKey(), size);
-    if (!sum)
-        return false;
-    const std::string expected(sum, static_cast<std::size_t>(size));
-    std::free(sum);
-    const int file = ::open(CompactTransitions::packedRowsPath(tablePath).c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return false;
-    bool added = false;
-    struct stat info;
-    if (fstat(file, &info) == 0 && info.st_size > 0 && static_cast<uint64_t>(info.st_size) < (uint64_t(1) << 32)) {
-        const std::size_t length = static_cast<std::size_t>(info.st_size);
-        void* mapped = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file, 0);
-        if (mapped != MAP_FAILED) {
-            madvise(mapped, length, MADV_SEQUENTIAL);
-            const char* const bytes = static_cast<const char*>(mapped);
-            added = std::to_string(CompactTransitions::packedChecksum(bytes, length)) == expected
-                && table.addPacked(bytes, length);
-            munmap(mapped, length);
-        }
-    }
-    ::close(file);
-    return added;
-}
 
 }  // namespace
 
@@ -88,12 +53,12 @@ void ReadOnlyTokyoPersistence::waitForTransitions()
         reader.join();
 }
 
-const CompactTransitions::Table* ReadOnlyTokyoPersistence::enterTable()
+const CompactTransitions::Rows* ReadOnlyTokyoPersistence::enterTable()
 {
     // Counted before the table is read, both in one order with
     // dropTransitions(): a table seen here is not given back meanwhile.
     tableUsers.fetch_add(1);
-    const CompactTransitions::Table* table = inMemory.load();
+    const CompactTransitions::Rows* table = inMemory.load();
     if (!table)
         tableUsers.fetch_sub(1);
     return table;
@@ -118,7 +83,7 @@ void ReadOnlyTokyoPersistence::dropTransitions()
 #endif
 }
 
-const CompactTransitions::Table* ReadOnlyTokyoPersistence::transitionsWhenRead(const std::atomic<bool>& abandon)
+const CompactTransitions::Rows* ReadOnlyTokyoPersistence::transitionsWhenRead(const std::atomic<bool>& abandon)
 {
     if (!compact)
         return nullptr;
@@ -146,18 +111,13 @@ void ReadOnlyTokyoPersistence::readTransitions(const std::string& file)
     lowerThisThreadPriority();
     std::unique_ptr<CompactTransitions::Table> table(new CompactTransitions::Table());
     search_tokyo store(file + kReadOnlyOptions);
-    // The packed rows come with one read (from their own file, or in older
-    // models a row of the table); the module visits rows one at a time,
-    // yielding the processor after each. A damaged packed value is passed
-    // by: the rows themselves answer.
-    bool unpacked = addPackedFile(file, store, *table);
-    if (!unpacked) {
-        table.reset(new CompactTransitions::Table());
-        int packedSize = 0;
-        char* packed = store.getRaw(CompactTransitions::packedRowsKey(), packedSize);
-        unpacked = packed && table->addPacked(packed, static_cast<std::size_t>(packedSize));
-        std::free(packed);
-    }
+    // The packed rows of older models come with one read; the module visits
+    // rows one at a time, yielding the processor after each. A damaged
+    // packed value is passed by: the rows themselves answer.
+    int packedSize = 0;
+    char* packed = store.getRaw(CompactTransitions::packedRowsKey(), packedSize);
+    const bool unpacked = packed && table->addPacked(packed, static_cast<std::size_t>(packedSize));
+    std::free(packed);
     if (!unpacked) {
         table.reset(new CompactTransitions::Table());
         const bool whole = store.forEachRaw([&](const char* key, std::size_t keySize, const char* value,
@@ -225,24 +185,36 @@ void ReadOnlyTokyoPersistence::open(const std::string& folder, const std::string
     char* format = transitionTable->getRaw(CompactTransitions::markerKey(), size);
     compact = format && std::string(format, static_cast<size_t>(size)) == CompactTransitions::kFormat;
     std::free(format);
-    if (compact) {
-        {
-            const std::lock_guard<std::mutex> lock(readingAccess);
-            reading = true;
+    if (!compact)
+        return;
+    // A packed rows file tied to the table answers at once.
+    int tieSize = 0;
+    char* tie = transitionTable->getRaw(CompactTransitions::packedFileKey(), tieSize);
+    if (tie) {
+        held = MappedPackedRows::open(CompactTransitions::packedRowsPath(transitions),
+                                      std::string(tie, static_cast<std::size_t>(tieSize)));
+        std::free(tie);
+        if (held) {
+            inMemory.store(held.get(), std::memory_order_release);
+            return;
         }
-        try {
-            reader = std::thread([this, transitions] { readTransitions(transitions); });
-        } catch (...) {
-            // No thread: the file answers.
-            const std::lock_guard<std::mutex> lock(readingAccess);
-            reading = false;
-        }
+    }
+    {
+        const std::lock_guard<std::mutex> lock(readingAccess);
+        reading = true;
+    }
+    try {
+        reader = std::thread([this, transitions] { readTransitions(transitions); });
+    } catch (...) {
+        // No thread: the file answers.
+        const std::lock_guard<std::mutex> lock(readingAccess);
+        reading = false;
     }
 }
 
 double ReadOnlyTokyoPersistence::transition(const std::string& trigram, const std::string& next)
 {
-    if (const CompactTransitions::Table* table = compact ? enterTable() : nullptr) {
+    if (const CompactTransitions::Rows* table = compact ? enterTable() : nullptr) {
         const double value = table->transition(trigram, next, kMissingTransition);
         leaveTable();
         return value;
@@ -261,7 +233,7 @@ double ReadOnlyTokyoPersistence::transition(const std::string& trigram, const st
 
 void ReadOnlyTokyoPersistence::transitions(const std::vector<std::string>& trigrams, std::vector<double>& values)
 {
-    if (const CompactTransitions::Table* table = compact ? enterTable() : nullptr) {
+    if (const CompactTransitions::Rows* table = compact ? enterTable() : nullptr) {
         table->transitions(trigrams, kMissingTransition, values);
         leaveTable();
         return;

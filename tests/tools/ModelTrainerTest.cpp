@@ -149,7 +149,7 @@ TEST(ModelTrainer, CompactTableKeepsTheSeenRowsAndOneValuePerContext)
     std::ifstream file(dir.path() + "/models/tcb/700431c110bff1f5aeeaf07d665b2189.packed", std::ios::binary);
     const std::string packed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(CompactTransitions::packRows({rows.begin(), rows.end()}), packed);
-    EXPECT_EQ(std::to_string(CompactTransitions::packedChecksum(packed.data(), packed.size())), sum);
+    EXPECT_EQ(CompactTransitions::packedFileTie(packed.data(), packed.size()), sum);
 
     // As earlier trainers wrote it: in a row of the table, no file beside.
     trainer.setPackedFile(false);

@@ -296,7 +296,7 @@ bool ModelTrainer::write(const std::string& folder, const std::string& language,
         packed = CompactTransitions::packRows(rows);
         if (packedFile) {
             transitions[CompactTransitions::packedFileKey()] =
-                std::to_string(CompactTransitions::packedChecksum(packed.data(), packed.size()));
+                CompactTransitions::packedFileTie(packed.data(), packed.size());
         } else {
             transitions[CompactTransitions::packedRowsKey()] = packed;
         }

@@ -588,6 +588,18 @@ TEST_F(TrainedModelsTest, PackedRowsFileAndRowAnswerAlikeAndAStrayFileIsPassedBy
         ASSERT_TRUE(persistence.transitionsInMemory());
         persistence.transitions(trigrams, answered);
         EXPECT_EQ(expected, answered);
+        // However held, the rows join alike.
+        std::atomic<bool> never{false};
+        const CompactTransitions::Rows* held = persistence.transitionsWhenRead(never);
+        ASSERT_NE(nullptr, held);
+        for (auto kind : {CompactTransitions::Kind::Seen, CompactTransitions::Kind::Unseen,
+                          CompactTransitions::Kind::Alphabet})
+            EXPECT_EQ(fromRows.rowCount(kind), held->rowCount(kind));
+        const JointTransitions joint({held, &fromRows}, never);
+        std::vector<std::vector<double>> together;
+        ASSERT_TRUE(joint.transitions(trigrams, ReadOnlyTokyoPersistence::kMissingTransition, together));
+        EXPECT_EQ(expected, together[0]);
+        EXPECT_EQ(expected, together[1]);
     }
 }
 
@@ -598,7 +610,7 @@ TEST_F(TrainedModelsTest, JointTablesAnswerAsEachTable)
 {
     std::unique_ptr<std::vector<LanguageModel*>> models(loadLanguageModels(modelsFolder(), "es en ca"));
     std::atomic<bool> never{false};
-    std::vector<const CompactTransitions::Table*> tables;
+    std::vector<const CompactTransitions::Rows*> tables;
     std::vector<ReadOnlyTokyoPersistence*> persistences;
     for (LanguageModel* model : *models) {
         auto* persistence = dynamic_cast<ReadOnlyTokyoPersistence*>(model->persistence);
