@@ -1,6 +1,7 @@
 #include "JointTransitions.h"
 
 #include "CompactKeyMap.h"
+#include "JointKeyMap.h"
 #include "CompactTransitions.h"
 
 #include <cstring>
@@ -26,14 +27,18 @@ double valueOf(uint64_t payload)
     return value;
 }
 
-uint32_t maskOf(uint64_t payload)
+// A joint place's payload: the tables holding its key, and where their
+// values start.
+const unsigned kStartBits = 24;
+
+uint32_t maskOf(uint32_t payload)
 {
-    return static_cast<uint32_t>(payload >> 32);
+    return payload >> kStartBits;
 }
 
-uint32_t startOf(uint64_t payload)
+uint32_t startOf(uint32_t payload)
 {
-    return static_cast<uint32_t>(payload);
+    return payload & ((1u << kStartBits) - 1u);
 }
 
 // Where table t's value lies among those of a key held by the tables of
@@ -48,26 +53,30 @@ uint32_t rankIn(uint32_t mask, uint32_t t)
 JointTransitions::JointTransitions(const std::vector<const CompactTransitions::Rows*>& tables_,
                                    const std::atomic<bool>& abandon)
     : tables(tables_.size())
-    , seen(new CompactKeyMap)
-    , unseen(new CompactKeyMap)
-    , alphabet(new CompactKeyMap)
 {
     using CompactTransitions::Kind;
     if (tables > kMostTables)
         throw std::invalid_argument("too many tables to join");
-    join(tables_, Kind::Seen, *seen, &seenValues, abandon);
-    join(tables_, Kind::Unseen, *unseen, &unseenValues, abandon);
-    join(tables_, Kind::Alphabet, *alphabet, nullptr, abandon);
-    done = !abandon.load();
+    done = join(tables_, Kind::Seen, seen, &seenValues, abandon)
+        && join(tables_, Kind::Unseen, unseen, &unseenValues, abandon)
+        && join(tables_, Kind::Alphabet, alphabet, nullptr, abandon) && !abandon.load();
+    if (!done) {
+        seen.reset();
+        unseen.reset();
+        alphabet.reset();
+        std::vector<double>().swap(seenValues);
+        std::vector<double>().swap(unseenValues);
+    }
 }
 
 JointTransitions::~JointTransitions() = default;
 
-void JointTransitions::join(const std::vector<const CompactTransitions::Rows*>& maps, CompactTransitions::Kind kind,
-                            CompactKeyMap& joined, std::vector<double>* into, const std::atomic<bool>& abandon)
+bool JointTransitions::join(const std::vector<const CompactTransitions::Rows*>& maps, CompactTransitions::Kind kind,
+                            std::unique_ptr<JointKeyMap>& joined, std::vector<double>* into,
+                            const std::atomic<bool>& abandon)
 {
     if (abandon.load())
-        return;
+        return false;
     // Each distinct key gets a number, found through a hash of its own;
     // the keys stay where the tables hold them.
     std::size_t total = 0;
@@ -85,7 +94,7 @@ void JointTransitions::join(const std::vector<const CompactTransitions::Rows*>& 
     std::vector<std::vector<uint32_t>> numbers(maps.size());
     for (uint32_t t = 0; t < maps.size(); ++t) {
         if (abandon.load())
-            return;
+            return false;
         std::vector<uint32_t>& numbered = numbers[t];
         numbered.reserve(maps[t]->rowCount(kind));
         maps[t]->forEachRow(kind, [&](const char* key, std::size_t size, uint64_t) {
@@ -110,13 +119,15 @@ void JointTransitions::join(const std::vector<const CompactTransitions::Rows*>& 
     }
     std::vector<uint32_t>().swap(slots);
     if (abandon.load())
-        return;
+        return false;
     // Each key's values lie together, in table order.
     uint32_t next = 0;
     for (Key& key : keys) {
         key.start = next;
         next += static_cast<uint32_t>(__builtin_popcount(key.mask));
     }
+    if (into && next > (1u << kStartBits))
+        return false;
     if (into) {
         into->assign(next, 0.0);
         for (uint32_t t = 0; t < maps.size(); ++t) {
@@ -130,10 +141,12 @@ void JointTransitions::join(const std::vector<const CompactTransitions::Rows*>& 
     }
     std::vector<std::vector<uint32_t>>().swap(numbers);
     if (abandon.load())
-        return;
+        return false;
+    joined.reset(new JointKeyMap(keys.size()));
     for (const Key& key : keys)
-        joined.add(key.text.data(), key.text.size(), (uint64_t(key.mask) << 32) | (into ? key.start : 0));
-    joined.finish();
+        joined->insert(key.text.data(), key.text.size(), (key.mask << kStartBits) | (into ? key.start : 0));
+    joined->finish();
+    return true;
 }
 
 bool JointTransitions::transitions(const std::vector<std::string>& trigrams, double missing,
@@ -173,7 +186,7 @@ bool JointTransitions::transitions(const std::vector<std::string>& trigrams, dou
         const std::string& next = trigrams[i + 1];
         // Tables holding the follower answer with its own row.
         uint32_t answered = 0;
-        uint64_t payload = 0;
+        uint32_t payload = 0;
         const KeyPieces key{{trigram.data(), next.data()}, {trigram.size(), next.size()}, 2};
         if (seen->find(key, hashes[2 * i], payload)) {
             answered = maskOf(payload);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class CompactKeyMap;
+class JointKeyMap;
 namespace CompactTransitions {
 class Rows;
 enum class Kind;
@@ -20,11 +20,13 @@ enum class Kind;
 class JointTransitions
 {
 public:
-    // The most tables it joins.
-    static const std::size_t kMostTables = 32;
+    // The most tables it joins: a key's place holds which tables hold it in
+    // 8 bits and where their values start in 24.
+    static const std::size_t kMostTables = 8;
 
     // Joins `tables` (at most kMostTables, none null), in that order; gives
-    // up, leaving it empty, once `abandon` is set.
+    // up, leaving it empty, once `abandon` is set (or when they hold more
+    // values than a place can point to).
     JointTransitions(const std::vector<const CompactTransitions::Rows*>& tables,
                      const std::atomic<bool>& abandon);
     ~JointTransitions();
@@ -32,7 +34,7 @@ public:
     JointTransitions(const JointTransitions&) = delete;
     JointTransitions& operator=(const JointTransitions&) = delete;
 
-    // False when it was abandoned.
+    // False when it was abandoned or gave up.
     bool complete() const { return done; }
     std::size_t tableCount() const { return tables; }
 
@@ -46,14 +48,15 @@ public:
 private:
     // Joins one map of each table: a key's payload gives the tables holding
     // it (a bit each) and where their values start in `into`.
-    void join(const std::vector<const CompactTransitions::Rows*>& tables, CompactTransitions::Kind kind,
-              CompactKeyMap& joined, std::vector<double>* into, const std::atomic<bool>& abandon);
+    // False when it gave up.
+    bool join(const std::vector<const CompactTransitions::Rows*>& tables, CompactTransitions::Kind kind,
+              std::unique_ptr<JointKeyMap>& joined, std::vector<double>* into, const std::atomic<bool>& abandon);
 
     std::size_t tables = 0;
     bool done = false;
-    std::unique_ptr<CompactKeyMap> seen;
-    std::unique_ptr<CompactKeyMap> unseen;
-    std::unique_ptr<CompactKeyMap> alphabet;
+    std::unique_ptr<JointKeyMap> seen;
+    std::unique_ptr<JointKeyMap> unseen;
+    std::unique_ptr<JointKeyMap> alphabet;
     std::vector<double> seenValues;
     std::vector<double> unseenValues;
 };

@@ -1,0 +1,49 @@
+#include "JointKeyMap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+JointKeyMap::JointKeyMap(std::size_t keys)
+{
+    // At most seven places in ten taken; never full, so a search ends.
+    placeCount = keys + keys * 3 / 7 + 16;
+    if (placeCount > (std::size_t(1) << 32))
+        throw std::length_error("too many keys to join");
+    void* memory = nullptr;
+    if (posix_memalign(&memory, 64, placeCount * sizeof(Place)) != 0)
+        throw std::bad_alloc();
+    places = static_cast<Place*>(memory);
+    std::uninitialized_fill_n(places, placeCount, Place());
+}
+
+JointKeyMap::~JointKeyMap()
+{
+    std::free(places);
+}
+
+void JointKeyMap::insert(const char* key, std::size_t size, uint32_t payload)
+{
+    if (count + 1 >= placeCount || size > UINT32_MAX)
+        throw std::length_error("more keys than room was made for");
+    const KeyPieces pieces{{key}, {size}, 1};
+    std::size_t at = placeOf(pieces.hash());
+    while (places[at].length != kEmpty)
+        at = at + 1 == placeCount ? 0 : at + 1;
+    Place& place = places[at];
+    place.payload = payload;
+    if (size <= kInline) {
+        place.length = static_cast<uint8_t>(size);
+        std::memcpy(place.key, key, size);
+    } else {
+        if (longKeys.size() > UINT32_MAX - size)
+            throw std::length_error("too many long keys to join");
+        place.length = kLong;
+        const uint32_t where[2] = {static_cast<uint32_t>(longKeys.size()), static_cast<uint32_t>(size)};
+        std::memcpy(place.key, where, sizeof where);
+        longKeys.append(key, size);
+    }
+    ++count;
+}
