@@ -85,6 +85,12 @@ public:
     // value's bits), in no particular order.
     virtual std::size_t rowCount(Kind kind) const = 0;
     virtual void forEachRow(Kind kind, const RowVisit& visit) const = 0;
+    // Rows held in key order can be walked one at a time, by number, rows of
+    // every kind together (rowKind tells each row's kind and key without
+    // its kind's prefix; false for rows that are no transitions).
+    virtual bool inKeyOrder() const { return false; }
+    virtual std::size_t orderedRows() const { return 0; }
+    virtual bool orderedRow(std::size_t, Kind&, const char*&, std::size_t&, uint64_t&) const { return false; }
     // How many rows it holds.
     std::size_t size() const
     {

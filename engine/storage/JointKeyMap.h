@@ -8,7 +8,7 @@
 
 // Keys to 32-bit payloads for the joint transition tables: open addressing
 // over places of 16 bytes (four to a cache line), each holding the key's
-// length and bytes (keys longer than a place holds lie in one block beside,
+// length, two bytes of its hash, its bytes (keys longer than a place holds lie in one block beside,
 // the place giving where) and its payload. Sized for its keys, not to a
 // power of two. Keys are inserted once each (the caller knows they are
 // distinct), then it can be asked.
@@ -35,6 +35,8 @@ public:
             const Place& place = places[at];
             if (place.length == kEmpty)
                 return false;
+            if (place.tag != tagOf(hash))
+                continue;
             const char* stored = place.key;
             std::size_t storedSize = place.length;
             if (place.length == kLong) {
@@ -55,20 +57,25 @@ public:
 private:
     static const uint8_t kEmpty = 0xFF;
     static const uint8_t kLong = 0xFE;
-    static const std::size_t kInline = 11;
+    static const std::size_t kInline = 9;
 
     struct Place
     {
+        // Two bytes of the key's hash: places of other keys are passed by
+        // without comparing keys.
+        uint16_t tag = 0;
         uint8_t length = kEmpty;
         char key[kInline] = {};
         uint32_t payload = 0;
     };
     static_assert(sizeof(Place) == 16, "a place is a quarter of a cache line");
 
-    // The first place of a hash: its high half scaled to the place count.
+    // The hash's best mixed bits (the high ones) give both.
+    static uint16_t tagOf(uint64_t hash) { return static_cast<uint16_t>(hash >> 48); }
+    // The first place of a hash: 32 of its bits scaled to the place count.
     std::size_t placeOf(uint64_t hash) const
     {
-        return static_cast<std::size_t>(((hash >> 32) * placeCount) >> 32);
+        return static_cast<std::size_t>((((hash >> 16) & 0xFFFFFFFFu) * placeCount) >> 32);
     }
 
     static bool equalTo(const KeyPieces& key, const char* stored)

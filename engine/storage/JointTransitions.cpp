@@ -71,12 +71,101 @@ JointTransitions::JointTransitions(const std::vector<const CompactTransitions::R
 
 JointTransitions::~JointTransitions() = default;
 
+bool JointTransitions::merge(const std::vector<const CompactTransitions::Rows*>& maps, CompactTransitions::Kind kind,
+                             std::unique_ptr<JointKeyMap>& joined, std::vector<double>* into,
+                             const std::atomic<bool>& abandon)
+{
+    struct Cursor
+    {
+        const CompactTransitions::Rows* rows;
+        std::size_t next;
+        bool more;
+        std::string_view key;
+        uint64_t payload;
+
+        void advance(CompactTransitions::Kind wanted)
+        {
+            const std::size_t end = rows->orderedRows();
+            more = false;
+            while (next < end) {
+                CompactTransitions::Kind rowKind;
+                const char* text;
+                std::size_t size;
+                if (rows->orderedRow(next++, rowKind, text, size, payload) && rowKind == wanted) {
+                    key = std::string_view(text, size);
+                    more = true;
+                    return;
+                }
+            }
+        }
+    };
+    // Twice over the tables: first to count the distinct keys and values,
+    // then to place them.
+    std::size_t distinct = 0;
+    std::size_t values = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (abandon.load())
+            return false;
+        if (pass == 1) {
+            if (into && values > (std::size_t(1) << kStartBits))
+                return false;
+            joined.reset(new JointKeyMap(distinct));
+            if (into) {
+                into->clear();
+                into->reserve(values);
+            }
+        }
+        std::vector<Cursor> cursors;
+        for (const CompactTransitions::Rows* rows : maps) {
+            cursors.push_back(Cursor{rows, 0, false, {}, 0});
+            cursors.back().advance(kind);
+        }
+        for (std::size_t step = 1;; ++step) {
+            if ((step & 0xFFF) == 0 && abandon.load())
+                return false;
+            // The least key of the tables' next rows, and the tables at it.
+            const std::string_view* least = nullptr;
+            for (const Cursor& cursor : cursors) {
+                if (cursor.more && (!least || cursor.key < *least))
+                    least = &cursor.key;
+            }
+            if (!least)
+                break;
+            const std::string_view key = *least;
+            uint32_t mask = 0;
+            const uint32_t start = into ? static_cast<uint32_t>(into->size()) : 0;
+            for (uint32_t t = 0; t < cursors.size(); ++t) {
+                Cursor& cursor = cursors[t];
+                if (!cursor.more || cursor.key != key)
+                    continue;
+                mask |= 1u << t;
+                if (pass == 0)
+                    ++values;
+                else if (into)
+                    into->push_back(valueOf(cursor.payload));
+                cursor.advance(kind);
+            }
+            if (pass == 0)
+                ++distinct;
+            else
+                joined->insert(key.data(), key.size(), (mask << kStartBits) | start);
+        }
+    }
+    joined->finish();
+    return true;
+}
+
 bool JointTransitions::join(const std::vector<const CompactTransitions::Rows*>& maps, CompactTransitions::Kind kind,
                             std::unique_ptr<JointKeyMap>& joined, std::vector<double>* into,
                             const std::atomic<bool>& abandon)
 {
     if (abandon.load())
         return false;
+    bool ordered = !maps.empty();
+    for (const CompactTransitions::Rows* map : maps)
+        ordered = ordered && map->inKeyOrder();
+    if (ordered)
+        return merge(maps, kind, joined, into, abandon);
     // Each distinct key gets a number, found through a hash of its own;
     // the keys stay where the tables hold them.
     std::size_t total = 0;

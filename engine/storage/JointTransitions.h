@@ -48,6 +48,10 @@ public:
 private:
     // Joins one map of each table: a key's payload gives the tables holding
     // it (a bit each) and where their values start in `into`.
+    // join() of tables that all hold their rows in key order: a merge of
+    // them, needing no memory but what it makes.
+    bool merge(const std::vector<const CompactTransitions::Rows*>& tables, CompactTransitions::Kind kind,
+               std::unique_ptr<JointKeyMap>& joined, std::vector<double>* into, const std::atomic<bool>& abandon);
     // False when it gave up.
     bool join(const std::vector<const CompactTransitions::Rows*>& tables, CompactTransitions::Kind kind,
               std::unique_ptr<JointKeyMap>& joined, std::vector<double>* into, const std::atomic<bool>& abandon);

@@ -147,6 +147,18 @@ std::size_t MappedPackedRows::rowCount(Kind kind) const
     return counts[static_cast<int>(kind)];
 }
 
+bool MappedPackedRows::orderedRow(std::size_t row, Kind& kind, const char*& key, std::size_t& size,
+                                  uint64_t& payload) const
+{
+    CompactTransitions::packedRowAt(static_cast<const char*>(mapping), starts[row], key, size, payload);
+    std::size_t prefix = 0;
+    if (!kindOf(key, size, kind, prefix))
+        return false;
+    key += prefix;
+    size -= prefix;
+    return true;
+}
+
 void MappedPackedRows::forEachRow(Kind kind, const CompactTransitions::RowVisit& visit) const
 {
     const char* const bytes = static_cast<const char*>(mapping);

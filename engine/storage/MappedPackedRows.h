@@ -28,6 +28,10 @@ public:
                      std::vector<double>& values) const override;
     std::size_t rowCount(CompactTransitions::Kind kind) const override;
     void forEachRow(CompactTransitions::Kind kind, const CompactTransitions::RowVisit& visit) const override;
+    bool inKeyOrder() const override { return true; }
+    std::size_t orderedRows() const override { return starts.size(); }
+    bool orderedRow(std::size_t row, CompactTransitions::Kind& kind, const char*& key, std::size_t& size,
+                    uint64_t& payload) const override;
 
 private:
     MappedPackedRows() = default;
