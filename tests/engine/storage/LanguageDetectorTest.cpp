@@ -6,6 +6,7 @@
 #include "LanguageDetector.h"
 #include "LanguageDetectorWrapper.h"
 #include "LanguageModel.h"
+#include "LookUpMemo.h"
 #include "ModelTrainer.h"
 #include "ReadOnlyTokyoPersistence.h"
 #include "SharedLanguageModels.h"
@@ -270,6 +271,37 @@ TEST(LanguageDetectorWrapper, FiveWordsOrFewerAbstainWithoutDetecting)
     EXPECT_EQ(2, detector->calls);
     wrapper.dispose();
     EXPECT_EQ("abstention", verdictOf(wrapper, kSixWords));  // nothing left to detect with
+}
+
+// The memo grows while it is filled: a key it knows answers with the value
+// last added for it, never another key's, and clearing forgets every key.
+TEST(LookUpMemo, GrowingKeepsEveryAnswerTrue)
+{
+    LookUpMemo memo(4096);
+    for (int i = 0; i < 20000; ++i) {
+        memo.add("k" + std::to_string(i), i * 0.5);
+        if (i % 2500 != 2499)
+            continue;
+        std::size_t known = 0;
+        for (int j = 0; j <= i; ++j) {
+            double value = 0;
+            if (memo.find("k" + std::to_string(j), value)) {
+                ++known;
+                ASSERT_EQ(j * 0.5, value) << j;
+            }
+        }
+        ASSERT_LE(known, 4096u);
+        ASSERT_GT(known, 1024u);
+    }
+    memo.add("k7", -1.0);
+    double value = 0;
+    ASSERT_TRUE(memo.find("k7", value));
+    EXPECT_EQ(-1.0, value);
+    memo.clear();
+    EXPECT_FALSE(memo.find("k7", value));
+    memo.add("k7", 2.0);
+    ASSERT_TRUE(memo.find("k7", value));
+    EXPECT_EQ(2.0, value);
 }
 
 class TrainedModelsTest : public StoreTest
