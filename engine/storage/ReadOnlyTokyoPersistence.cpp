@@ -77,9 +77,14 @@ void ReadOnlyTokyoPersistence::dropTransitions()
     inMemory.store(nullptr);
     while (tableUsers.load() != 0)
         std::this_thread::yield();
+    // Mapped rows go back with their mapping; only a table read into the
+    // heap leaves memory to give back (trimming takes the heap's locks, which
+    // searches then wait for).
+    const bool onHeap = !held->inKeyOrder();
     held.reset();
 #if ZELTO_TRIM_HEAP
-    malloc_trim(0);
+    if (onHeap)
+        malloc_trim(0);
 #endif
 }
 
