@@ -16,12 +16,11 @@ JointKeyMap::JointKeyMap(std::size_t keys)
     if (placeCount > (std::size_t(1) << 32))
         throw std::length_error("too many keys to join");
     // Large maps ask for huge pages, so that a look-up seldom misses the
-    // address translation cache too.
+    // address translation cache too; the part past the last whole huge page
+    // stays in small pages rather than round the map up by up to 2 MB.
     const std::size_t kHugePage = std::size_t(2) << 20;
-    std::size_t bytes = placeCount * sizeof(Place);
+    const std::size_t bytes = placeCount * sizeof(Place);
     const bool huge = bytes >= kHugePage;
-    if (huge)
-        bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* memory = nullptr;
     if (posix_memalign(&memory, huge ? kHugePage : 64, bytes) != 0)
         throw std::bad_alloc();
