@@ -46,7 +46,7 @@ bool LookUpMemo::find(const std::string& key, double& value) const
 void LookUpMemo::add(const std::string& key, double value)
 {
     const std::lock_guard<std::mutex> lock(access);
-    if (places.empty() || (places.size() < wanted && 2 * used >= places.size()))
+    if (places.empty() || (places.size() < wanted && 8 * used >= places.size()))
         grow();
     Place& place = places[placeOf(key)];
     used += !place.used;

@@ -14,8 +14,8 @@ class LookUpMemo
 {
 public:
     // `places` is rounded up to a power of two: the most it grows to. A few
-    // are made at the first add(), four times as many whenever more than
-    // half are used.
+    // are made at the first add(), four times as many whenever an eighth
+    // are used (a fuller table would lose keys to each other).
     explicit LookUpMemo(std::size_t places);
 
     // True with the value when the key is known.

@@ -56,7 +56,7 @@ bool ValueCache::find(const std::string& key, bool& found, std::string& value) c
 
 void ValueCache::add(const std::string& key, bool found, const char* value, std::size_t size)
 {
-    if (places.size() < mostPlaces && 2 * used >= places.size()) {
+    if (places.size() < mostPlaces && 8 * used >= places.size()) {
         grow();
     }
     Place& place = places[placeOf(key)];

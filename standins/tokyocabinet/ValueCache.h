@@ -12,8 +12,9 @@
 // place of the old one: no look-up costs more than one comparison, and
 // nothing is ever dropped in bulk. Bounded in bytes too: a value that would
 // pass the bound is not kept. The table starts small and grows fourfold
-// while more than half its places are used, up to the size asked for: a
-// database read a few times costs a few places, not thousands.
+// whenever an eighth of its places are used (a fuller table would lose keys
+// to each other), up to the size asked for: a database read a few times
+// costs a few places, not thousands.
 class ValueCache
 {
 public:
