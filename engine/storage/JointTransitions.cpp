@@ -48,7 +48,70 @@ uint32_t rankIn(uint32_t mask, uint32_t t)
     return static_cast<uint32_t>(__builtin_popcount(mask & ((1u << t) - 1u)));
 }
 
+uint64_t bitsOf(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 }  // namespace
+
+// The distinct values of the joined tables by their bits, numbered as they
+// come, for as long as they are being joined.
+class ValueNumbers
+{
+public:
+    explicit ValueNumbers(std::vector<double>& table_)
+        : table(table_)
+        , slots(1024, kFree)
+    {
+    }
+
+    // The number of the value of these bits; false when it would be the
+    // 65,537th distinct one.
+    bool numberOf(uint64_t bits, uint16_t& number)
+    {
+        if (2 * (table.size() + 1) > slots.size())
+            grow();
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t at = placeOf(bits) & mask;; at = (at + 1) & mask) {
+            const uint32_t known = slots[at];
+            if (known == kFree) {
+                if (table.size() > 0xFFFF)
+                    return false;
+                slots[at] = static_cast<uint32_t>(table.size());
+                number = static_cast<uint16_t>(table.size());
+                table.push_back(valueOf(bits));
+                return true;
+            }
+            if (bitsOf(table[known]) == bits) {
+                number = static_cast<uint16_t>(known);
+                return true;
+            }
+        }
+    }
+
+private:
+    static const uint32_t kFree = ~0u;
+
+    static std::size_t placeOf(uint64_t bits) { return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20); }
+
+    void grow()
+    {
+        slots.assign(slots.size() * 2, kFree);
+        const std::size_t mask = slots.size() - 1;
+        for (uint32_t number = 0; number < table.size(); ++number) {
+            std::size_t at = placeOf(bitsOf(table[number])) & mask;
+            while (slots[at] != kFree)
+                at = (at + 1) & mask;
+            slots[at] = number;
+        }
+    }
+
+    std::vector<double>& table;
+    std::vector<uint32_t> slots;
+};
 
 JointTransitions::JointTransitions(const std::vector<const CompactTransitions::Rows*>& tables_,
                                    const std::atomic<bool>& abandon)
@@ -57,23 +120,25 @@ JointTransitions::JointTransitions(const std::vector<const CompactTransitions::R
     using CompactTransitions::Kind;
     if (tables > kMostTables)
         throw std::invalid_argument("too many tables to join");
-    done = join(tables_, Kind::Seen, seen, &seenValues, abandon)
-        && join(tables_, Kind::Unseen, unseen, &unseenValues, abandon)
-        && join(tables_, Kind::Alphabet, alphabet, nullptr, abandon) && !abandon.load();
+    ValueNumbers numbers(valueTable);
+    done = join(tables_, Kind::Seen, seen, &seenValues, numbers, abandon)
+        && join(tables_, Kind::Unseen, unseen, &unseenValues, numbers, abandon)
+        && join(tables_, Kind::Alphabet, alphabet, nullptr, numbers, abandon) && !abandon.load();
     if (!done) {
         seen.reset();
         unseen.reset();
         alphabet.reset();
-        std::vector<double>().swap(seenValues);
-        std::vector<double>().swap(unseenValues);
+        std::vector<uint16_t>().swap(seenValues);
+        std::vector<uint16_t>().swap(unseenValues);
+        std::vector<double>().swap(valueTable);
     }
 }
 
 JointTransitions::~JointTransitions() = default;
 
 bool JointTransitions::merge(const std::vector<const CompactTransitions::Rows*>& maps, CompactTransitions::Kind kind,
-                             std::unique_ptr<JointKeyMap>& joined, std::vector<double>* into,
-                             const std::atomic<bool>& abandon)
+                             std::unique_ptr<JointKeyMap>& joined, std::vector<uint16_t>* into,
+                             ValueNumbers& numbers, const std::atomic<bool>& abandon)
 {
     struct Cursor
     {
@@ -141,8 +206,12 @@ bool JointTransitions::merge(const std::vector<const CompactTransitions::Rows*>&
                 mask |= 1u << t;
                 if (pass == 0)
                     ++values;
-                else if (into)
-                    into->push_back(valueOf(cursor.payload));
+                else if (into) {
+                    uint16_t number = 0;
+                    if (!numbers.numberOf(cursor.payload, number))
+                        return false;
+                    into->push_back(number);
+                }
                 cursor.advance(kind);
             }
             if (pass == 0)
@@ -156,8 +225,8 @@ bool JointTransitions::merge(const std::vector<const CompactTransitions::Rows*>&
 }
 
 bool JointTransitions::join(const std::vector<const CompactTransitions::Rows*>& maps, CompactTransitions::Kind kind,
-                            std::unique_ptr<JointKeyMap>& joined, std::vector<double>* into,
-                            const std::atomic<bool>& abandon)
+                            std::unique_ptr<JointKeyMap>& joined, std::vector<uint16_t>* into,
+                            ValueNumbers& valueNumbers, const std::atomic<bool>& abandon)
 {
     if (abandon.load())
         return false;
@@ -165,7 +234,7 @@ bool JointTransitions::join(const std::vector<const CompactTransitions::Rows*>& 
     for (const CompactTransitions::Rows* map : maps)
         ordered = ordered && map->inKeyOrder();
     if (ordered)
-        return merge(maps, kind, joined, into, abandon);
+        return merge(maps, kind, joined, into, valueNumbers, abandon);
     // Each distinct key gets a number, found through a hash of its own;
     // the keys stay where the tables hold them.
     std::size_t total = 0;
@@ -218,15 +287,20 @@ bool JointTransitions::join(const std::vector<const CompactTransitions::Rows*>& 
     if (into && next > (1u << kStartBits))
         return false;
     if (into) {
-        into->assign(next, 0.0);
+        into->assign(next, 0);
+        bool allNumbered = true;
         for (uint32_t t = 0; t < maps.size(); ++t) {
             const std::vector<uint32_t>& numbered = numbers[t];
             std::size_t row = 0;
             maps[t]->forEachRow(kind, [&](const char*, std::size_t, uint64_t payload) {
                 const Key& key = keys[numbered[row++]];
-                (*into)[key.start + rankIn(key.mask, t)] = valueOf(payload);
+                uint16_t number = 0;
+                allNumbered = allNumbered && valueNumbers.numberOf(payload, number);
+                (*into)[key.start + rankIn(key.mask, t)] = number;
             });
         }
+        if (!allNumbered)
+            return false;
     }
     std::vector<std::vector<uint32_t>>().swap(numbers);
     if (abandon.load())
@@ -279,10 +353,10 @@ bool JointTransitions::transitions(const std::vector<std::string>& trigrams, dou
         const KeyPieces key{{trigram.data(), next.data()}, {trigram.size(), next.size()}, 2};
         if (seen->find(key, hashes[2 * i], payload)) {
             answered = maskOf(payload);
-            const double* row = seenValues.data() + startOf(payload);
+            const uint16_t* row = seenValues.data() + startOf(payload);
             for (uint32_t t = 0, k = 0; t < tables; ++t) {
                 if (answered & (1u << t))
-                    values[t][i] = row[k++];
+                    values[t][i] = valueTable[row[k++]];
             }
         }
         // The others with their shared row of the context, when they know
@@ -301,10 +375,10 @@ bool JointTransitions::transitions(const std::vector<std::string>& trigrams, dou
         if (!unseen->find(context, hashes[2 * i + 1], payload))
             continue;
         const uint32_t holding = maskOf(payload);
-        const double* row = unseenValues.data() + startOf(payload);
+        const uint16_t* row = unseenValues.data() + startOf(payload);
         for (uint32_t t = 0; t < tables; ++t) {
             if (rest & holding & (1u << t))
-                values[t][i] = row[rankIn(holding, t)];
+                values[t][i] = valueTable[row[rankIn(holding, t)]];
         }
     }
     return true;

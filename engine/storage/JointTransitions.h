@@ -7,6 +7,7 @@
 #include <vector>
 
 class JointKeyMap;
+class ValueNumbers;
 namespace CompactTransitions {
 class Rows;
 enum class Kind;
@@ -26,7 +27,7 @@ public:
 
     // Joins `tables` (at most kMostTables, none null), in that order; gives
     // up, leaving it empty, once `abandon` is set (or when they hold more
-    // values than a place can point to).
+    // values than a place can point to, or more than 65,536 distinct ones).
     JointTransitions(const std::vector<const CompactTransitions::Rows*>& tables,
                      const std::atomic<bool>& abandon);
     ~JointTransitions();
@@ -51,16 +52,21 @@ private:
     // join() of tables that all hold their rows in key order: a merge of
     // them, needing no memory but what it makes.
     bool merge(const std::vector<const CompactTransitions::Rows*>& tables, CompactTransitions::Kind kind,
-               std::unique_ptr<JointKeyMap>& joined, std::vector<double>* into, const std::atomic<bool>& abandon);
+               std::unique_ptr<JointKeyMap>& joined, std::vector<uint16_t>* into, ValueNumbers& numbers,
+               const std::atomic<bool>& abandon);
     // False when it gave up.
     bool join(const std::vector<const CompactTransitions::Rows*>& tables, CompactTransitions::Kind kind,
-              std::unique_ptr<JointKeyMap>& joined, std::vector<double>* into, const std::atomic<bool>& abandon);
+              std::unique_ptr<JointKeyMap>& joined, std::vector<uint16_t>* into, ValueNumbers& numbers,
+              const std::atomic<bool>& abandon);
 
     std::size_t tables = 0;
     bool done = false;
     std::unique_ptr<JointKeyMap> seen;
     std::unique_ptr<JointKeyMap> unseen;
     std::unique_ptr<JointKeyMap> alphabet;
-    std::vector<double> seenValues;
-    std::vector<double> unseenValues;
+    // Each key's values as numbers of the distinct values (valueTable):
+    // the tables share few values, so that they take a quarter of the room.
+    std::vector<uint16_t> seenValues;
+    std::vector<uint16_t> unseenValues;
+    std::vector<double> valueTable;
 };

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 #include <filesystem>
 #include <fstream>
@@ -703,6 +704,36 @@ TEST_F(TrainedModelsTest, JointTablesAnswerAsEachTable)
     EXPECT_FALSE(JointTransitions(tables, abandoned).complete());
     for (LanguageModel* model : *models)
         delete model;
+}
+
+// The joint tables number the distinct values of the tables in 16 bits: tables
+// holding more distinct values are not joined (each then answers on its own)
+// rather than answered wrongly; as many as fit are joined.
+TEST(JointTransitions, TablesWithMoreDistinctValuesThanItNumbersAreNotJoined)
+{
+    for (const int distinct : {65536, 65537}) {
+        CompactTransitions::Table table;
+        auto valueText = [](int row) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.17g", -1.0 - row / 100000.0);
+            return std::string(text);
+        };
+        for (int row = 0; row < distinct; ++row) {
+            char key[8];
+            std::snprintf(key, sizeof key, "k%06d", row);
+            table.add(key, valueText(row));
+        }
+        table.finish();
+        std::atomic<bool> never{false};
+        const JointTransitions joint({&table}, never);
+        EXPECT_EQ(distinct <= 65536, joint.complete()) << distinct;
+        if (!joint.complete())
+            continue;
+        std::vector<std::vector<double>> values;
+        ASSERT_TRUE(joint.transitions({"k00", "0123"}, -8.0, values));
+        EXPECT_EQ(table.transition("k00", "0123", -8.0), values[0][0]);
+        EXPECT_EQ(DecimalText::parse(valueText(123)), values[0][0]);
+    }
 }
 
 // The engine's shared models get their joint tables on the preparing thread,
