@@ -3,6 +3,7 @@
 #include "CompactKeyMap.h"
 #include "DecimalText.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,6 +33,20 @@ std::string markerKey()
 std::string packedRowsKey()
 {
     return std::string("\0packed", 7);
+}
+
+std::string packedFileKey()
+{
+    return std::string("\0packed file", 12);
+}
+
+std::string packedRowsPath(const std::string& tablePath)
+{
+    const std::string extension = ".tcb";
+    if (tablePath.size() >= extension.size()
+        && tablePath.compare(tablePath.size() - extension.size(), extension.size(), extension) == 0)
+        return tablePath.substr(0, tablePath.size() - extension.size()) + ".packed";
+    return tablePath + ".packed";
 }
 
 namespace {
@@ -119,19 +134,46 @@ std::string packRows(const std::vector<std::pair<std::string, std::string>>& row
     return packed;
 }
 
-bool Table::addPacked(const char* packed, std::size_t size)
+std::string packedFileTie(const char* packed, std::size_t size)
+{
+    // Four lanes of eight bytes a step: a mapped file of a megabyte is
+    // checked in a fraction of a millisecond.
+    const uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+    uint64_t lanes[4] = {size, kPrime, ~uint64_t(size), 1};
+    std::size_t at = 0;
+    for (; size - at >= 32; at += 32) {
+        for (int lane = 0; lane < 4; ++lane) {
+            uint64_t word;
+            std::memcpy(&word, packed + at + 8 * lane, sizeof word);
+            lanes[lane] = (lanes[lane] ^ word) * kPrime;
+            lanes[lane] ^= lanes[lane] >> 29;
+        }
+    }
+    uint64_t hash = 0;
+    for (uint64_t lane : lanes)
+        hash = (hash ^ lane) * kPrime;
+    for (; at < size; ++at)
+        hash = (hash ^ static_cast<unsigned char>(packed[at])) * kPrime;
+    hash ^= hash >> 32;
+    char text[48];
+    std::snprintf(text, sizeof text, "%zu:%016llx", size, static_cast<unsigned long long>(hash));
+    return text;
+}
+
+bool scanPacked(const char* packed, std::size_t size, bool checkSum, const PackedVisit& visit)
 {
     const std::size_t head = sizeof kPackMark + 4;
     if (!packed || size < head + 8 || std::memcmp(packed, kPackMark, sizeof kPackMark) != 0)
         return false;
     const std::size_t body = size - 8;
-    if (checksum(packed, body) != numberAt(packed + body, 8))
+    if (checkSum && checksum(packed, body) != numberAt(packed + body, 8))
         return false;
     const uint64_t count = numberAt(packed + sizeof kPackMark, 4);
     std::size_t at = head;
     // Keys come in ascending order, as the store holds them: each once.
     std::string_view previous;
     for (uint64_t row = 0; row < count; ++row) {
+        const std::size_t start = at;
         if (body - at < 4)
             return false;
         const std::size_t keySize = static_cast<std::size_t>(numberAt(packed + at, 4));
@@ -144,10 +186,29 @@ bool Table::addPacked(const char* packed, std::size_t size)
             return false;
         previous = current;
         at += keySize;
-        addPayload(key, keySize, numberAt(packed + at, 8));
+        visit(start, key, keySize, numberAt(packed + at, 8));
         at += 8;
     }
     return at == body;
+}
+
+std::size_t packedRowCount(const char* packed, std::size_t size)
+{
+    return packed && size >= sizeof kPackMark + 4 ? static_cast<std::size_t>(numberAt(packed + sizeof kPackMark, 4)) : 0;
+}
+
+void packedRowAt(const char* packed, std::size_t rowStart, const char*& key, std::size_t& keySize, uint64_t& payload)
+{
+    keySize = static_cast<std::size_t>(numberAt(packed + rowStart, 4));
+    key = packed + rowStart + 4;
+    payload = numberAt(key + keySize, 8);
+}
+
+bool Table::addPacked(const char* packed, std::size_t size)
+{
+    return scanPacked(packed, size, true, [this](std::size_t, const char* key, std::size_t keySize, uint64_t payload) {
+        addPayload(key, keySize, payload);
+    });
 }
 
 void Table::add(const std::string& key, const std::string& value)
@@ -180,9 +241,19 @@ void Table::finish()
     alphabet->finish();
 }
 
-std::size_t Table::size() const
+const CompactKeyMap& Table::map(Kind kind) const
 {
-    return seen->size() + unseen->size() + alphabet->size();
+    return kind == Kind::Seen ? *seen : kind == Kind::Unseen ? *unseen : *alphabet;
+}
+
+std::size_t Table::rowCount(Kind kind) const
+{
+    return map(kind).size();
+}
+
+void Table::forEachRow(Kind kind, const RowVisit& visit) const
+{
+    map(kind).forEach(visit);
 }
 
 double Table::transition(const std::string& trigram, const std::string& next, double missing) const

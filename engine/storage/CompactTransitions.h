@@ -8,7 +8,6 @@
 #include <vector>
 
 class CompactKeyMap;
-class JointTransitions;
 
 // The rules of a compact transition table (see the model trainer): the rows
 // of the followers seen, one shared value per context and prefix for the
@@ -32,6 +31,29 @@ std::string packedRowsKey();
 // sum of all before it.
 std::string packRows(const std::vector<std::pair<std::string, std::string>>& rows);
 
+// New models keep the packed rows in a file of their own beside the table
+// (packedRowsPath), mapped rather than read through the store: in the table
+// the value would share a page with the marker and the small rows, which
+// every open and early look-up then reads whole. The table holds the file's
+// tie (packedFileTie) under packedFileKey(), which ties the file to it.
+std::string packedFileKey();
+// The table's path with ".tcb" (if it ends so) replaced by ".packed".
+std::string packedRowsPath(const std::string& tablePath);
+// The packed file's size and a hash of all its bytes, as text: quick to
+// check (several bytes a step), so that the file can be used at once.
+std::string packedFileTie(const char* packed, std::size_t size);
+
+// Walks the rows of a packed value in order, calling visit with where each
+// row starts, its key and its value's bits; false, having visited none or
+// some, when the value is damaged: out of bounds or of key order, or (with
+// `checkSum`) not matching its check sum.
+using PackedVisit = std::function<void(std::size_t rowStart, const char* key, std::size_t keySize, uint64_t payload)>;
+bool scanPacked(const char* packed, std::size_t size, bool checkSum, const PackedVisit& visit);
+// The row count a packed value's head gives, unchecked (0 when too short).
+std::size_t packedRowCount(const char* packed, std::size_t size);
+// A row of a packed value at `rowStart` (as scanPacked gave it), unchecked.
+void packedRowAt(const char* packed, std::size_t rowStart, const char*& key, std::size_t& keySize, uint64_t& payload);
+
 // Where the last UTF-8 sequence of the text starts (its last lead byte), as
 // the trainer splits a follower into prefix and character.
 std::size_t lastCharacterStart(const char* text, std::size_t size);
@@ -42,13 +64,47 @@ using RowLookUp = std::function<bool(const std::string& key, double& value)>;
 // Resolves one transition through `row`.
 double resolve(const RowLookUp& row, const std::string& trigram, const std::string& next, double missing);
 
+// The kinds of rows of a compact table: the followers seen, the shared
+// values of the unseen ones ("\0u" rows, without the prefix), the
+// characters ("\0a" rows, without the prefix).
+enum class Kind { Seen, Unseen, Alphabet };
+using RowVisit = std::function<void(const char* key, std::size_t size, uint64_t payload)>;
+
+// A compact table in memory, however it is held.
+class Rows
+{
+public:
+    virtual ~Rows() = default;
+
+    virtual double transition(const std::string& trigram, const std::string& next, double missing) const = 0;
+    // transition() of each trigram and the one after it, in order: one
+    // value fewer than trigrams.
+    virtual void transitions(const std::vector<std::string>& trigrams, double missing,
+                             std::vector<double>& values) const = 0;
+    // How many rows of a kind it holds, and each of them (payload: the
+    // value's bits), in no particular order.
+    virtual std::size_t rowCount(Kind kind) const = 0;
+    virtual void forEachRow(Kind kind, const RowVisit& visit) const = 0;
+    // Rows held in key order can be walked one at a time, by number, rows of
+    // every kind together (rowKind tells each row's kind and key without
+    // its kind's prefix; false for rows that are no transitions).
+    virtual bool inKeyOrder() const { return false; }
+    virtual std::size_t orderedRows() const { return 0; }
+    virtual bool orderedRow(std::size_t, Kind&, const char*&, std::size_t&, uint64_t&) const { return false; }
+    // How many rows it holds.
+    std::size_t size() const
+    {
+        return rowCount(Kind::Seen) + rowCount(Kind::Unseen) + rowCount(Kind::Alphabet);
+    }
+};
+
 // A compact table held in memory: rows are added as read, then finish()
 // lays them out for look-ups (CompactKeyMap).
-class Table
+class Table : public Rows
 {
 public:
     Table();
-    ~Table();
+    ~Table() override;
 
     // Adds one row as stored (the marker row is left out).
     void add(const std::string& key, const std::string& value);
@@ -58,16 +114,14 @@ public:
     bool addPacked(const char* packed, std::size_t size);
     void finish();
 
-    double transition(const std::string& trigram, const std::string& next, double missing) const;
-    // transition() of each trigram and the one after it, in order: one
-    // value fewer than trigrams.
-    void transitions(const std::vector<std::string>& trigrams, double missing, std::vector<double>& values) const;
-    // How many rows it holds.
-    std::size_t size() const;
+    double transition(const std::string& trigram, const std::string& next, double missing) const override;
+    void transitions(const std::vector<std::string>& trigrams, double missing,
+                     std::vector<double>& values) const override;
+    std::size_t rowCount(Kind kind) const override;
+    void forEachRow(Kind kind, const RowVisit& visit) const override;
 
 private:
-    friend class ::JointTransitions;
-
+    const CompactKeyMap& map(Kind kind) const;
     void addPayload(const char* key, std::size_t keySize, uint64_t payload);
     // The rule for a follower without a row of its own.
     double unseenTransition(const std::string& trigram, const std::string& next, double missing) const;

@@ -1,6 +1,7 @@
 #include "JointTransitions.h"
 
 #include "CompactKeyMap.h"
+#include "JointKeyMap.h"
 #include "CompactTransitions.h"
 
 #include <cstring>
@@ -26,14 +27,18 @@ double valueOf(uint64_t payload)
     return value;
 }
 
-uint32_t maskOf(uint64_t payload)
+// A joint place's payload: the tables holding its key, and where their
+// values start.
+const unsigned kStartBits = 24;
+
+uint32_t maskOf(uint32_t payload)
 {
-    return static_cast<uint32_t>(payload >> 32);
+    return payload >> kStartBits;
 }
 
-uint32_t startOf(uint64_t payload)
+uint32_t startOf(uint32_t payload)
 {
-    return static_cast<uint32_t>(payload);
+    return payload & ((1u << kStartBits) - 1u);
 }
 
 // Where table t's value lies among those of a key held by the tables of
@@ -43,41 +48,198 @@ uint32_t rankIn(uint32_t mask, uint32_t t)
     return static_cast<uint32_t>(__builtin_popcount(mask & ((1u << t) - 1u)));
 }
 
+uint64_t bitsOf(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 }  // namespace
 
-JointTransitions::JointTransitions(const std::vector<const CompactTransitions::Table*>& tables_,
+// The distinct values of the joined tables by their bits, numbered as they
+// come, for as long as they are being joined.
+class ValueNumbers
+{
+public:
+    explicit ValueNumbers(std::vector<double>& table_)
+        : table(table_)
+        , slots(1024, kFree)
+    {
+    }
+
+    // The number of the value of these bits; false when it would be the
+    // 65,537th distinct one.
+    bool numberOf(uint64_t bits, uint16_t& number)
+    {
+        if (2 * (table.size() + 1) > slots.size())
+            grow();
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t at = placeOf(bits) & mask;; at = (at + 1) & mask) {
+            const uint32_t known = slots[at];
+            if (known == kFree) {
+                if (table.size() > 0xFFFF)
+                    return false;
+                slots[at] = static_cast<uint32_t>(table.size());
+                number = static_cast<uint16_t>(table.size());
+                table.push_back(valueOf(bits));
+                return true;
+            }
+            if (bitsOf(table[known]) == bits) {
+                number = static_cast<uint16_t>(known);
+                return true;
+            }
+        }
+    }
+
+private:
+    static const uint32_t kFree = ~0u;
+
+    static std::size_t placeOf(uint64_t bits) { return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20); }
+
+    void grow()
+    {
+        slots.assign(slots.size() * 2, kFree);
+        const std::size_t mask = slots.size() - 1;
+        for (uint32_t number = 0; number < table.size(); ++number) {
+            std::size_t at = placeOf(bitsOf(table[number])) & mask;
+            while (slots[at] != kFree)
+                at = (at + 1) & mask;
+            slots[at] = number;
+        }
+    }
+
+    std::vector<double>& table;
+    std::vector<uint32_t> slots;
+};
+
+JointTransitions::JointTransitions(const std::vector<const CompactTransitions::Rows*>& tables_,
                                    const std::atomic<bool>& abandon)
     : tables(tables_.size())
-    , seen(new CompactKeyMap)
-    , unseen(new CompactKeyMap)
-    , alphabet(new CompactKeyMap)
 {
+    using CompactTransitions::Kind;
     if (tables > kMostTables)
         throw std::invalid_argument("too many tables to join");
-    std::vector<const CompactKeyMap*> seenMaps, unseenMaps, alphabets;
-    for (const CompactTransitions::Table* table : tables_) {
-        seenMaps.push_back(table->seen.get());
-        unseenMaps.push_back(table->unseen.get());
-        alphabets.push_back(table->alphabet.get());
+    ValueNumbers numbers(valueTable);
+    done = join(tables_, Kind::Seen, seen, &seenValues, numbers, abandon)
+        && join(tables_, Kind::Unseen, unseen, &unseenValues, numbers, abandon)
+        && join(tables_, Kind::Alphabet, alphabet, nullptr, numbers, abandon) && !abandon.load();
+    if (!done) {
+        seen.reset();
+        unseen.reset();
+        alphabet.reset();
+        std::vector<uint16_t>().swap(seenValues);
+        std::vector<uint16_t>().swap(unseenValues);
+        std::vector<double>().swap(valueTable);
     }
-    join(seenMaps, *seen, &seenValues, abandon);
-    join(unseenMaps, *unseen, &unseenValues, abandon);
-    join(alphabets, *alphabet, nullptr, abandon);
-    done = !abandon.load();
 }
 
 JointTransitions::~JointTransitions() = default;
 
-void JointTransitions::join(const std::vector<const CompactKeyMap*>& maps, CompactKeyMap& joined,
-                            std::vector<double>* into, const std::atomic<bool>& abandon)
+bool JointTransitions::merge(const std::vector<const CompactTransitions::Rows*>& maps, CompactTransitions::Kind kind,
+                             std::unique_ptr<JointKeyMap>& joined, std::vector<uint16_t>* into,
+                             ValueNumbers& numbers, const std::atomic<bool>& abandon)
+{
+    struct Cursor
+    {
+        const CompactTransitions::Rows* rows;
+        std::size_t next;
+        bool more;
+        std::string_view key;
+        uint64_t payload;
+
+        void advance(CompactTransitions::Kind wanted)
+        {
+            const std::size_t end = rows->orderedRows();
+            more = false;
+            while (next < end) {
+                CompactTransitions::Kind rowKind;
+                const char* text;
+                std::size_t size;
+                if (rows->orderedRow(next++, rowKind, text, size, payload) && rowKind == wanted) {
+                    key = std::string_view(text, size);
+                    more = true;
+                    return;
+                }
+            }
+        }
+    };
+    // Twice over the tables: first to count the distinct keys and values,
+    // then to place them.
+    std::size_t distinct = 0;
+    std::size_t values = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (abandon.load())
+            return false;
+        if (pass == 1) {
+            if (into && values > (std::size_t(1) << kStartBits))
+                return false;
+            joined.reset(new JointKeyMap(distinct));
+            if (into) {
+                into->clear();
+                into->reserve(values);
+            }
+        }
+        std::vector<Cursor> cursors;
+        for (const CompactTransitions::Rows* rows : maps) {
+            cursors.push_back(Cursor{rows, 0, false, {}, 0});
+            cursors.back().advance(kind);
+        }
+        for (std::size_t step = 1;; ++step) {
+            if ((step & 0xFFF) == 0 && abandon.load())
+                return false;
+            // The least key of the tables' next rows, and the tables at it.
+            const std::string_view* least = nullptr;
+            for (const Cursor& cursor : cursors) {
+                if (cursor.more && (!least || cursor.key < *least))
+                    least = &cursor.key;
+            }
+            if (!least)
+                break;
+            const std::string_view key = *least;
+            uint32_t mask = 0;
+            const uint32_t start = into ? static_cast<uint32_t>(into->size()) : 0;
+            for (uint32_t t = 0; t < cursors.size(); ++t) {
+                Cursor& cursor = cursors[t];
+                if (!cursor.more || cursor.key != key)
+                    continue;
+                mask |= 1u << t;
+                if (pass == 0)
+                    ++values;
+                else if (into) {
+                    uint16_t number = 0;
+                    if (!numbers.numberOf(cursor.payload, number))
+                        return false;
+                    into->push_back(number);
+                }
+                cursor.advance(kind);
+            }
+            if (pass == 0)
+                ++distinct;
+            else
+                joined->insert(key.data(), key.size(), (mask << kStartBits) | start);
+        }
+    }
+    joined->finish();
+    return true;
+}
+
+bool JointTransitions::join(const std::vector<const CompactTransitions::Rows*>& maps, CompactTransitions::Kind kind,
+                            std::unique_ptr<JointKeyMap>& joined, std::vector<uint16_t>* into,
+                            ValueNumbers& valueNumbers, const std::atomic<bool>& abandon)
 {
     if (abandon.load())
-        return;
+        return false;
+    bool ordered = !maps.empty();
+    for (const CompactTransitions::Rows* map : maps)
+        ordered = ordered && map->inKeyOrder();
+    if (ordered)
+        return merge(maps, kind, joined, into, valueNumbers, abandon);
     // Each distinct key gets a number, found through a hash of its own;
     // the keys stay where the tables hold them.
     std::size_t total = 0;
-    for (const CompactKeyMap* map : maps)
-        total += map->size();
+    for (const CompactTransitions::Rows* map : maps)
+        total += map->rowCount(kind);
     std::size_t slotCount = 16;
     while (slotCount * 7 < total * 10)
         slotCount <<= 1;
@@ -90,10 +252,10 @@ void JointTransitions::join(const std::vector<const CompactKeyMap*>& maps, Compa
     std::vector<std::vector<uint32_t>> numbers(maps.size());
     for (uint32_t t = 0; t < maps.size(); ++t) {
         if (abandon.load())
-            return;
+            return false;
         std::vector<uint32_t>& numbered = numbers[t];
-        numbered.reserve(maps[t]->size());
-        maps[t]->forEach([&](const char* key, std::size_t size, uint64_t) {
+        numbered.reserve(maps[t]->rowCount(kind));
+        maps[t]->forEachRow(kind, [&](const char* key, std::size_t size, uint64_t) {
             const KeyPieces pieces{{key}, {size}, 1};
             const uint64_t hash = pieces.hash();
             std::size_t at = hash & slotMask;
@@ -115,30 +277,39 @@ void JointTransitions::join(const std::vector<const CompactKeyMap*>& maps, Compa
     }
     std::vector<uint32_t>().swap(slots);
     if (abandon.load())
-        return;
+        return false;
     // Each key's values lie together, in table order.
     uint32_t next = 0;
     for (Key& key : keys) {
         key.start = next;
         next += static_cast<uint32_t>(__builtin_popcount(key.mask));
     }
+    if (into && next > (1u << kStartBits))
+        return false;
     if (into) {
-        into->assign(next, 0.0);
+        into->assign(next, 0);
+        bool allNumbered = true;
         for (uint32_t t = 0; t < maps.size(); ++t) {
             const std::vector<uint32_t>& numbered = numbers[t];
             std::size_t row = 0;
-            maps[t]->forEach([&](const char*, std::size_t, uint64_t payload) {
+            maps[t]->forEachRow(kind, [&](const char*, std::size_t, uint64_t payload) {
                 const Key& key = keys[numbered[row++]];
-                (*into)[key.start + rankIn(key.mask, t)] = valueOf(payload);
+                uint16_t number = 0;
+                allNumbered = allNumbered && valueNumbers.numberOf(payload, number);
+                (*into)[key.start + rankIn(key.mask, t)] = number;
             });
         }
+        if (!allNumbered)
+            return false;
     }
     std::vector<std::vector<uint32_t>>().swap(numbers);
     if (abandon.load())
-        return;
+        return false;
+    joined.reset(new JointKeyMap(keys.size()));
     for (const Key& key : keys)
-        joined.add(key.text.data(), key.text.size(), (uint64_t(key.mask) << 32) | (into ? key.start : 0));
-    joined.finish();
+        joined->insert(key.text.data(), key.text.size(), (key.mask << kStartBits) | (into ? key.start : 0));
+    joined->finish();
+    return true;
 }
 
 bool JointTransitions::transitions(const std::vector<std::string>& trigrams, double missing,
@@ -178,14 +349,14 @@ bool JointTransitions::transitions(const std::vector<std::string>& trigrams, dou
         const std::string& next = trigrams[i + 1];
         // Tables holding the follower answer with its own row.
         uint32_t answered = 0;
-        uint64_t payload = 0;
+        uint32_t payload = 0;
         const KeyPieces key{{trigram.data(), next.data()}, {trigram.size(), next.size()}, 2};
         if (seen->find(key, hashes[2 * i], payload)) {
             answered = maskOf(payload);
-            const double* row = seenValues.data() + startOf(payload);
+            const uint16_t* row = seenValues.data() + startOf(payload);
             for (uint32_t t = 0, k = 0; t < tables; ++t) {
                 if (answered & (1u << t))
-                    values[t][i] = row[k++];
+                    values[t][i] = valueTable[row[k++]];
             }
         }
         // The others with their shared row of the context, when they know
@@ -204,10 +375,10 @@ bool JointTransitions::transitions(const std::vector<std::string>& trigrams, dou
         if (!unseen->find(context, hashes[2 * i + 1], payload))
             continue;
         const uint32_t holding = maskOf(payload);
-        const double* row = unseenValues.data() + startOf(payload);
+        const uint16_t* row = unseenValues.data() + startOf(payload);
         for (uint32_t t = 0; t < tables; ++t) {
             if (rest & holding & (1u << t))
-                values[t][i] = row[rankIn(holding, t)];
+                values[t][i] = valueTable[row[rankIn(holding, t)]];
         }
     }
     return true;

@@ -8,7 +8,22 @@ LookUpMemo::LookUpMemo(std::size_t places_)
     while (size < places_)
         size <<= 1;
     wanted = size;
-    mask = size - 1;
+}
+
+void LookUpMemo::grow()
+{
+    const std::size_t first = wanted < 64 ? wanted : 64;
+    std::vector<Place> old(places.empty() ? first : (places.size() * 4 < wanted ? places.size() * 4 : wanted));
+    old.swap(places);
+    mask = places.size() - 1;
+    used = 0;
+    for (Place& from : old) {
+        if (!from.used)
+            continue;
+        Place& place = places[placeOf(from.key)];
+        used += !place.used;
+        place = std::move(from);
+    }
 }
 
 std::size_t LookUpMemo::placeOf(const std::string& key) const
@@ -18,11 +33,10 @@ std::size_t LookUpMemo::placeOf(const std::string& key) const
 
 bool LookUpMemo::find(const std::string& key, double& value) const
 {
-    const std::size_t at = placeOf(key);
     const std::lock_guard<std::mutex> lock(access);
     if (places.empty())
         return false;
-    const Place& place = places[at];
+    const Place& place = places[placeOf(key)];
     if (!place.used || place.key != key)
         return false;
     value = place.value;
@@ -31,11 +45,11 @@ bool LookUpMemo::find(const std::string& key, double& value) const
 
 void LookUpMemo::add(const std::string& key, double value)
 {
-    const std::size_t at = placeOf(key);
     const std::lock_guard<std::mutex> lock(access);
-    if (places.empty())
-        places.resize(wanted);
-    Place& place = places[at];
+    if (places.empty() || (places.size() < wanted && 8 * used >= places.size()))
+        grow();
+    Place& place = places[placeOf(key)];
+    used += !place.used;
     place.used = true;
     place.key = key;
     place.value = value;
@@ -45,4 +59,5 @@ void LookUpMemo::clear()
 {
     const std::lock_guard<std::mutex> lock(access);
     std::vector<Place>().swap(places);
+    used = 0;
 }

@@ -13,8 +13,9 @@
 class LookUpMemo
 {
 public:
-    // `places` is rounded up to a power of two; they are made at the first
-    // add().
+    // `places` is rounded up to a power of two: the most it grows to. A few
+    // are made at the first add(), four times as many whenever an eighth
+    // are used (a fuller table would lose keys to each other).
     explicit LookUpMemo(std::size_t places);
 
     // True with the value when the key is known.
@@ -32,9 +33,12 @@ private:
     };
 
     std::size_t placeOf(const std::string& key) const;
+    // Moves the keys into a table four times as large (under the lock).
+    void grow();
 
     mutable std::mutex access;
     std::vector<Place> places;
     std::size_t wanted;
-    std::size_t mask;
+    std::size_t mask = 0;
+    std::size_t used = 0;
 };

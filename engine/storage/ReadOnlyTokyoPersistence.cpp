@@ -3,6 +3,7 @@
 #include "Ciphers.h"
 #include "CompactTransitions.h"
 #include "DecimalText.h"
+#include "MappedPackedRows.h"
 #include "search_tokyo.h"
 
 #include "ZeltoThreads.h"
@@ -52,12 +53,12 @@ void ReadOnlyTokyoPersistence::waitForTransitions()
         reader.join();
 }
 
-const CompactTransitions::Table* ReadOnlyTokyoPersistence::enterTable()
+const CompactTransitions::Rows* ReadOnlyTokyoPersistence::enterTable()
 {
     // Counted before the table is read, both in one order with
     // dropTransitions(): a table seen here is not given back meanwhile.
     tableUsers.fetch_add(1);
-    const CompactTransitions::Table* table = inMemory.load();
+    const CompactTransitions::Rows* table = inMemory.load();
     if (!table)
         tableUsers.fetch_sub(1);
     return table;
@@ -76,13 +77,18 @@ void ReadOnlyTokyoPersistence::dropTransitions()
     inMemory.store(nullptr);
     while (tableUsers.load() != 0)
         std::this_thread::yield();
+    // Mapped rows go back with their mapping; only a table read into the
+    // heap leaves memory to give back (trimming takes the heap's locks, which
+    // searches then wait for).
+    const bool onHeap = !held->inKeyOrder();
     held.reset();
 #if ZELTO_TRIM_HEAP
-    malloc_trim(0);
+    if (onHeap)
+        malloc_trim(0);
 #endif
 }
 
-const CompactTransitions::Table* ReadOnlyTokyoPersistence::transitionsWhenRead(const std::atomic<bool>& abandon)
+const CompactTransitions::Rows* ReadOnlyTokyoPersistence::transitionsWhenRead(const std::atomic<bool>& abandon)
 {
     if (!compact)
         return nullptr;
@@ -92,7 +98,7 @@ const CompactTransitions::Table* ReadOnlyTokyoPersistence::transitionsWhenRead(c
     return inMemory.load(std::memory_order_acquire);
 }
 
-void ReadOnlyTokyoPersistence::readTransitions(const std::string& path)
+void ReadOnlyTokyoPersistence::readTransitions(const std::string& file)
 {
     // Whatever the outcome, those waiting for the table go on.
     struct Done
@@ -109,10 +115,10 @@ void ReadOnlyTokyoPersistence::readTransitions(const std::string& path)
     } done{*this};
     lowerThisThreadPriority();
     std::unique_ptr<CompactTransitions::Table> table(new CompactTransitions::Table());
-    search_tokyo store(path);
-    // The packed rows come with one read; the module visits rows one at a
-    // time, yielding the processor after each. A damaged packed value is
-    // passed by: the rows themselves answer.
+    search_tokyo store(file + kReadOnlyOptions);
+    // The packed rows of older models come with one read; the module visits
+    // rows one at a time, yielding the processor after each. A damaged
+    // packed value is passed by: the rows themselves answer.
     int packedSize = 0;
     char* packed = store.getRaw(CompactTransitions::packedRowsKey(), packedSize);
     const bool unpacked = packed && table->addPacked(packed, static_cast<std::size_t>(packedSize));
@@ -175,8 +181,8 @@ void ReadOnlyTokyoPersistence::open(const std::string& folder, const std::string
     inMemory.store(nullptr);
     held.reset();
     initTable = new search_tokyo(tablePath(folder, language, "init") + kReadOnlyOptions);
-    const std::string transitions = tablePath(folder, language, "transition") + kReadOnlyOptions;
-    transitionTable = new search_tokyo(transitions);
+    const std::string transitions = tablePath(folder, language, "transition");
+    transitionTable = new search_tokyo(transitions + kReadOnlyOptions);
     initMemo.clear();
     transitionMemo.clear();
 
@@ -184,24 +190,36 @@ void ReadOnlyTokyoPersistence::open(const std::string& folder, const std::string
     char* format = transitionTable->getRaw(CompactTransitions::markerKey(), size);
     compact = format && std::string(format, static_cast<size_t>(size)) == CompactTransitions::kFormat;
     std::free(format);
-    if (compact) {
-        {
-            const std::lock_guard<std::mutex> lock(readingAccess);
-            reading = true;
+    if (!compact)
+        return;
+    // A packed rows file tied to the table answers at once.
+    int tieSize = 0;
+    char* tie = transitionTable->getRaw(CompactTransitions::packedFileKey(), tieSize);
+    if (tie) {
+        held = MappedPackedRows::open(CompactTransitions::packedRowsPath(transitions),
+                                      std::string(tie, static_cast<std::size_t>(tieSize)));
+        std::free(tie);
+        if (held) {
+            inMemory.store(held.get(), std::memory_order_release);
+            return;
         }
-        try {
-            reader = std::thread([this, transitions] { readTransitions(transitions); });
-        } catch (...) {
-            // No thread: the file answers.
-            const std::lock_guard<std::mutex> lock(readingAccess);
-            reading = false;
-        }
+    }
+    {
+        const std::lock_guard<std::mutex> lock(readingAccess);
+        reading = true;
+    }
+    try {
+        reader = std::thread([this, transitions] { readTransitions(transitions); });
+    } catch (...) {
+        // No thread: the file answers.
+        const std::lock_guard<std::mutex> lock(readingAccess);
+        reading = false;
     }
 }
 
 double ReadOnlyTokyoPersistence::transition(const std::string& trigram, const std::string& next)
 {
-    if (const CompactTransitions::Table* table = compact ? enterTable() : nullptr) {
+    if (const CompactTransitions::Rows* table = compact ? enterTable() : nullptr) {
         const double value = table->transition(trigram, next, kMissingTransition);
         leaveTable();
         return value;
@@ -220,7 +238,7 @@ double ReadOnlyTokyoPersistence::transition(const std::string& trigram, const st
 
 void ReadOnlyTokyoPersistence::transitions(const std::vector<std::string>& trigrams, std::vector<double>& values)
 {
-    if (const CompactTransitions::Table* table = compact ? enterTable() : nullptr) {
+    if (const CompactTransitions::Rows* table = compact ? enterTable() : nullptr) {
         table->transitions(trigrams, kMissingTransition, values);
         leaveTable();
         return;

@@ -86,11 +86,11 @@ void deleteModels(Models* models)
 void join(const std::shared_ptr<Models>& models)
 {
     const std::atomic<bool>& abandon = abandonPreparing();
-    std::vector<const CompactTransitions::Table*> tables;
+    std::vector<const CompactTransitions::Rows*> tables;
     std::vector<ReadOnlyTokyoPersistence*> persistences;
     for (LanguageModel* model : *models) {
         auto* persistence = dynamic_cast<ReadOnlyTokyoPersistence*>(model ? model->persistence : nullptr);
-        const CompactTransitions::Table* table = persistence ? persistence->transitionsWhenRead(abandon) : nullptr;
+        const CompactTransitions::Rows* table = persistence ? persistence->transitionsWhenRead(abandon) : nullptr;
         if (!table)
             return;
         tables.push_back(table);

@@ -11,7 +11,10 @@
 // A table of fixed size where a key has one place and a new key takes the
 // place of the old one: no look-up costs more than one comparison, and
 // nothing is ever dropped in bulk. Bounded in bytes too: a value that would
-// pass the bound is not kept.
+// pass the bound is not kept. The table starts small and grows fourfold
+// whenever an eighth of its places are used (a fuller table would lose keys
+// to each other), up to the size asked for: a database read a few times
+// costs a few places, not thousands.
 class ValueCache
 {
 public:
@@ -35,8 +38,11 @@ private:
     };
 
     std::size_t placeOf(const std::string& key) const;
+    // Moves the keys into a table four times as large.
+    void grow();
 
     std::vector<Place> places;
+    std::size_t mostPlaces;
     std::size_t mask;
     std::size_t maxBytes;
     std::size_t heldBytes = 0;

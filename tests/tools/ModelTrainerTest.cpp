@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -137,12 +139,26 @@ TEST(ModelTrainer, CompactTableKeepsTheSeenRowsAndOneValuePerContext)
     ASSERT_TRUE(trainer.write(dir.path() + "/models/", "es", error)) << error;
     std::map<std::string, std::string> rows =
         readTable(dir.path() + "/models/tcb/700431c110bff1f5aeeaf07d665b2189.tcb");
-    // Beside the rows, all of them packed in one value.
-    ASSERT_EQ(1u, rows.count(CompactTransitions::packedRowsKey()));
-    const std::string packed = rows.at(CompactTransitions::packedRowsKey());
-    rows.erase(CompactTransitions::packedRowsKey());
+    // Beside the rows, all of them packed in one value in a file of its own,
+    // whose check sum the table holds.
+    EXPECT_EQ(0u, rows.count(CompactTransitions::packedRowsKey()));
+    ASSERT_EQ(1u, rows.count(CompactTransitions::packedFileKey()));
+    const std::string sum = rows.at(CompactTransitions::packedFileKey());
+    rows.erase(CompactTransitions::packedFileKey());
     EXPECT_EQ(trainer.compactTransitionRows(), rows);
+    std::ifstream file(dir.path() + "/models/tcb/700431c110bff1f5aeeaf07d665b2189.packed", std::ios::binary);
+    const std::string packed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(CompactTransitions::packRows({rows.begin(), rows.end()}), packed);
+    EXPECT_EQ(CompactTransitions::packedFileTie(packed.data(), packed.size()), sum);
+
+    // As earlier trainers wrote it: in a row of the table, no file beside.
+    trainer.setPackedFile(false);
+    ASSERT_TRUE(trainer.write(dir.path() + "/models/", "es", error)) << error;
+    const std::map<std::string, std::string> earlier =
+        readTable(dir.path() + "/models/tcb/700431c110bff1f5aeeaf07d665b2189.tcb");
+    EXPECT_EQ(packed, earlier.at(CompactTransitions::packedRowsKey()));
+    EXPECT_EQ(0u, earlier.count(CompactTransitions::packedFileKey()));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/models/tcb/700431c110bff1f5aeeaf07d665b2189.packed"));
     EXPECT_EQ("compact", rows.at(std::string("\0format", 7)));
     for (const char* character : {"a", "b", "c", "\n"})
         EXPECT_EQ("0", rows.at(std::string("\0a", 2) + character)) << character;

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -47,6 +48,33 @@ bool writeTable(const std::string& path, const std::map<std::string, std::string
     }
     if (!writer.finish()) {
         error = writer.error();
+        return false;
+    }
+    return true;
+}
+
+// Writes `bytes` to `path` through a file beside it, renamed into place: a
+// reader never sees a part of it.
+bool writeFile(const std::string& path, const std::string& bytes, std::string& error)
+{
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            error = "cannot write " + partial;
+            return false;
+        }
+    }
+    std::error_code renamed;
+    std::filesystem::rename(partial, path, renamed);
+    if (renamed) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        error = "cannot write " + path + ": " + renamed.message();
         return false;
     }
     return true;
@@ -258,12 +286,30 @@ bool ModelTrainer::write(const std::string& folder, const std::string& language,
         return false;
     }
     std::map<std::string, std::string> transitions = compact ? compactTransitionRows() : asText(transitionTable());
+    const std::string transitionPath = tablePath(base, language, "transition");
+    const std::string packedPath = CompactTransitions::packedRowsPath(transitionPath);
+    std::string packed;
     if (compact) {
         // Beside the rows, all of them packed in one value that the engine
         // reads at once (the rows still answer a reader without it).
         const std::vector<std::pair<std::string, std::string>> rows(transitions.begin(), transitions.end());
-        transitions[CompactTransitions::packedRowsKey()] = CompactTransitions::packRows(rows);
+        packed = CompactTransitions::packRows(rows);
+        if (packedFile) {
+            transitions[CompactTransitions::packedFileKey()] =
+                CompactTransitions::packedFileTie(packed.data(), packed.size());
+        } else {
+            transitions[CompactTransitions::packedRowsKey()] = packed;
+        }
+    }
+    if (compact && packedFile) {
+        if (!writeFile(packedPath, packed, error)) {
+            return false;
+        }
+    } else {
+        // A file of an earlier training would not match the table.
+        std::error_code ignored;
+        std::filesystem::remove(packedPath, ignored);
     }
     return writeTable(tablePath(base, language, "init"), asText(initTable()), error)
-        && writeTable(tablePath(base, language, "transition"), transitions, error);
+        && writeTable(transitionPath, transitions, error);
 }

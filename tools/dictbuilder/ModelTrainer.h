@@ -26,7 +26,9 @@
 //                                     follower made of prefix + one character
 //   "\0a" + character                "0": the character ends some trigram
 //   "\0format"                        "compact"
-// beside the rows of the followers seen. The engine answers every look-up of
+// beside the rows of the followers seen, and all rows packed in one value
+// (see CompactTransitions::packRows) in a file of its own beside the table,
+// its check sum in the table. The engine answers every look-up of
 // a compact table as of the full one; no row key of a full table holds a NUL.
 class ModelTrainer
 {
@@ -56,6 +58,9 @@ public:
     // Full transition tables (a row for every unseen follower), as earlier
     // engines read them; compact by default.
     void setCompact(bool compactTables) { compact = compactTables; }
+    // Where a compact table's packed rows go: a file of their own beside the
+    // table (the default), or a row of the table, as earlier trainers wrote.
+    void setPackedFile(bool ownFile) { packedFile = ownFile; }
     // Writes both tables of `language` under the models folder, creating
     // "<folder>/tcb"; on failure returns false with the reason in `error`.
     bool write(const std::string& folder, const std::string& language, std::string& error) const;
@@ -77,6 +82,7 @@ private:
 
     double floor;
     bool compact = true;
+    bool packedFile = true;
     std::map<std::string, std::size_t> lineStarts;
     std::size_t lineStartCount = 0;
     // Trigram -> (next trigram -> count).

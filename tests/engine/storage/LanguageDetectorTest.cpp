@@ -6,6 +6,7 @@
 #include "LanguageDetector.h"
 #include "LanguageDetectorWrapper.h"
 #include "LanguageModel.h"
+#include "LookUpMemo.h"
 #include "ModelTrainer.h"
 #include "ReadOnlyTokyoPersistence.h"
 #include "SharedLanguageModels.h"
@@ -20,9 +21,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <map>
 #include <memory>
@@ -269,6 +272,37 @@ TEST(LanguageDetectorWrapper, FiveWordsOrFewerAbstainWithoutDetecting)
     EXPECT_EQ(2, detector->calls);
     wrapper.dispose();
     EXPECT_EQ("abstention", verdictOf(wrapper, kSixWords));  // nothing left to detect with
+}
+
+// The memo grows while it is filled: a key it knows answers with the value
+// last added for it, never another key's, and clearing forgets every key.
+TEST(LookUpMemo, GrowingKeepsEveryAnswerTrue)
+{
+    LookUpMemo memo(4096);
+    for (int i = 0; i < 20000; ++i) {
+        memo.add("k" + std::to_string(i), i * 0.5);
+        if (i % 2500 != 2499)
+            continue;
+        std::size_t known = 0;
+        for (int j = 0; j <= i; ++j) {
+            double value = 0;
+            if (memo.find("k" + std::to_string(j), value)) {
+                ++known;
+                ASSERT_EQ(j * 0.5, value) << j;
+            }
+        }
+        ASSERT_LE(known, 4096u);
+        ASSERT_GT(known, 1024u);
+    }
+    memo.add("k7", -1.0);
+    double value = 0;
+    ASSERT_TRUE(memo.find("k7", value));
+    EXPECT_EQ(-1.0, value);
+    memo.clear();
+    EXPECT_FALSE(memo.find("k7", value));
+    memo.add("k7", 2.0);
+    ASSERT_TRUE(memo.find("k7", value));
+    EXPECT_EQ(2.0, value);
 }
 
 class TrainedModelsTest : public StoreTest
@@ -523,6 +557,85 @@ TEST_F(TrainedModelsTest, PackedRowsAnswerAsTheRowsAndDamagedOnesArePassedBy)
     EXPECT_EQ(expected, answered);
 }
 
+// New models keep the packed rows in a file beside the table, older ones in
+// a row of it: both read into memory and answer as the rows. A file that is
+// missing, damaged, cut short or of another training (its check sum not the
+// table's) is passed by and the rows are read instead.
+TEST_F(TrainedModelsTest, PackedRowsFileAndRowAnswerAlikeAndAStrayFileIsPassedBy)
+{
+    ModelTrainer trainer;
+    trainer.addText(fixtureText("es.txt"));
+    const std::map<std::string, std::string> rows = trainer.compactTransitionRows();
+    CompactTransitions::Table fromRows;
+    for (const auto& row : rows)
+        fromRows.add(row.first, row.second);
+    fromRows.finish();
+    std::vector<std::string> trigrams = TrigramReader::trigramsOf(fixtureText("es.txt") + fixtureText("ca.txt"));
+    for (std::string& trigram : trigrams)
+        trigram = StringUtils::toLowerCase(trigram);
+    std::vector<double> expected;
+    fromRows.transitions(trigrams, ReadOnlyTokyoPersistence::kMissingTransition, expected);
+    ASSERT_GT(expected.size(), 1000u);
+
+    ModelTrainer other;
+    other.addText(fixtureText("ca.txt"));
+    const std::vector<std::pair<const char*, std::function<void(const std::string& packedPath)>>> layouts = {
+        {"own file", [](const std::string&) {}},
+        {"row of the table", nullptr},
+        {"file missing", [](const std::string& path) { std::filesystem::remove(path); }},
+        {"file damaged",
+         [](const std::string& path) {
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(100);
+             file.put('\x7F');
+         }},
+        {"file cut short",
+         [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); }},
+        {"file of another training",
+         [&other](const std::string& path) {
+             FixtureDir stray;
+             std::string error;
+             ASSERT_TRUE(other.write(stray.path() + "/models", "es", error)) << error;
+             std::filesystem::copy_file(
+                 CompactTransitions::packedRowsPath(ModelTrainer::tablePath(stray.path() + "/models", "es", "transition")),
+                 path, std::filesystem::copy_options::overwrite_existing);
+         }},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.first);
+        FixtureDir folder;
+        trainer.setPackedFile(layout.second != nullptr);
+        std::string error;
+        ASSERT_TRUE(trainer.write(folder.path() + "/models", "es", error)) << error;
+        const std::string packedPath =
+            CompactTransitions::packedRowsPath(ModelTrainer::tablePath(folder.path() + "/models", "es", "transition"));
+        EXPECT_EQ(layout.second != nullptr, std::filesystem::exists(packedPath));
+        if (layout.second)
+            layout.second(packedPath);
+        ReadOnlyTokyoPersistence persistence;
+        persistence.open(folder.path() + "/models/", "es");
+        std::vector<double> answered;
+        persistence.transitions(trigrams, answered);  // maybe while it is being read
+        EXPECT_EQ(expected, answered);
+        persistence.waitForTransitions();
+        ASSERT_TRUE(persistence.transitionsInMemory());
+        persistence.transitions(trigrams, answered);
+        EXPECT_EQ(expected, answered);
+        // However held, the rows join alike.
+        std::atomic<bool> never{false};
+        const CompactTransitions::Rows* held = persistence.transitionsWhenRead(never);
+        ASSERT_NE(nullptr, held);
+        for (auto kind : {CompactTransitions::Kind::Seen, CompactTransitions::Kind::Unseen,
+                          CompactTransitions::Kind::Alphabet})
+            EXPECT_EQ(fromRows.rowCount(kind), held->rowCount(kind));
+        const JointTransitions joint({held, &fromRows}, never);
+        std::vector<std::vector<double>> together;
+        ASSERT_TRUE(joint.transitions(trigrams, ReadOnlyTokyoPersistence::kMissingTransition, together));
+        EXPECT_EQ(expected, together[0]);
+        EXPECT_EQ(expected, together[1]);
+    }
+}
+
 // The tables of all languages joined answer each language as its own table:
 // through a text's transitions, followers never seen, odd bytes; a text
 // holding a NUL byte is left to the tables. Rankings are the same with them.
@@ -530,7 +643,7 @@ TEST_F(TrainedModelsTest, JointTablesAnswerAsEachTable)
 {
     std::unique_ptr<std::vector<LanguageModel*>> models(loadLanguageModels(modelsFolder(), "es en ca"));
     std::atomic<bool> never{false};
-    std::vector<const CompactTransitions::Table*> tables;
+    std::vector<const CompactTransitions::Rows*> tables;
     std::vector<ReadOnlyTokyoPersistence*> persistences;
     for (LanguageModel* model : *models) {
         auto* persistence = dynamic_cast<ReadOnlyTokyoPersistence*>(model->persistence);
@@ -591,6 +704,36 @@ TEST_F(TrainedModelsTest, JointTablesAnswerAsEachTable)
     EXPECT_FALSE(JointTransitions(tables, abandoned).complete());
     for (LanguageModel* model : *models)
         delete model;
+}
+
+// The joint tables number the distinct values of the tables in 16 bits: tables
+// holding more distinct values are not joined (each then answers on its own)
+// rather than answered wrongly; as many as fit are joined.
+TEST(JointTransitions, TablesWithMoreDistinctValuesThanItNumbersAreNotJoined)
+{
+    for (const int distinct : {65536, 65537}) {
+        CompactTransitions::Table table;
+        auto valueText = [](int row) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.17g", -1.0 - row / 100000.0);
+            return std::string(text);
+        };
+        for (int row = 0; row < distinct; ++row) {
+            char key[8];
+            std::snprintf(key, sizeof key, "k%06d", row);
+            table.add(key, valueText(row));
+        }
+        table.finish();
+        std::atomic<bool> never{false};
+        const JointTransitions joint({&table}, never);
+        EXPECT_EQ(distinct <= 65536, joint.complete()) << distinct;
+        if (!joint.complete())
+            continue;
+        std::vector<std::vector<double>> values;
+        ASSERT_TRUE(joint.transitions({"k00", "0123"}, -8.0, values));
+        EXPECT_EQ(table.transition("k00", "0123", -8.0), values[0][0]);
+        EXPECT_EQ(DecimalText::parse(valueText(123)), values[0][0]);
+    }
 }
 
 // The engine's shared models get their joint tables on the preparing thread,

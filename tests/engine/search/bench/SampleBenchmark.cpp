@@ -66,13 +66,15 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Resident memory of this process in MB (VmRSS), 0 when unknown.
-double residentMegabytes()
+// Resident memory of this process in MB (VmRSS; with `peak`, the most it
+// has been, VmHWM), 0 when unknown.
+double residentMegabytes(bool peak = false)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const char* const field = peak ? "VmHWM:" : "VmRSS:";
     while (std::getline(status, line)) {
-        if (line.compare(0, 6, "VmRSS:") == 0)
+        if (line.compare(0, 6, field) == 0)
             return std::atof(line.c_str() + 6) / 1024.0;
     }
     return 0.0;
@@ -141,6 +143,7 @@ struct Figures
     std::vector<double> whileModelsLoad;
     double residentAfterInitialiseMb = 0;
     double residentAfterSearchesMb = 0;
+    double peakResidentMb = 0;
     std::map<std::string, std::vector<double>> searchTimes;  // last run of each search benchmark
     // Last run of each detection benchmark: its times, sorted, and its share
     // of right answers in percent.
@@ -208,6 +211,7 @@ void searchHtml(benchmark::State& state, const std::string& name, const std::vec
         state.SkipWithError("some searches answered \"error\"");
     figures.searchTimes[name] = times;
     figures.residentAfterSearchesMb = residentMegabytes();
+    figures.peakResidentMb = residentMegabytes(true);
 }
 
 void stemLookUp(benchmark::State& state, const std::string& path, const std::vector<std::string>* forms)
@@ -280,7 +284,8 @@ void printSummary()
     for (const auto& detection : figures.detectionTimes)
         std::printf("  %-22s  median %6.3f ms, %.1f %% right\n", detection.first.c_str(),
                     percentile(detection.second, 0.5), figures.detectionRight[detection.first]);
-    std::printf("  resident after searches %8.1f MB\n", figures.residentAfterSearchesMb);
+    std::printf("  resident after searches %8.1f MB, at most %.1f MB\n", figures.residentAfterSearchesMb,
+                figures.peakResidentMb);
 }
 
 }  // namespace
