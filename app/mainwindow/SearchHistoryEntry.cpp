@@ -65,6 +65,8 @@ void SearchHistoryEntry::pack()
     }
     // The fastest level: pages shrink to a tenth all the same.
     m_packed = qCompress(bytes, 1);
+    // qCompress leaves its buffer at the uncompressed size.
+    m_packed.squeeze();
     m_result = ServerInterface::SearchResult();
 }
 

@@ -299,3 +299,23 @@ TEST(SearchHistoryTest, EntriesNotShownKeepTheirResultPackedAndWhole)
     }
     checkShownOnly();
 }
+
+// A packed entry holds its compressed bytes only, not a buffer the size of
+// the page it packed: a long session keeps every entry.
+TEST(SearchHistoryTest, APackedEntryHoldsOnlyItsCompressedResult)
+{
+    ServerInterface::SearchResult result;
+    for (int i = 0; i < 2000; ++i)
+        result.text += QString("<div class=\"entry\"><b>palabra %1</b> definición ñ</div>\n").arg(i % 37);
+    result.results = { item("a"), item("b") };
+    const int pageBytes = result.text.size() * int(sizeof(QChar));
+
+    SearchHistory history;
+    history.addGroup(SearchHistoryEntry(result, "casa", QString(), QString()));
+    EXPECT_EQ(history.current().packedBytes(), 0);
+    history.addGroup(SearchHistoryEntry(result, "perro", QString(), QString()));
+    const SearchHistoryEntry& packed = history.groupAt(0).entryAt(0);
+    ASSERT_TRUE(packed.isPacked());
+    EXPECT_GT(packed.packedBytes(), 0);
+    EXPECT_LT(packed.packedBytes(), pageBytes / 10);
+}
