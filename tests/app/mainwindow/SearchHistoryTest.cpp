@@ -318,4 +318,26 @@ TEST(SearchHistoryTest, APackedEntryHoldsOnlyItsCompressedResult)
     ASSERT_TRUE(packed.isPacked());
     EXPECT_GT(packed.packedBytes(), 0);
     EXPECT_LT(packed.packedBytes(), pageBytes / 10);
+
+    // Whatever the texts hold, they come back as they were, null or empty.
+    const QString loneSurrogate = QString("a") + QChar(0xD800) + QString("b");
+    const QString withNul = QString::fromUtf8("x\0y ñ", 6);
+    for (const QString& text : { loneSurrogate, withNul, QString(), QString("") }) {
+        ServerInterface::SearchResult odd;
+        odd.text = text;
+        odd.dictionaryShortDescs = QStringList { text, "ES-EN" };
+        odd.alternativeServices = { { text, text } };
+        odd.results = { item("a") };
+        odd.results[0].definition = text;
+        SearchHistoryEntry entry(odd, "w", QString(), QString());
+        entry.pack();
+        entry.unpack();
+        const ServerInterface::SearchResult& back = entry.result();
+        EXPECT_EQ(describe(back), describe(odd));
+        for (const QString& field : { back.text, back.dictionaryShortDescs.value(0),
+                                      back.alternativeServices.value(0).serviceId, back.results.value(0).definition }) {
+            EXPECT_EQ(field, text);
+            EXPECT_EQ(field.isNull(), text.isNull());
+        }
+    }
 }
