@@ -17,6 +17,8 @@
 #                 compare within a round).
 # Other options go to the benchmark: --searches=N (default 1000), --starts=N
 # (cold starts, default 5), --display=:N (default: the first free one).
+# ZELTO_BENCH_KEEP=1 keeps the benchmark's folder (the program's log and a
+# copy of its memory mappings at each memory point) and prints its path.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELTO_BUILD_DIR:-$root/build}"

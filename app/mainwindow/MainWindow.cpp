@@ -86,7 +86,9 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
     // only what the next page may reuse (its style sheets and pictures).
     QWebSettings::setMaximumPagesInCache(0);
     QWebSettings::setObjectCacheCapacities(0, 2 * 1024 * 1024, 8 * 1024 * 1024);
-    ui->pushButtonSearch->setIcon(QIcon(QStringLiteral(":/root/resources/img/lupa-small.png")));
+    searchIcon = QIcon(QStringLiteral(":/root/resources/img/lupa-small.png"));
+    searchIconDisabled = QIcon(QStringLiteral(":/root/resources/img/lupa-small-disabled.png"));
+    ui->pushButtonSearch->setIcon(searchIcon);
     // The logo buttons show the program's own logo within their 33 x 30.
     const QIcon logo(QStringLiteral(":/root/resources/zelto_32.png"));
     for (QPushButton* button : { ui->label_logo_zelto_1, ui->label_logo_zelto_2, ui->label_logo_zelto_3,
@@ -622,9 +624,7 @@ void MainWindow::showLoggedInUi()
     searchHistory = SearchHistory();
     retranslateTexts();
     ui->pushButtonSearch->setEnabled(!ui->lineEditTerm->currentText().isEmpty());
-    ui->pushButtonSearch->setIcon(QIcon(ui->lineEditTerm->currentText().isEmpty()
-                                            ? QStringLiteral(":/root/resources/img/lupa-small-disabled.png")
-                                            : QStringLiteral(":/root/resources/img/lupa-small.png")));
+    ui->pushButtonSearch->setIcon(ui->lineEditTerm->currentText().isEmpty() ? searchIconDisabled : searchIcon);
     retranslateTexts();
     // A word captured while logged out is searched now.
     if (pendingCapture) {

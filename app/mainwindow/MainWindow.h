@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <memory>
 #include <vector>
+#include <QIcon>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -536,6 +537,10 @@ private:
     QAction* trayOpenAction = nullptr;
     QAction* trayCloseAction = nullptr;
     QIcon* trayIconImage = nullptr;
+    // Made once: every new icon shown leaves its own pixmaps in the pixmap
+    // cache, which a new icon per keystroke would fill.
+    QIcon searchIcon;
+    QIcon searchIconDisabled;
     QTimer* autoLoginRetryTimer = nullptr;
     QTimer* resizeTimer = nullptr;
     QTimer* moveTimer = nullptr;

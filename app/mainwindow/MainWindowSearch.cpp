@@ -311,8 +311,7 @@ void MainWindow::slotSearchBarTextChanged(const QString& text)
 {
     const bool empty = text.isEmpty();
     ui->pushButtonSearch->setEnabled(!empty);
-    ui->pushButtonSearch->setIcon(QIcon(empty ? QStringLiteral(":/root/resources/img/lupa-small-disabled.png")
-                                              : QStringLiteral(":/root/resources/img/lupa-small.png")));
+    ui->pushButtonSearch->setIcon(empty ? searchIconDisabled : searchIcon);
 }
 
 namespace {

@@ -136,7 +136,7 @@ void MainWindow::showLoggedOutUi()
 
     ui->lineEditTerm->setEnabled(true);
     ui->pushButtonSearch->setEnabled(true);
-    ui->pushButtonSearch->setIcon(QIcon(QStringLiteral(":/root/resources/img/lupa-small.png")));
+    ui->pushButtonSearch->setIcon(searchIcon);
     ui->toolButtonBack->setEnabled(true);
     ui->toolButtonForward->setEnabled(true);
     ui->actionStartSession->setEnabled(true);

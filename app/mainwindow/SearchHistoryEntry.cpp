@@ -15,6 +15,32 @@ QList<QString*> textFields(Item& item)
              &item.primitive, &item.shortDesc };
 }
 
+// Texts go as UTF-8, about half the bytes of UTF-16 for these pages, unless
+// that would not give them back whole (a lone surrogate).
+void writeText(QDataStream& out, const QString& text)
+{
+    const bool utf8 = text.isValidUtf16();
+    out << utf8;
+    if (utf8)
+        out << text.toUtf8();
+    else
+        out << text;
+}
+
+void readText(QDataStream& in, QString& text)
+{
+    bool utf8 = false;
+    in >> utf8;
+    if (!utf8) {
+        in >> text;
+        return;
+    }
+    QByteArray bytes;
+    in >> bytes;
+    // The length given: a text may hold a NUL, and a null text stays null.
+    text = bytes.isNull() ? QString() : QString::fromUtf8(bytes.constData(), bytes.size());
+}
+
 }  // namespace
 
 SearchHistoryEntry::SearchHistoryEntry(const ServerInterface::SearchResult& result, const QString& word,
@@ -51,20 +77,27 @@ void SearchHistoryEntry::pack()
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_5_15);
-        out << static_cast<qint32>(m_result.hasType1) << m_result.isAlternativeSearch << m_result.text
-            << static_cast<qint32>(m_result.resultCount) << m_result.dictionaryShortDescs
-            << m_result.dictionaryResultCounts << static_cast<qint32>(m_result.alternativeServices.size());
-        for (const ServerInterface::ServiceInfo& service : m_result.alternativeServices)
-            out << service.serviceId << service.serviceName;
+        out << static_cast<qint32>(m_result.hasType1) << m_result.isAlternativeSearch;
+        writeText(out, m_result.text);
+        out << static_cast<qint32>(m_result.resultCount) << static_cast<qint32>(m_result.dictionaryShortDescs.size());
+        for (const QString& description : m_result.dictionaryShortDescs)
+            writeText(out, description);
+        out << m_result.dictionaryResultCounts << static_cast<qint32>(m_result.alternativeServices.size());
+        for (const ServerInterface::ServiceInfo& service : m_result.alternativeServices) {
+            writeText(out, service.serviceId);
+            writeText(out, service.serviceName);
+        }
         out << static_cast<qint32>(m_result.results.size());
         for (Item& item : m_result.results) {
             out << item.isTypeDict10;
             for (const QString* field : textFields(item))
-                out << *field;
+                writeText(out, *field);
         }
     }
     // The fastest level: pages shrink to a tenth all the same.
     m_packed = qCompress(bytes, 1);
+    // qCompress leaves its buffer at the uncompressed size.
+    m_packed.squeeze();
     m_result = ServerInterface::SearchResult();
 }
 
@@ -76,14 +109,22 @@ void SearchHistoryEntry::unpack()
     m_packed.clear();
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_5_15);
-    qint32 hasType1 = 0, resultCount = 0, services = 0, items = 0;
-    in >> hasType1 >> m_result.isAlternativeSearch >> m_result.text >> resultCount >> m_result.dictionaryShortDescs
-        >> m_result.dictionaryResultCounts >> services;
+    qint32 hasType1 = 0, resultCount = 0, descriptions = 0, services = 0, items = 0;
+    in >> hasType1 >> m_result.isAlternativeSearch;
+    readText(in, m_result.text);
+    in >> resultCount >> descriptions;
+    for (qint32 i = 0; i < descriptions; ++i) {
+        QString description;
+        readText(in, description);
+        m_result.dictionaryShortDescs.append(description);
+    }
+    in >> m_result.dictionaryResultCounts >> services;
     m_result.hasType1 = hasType1;
     m_result.resultCount = resultCount;
     for (qint32 i = 0; i < services; ++i) {
         ServerInterface::ServiceInfo service;
-        in >> service.serviceId >> service.serviceName;
+        readText(in, service.serviceId);
+        readText(in, service.serviceName);
         m_result.alternativeServices.append(service);
     }
     in >> items;
@@ -91,7 +132,7 @@ void SearchHistoryEntry::unpack()
         Item item;
         in >> item.isTypeDict10;
         for (QString* field : textFields(item))
-            in >> *field;
+            readText(in, *field);
         m_result.results.append(item);
     }
 }

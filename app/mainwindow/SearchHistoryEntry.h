@@ -27,6 +27,8 @@ public:
     void pack();
     void unpack();
     bool isPacked() const { return !m_packed.isEmpty(); }
+    // Bytes the packed result holds; 0 while unpacked.
+    int packedBytes() const { return m_packed.capacity(); }
 
     // The tab kept for the definitions (0) and translations (1) groups; any
     // other group answers 0 and ignores a setting.

@@ -11,6 +11,11 @@
 // it. With --online the program searches the stand-in web service served
 // from this process; the client's own time is the timing line's less what
 // the stand-in spent making its answer.
+//
+// With ZELTO_BENCH_KEEP=1 the temporary home folder (the program's log is
+// data/Orvantis/Zelto/zelto.log) is kept and its path printed, and a copy of
+// /proc/PID/smaps is saved there at each memory point (smaps-N.txt), to see
+// which mappings grow.
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -359,6 +364,10 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
+    const bool keep = qEnvironmentVariableIntValue("ZELTO_BENCH_KEEP") == 1;
+    home.setAutoRemove(!keep);
+    if (keep)
+        out << "app_benchmark: keeping " << home.path() << "\n";
     // Whatever the window built here saves stays in its own folder.
     QDir::setCurrent(home.path());
     const QString data = home.path() + "/data";
@@ -517,7 +526,17 @@ int main(int argc, char** argv)
     // Typed searches in the last program started.
     QVector<double> ownMs, wallMs, clientMs, standInMs, renderMs, prepareMs, serverMs, processMs;
     QVector<QPair<int, Memory>> memory;
+    auto keepMappings = [&](int searches) {
+        if (!keep)
+            return;
+        // Read, not QFile::copy: a file of /proc tells no size.
+        QFile smaps(QString("/proc/%1/smaps").arg(program.processId()));
+        QFile copy(QString("%1/smaps-%2.txt").arg(home.path()).arg(searches));
+        if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+            copy.write(smaps.readAll());
+    };
     memory << qMakePair(0, memoryOf(program.processId()));
+    keepMappings(0);
     QElapsedTimer wall;
     QDateTime lastReturnAt;
     for (int i = 0; i < options.searches && program.state() == QProcess::Running; ++i) {
@@ -549,8 +568,10 @@ int main(int argc, char** argv)
             standInMs << standIn;
             clientMs << line.prepare + line.server + line.process - standIn;
         }
-        if ((i + 1) % 100 == 0 || i + 1 == options.searches)
+        if ((i + 1) % 100 == 0 || i + 1 == options.searches) {
             memory << qMakePair(i + 1, memoryOf(program.processId()));
+            keepMappings(i + 1);
+        }
     }
     out << QString("typed searches: %1 (no page within 30 s: %2)\n").arg(ownMs.size()).arg(failures);
     out << QString("Return to the page loaded (the program's stopwatches): %1\n").arg(summary(ownMs));

@@ -252,6 +252,31 @@ TEST_F(MainWindowTest, BackAndForwardShowEarlierPages)
     EXPECT_EQ(term->currentText(), QString("perro"));
 }
 
+// The search button shows one of two icons, the same two whatever is typed:
+// a new icon per keystroke would leave new pixmaps in the pixmap cache each
+// time, and a long session would pile them up.
+TEST_F(MainWindowTest, TheSearchButtonKeepsItsTwoIconsWhateverIsTyped)
+{
+    auto* button = window->findChild<QPushButton*>("pushButtonSearch");
+    ASSERT_TRUE(button);
+    QLineEdit* edit = term->lineEdit();
+    edit->clear();
+    const qint64 disabled = button->icon().cacheKey();
+    QTest::keyClicks(edit, "c");
+    const qint64 enabled = button->icon().cacheKey();
+    EXPECT_NE(enabled, disabled);
+    QTest::keyClicks(edit, "asa");
+    EXPECT_EQ(button->icon().cacheKey(), enabled);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(waitForResults("house"));
+    for (const QString& word : { QStringLiteral("perro"), QStringLiteral("gato") }) {
+        edit->clear();
+        EXPECT_EQ(button->icon().cacheKey(), disabled) << word.toStdString();
+        QTest::keyClicks(edit, word);
+        EXPECT_EQ(button->icon().cacheKey(), enabled) << word.toStdString();
+    }
+}
+
 TEST_F(MainWindowTest, PressingReturnOnTheShownWordDoesNotSearchAgain)
 {
     typeAndSearch("casa");

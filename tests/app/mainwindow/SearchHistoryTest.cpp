@@ -299,3 +299,45 @@ TEST(SearchHistoryTest, EntriesNotShownKeepTheirResultPackedAndWhole)
     }
     checkShownOnly();
 }
+
+// A packed entry holds its compressed bytes only, not a buffer the size of
+// the page it packed: a long session keeps every entry.
+TEST(SearchHistoryTest, APackedEntryHoldsOnlyItsCompressedResult)
+{
+    ServerInterface::SearchResult result;
+    for (int i = 0; i < 2000; ++i)
+        result.text += QString("<div class=\"entry\"><b>palabra %1</b> definición ñ</div>\n").arg(i % 37);
+    result.results = { item("a"), item("b") };
+    const int pageBytes = result.text.size() * int(sizeof(QChar));
+
+    SearchHistory history;
+    history.addGroup(SearchHistoryEntry(result, "casa", QString(), QString()));
+    EXPECT_EQ(history.current().packedBytes(), 0);
+    history.addGroup(SearchHistoryEntry(result, "perro", QString(), QString()));
+    const SearchHistoryEntry& packed = history.groupAt(0).entryAt(0);
+    ASSERT_TRUE(packed.isPacked());
+    EXPECT_GT(packed.packedBytes(), 0);
+    EXPECT_LT(packed.packedBytes(), pageBytes / 10);
+
+    // Whatever the texts hold, they come back as they were, null or empty.
+    const QString loneSurrogate = QString("a") + QChar(0xD800) + QString("b");
+    const QString withNul = QString::fromUtf8("x\0y ñ", 6);
+    for (const QString& text : { loneSurrogate, withNul, QString(), QString("") }) {
+        ServerInterface::SearchResult odd;
+        odd.text = text;
+        odd.dictionaryShortDescs = QStringList { text, "ES-EN" };
+        odd.alternativeServices = { { text, text } };
+        odd.results = { item("a") };
+        odd.results[0].definition = text;
+        SearchHistoryEntry entry(odd, "w", QString(), QString());
+        entry.pack();
+        entry.unpack();
+        const ServerInterface::SearchResult& back = entry.result();
+        EXPECT_EQ(describe(back), describe(odd));
+        for (const QString& field : { back.text, back.dictionaryShortDescs.value(0),
+                                      back.alternativeServices.value(0).serviceId, back.results.value(0).definition }) {
+            EXPECT_EQ(field, text);
+            EXPECT_EQ(field.isNull(), text.isNull());
+        }
+    }
+}
