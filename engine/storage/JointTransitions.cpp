@@ -93,7 +93,7 @@ public:
     }
 
 private:
-    static const uint32_t kFree = ~0u;
+    static constexpr uint32_t kFree = ~0u;
 
     static std::size_t placeOf(uint64_t bits) { return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20); }
 
