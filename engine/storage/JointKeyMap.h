@@ -55,9 +55,9 @@ public:
     std::size_t size() const { return count; }
 
 private:
-    static const uint8_t kEmpty = 0xFF;
-    static const uint8_t kLong = 0xFE;
-    static const std::size_t kInline = 9;
+    static constexpr uint8_t kEmpty = 0xFF;
+    static constexpr uint8_t kLong = 0xFE;
+    static constexpr std::size_t kInline = 9;
 
     struct Place
     {
