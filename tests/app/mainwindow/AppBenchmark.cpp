@@ -169,7 +169,18 @@ public:
     {
         QFile file(m_path);
         m_offset = file.open(QIODevice::ReadOnly) ? file.size() : 0;
+        m_start = m_offset;
         m_partial.clear();
+    }
+    // Whether the log holds the text since the last skipToEnd (the timing
+    // lines read stay unread).
+    bool holdsSinceSkip(const QByteArray& text) const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() < m_start)
+            return false;
+        file.seek(m_start);
+        return file.readAll().contains(text);
     }
     QList<TimingLine> read()
     {
@@ -208,6 +219,7 @@ public:
 private:
     QString m_path;
     qint64 m_offset = 0;
+    qint64 m_start = 0;
     QByteArray m_partial;
 };
 
@@ -492,9 +504,14 @@ int main(int argc, char** argv)
         shownMs << sinceStart.nsecsElapsed() / 1e6;
         window =
             run(session.xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, session.env).section('\n', 0, 0);
-        // Typed as soon as the window shows, and again while no page came:
-        // online, the log-in page shows first and the search box a moment
-        // later, so a long wait here would be counted as the program's.
+        // Typed as soon as the search box shows (online the log-in page
+        // shows first; the program logs the search screen as it shows it),
+        // and again while no page came.
+        QElapsedTimer searchScreen;
+        searchScreen.start();
+        while (!log.holdsSinceSkip("Event: Global.Screen.Search") && searchScreen.elapsed() < 60000
+               && program.state() == QProcess::Running)
+            QThread::usleep(1000);
         const QString first = words.at(start);
         TimingLine line;
         bool shown = false;
