@@ -33,6 +33,20 @@ struct KeyPieces
         }
         return hash;
     }
+
+    // Whether the pieces are the first total() bytes of `stored`.
+    bool sameAs(const char* stored) const
+    {
+        for (std::size_t p = 0; p < count; ++p) {
+            // Pieces are a few bytes: compared in place rather than by a call.
+            for (std::size_t i = 0; i < size[p]; ++i) {
+                if (stored[i] != data[p][i])
+                    return false;
+            }
+            stored += size[p];
+        }
+        return true;
+    }
 };
 
 // Keys to 64-bit payloads, for the language models' tables held in memory:
@@ -79,7 +93,7 @@ public:
                 stored = keys.data() + where[0];
                 storedSize = where[1];
             }
-            if (storedSize == size && equalTo(key, stored)) {
+            if (storedSize == size && key.sameAs(stored)) {
                 payload = place.payload;
                 return true;
             }
@@ -111,19 +125,6 @@ private:
         uint64_t payload = 0;
     };
     static_assert(sizeof(Place) == 32, "a place is half a cache line");
-
-    static bool equalTo(const KeyPieces& key, const char* stored)
-    {
-        for (std::size_t p = 0; p < key.count; ++p) {
-            // Pieces are a few bytes: compared in place rather than by a call.
-            for (std::size_t i = 0; i < key.size[p]; ++i) {
-                if (stored[i] != key.data[p][i])
-                    return false;
-            }
-            stored += key.size[p];
-        }
-        return true;
-    }
 
     void makePlaces(std::size_t size);
 

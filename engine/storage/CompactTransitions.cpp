@@ -83,13 +83,6 @@ uint64_t payloadOf(double value)
     return payload;
 }
 
-double valueOf(uint64_t payload)
-{
-    double value;
-    std::memcpy(&value, &payload, sizeof value);
-    return value;
-}
-
 }  // namespace
 
 double resolve(const RowLookUp& row, const std::string& trigram, const std::string& next, double missing)

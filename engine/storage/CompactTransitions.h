@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,14 @@ void packedRowAt(const char* packed, std::size_t rowStart, const char*& key, std
 // Where the last UTF-8 sequence of the text starts (its last lead byte), as
 // the trainer splits a follower into prefix and character.
 std::size_t lastCharacterStart(const char* text, std::size_t size);
+
+// A row's 8-byte payload: the bits of its value.
+inline double valueOf(uint64_t payload)
+{
+    double value;
+    std::memcpy(&value, &payload, sizeof value);
+    return value;
+}
 
 // A look-up of one row: true with its value when the table holds it.
 using RowLookUp = std::function<bool(const std::string& key, double& value)>;

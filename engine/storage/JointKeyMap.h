@@ -45,7 +45,7 @@ public:
                 stored = longKeys.data() + where[0];
                 storedSize = where[1];
             }
-            if (storedSize == size && equalTo(key, stored)) {
+            if (storedSize == size && key.sameAs(stored)) {
                 payload = place.payload;
                 return true;
             }
@@ -76,18 +76,6 @@ private:
     std::size_t placeOf(uint64_t hash) const
     {
         return static_cast<std::size_t>((((hash >> 16) & 0xFFFFFFFFu) * placeCount) >> 32);
-    }
-
-    static bool equalTo(const KeyPieces& key, const char* stored)
-    {
-        for (std::size_t p = 0; p < key.count; ++p) {
-            for (std::size_t i = 0; i < key.size[p]; ++i) {
-                if (stored[i] != key.data[p][i])
-                    return false;
-            }
-            stored += key.size[p];
-        }
-        return true;
     }
 
     Place* places = nullptr;

@@ -20,13 +20,6 @@ struct Key
     uint32_t start;
 };
 
-double valueOf(uint64_t payload)
-{
-    double value;
-    std::memcpy(&value, &payload, sizeof value);
-    return value;
-}
-
 // A joint place's payload: the tables holding its key, and where their
 // values start.
 const unsigned kStartBits = 24;
@@ -82,7 +75,7 @@ public:
                     return false;
                 slots[at] = static_cast<uint32_t>(table.size());
                 number = static_cast<uint16_t>(table.size());
-                table.push_back(valueOf(bits));
+                table.push_back(CompactTransitions::valueOf(bits));
                 return true;
             }
             if (bitsOf(table[known]) == bits) {

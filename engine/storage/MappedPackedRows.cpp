@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace {
@@ -30,13 +29,6 @@ bool kindOf(const char* key, std::size_t size, Kind& kind, std::size_t& prefix)
     kind = Kind::Seen;
     prefix = 0;
     return true;
-}
-
-double valueOf(uint64_t payload)
-{
-    double value;
-    std::memcpy(&value, &payload, sizeof value);
-    return value;
 }
 
 }  // namespace
@@ -107,31 +99,17 @@ bool MappedPackedRows::find(const std::string& key, uint64_t& payload) const
     return true;
 }
 
-bool MappedPackedRows::findSeen(const std::string& key, uint64_t& payload) const
-{
-    if (key.size() >= 2 && key[0] == '\0')
-        return false;
-    return find(key, payload);
-}
-
 double MappedPackedRows::transition(const std::string& trigram, const std::string& next, double missing) const
 {
-    uint64_t payload = 0;
-    const std::size_t nul = trigram.find('\0');
-    if (nul != std::string::npos || next.find('\0') != std::string::npos) {
-        // As a Table: the key up to its first NUL byte, a seen row or none.
-        const std::string key =
-            (trigram + next).substr(0, nul != std::string::npos ? nul : trigram.size() + next.find('\0'));
-        return findSeen(key, payload) ? valueOf(payload) : missing;
-    }
-    if (findSeen(trigram + next, payload))
-        return valueOf(payload);
-    const std::size_t split = CompactTransitions::lastCharacterStart(next.data(), next.size());
-    if (split == next.size() || !find(std::string("\0a", 2) + next.substr(split), payload))
-        return missing;
-    if (!find(std::string("\0u", 2) + trigram + std::string(1, '\0') + next.substr(0, split), payload))
-        return missing;
-    return valueOf(payload);
+    return CompactTransitions::resolve(
+        [this](const std::string& key, double& value) {
+            uint64_t payload = 0;
+            if (!find(key, payload))
+                return false;
+            value = CompactTransitions::valueOf(payload);
+            return true;
+        },
+        trigram, next, missing);
 }
 
 void MappedPackedRows::transitions(const std::vector<std::string>& trigrams, double missing,

@@ -38,9 +38,6 @@ private:
 
     // The row of exactly `key`.
     bool find(const std::string& key, uint64_t& payload) const;
-    // A follower's own row: no key a table keeps as seen starts with a NUL
-    // byte and another byte.
-    bool findSeen(const std::string& key, uint64_t& payload) const;
 
     void* mapping = nullptr;
     std::size_t length = 0;

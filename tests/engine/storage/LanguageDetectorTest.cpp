@@ -719,7 +719,7 @@ TEST(JointTransitions, TablesWithMoreDistinctValuesThanItNumbersAreNotJoined)
             return std::string(text);
         };
         for (int row = 0; row < distinct; ++row) {
-            char key[8];
+            char key[16];
             std::snprintf(key, sizeof key, "k%06d", row);
             table.add(key, valueText(row));
         }
