@@ -19,20 +19,29 @@ uint64_t mix(uint64_t hash)
 }  // namespace
 
 KeyFilter::KeyFilter(const std::vector<uint64_t>& hashes)
+    : KeyFilter(hashes.size())
+{
+    for (uint64_t hash : hashes)
+        add(hash);
+}
+
+KeyFilter::KeyFilter(std::size_t keys)
 {
     // About 24 bits per key: a key not held passes about once in a
     // thousand.
     std::size_t blocks = 1;
-    while (blocks * kBlockWords * 64 < hashes.size() * 24)
+    while (blocks * kBlockWords * 64 < keys * 24)
         blocks <<= 1;
     words.assign(blocks * kBlockWords, 0);
     blockMask = blocks - 1;
-    for (uint64_t hash : hashes) {
-        uint64_t* const block = &words[(hash & blockMask) * kBlockWords];
-        uint64_t bits = mix(hash);
-        for (int i = 0; i < kBitsPerKey; ++i, bits >>= 9)
-            block[(bits >> 6) & (kBlockWords - 1)] |= uint64_t(1) << (bits & 63);
-    }
+}
+
+void KeyFilter::add(uint64_t hash)
+{
+    uint64_t* const block = &words[(hash & blockMask) * kBlockWords];
+    uint64_t bits = mix(hash);
+    for (int i = 0; i < kBitsPerKey; ++i, bits >>= 9)
+        block[(bits >> 6) & (kBlockWords - 1)] |= uint64_t(1) << (bits & 63);
 }
 
 uint64_t KeyFilter::hashOf(const void* key, int size)

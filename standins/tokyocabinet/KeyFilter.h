@@ -13,6 +13,9 @@ class KeyFilter
 public:
     // Made from the hashes of every key (hashOf()).
     explicit KeyFilter(const std::vector<uint64_t>& hashes);
+    // Empty, sized for about `keys` keys, each then given to add().
+    explicit KeyFilter(std::size_t keys);
+    void add(uint64_t hash);
 
     static uint64_t hashOf(const void* key, int size);
     bool mayHold(uint64_t hash) const;

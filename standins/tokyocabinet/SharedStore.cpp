@@ -157,6 +157,8 @@ SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset
     }
     stores[identity] = store;
     if (filtered && imageOffset < 0 && !options.writer) {
+        // Taken before any other thread has the database.
+        store->layout = LeafDirectory::layoutOf(bdb);
         store->filling = std::thread([store] { store->fillFilter(); });
     }
     return store;
@@ -178,21 +180,72 @@ void SharedStore::release(SharedStore* store)
 void SharedStore::fillFilter()
 {
     lowerThisThreadPriority();
+    if (layout.usable) {
+        // The file read on its own descriptor, without Tokyo Cabinet: no
+        // lock is shared with the look-ups, none waits for this thread.
+        std::unique_ptr<KeyFilter> learnt(new KeyFilter(static_cast<std::size_t>(layout.records)));
+        std::unique_ptr<LeafDirectory> read = LeafDirectory::read(
+            layout,
+            [](const char* key, int keySize, void* context) {
+                static_cast<KeyFilter*>(context)->add(KeyFilter::hashOf(key, keySize));
+            },
+            learnt.get(), stopping);
+        if (stopping) {
+            return;
+        }
+        if (read) {
+            leaves = std::move(read);
+            directory.store(leaves.get(), std::memory_order_release);
+            keys = std::move(learnt);
+            filter.store(keys.get(), std::memory_order_release);
+            return;
+        }
+    }
+    fillFilterThroughCursor();
+}
+
+void SharedStore::fillFilterThroughCursor()
+{
+    std::unique_ptr<KeyFilter> learnt(new KeyFilter(static_cast<std::size_t>(layout.records)));
+    struct Learning
+    {
+        KeyFilter* filter;
+        const std::atomic<bool>* stopping;
+    } learning{learnt.get(), &stopping};
     // Through this database's own cursor: no second descriptor on the file.
     const bool read = forEachInBatches(
         [](const char* key, int keySize, const char*, int, void* context) {
-            SharedStore* const self = static_cast<SharedStore*>(context);
-            self->keysRead.push_back(KeyFilter::hashOf(key, keySize));
-            return !self->stopping.load(std::memory_order_relaxed);
+            const Learning& own = *static_cast<const Learning*>(context);
+            own.filter->add(KeyFilter::hashOf(key, keySize));
+            return !own.stopping->load(std::memory_order_relaxed);
         },
-        this, true);
-    std::vector<uint64_t> hashes;
-    hashes.swap(keysRead);
+        &learning, true);
     if (!read || stopping) {
         return;
     }
-    keys.reset(new KeyFilter(hashes));
+    keys = std::move(learnt);
     filter.store(keys.get(), std::memory_order_release);
+}
+
+void SharedStore::dropCaches()
+{
+    if (cachesDropped.load(std::memory_order_relaxed)) {
+        return;
+    }
+    // Only when no other look-up holds the database: never waited for.
+    std::unique_lock<std::mutex> lock(access, std::try_to_lock);
+    if (!lock.owns_lock() || cachesDropped.load(std::memory_order_relaxed)) {
+        return;
+    }
+    cachesDropped = true;
+    values.reset();
+    if (broken) {
+        return;
+    }
+    TCBDB* const database = bdb;
+    if (!FatalTrap::guarded([database] { tcbdbcacheclear(database); })) {
+        giveUp();
+    }
 }
 
 void SharedStore::giveUp()
@@ -215,6 +268,19 @@ void* SharedStore::get(const void* key, int keySize, int* valueSize)
         if (!known->mayHold(KeyFilter::hashOf(key, keySize))) {
             return nullptr;
         }
+    }
+    if (const LeafDirectory* read = directory.load(std::memory_order_acquire)) {
+        if (broken) {
+            return nullptr;
+        }
+        dropCaches();
+        bool failed = false;
+        void* value = read->get(key, keySize, valueSize, failed);
+        if (!failed) {
+            return value;
+        }
+        // A leaf that does not read as it did: Tokyo Cabinet answers, under
+        // its trap.
     }
     lookUpsWaiting.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(access);
@@ -487,3 +553,4 @@ void SharedStore::deleteCursor(BDBCUR* cursor)
     std::lock_guard<std::mutex> lock(access);
     tcbdbcurdel(cursor);
 }
+

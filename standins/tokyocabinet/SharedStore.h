@@ -10,6 +10,8 @@
 #include <tcutil.h>
 #include <tcbdb.h>
 
+#include "LeafDirectory.h"
+
 class KeyFilter;
 class ValueCache;
 
@@ -33,7 +35,10 @@ public:
     // file that this process has open read-only.
     // A reading database of a plain file opened `filtered` also learns its
     // keys, on a thread of its own (see KeyFilter), so that looking up a
-    // key it lacks soon costs no Tokyo Cabinet call.
+    // key it lacks soon costs no Tokyo Cabinet call; where its leaves lie is
+    // learnt in the same walk (see LeafDirectory), and a key it may hold is
+    // then read without Tokyo Cabinet either. The thread reads the file
+    // itself and shares no lock with the look-ups.
     static SharedStore* acquire(const std::string& name, long long imageOffset, bool filtered = false);
     static void release(SharedStore* store);
 
@@ -68,6 +73,9 @@ private:
 
     // Marks the database broken after a fatal error.
     void giveUp();
+    // Gives back Tokyo Cabinet's leaf cache and the value cache once the
+    // directory answers.
+    void dropCaches();
     // forEach() over a database of its own on the same file, read by
     // Tokyo Cabinet's own iteration: other callers of this database never
     // wait for it. -1 when that database cannot be had (the shared one is
@@ -79,13 +87,20 @@ private:
 
     // Reads every key into the filter (on its thread).
     void fillFilter();
+    // The same through Tokyo Cabinet, for files the directory cannot read.
+    void fillFilterThroughCursor();
 
     TCBDB* bdb = nullptr;
     std::thread filling;
     std::atomic<bool> stopping{false};
     std::unique_ptr<KeyFilter> keys;
     std::atomic<const KeyFilter*> filter{nullptr};
-    std::vector<uint64_t> keysRead;  // while filling
+    LeafDirectory::Layout layout;
+    std::unique_ptr<LeafDirectory> leaves;
+    std::atomic<const LeafDirectory*> directory{nullptr};
+    // Tokyo Cabinet's caches, filled by the look-ups made before the
+    // directory was ready, are given back once (by a look-up).
+    std::atomic<bool> cachesDropped{false};
     std::mutex access;
     // Look-ups waiting for `access`: a batch of the filter's reading ends
     // early for them.

@@ -7,10 +7,12 @@
 //                         and slowest call as counters. They start once the
 //                         language models are ready: the engine is first
 //                         initialised anew, and the searches of the next two
-//                         seconds, while the models are read on a thread of
-//                         their own, are reported on their own (the first
-//                         one waits for them)
-//   searchHtml/typed      the same words without a context
+//                         seconds, while the models are read and the keys
+//                         learnt on threads of their own, are reported on
+//                         their own. The summary also gives the figures by
+//                         the word's language, and of its capitalised words
+//   searchHtml/typed      the same words without a context (its first two
+//                         seconds after an initialise reported alike)
 //   stemLookUp/<lang>     one look-up in a stems automaton of the folder
 //   getDetectedLanguage   the language of one sentence, a different one each
 //                         time while they last (catalog messages)
@@ -39,6 +41,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,14 +140,22 @@ bool parseOptions(int argc, char** argv, Options& options)
 struct Figures
 {
     double firstInitialiseMs = 0;
-    // The searches with a context right after an initialise, while the
-    // models are being read: the first one's time, and all of them.
+    // The searches right after an initialise, while the models are being
+    // read and the keys learnt: the first one's time, and all of them (with
+    // a context, then typed).
     double firstWithContextMs = 0;
     std::vector<double> whileModelsLoad;
+    std::vector<double> typedAfterInitialise;
     double residentAfterInitialiseMb = 0;
+    // Once the benchmark's own word lists are made (the engine's figures
+    // are what the searches add to it).
+    double residentBeforeSearchesMb = 0;
     double residentAfterSearchesMb = 0;
     double peakResidentMb = 0;
     std::map<std::string, std::vector<double>> searchTimes;  // last run of each search benchmark
+    // The same by the searched word's language, and those of its words that
+    // start with a capital ("es", "de capitalised").
+    std::map<std::string, std::map<std::string, std::vector<double>>> groupTimes;
     // Last run of each detection benchmark: its times, sorted, and its share
     // of right answers in percent.
     std::map<std::string, std::vector<double>> detectionTimes;
@@ -170,31 +181,40 @@ void searchHtml(benchmark::State& state, const std::string& name, const std::vec
 {
     std::vector<double> times;
     times.reserve(searches->size());
+    std::map<std::string, std::vector<double>> groups;
     std::size_t next = 0;
     std::size_t found = 0;
     std::size_t errors = 0;
-    if (withContext) {
-        // The models are read after each initialise: the searches of that
-        // time are counted apart from those measured below.
+    {
+        // The models are read and the keys learnt after each initialise:
+        // the searches of that time are counted apart from those measured
+        // below.
         Orvantis::finalize();
         Orvantis::initialize(logFolder, dictionaryFolder);
         const Clock::time_point ready = Clock::now() + std::chrono::seconds(2);
-        figures.whileModelsLoad.clear();
+        std::vector<double>& early = withContext ? figures.whileModelsLoad : figures.typedAfterInitialise;
+        early.clear();
         for (std::size_t i = 0; Clock::now() < ready; ++i) {
             const SampleWords::Search& search = (*searches)[i % searches->size()];
             const Clock::time_point start = Clock::now();
-            std::string page = Orvantis::searchHtml(ZeltoKeys::contentKey, search.word, search.context, 999, "", 1, 1);
-            figures.whileModelsLoad.push_back(millisecondsSince(start));
+            std::string page = Orvantis::searchHtml(ZeltoKeys::contentKey, search.word,
+                                                    withContext ? search.context : std::string(), 999, "", 1, 1);
+            early.push_back(millisecondsSince(start));
             benchmark::DoNotOptimize(page);
         }
-        figures.firstWithContextMs = figures.whileModelsLoad.empty() ? 0.0 : figures.whileModelsLoad.front();
+        if (withContext)
+            figures.firstWithContextMs = early.empty() ? 0.0 : early.front();
     }
     for (auto _ : state) {
         const SampleWords::Search& search = (*searches)[next++ % searches->size()];
         const Clock::time_point start = Clock::now();
         std::string page = Orvantis::searchHtml(ZeltoKeys::contentKey, search.word,
                                                 withContext ? search.context : std::string(), 999, "", 1, 1);
-        times.push_back(millisecondsSince(start));
+        const double ms = millisecondsSince(start);
+        times.push_back(ms);
+        groups[search.language].push_back(ms);
+        if (!search.word.empty() && search.word[0] >= 'A' && search.word[0] <= 'Z')
+            groups[search.language + " capitalised"].push_back(ms);
         benchmark::DoNotOptimize(page);
         if (page == "error")
             ++errors;
@@ -202,6 +222,9 @@ void searchHtml(benchmark::State& state, const std::string& name, const std::vec
             ++found;
     }
     std::sort(times.begin(), times.end());
+    for (auto& group : groups)
+        std::sort(group.second.begin(), group.second.end());
+    figures.groupTimes[name] = groups;
     state.counters["median_ms"] = percentile(times, 0.5);
     state.counters["p99_ms"] = percentile(times, 0.99);
     state.counters["max_ms"] = times.empty() ? 0.0 : times.back();
@@ -260,20 +283,41 @@ void printSummary()
     std::printf("\nSummary over %s\n", dictionaryFolder.c_str());
     std::printf("  first initialise        %8.2f ms    (target < 200 ms)\n", figures.firstInitialiseMs);
     std::printf("  resident after it       %8.1f MB    (target < 50 MB)\n", figures.residentAfterInitialiseMb);
+    std::printf("  resident with the benchmark's word lists made %.1f MB (the most it reached is counted from "
+                "here)\n",
+                figures.residentBeforeSearchesMb);
+    const auto over5 = [](const std::vector<double>& times) {
+        return static_cast<long>(std::count_if(times.begin(), times.end(), [](double ms) { return ms > 5.0; }));
+    };
+    const auto mean = [](const std::vector<double>& times) {
+        double sum = 0;
+        for (double ms : times)
+            sum += ms;
+        return times.empty() ? 0.0 : sum / static_cast<double>(times.size());
+    };
     if (!figures.whileModelsLoad.empty()) {
-        const auto over = std::count_if(figures.whileModelsLoad.begin(), figures.whileModelsLoad.end(),
-                                        [](double ms) { return ms > 5.0; });
         std::printf("  while the models load   first search with a context %.2f ms; %zu searches in the first "
-                    "2 s after initialise, %ld over 5 ms (not in the figures below)\n",
-                    figures.firstWithContextMs, figures.whileModelsLoad.size(), static_cast<long>(over));
+                    "2 s after initialise, mean %.3f ms, %ld over 5 ms (not in the figures below)\n",
+                    figures.firstWithContextMs, figures.whileModelsLoad.size(), mean(figures.whileModelsLoad),
+                    over5(figures.whileModelsLoad));
+    }
+    if (!figures.typedAfterInitialise.empty()) {
+        std::printf("  typed after initialise  first search %.2f ms; %zu searches in the first 2 s, mean %.3f ms, "
+                    "%ld over 5 ms (not in the figures below)\n",
+                    figures.typedAfterInitialise.front(), figures.typedAfterInitialise.size(),
+                    mean(figures.typedAfterInitialise), over5(figures.typedAfterInitialise));
     }
     for (const auto& search : figures.searchTimes) {
-        const auto over = std::count_if(search.second.begin(), search.second.end(), [](double ms) { return ms > 5.0; });
         std::printf("  %-22s  median %6.3f ms (target < 2 ms), 99th percentile %7.3f ms (target < 10 ms), "
-                    "slowest %7.2f ms, %zu searches, %ld over 5 ms\n",
+                    "slowest %7.2f ms, mean %6.3f ms, %zu searches, %ld over 5 ms\n",
                     search.first.c_str(), percentile(search.second, 0.5), percentile(search.second, 0.99),
-                    search.second.empty() ? 0.0 : search.second.back(), search.second.size(),
-                    static_cast<long>(over));
+                    search.second.empty() ? 0.0 : search.second.back(), mean(search.second), search.second.size(),
+                    over5(search.second));
+        for (const auto& group : figures.groupTimes[search.first])
+            std::printf("    %-20s  median %6.3f ms, 99th percentile %7.3f ms, mean %6.3f ms, %zu searches, "
+                        "%ld over 5 ms\n",
+                        group.first.c_str(), percentile(group.second, 0.5), percentile(group.second, 0.99),
+                        mean(group.second), group.second.size(), over5(group.second));
     }
     const auto captured = figures.searchTimes.find("searchHtml/captured");
     const auto typed = figures.searchTimes.find("searchHtml/typed");
@@ -421,6 +465,12 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+
+    // What reading the word lists freed goes back to the system, and the
+    // most resident is counted from here: the figures are the engine's.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    figures.residentBeforeSearchesMb = residentMegabytes();
 
     benchmark::RegisterBenchmark("initialise", initialise)->Unit(benchmark::kMillisecond);
     const std::vector<SampleWords::Search>* searches = &words.searches();
