@@ -5,7 +5,6 @@
 #include "KeyFilter.h"
 #include "StoreOptions.h"
 #include "ValueCache.h"
-#include "ZeltoThreads.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +36,9 @@ std::map<std::string, SharedStore*>& openStores()
 // look-ups and missing keys.
 const std::size_t kCachedPlaces = 2048;
 const std::size_t kCachedBytes = 256 << 10;
+// Leaves Tokyo Cabinet keeps of a database that learns its leaves (its
+// smallest cache).
+const int32_t kLearntLeavesCached = 64;
 
 // What names an existing file: its device and inode; empty when it is not
 // there.
@@ -107,6 +109,13 @@ SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset
 
     TCBDB* bdb = tcbdbnew();
     options.applyTo(bdb);
+    const bool learnt = filtered && imageOffset < 0 && !options.writer;
+    if (learnt && !options.setsCaches()) {
+        // Its leaf directory answers soon: Tokyo Cabinet's leaf cache serves
+        // only the first look-ups, and is kept small rather than grow with
+        // the file.
+        tcbdbsetcache(bdb, kLearntLeavesCached, 0);
+    }
     bool opened = false;
     bool trapped = false;
     if (imageOffset >= 0) {
@@ -156,7 +165,7 @@ SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset
         store->values.reset(new ValueCache(kCachedPlaces, kCachedBytes));
     }
     stores[identity] = store;
-    if (filtered && imageOffset < 0 && !options.writer) {
+    if (learnt) {
         // Taken before any other thread has the database.
         store->layout = LeafDirectory::layoutOf(bdb);
         store->filling = std::thread([store] { store->fillFilter(); });
@@ -179,7 +188,9 @@ void SharedStore::release(SharedStore* store)
 
 void SharedStore::fillFilter()
 {
-    lowerThisThreadPriority();
+    // At the searching threads' priority: searches are quick only once it
+    // is done (at a lower priority a busy machine kept them slow for
+    // seconds), and it holds no lock they wait for.
     if (layout.usable) {
         // The file read on its own descriptor, without Tokyo Cabinet: no
         // lock is shared with the look-ups, none waits for this thread.
@@ -206,6 +217,9 @@ void SharedStore::fillFilter()
 
 void SharedStore::fillFilterThroughCursor()
 {
+    // This walk shares the database's lock with the look-ups, a batch at a
+    // time: at their priority, so that none waits behind a thread a busy
+    // machine keeps waiting.
     std::unique_ptr<KeyFilter> learnt(new KeyFilter(static_cast<std::size_t>(layout.records)));
     struct Learning
     {

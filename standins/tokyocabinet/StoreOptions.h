@@ -15,6 +15,8 @@ public:
 
     // Applies the tuning and cache parameters to a database not yet opened.
     void applyTo(TCBDB* bdb) const;
+    // Whether the name sets the caches' sizes.
+    bool setsCaches() const { return lcnum > 0 || ncnum > 0; }
 
     std::string file;
     int openMode = 0;   // BDBO* flags
