@@ -48,6 +48,7 @@ struct ServerInterfaceTypes
         ConnectionError = 1,
         PlatformError = 2,
         Superseded = 3,
+        LoginRefused = 301,   // wrong user name or password
         SessionExpired = 302
     };
 

@@ -151,6 +151,13 @@ void ChangePasswordWindow::slotEndChangePassword(const ServerInterface::ControlD
         close();
         return;
     }
+    if (data.errCode == ServerInterface::LoginRefused) {
+        // The service no longer takes the current password: the main window
+        // says so and returns to the log-in page.
+        setIdle();
+        close();
+        return;
+    }
     if (data.errCode != ServerInterface::Superseded) {
         MessageWindow message(MessageWindow::ErrorConnexion, this);
         message.exec();

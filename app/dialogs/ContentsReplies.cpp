@@ -15,6 +15,12 @@ int messageTypeForError(int errCode)
 
 void reportFailure(QDialog* dialog, int errCode)
 {
+    // A refused stored password is told by the main window, which returns
+    // to the log-in page: the dialog only goes.
+    if (errCode == ServerInterface::LoginRefused) {
+        dialog->close();
+        return;
+    }
     MessageWindow message(static_cast<MessageWindow::MessageType>(messageTypeForError(errCode)), dialog);
     message.exec();
     dialog->close();

@@ -87,9 +87,7 @@ void LibraryWindow::setIdle()
 
 void LibraryWindow::showFailure(int errCode)
 {
-    MessageWindow message(static_cast<MessageWindow::MessageType>(ContentsReplies::messageTypeForError(errCode)), this);
-    message.exec();
-    close();
+    ContentsReplies::reportFailure(this, errCode);
 }
 
 void LibraryWindow::slotBeginGetContents()

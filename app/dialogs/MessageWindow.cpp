@@ -1,8 +1,10 @@
 #include "dialogs/MessageWindow.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -161,6 +163,27 @@ void MessageWindow::connectButtons()
     connect(ui->pushButtonRestartBrowsers, &QPushButton::clicked, this, &MessageWindow::slotRestartBrowsers);
 }
 
+void MessageWindow::setAddress(const QString& address)
+{
+    if (m_type != NewPasswordSent)
+        return;
+    if (!addressField) {
+        addressField = new QLineEdit(ui->frameNewPasswordSent);
+        addressField->setObjectName(QStringLiteral("lineEditAddress"));
+        addressField->setReadOnly(true);
+        addressField->setStyleSheet(QStringLiteral("font-size: 12px;"));
+        auto* column = qobject_cast<QBoxLayout*>(ui->frameNewPasswordSent->layout());
+        const int below = column ? column->indexOf(ui->labelTextNewPasswordSent) + 1 : 0;
+        if (column)
+            column->insertWidget(below, addressField);
+    }
+    addressField->setText(address);
+    addressField->setCursorPosition(0);
+    addressField->selectAll();
+    addressField->setFocus();
+    fitToPage();
+}
+
 void MessageWindow::fitToPage()
 {
     // The form fixes the width; the page's content sets the height within
@@ -169,6 +192,8 @@ void MessageWindow::fitToPage()
     int h = 0;
     if (m_type == NewPasswordSent) {
         h = NewPasswordSentHeight;
+        if (addressField)
+            h += addressField->sizeHint().height() + 6;
     } else if (m_type == UpdateReady) {
         h = UpdateReadyHeight;
     } else {

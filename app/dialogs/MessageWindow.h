@@ -53,6 +53,9 @@ public:
     ~MessageWindow() override;
 
     MessageType messageType() const { return m_type; }
+    // Shows `address` under the text of the NewPasswordSent page in a
+    // read-only field, selected, for the user to copy.
+    void setAddress(const QString& address);
     // 0 closed or cancelled, 1 create a new account, 2 recover the password.
     int resultCode() const { return m_resultCode; }
 
@@ -109,6 +112,7 @@ private:
     UpdateOwner* updateOwner = nullptr;
     QString title;
     QString text;
+    class QLineEdit* addressField = nullptr;
 
     bool checkingBrowsers = false;
     Browser browsers[2];

@@ -70,10 +70,7 @@ void MyAccountWindow::slotGetAccountInfoReceived(const ServerInterface::ControlD
         if (account.birthYear > 0)
             ui->lineEditBirthYear->setText(QStringLiteral("%1").arg(account.birthYear));
     } else if (data.errCode != ServerInterface::Superseded) {
-        MessageWindow message(
-            static_cast<MessageWindow::MessageType>(ContentsReplies::messageTypeForError(data.errCode)), this);
-        message.exec();
-        close();
+        ContentsReplies::reportFailure(this, data.errCode);
     }
     setEnabled(true);
 }
@@ -111,6 +108,10 @@ void MyAccountWindow::slotSaveAccountInfoReceived(const ServerInterface::Control
 {
     // A refused or lost save is told, and the edits stay for another try:
     // closing as on success would lose them unseen.
+    if (data.errCode == ServerInterface::LoginRefused) {
+        close();  // the main window tells why
+        return;
+    }
     if (data.errCode != ServerInterface::NoError) {
         if (data.errCode != ServerInterface::Superseded) {
             MessageWindow message(

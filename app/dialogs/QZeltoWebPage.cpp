@@ -3,13 +3,40 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include "platform/UrlOpener.h"
+#include "dialogs/BrowserLink.h"
+#include "log/AppLog.h"
 #include "services/ProxyManager.h"
 
 QZeltoWebPage::QZeltoWebPage(QObject* parent)
     : QWebPage(parent)
 {
     ProxyManager::applyToNetworkManager(networkAccessManager());
+}
+
+void QZeltoWebPage::setFailedLoadPage(std::function<QString()> page)
+{
+    failedLoadPage = std::move(page);
+}
+
+bool QZeltoWebPage::supportsExtension(Extension extension) const
+{
+    if (extension == ErrorPageExtension && failedLoadPage)
+        return true;
+    return QWebPage::supportsExtension(extension);
+}
+
+bool QZeltoWebPage::extension(Extension extension, const ExtensionOption* option, ExtensionReturn* output)
+{
+    if (extension == ErrorPageExtension && failedLoadPage && option && output) {
+        const auto* failure = static_cast<const ErrorPageExtensionOption*>(option);
+        AppLog::instance()->system()->warn("Unable to load %1: %2", failure->url.toString(), failure->errorString);
+        auto* page = static_cast<ErrorPageExtensionReturn*>(output);
+        page->contentType = QStringLiteral("text/html");
+        page->encoding = QStringLiteral("UTF-8");
+        page->content = failedLoadPage().toUtf8();
+        return true;
+    }
+    return QWebPage::extension(extension, option, output);
 }
 
 bool QZeltoWebPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type)
@@ -20,7 +47,7 @@ bool QZeltoWebPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequ
         if (!url.toString().endsWith(QLatin1Char('#'))) {
             const QString scheme = url.scheme().toLower();
             if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-                UrlOpener::instance()->openUrl(url);
+                BrowserLink::open(url, view());
             emit linkClicked(url);
             return false;
         }

@@ -2,6 +2,8 @@
 
 #include <QWebPage>
 
+#include <functional>
+
 class QNetworkRequest;
 class QWebFrame;
 
@@ -15,6 +17,17 @@ class QZeltoWebPage : public QWebPage
 public:
     explicit QZeltoWebPage(QObject* parent = nullptr);
 
+    // Where a load fails, the frame shows the page this makes (when it
+    // fails, so that it speaks the interface language of that moment)
+    // instead of the web engine's own error page.
+    void setFailedLoadPage(std::function<QString()> page);
+
+    bool supportsExtension(Extension extension) const override;
+    bool extension(Extension extension, const ExtensionOption* option, ExtensionReturn* output) override;
+
 protected:
     bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type) override;
+
+private:
+    std::function<QString()> failedLoadPage;
 };

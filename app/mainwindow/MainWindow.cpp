@@ -333,7 +333,11 @@ QZeltoWebPage* MainWindow::newPage(QWebView* view, bool copyShortcut)
 void MainWindow::setUpWebPages()
 {
     newPage(ui->webView, true);
-    newPage(ui->webViewAds, false);
+    // The pages that come from the service say in our words when they cannot.
+    newPage(ui->webViewAds, false)->setFailedLoadPage([this] { return noConnectionPage(false); });
+    auto* welcome = new QZeltoWebPage(ui->webViewWelcome);
+    ui->webViewWelcome->setPage(welcome);
+    welcome->setFailedLoadPage([this] { return noConnectionPage(true); });
     connect(ui->webViewAds->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared,
             this, &MainWindow::slotAddObjectToWebViewAds);
 }
@@ -385,6 +389,7 @@ void MainWindow::connectSignals()
     connect(offline, &ManagerOffline::loginReceived, this, &MainWindow::slotEndLogin);
     connect(server, &ServerInterface::loginCorporateReceived, this, &MainWindow::slotEndLoginCorporate);
     connect(server, &ServerInterface::logoutReceived, this, &MainWindow::slotEndLogout);
+    connect(server, &ServerInterface::storedPasswordRefused, this, &MainWindow::slotStoredPasswordRefused);
     connect(server, &ServerInterface::sendPasswordReceived, this, &MainWindow::slotEndSendPassword);
     connect(server, &ServerInterface::createAccountReceived, this, &MainWindow::slotEndCreateAccount);
     connect(server, &ServerInterface::searchReceived, this, &MainWindow::slotEndSearch);

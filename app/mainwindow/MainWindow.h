@@ -135,6 +135,9 @@ public:
     void showPanel(int panel, bool force = false);
     void loadWelcomeVideo();
     void clearWelcomeVideo();
+    // Shown where a page of the service cannot be loaded; `dark` for the
+    // welcome panel's dark background.
+    QString noConnectionPage(bool dark) const;
     void fillUpdateSettingsCombos();
     void retranslateLanguageCombos();
     static void selectComboItemByData(class QComboBox* combo, int value);
@@ -244,6 +247,9 @@ public slots:
     void slotUserExistsReceived(const ServerInterface::ControlData& data);
     void slotPingReceived(const ServerInterface::ControlData& data);
     void slotEndLogout(const ServerInterface::ControlData& data);
+    // The service no longer takes the stored password: the user is told and
+    // logged out to the log-in page.
+    void slotStoredPasswordRefused();
     void slotEndGetContents(const ServerInterface::ControlData& data);
     void slotEndGetContentsAfterLogin();
     void slotMenuCloseSession();
@@ -365,6 +371,11 @@ public:
     void retranslateTexts();
     void updateGoogleTranslateTab();
     void updateGoogleImagesTab();
+    // The look-up of the tab on screen runs again when it ended in an error.
+    void retryFailedLookUp();
+    // The current entry found nothing and the web definition service
+    // answered definitions for its word: they are shown instead.
+    bool showsWebDefinition() const;
     void requestTranslation(const QString& text);
     static QString encodeForTranslation(const QString& text);
     void addFlickrNavigationButtons();
@@ -506,6 +517,13 @@ private:
     bool googleTranslateTimedOut = false;
     bool googleTranslateLimitReached = false;
     bool googleDefineAfterEmptyResult = false;
+    // The translation ended in an error (not a time-out): shown again or
+    // searched again, the tab tries once more.
+    bool googleTranslateFailed = false;
+    // The look-up word the definition page was last asked for, and the one
+    // it found definitions for.
+    QString googleDefineAskedWord;
+    QString googleDefineFoundWord;
     int googleTranslateLimitMsecs = 60000;
     QString googleSearchWord;
     QVector<FlickrPhoto> flickrPhotos;
@@ -570,5 +588,6 @@ private:
     int loginContentsSeqNum = -1;
     bool busy = false;
     bool loginPending = false;
+    bool passwordRefusedShown = false;
     WId nativeHandle = 0;
 };

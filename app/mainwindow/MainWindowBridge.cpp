@@ -2,11 +2,11 @@
 // slots of it that the window serves itself (speech, sound, browser).
 #include "mainwindow/MainWindow.h"
 
+#include "dialogs/BrowserLink.h"
 #include "log/AppLog.h"
 #include "mainwindow/ScriptBridge.h"
 #include "ui_MainWindow.h"
 
-#include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -112,6 +112,5 @@ void MainWindow::slotJSOpenBrowser(const QString& url)
 {
     if (!ScriptBridge::isAllowedBrowserUrl(url))
         return;
-    if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)))
-        AppLog::instance()->system()->warn("Unable to ShellExecute: %1", url);
+    BrowserLink::open(QUrl(url, QUrl::StrictMode), this);
 }

@@ -8,8 +8,8 @@
 #include "core/QtSingleApplication.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
-#include "desktop/ShellUtils.h"
 #include "dialogs/AboutWindow.h"
+#include "dialogs/BrowserLink.h"
 #include "dialogs/ChangePasswordWindow.h"
 #include "dialogs/LibraryWindow.h"
 #include "dialogs/MyAccountWindow.h"
@@ -53,7 +53,7 @@ void MainWindow::openSitePage(const QString& base, const QString& path)
     QString address = base;
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
-    shellOpen(address + path, QString());
+    BrowserLink::open(QUrl::fromUserInput(address + path), this);
 }
 
 void MainWindow::slotLogoZelto()

@@ -150,6 +150,20 @@ void MainWindow::loadWelcomeVideo()
     ui->webViewWelcome->load(QUrl(ServerInterface::buildServiceUrl(path)));
 }
 
+QString MainWindow::noConnectionPage(bool dark) const
+{
+    return QStringLiteral("<!DOCTYPE html><html lang=\"%1\"><head><meta charset=\"utf-8\"><style>"
+                          "body { margin: 0; background: %2; color: %3; font-family: Arial, sans-serif;"
+                          " font-size: 13px; }"
+                          "div { padding: 40px 30px; text-align: center; }"
+                          "p.title { font-size: 16px; font-weight: bold; }</style></head><body><div>"
+                          "<p class=\"title\">%4</p><p>%5</p></div></body></html>")
+        .arg(languageCode(Language::instance()->language()), dark ? QStringLiteral("#333333") : QStringLiteral("#ffffff"),
+             dark ? QStringLiteral("#ffffff") : QStringLiteral("#333333"),
+             tr("No se ha podido conectar con Zelto").toHtmlEscaped(),
+             tr("Comprueba tu conexión a Internet y vuelve a intentarlo.").toHtmlEscaped());
+}
+
 void MainWindow::clearWelcomeVideo()
 {
     ui->webViewWelcome->load(QUrl(QStringLiteral("about:blank")));

@@ -238,6 +238,8 @@ void MainWindow::slotBeginSearchComboBoxChanged()
         return;
     if (searchHistory.isEmpty() || ui->lineEditTerm->currentText() != searchHistory.current().word())
         slotBeginSearch();
+    else
+        retryFailedLookUp();
 }
 
 void MainWindow::slotBeginSearchGroupChanged()
@@ -355,7 +357,8 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
     if (data.errCode != ServerInterface::NoError) {
         MessageWindow::MessageType type = MessageWindow::ErrorPlatform;
         bool show = true;
-        if (data.errCode == ServerInterface::Superseded)
+        // A refused password is told by the window itself (slotStoredPasswordRefused).
+        if (data.errCode == ServerInterface::Superseded || data.errCode == ServerInterface::LoginRefused)
             show = false;
         else if (data.errCode == ServerInterface::ConnectionError)
             type = MessageWindow::ErrorConnexion;
@@ -367,7 +370,10 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
         if (show)
             runMessage(type, this);
         searchState = stateBeforeSearch;
-        refreshSearchUi(false);
+        // The page before the search stays: the box and the look-ups go back to its word.
+        if (searchState == Results && !searchHistory.isEmpty())
+            setLookupTermFromEntry(searchHistory.current());
+        refreshSearchUi(true);
         hideWaitingImage();
         loadAdsPage();
         return;
@@ -487,6 +493,8 @@ void MainWindow::refreshSearchView()
             showPanel(googleTranslateTimedOut ? 3 : googleTranslateLimitReached ? 4 : 2);
         } else if (currentGroup == 3) {
             showPanel(6);
+        } else if (showsWebDefinition()) {
+            showPanel(5);
         } else {
             showPanel(1);
             showResults(searchHistory.current().result().text, currentXsl());

@@ -107,6 +107,29 @@ void MainWindow::slotEndLogout(const ServerInterface::ControlData& data)
     endBusy();
 }
 
+void MainWindow::slotStoredPasswordRefused()
+{
+    // Every request waiting behind the refused one is refused too: one word is enough.
+    if (!isLoggedIn() || passwordRefusedShown)
+        return;
+    passwordRefusedShown = true;
+    AppLog::instance()->system()->warn("The service no longer takes the stored password");
+    // Kept, it would only be refused again at the next start.
+    Settings* settings = Settings::instance();
+    if (!settings->password().isEmpty()) {
+        settings->setPassword(QString());
+        settings->save();
+    }
+    execMessageWindow(tr("Tu contraseña ya no es válida"),
+                      tr("Puede que la hayas cambiado en otro equipo. Inicia sesión con tu contraseña actual."),
+                      this);
+    beginBusy();
+    loginPending = false;
+    ServerInterface::instance()->logout();
+    clearCacheInfo();
+    passwordRefusedShown = false;
+}
+
 void MainWindow::showLoginFields()
 {
     for (QWidget* widget : std::initializer_list<QWidget*>{

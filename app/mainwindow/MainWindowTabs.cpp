@@ -5,7 +5,7 @@
 
 #include "core/LanguageCode.h"
 #include "core/Settings.h"
-#include "desktop/ShellUtils.h"
+#include "dialogs/BrowserLink.h"
 #include "dialogs/QZeltoWebPage.h"
 #include "log/AppLog.h"
 #include "mainwindow/LookupBridge.h"
@@ -17,6 +17,9 @@
 
 #include <QFile>
 #include <QTimer>
+#include <QWebView>
+
+#include <memory>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebFrame>
@@ -239,6 +242,7 @@ void MainWindow::requestTranslation(const QString& text)
 {
     QString encoded = encodeForTranslation(text);
     googleTranslateTimedOut = false;
+    googleTranslateFailed = false;
     encoded.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
     encoded = encoded.left(1024);
     // A cut through an escape ("%2" of "%2C") would leave a stray "%", and
@@ -261,15 +265,44 @@ void MainWindow::requestTranslation(const QString& text)
 
 void MainWindow::updateGoogleTranslateTab()
 {
-    if (googleTranslatePending) {
+    // A translation that ended in an error or a time-out is asked for again.
+    const bool failed = googleTranslateTimedOut || googleTranslateFailed;
+    if (googleTranslatePending || failed) {
         googleTranslatePending = false;
         ui->pushButtonGoogleTranslateSwapLanguages->setVisible(
             ui->comboBoxGoogleTranslateLanguageSource->currentIndex() > 0);
         const QString plain = unescapeScriptLiteral(lookupText);
         ui->textEditGoogleTranslate->setHtml(lookupRichText(plain));
         requestTranslation(plain);
+        if (ui->frameGoogleTranslateTimeOut->isVisible()) {
+            ui->frameGoogleTranslateTimeOut->hide();
+            ui->frameGoogleTranslate->show();
+        }
     }
     ui->webViewGoogleTranslate->setFocus();
+}
+
+void MainWindow::retryFailedLookUp()
+{
+    if (searchState != Results || searchHistory.isEmpty())
+        return;
+    if (currentGroup == 2) {
+        if (googleTranslateTimedOut || googleTranslateFailed)
+            updateGoogleTranslateTab();
+    } else if (currentGroup == 3) {
+        updateGoogleImagesTab();
+    } else if (searchHistory.current().result().results.isEmpty() && googleDefineAskedWord == lookupWord
+               && googleDefineFoundWord != lookupWord) {
+        googleDefineAfterEmptyResult = true;
+        googleDefinePending = true;
+        updateGoogleDefine();
+    }
+}
+
+bool MainWindow::showsWebDefinition() const
+{
+    return !searchHistory.isEmpty() && searchHistory.current().result().results.isEmpty() && !lookupWord.isEmpty()
+           && googleDefineFoundWord == lookupWord && lookupLanguage == Settings::instance()->language();
 }
 
 void MainWindow::slotPushButtonGoogleTranslateTranslateClicked()
@@ -327,6 +360,7 @@ void MainWindow::slotJSGoogleTranslateOk()
 
 void MainWindow::slotJSGoogleTranslateError()
 {
+    googleTranslateFailed = true;
     queueEvent("Global.GoogleTranslate.Error");
 }
 
@@ -360,26 +394,46 @@ void MainWindow::slotJSGoogleTranslateDailyLimitExceeded()
 
 void MainWindow::updateGoogleImagesTab()
 {
-    if (!googleImagesPending)
+    QWebView* view = ui->webViewGoogleImages;
+    // Without its search library (the service was out of reach when the
+    // page loaded) the page cannot search; a search that timed out is
+    // asked for again.
+    const bool libraryMissing =
+        view->page()->mainFrame()->evaluateJavaScript(QStringLiteral("typeof google == 'undefined'")).toBool();
+    const bool failed =
+        libraryMissing || view->page()->mainFrame()->evaluateJavaScript(QStringLiteral("g_timedOut")).toBool();
+    if (!googleImagesPending && !failed)
         return;
     switchOnlineOfflineIfNecessary();
     googleImagesPending = false;
     const QString word = withoutBoldTags(lookupWord);
     const QString code = escapeForJavaScript(languageCode(Settings::instance()->language()));
-    runInLookupPage(ui->webViewGoogleImages, "image_search",
-                    { word, code, code,
-                      escapeForJavaScript(QCoreApplication::translate(
-                          "MainWindowClass", "No se ha podido encontrar el término en Google Images")),
-                      escapeForJavaScript(tr("Error accediendo a los servicios de Google")),
-                      escapeForJavaScript(tr("Buscando en Google...")),
-                      escapeForJavaScript(tr("Recortado de Google")) });
+    const QStringList arguments = {
+        word, code, code,
+        escapeForJavaScript(
+            QCoreApplication::translate("MainWindowClass", "No se ha podido encontrar el término en Google Images")),
+        escapeForJavaScript(tr("Error accediendo a los servicios de Google")),
+        escapeForJavaScript(tr("Buscando en Google...")), escapeForJavaScript(tr("Recortado de Google")) };
     googleSearchWord = unescapeScriptLiteral(word);
+    if (!libraryMissing) {
+        runInLookupPage(view, "image_search", arguments);
+        return;
+    }
+    // The page is loaded again for its library; the search follows.
+    auto loaded = std::make_shared<QMetaObject::Connection>();
+    *loaded = connect(view, &QWebView::loadFinished, this, [this, view, arguments, loaded] {
+        disconnect(*loaded);
+        runInLookupPage(view, "image_search", arguments);
+    });
+    loadLookupPage(view, QStringLiteral("googleImages.html"));
 }
 
 void MainWindow::updateGoogleDefine()
 {
     if (googleDefinePending) {
         googleDefinePending = false;
+        googleDefineAskedWord = lookupWord;
+        googleDefineFoundWord.clear();
         const QString word = withoutBoldTags(lookupWord);
         const QString code = escapeForJavaScript(languageCode(Settings::instance()->language()));
         runInLookupPage(ui->webViewGoogleDefine, "define",
@@ -395,6 +449,7 @@ void MainWindow::updateGoogleDefine()
 
 void MainWindow::slotJSGoogleDefineResultsFound()
 {
+    googleDefineFoundWord = googleDefineAskedWord;
     if (googleDefineAfterEmptyResult) {
         googleDefineAfterEmptyResult = false;
         slotSearchTabChanged(0);
@@ -410,7 +465,7 @@ void MainWindow::slotPushButtonGoogleDefineSearchGoogle()
     query.addQueryItem(QStringLiteral("hl"), languageCode(Settings::instance()->language()));
     query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(googleSearchWord)));
     url.setQuery(query);
-    shellOpen(url.toString(QUrl::FullyEncoded), QString());
+    BrowserLink::open(url, this);
     queueEvent("UI.Translate.GoogleSearch");
 }
 

@@ -175,4 +175,24 @@ void ServerInterface::emitResponse(const ControlData& data)
                 .arg(data.errCode));
         break;
     }
+    if (data.errCode == LoginRefused) {
+        switch (data.opCode) {
+        case SearchInServicesCorporate:
+        case Search:
+        case SearchInServices:
+        case SearchInSelectedServices:
+        case SearchNoDelay:
+        case GetContents:
+        case UpdateContents:
+        case ChangePassword:
+        case ComputeStyle:
+        case GetAccountInfo:
+        case SaveAccountInfo:
+        case UpgradeToZeltoDesktop:
+            emit storedPasswordRefused();
+            break;
+        default:
+            break;
+        }
+    }
 }

@@ -195,6 +195,10 @@ signals:
     void getAccountInfoReceived(const ServerInterface::ControlData& data);
     void saveAccountInfoReceived(const ServerInterface::ControlData& data);
     void computeStyleReceived(const ServerInterface::ControlData& data);
+    // A request made under the stored account was refused for its password
+    // (changed elsewhere, or no longer known to the service); sent after
+    // the request's own answer.
+    void storedPasswordRefused();
     // End of a batch of covers asked for by a window: 0 all arrived, 1 a
     // download failed twice, 2 an answer was not an image.
     void contentImagesReceived(int result);

@@ -315,7 +315,8 @@ void ServerInterface::replayAfterLogin(const PendingRequest& head, int opCode, i
 {
     QString sealed;
     if (errCode != NoError || !sealSessionToken(sealed)) {
-        scheduleLocalReply(head.seqNum, opCode, PlatformError, 10);
+        // Refused credentials are told as such: the stored password no longer holds.
+        scheduleLocalReply(head.seqNum, opCode, errCode == LoginRefused ? LoginRefused : PlatformError, 10);
         return;
     }
     PendingRequest again = head;

@@ -507,6 +507,22 @@ Per utilitzar Zelto a Orvantis Aula has de crear-te un compte nou de Zelto Deskt
         <source>Define y traduce con Zelto</source>
         <translation>Defineix i tradueix amb Zelto</translation>
     </message>
+    <message>
+        <source>No se ha podido conectar con Zelto</source>
+        <translation>No s'ha pogut connectar amb Zelto</translation>
+    </message>
+    <message>
+        <source>Comprueba tu conexión a Internet y vuelve a intentarlo.</source>
+        <translation>Comprova la connexió a Internet i torna-ho a provar.</translation>
+    </message>
+    <message>
+        <source>Tu contraseña ya no es válida</source>
+        <translation>La teva contrasenya ja no és vàlida</translation>
+    </message>
+    <message>
+        <source>Puede que la hayas cambiado en otro equipo. Inicia sesión con tu contraseña actual.</source>
+        <translation>Potser l'has canviada en un altre ordinador. Inicia la sessió amb la contrasenya actual.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -1535,6 +1551,17 @@ d'Orvantis.</translation>
     <message>
         <source>Unknown error.</source>
         <translation>Error desconegut.</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserLink</name>
+    <message>
+        <source>No se ha podido abrir el navegador</source>
+        <translation>No s'ha pogut obrir el navegador</translation>
+    </message>
+    <message>
+        <source>Copia esta dirección y ábrela en tu navegador:</source>
+        <translation>Copia aquesta adreça i obre-la al navegador:</translation>
     </message>
 </context>
 </TS>

@@ -507,6 +507,22 @@ To use Zelto in Orvantis Aula you must create a new Zelto Desktop account.</tran
         <source>Define y traduce con Zelto</source>
         <translation>Define and translate with Zelto</translation>
     </message>
+    <message>
+        <source>No se ha podido conectar con Zelto</source>
+        <translation>Could not connect to Zelto</translation>
+    </message>
+    <message>
+        <source>Comprueba tu conexión a Internet y vuelve a intentarlo.</source>
+        <translation>Check your Internet connection and try again.</translation>
+    </message>
+    <message>
+        <source>Tu contraseña ya no es válida</source>
+        <translation>Your password is no longer valid</translation>
+    </message>
+    <message>
+        <source>Puede que la hayas cambiado en otro equipo. Inicia sesión con tu contraseña actual.</source>
+        <translation>You may have changed it on another computer. Log in with your current password.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -1535,6 +1551,17 @@ from Orvantis.</translation>
     <message>
         <source>Unknown error.</source>
         <translation>Unknown error.</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserLink</name>
+    <message>
+        <source>No se ha podido abrir el navegador</source>
+        <translation>Could not open the browser</translation>
+    </message>
+    <message>
+        <source>Copia esta dirección y ábrela en tu navegador:</source>
+        <translation>Copy this address and open it in your browser:</translation>
     </message>
 </context>
 </TS>

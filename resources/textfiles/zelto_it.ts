@@ -507,6 +507,22 @@ Per usare Zelto in Orvantis Aula devi crearti un nuovo account di Zelto Desktop.
         <source>Define y traduce con Zelto</source>
         <translation>Definisci e traduci con Zelto</translation>
     </message>
+    <message>
+        <source>No se ha podido conectar con Zelto</source>
+        <translation>Impossibile connettersi a Zelto</translation>
+    </message>
+    <message>
+        <source>Comprueba tu conexión a Internet y vuelve a intentarlo.</source>
+        <translation>Controlla la connessione a Internet e riprova.</translation>
+    </message>
+    <message>
+        <source>Tu contraseña ya no es válida</source>
+        <translation>La tua password non è più valida</translation>
+    </message>
+    <message>
+        <source>Puede que la hayas cambiado en otro equipo. Inicia sesión con tu contraseña actual.</source>
+        <translation>Forse l'hai cambiata su un altro computer. Accedi con la tua password attuale.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -1535,6 +1551,17 @@ di Orvantis.</translation>
     <message>
         <source>Unknown error.</source>
         <translation>Errore sconosciuto.</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserLink</name>
+    <message>
+        <source>No se ha podido abrir el navegador</source>
+        <translation>Impossibile aprire il browser</translation>
+    </message>
+    <message>
+        <source>Copia esta dirección y ábrela en tu navegador:</source>
+        <translation>Copia questo indirizzo e aprilo nel browser:</translation>
     </message>
 </context>
 </TS>

@@ -507,6 +507,22 @@ Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop
         <source>Define y traduce con Zelto</source>
         <translation>Определяйте и переводите с Zelto</translation>
     </message>
+    <message>
+        <source>No se ha podido conectar con Zelto</source>
+        <translation>Не удалось подключиться к Zelto</translation>
+    </message>
+    <message>
+        <source>Comprueba tu conexión a Internet y vuelve a intentarlo.</source>
+        <translation>Проверьте подключение к Интернету и повторите попытку.</translation>
+    </message>
+    <message>
+        <source>Tu contraseña ya no es válida</source>
+        <translation>Ваш пароль больше не действителен</translation>
+    </message>
+    <message>
+        <source>Puede que la hayas cambiado en otro equipo. Inicia sesión con tu contraseña actual.</source>
+        <translation>Возможно, вы изменили его на другом компьютере. Войдите с текущим паролем.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -1535,6 +1551,17 @@ de Orvantis.</source>
     <message>
         <source>Unknown error.</source>
         <translation>Неизвестная ошибка.</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserLink</name>
+    <message>
+        <source>No se ha podido abrir el navegador</source>
+        <translation>Не удалось открыть браузер</translation>
+    </message>
+    <message>
+        <source>Copia esta dirección y ábrela en tu navegador:</source>
+        <translation>Скопируйте этот адрес и откройте его в браузере:</translation>
     </message>
 </context>
 </TS>

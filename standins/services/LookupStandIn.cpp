@@ -89,22 +89,37 @@ QByteArray wordByWord(const HttpRequest& request, const QString& folder)
             source = target;
     }
     const QHash<QString, QString> words = glossary(source, target, folder);
+    const auto translate = [&words](const QString& piece) {
+        QString translated;
+        int at = 0;
+        static const QRegularExpression word(QStringLiteral("\\w+"), QRegularExpression::UseUnicodePropertiesOption);
+        QRegularExpressionMatchIterator parts = word.globalMatch(piece);
+        while (parts.hasNext()) {
+            const QRegularExpressionMatch part = parts.next();
+            translated += piece.mid(at, part.capturedStart() - at);
+            const QString asked = part.captured();
+            QString found = words.value(asked.toLower(), asked);
+            if (!asked.isEmpty() && asked.at(0).isUpper() && !found.isEmpty())
+                found[0] = found.at(0).toUpper();
+            translated += found;
+            at = part.capturedEnd();
+        }
+        return (translated + piece.mid(at)).toHtmlEscaped();
+    };
+    // Asked for HTML, as the look-up page asks, the service keeps the markup
+    // around the translated words and escapes only the text.
+    static const QRegularExpression tag(QStringLiteral("</?[A-Za-z][^<>]*>"));
     QString translated;
     int at = 0;
-    QRegularExpressionMatchIterator parts = QRegularExpression(QStringLiteral("\\w+"), QRegularExpression::UseUnicodePropertiesOption).globalMatch(text);
-    while (parts.hasNext()) {
-        const QRegularExpressionMatch part = parts.next();
-        translated += text.mid(at, part.capturedStart() - at);
-        const QString word = part.captured();
-        QString found = words.value(word.toLower(), word);
-        if (!word.isEmpty() && word.at(0).isUpper() && !found.isEmpty())
-            found[0] = found.at(0).toUpper();
-        translated += found;
-        at = part.capturedEnd();
+    QRegularExpressionMatchIterator tags = tag.globalMatch(text);
+    while (tags.hasNext()) {
+        const QRegularExpressionMatch found = tags.next();
+        translated += translate(text.mid(at, found.capturedStart() - at)) + found.captured();
+        at = found.capturedEnd();
     }
-    translated += text.mid(at);
+    translated += translate(text.mid(at));
     QJsonObject translation;
-    translation.insert(QStringLiteral("translatedText"), translated.toHtmlEscaped());
+    translation.insert(QStringLiteral("translatedText"), translated);
     translation.insert(QStringLiteral("detectedSourceLanguage"), source);
     QJsonObject data;
     data.insert(QStringLiteral("translations"), QJsonArray{translation});

@@ -30,7 +30,7 @@ public:
         TranslationWrongCallback, // a good answer to a callback of another name
         TranslationMarkup,        // a translated text holding script and markup
         TranslationHuge,          // a translated text of about a megabyte
-        TranslationWordByWord     // the text asked about, each word through the glossary
+        TranslationWordByWord     // the text asked about, each word through the glossary, its markup kept
     };
 
     bool handles(const HttpRequest& request) const override;

@@ -568,6 +568,62 @@ TEST_F(MainMenuTest, SitePagesFollowTheInterfaceLanguage)
     }
 }
 
+// Where no browser opens, the address is offered in a message to copy from.
+TEST_F(MainMenuTest, WithoutABrowserTheAddressIsShownToCopy)
+{
+    class RefusingOpener : public UrlOpener
+    {
+    public:
+        RefusingOpener() { previous = UrlOpener::install(this); }
+        ~RefusingOpener() override { UrlOpener::install(previous); }
+        bool openUrl(const QUrl& url) override
+        {
+            asked << url.toString();
+            return false;
+        }
+        QStringList asked;
+        UrlOpener* previous = nullptr;
+    } opener;
+    window->showLoggedInUi();
+    const Language::LangEnum language = Language::instance()->language();
+    Language::instance()->setLanguage(Language::Spanish);
+    QStringList shown;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        auto* field = modal->findChild<QLineEdit*>("lineEditAddress");
+        // The whole address, selected, ready to copy.
+        if (field && field->isVisible() && field->isReadOnly() && field->selectedText() == field->text()
+            && modal->findChild<QLabel*>("labelTitleNewPasswordSent")->text() == "No se ha podido abrir el navegador")
+            shown << field->text();
+        modal->done(0);
+    });
+    poll.start();
+    const struct {
+        std::function<void()> act;
+        const char* address;
+    } rows[] = {
+        { [&] { clickEntry(Menu::submenuFAQ); }, "https://site.test/es_es/preguntas-frecuentes/" },
+        { [&] { clickEntry(Menu::submenuContactar); }, "https://site.test/es_es/contacto-usuarios/" },
+        { [&] { clickEntry(Menu::submenuSugerencias); }, "https://survey.test/s/zd-ayudanos-a-mejorar" },
+        { [&] { find<QPushButton>("label_logo_zelto_4")->click(); }, "https://site.test/es/inicio.html" },
+        { [&] { window->slotJSOpenBrowser("https://example.org/a?b=c"); }, "https://example.org/a?b=c" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address);
+        shown.clear();
+        opener.asked.clear();
+        row.act();
+        EXPECT_EQ(opener.asked, QStringList({ row.address }));
+        EXPECT_EQ(shown, QStringList({ row.address }));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    Language::instance()->setLanguage(language);
+}
+
 // Notes the class of every modal dialog as it is shown (a dialog whose
 // request fails may close itself before anyone answers it), checking that
 // it opens over the expected parent, and answers each modal dialog after

@@ -35,6 +35,7 @@
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
+#include "dialogs/ChangePasswordWindow.h"
 #include "dialogs/MessageWindow.h"
 #include "log/AppLog.h"
 #include "mainwindow/MainWindow.h"
@@ -919,6 +920,45 @@ TEST_F(MainWindowLogin, AdvertPageHasNoBridgeAndNoAddressOverPlainHttp)
     EXPECT_EQ(ads->page()->mainFrame()->evaluateJavaScript("typeof mainWindow").toString(), QString("undefined"));
 }
 
+// With the service out of reach, the panels that load its pages show a page
+// of ours in the interface language, never the web engine's own.
+TEST_F(MainWindowLogin, PanelsWhoseServicePageFailsShowOurPageInTheInterfaceLanguage)
+{
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    Settings::instance()->setOffline(false);
+    server.stop();
+    const Language::LangEnum language = Language::instance()->language();
+    const struct {
+        Language::LangEnum language;
+        const char* view;
+        const char* expected;
+    } rows[] = {
+        { Language::Spanish, "webViewWelcome", "No se ha podido conectar con Zelto" },
+        { Language::English, "webViewWelcome", "Could not connect to Zelto" },
+        { Language::Italian, "webViewWelcome", "Impossibile connettersi a Zelto" },
+        { Language::Russian, "webViewAds", "Не удалось подключиться к Zelto" },
+        { Language::Catalan, "webViewAds", "No s'ha pogut connectar amb Zelto" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expected);
+        Language::instance()->setLanguage(row.language);
+        auto* view = find<QWebView>(row.view);
+        view->setHtml(QString());
+        if (QString(row.view) == "webViewWelcome") {
+            window->showPanel(9, true);
+        } else {
+            window->showPanel(1);
+            window->loadAdsPage();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return view->page()->mainFrame()->toPlainText().contains(QString::fromUtf8(row.expected));
+        }, 30000)) << view->page()->mainFrame()->toPlainText().toStdString();
+        EXPECT_FALSE(view->page()->mainFrame()->toPlainText().contains("Failed to load"));
+    }
+    Language::instance()->setLanguage(language);
+}
+
 TEST_F(MainWindowLogin, OnlineLogInFromThePageAgainstTheStandIn)
 {
     MessageRecorder messages;
@@ -947,6 +987,88 @@ TEST_F(MainWindowLogin, WrongPasswordAgainstTheStandIn)
     EXPECT_FALSE(window->isLoggedIn());
     EXPECT_EQ(messages.types, QList<int>({ MessageWindow::ErrorInitSession }));
     EXPECT_EQ(page(), 1);
+}
+
+// When the service no longer takes the stored password (changed on another
+// machine, or forgotten by the service), the user is told so and comes to
+// the log-in page; other refusals keep their own message.
+TEST_F(MainWindowLogin, AStoredPasswordTheServiceNoLongerTakesLeadsToTheLogInPage)
+{
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    QStringList titles;
+    MessageRecorder messages;
+    messages.answer = [&](MessageWindow* message) {
+        titles << message->findChild<QLabel*>("labelTitleNewPasswordSent")->text();
+        message->done(QDialog::Rejected);
+    };
+    auto search = [&](const QString& word) {
+        auto* term = find<QComboBox>("lineEditTerm");
+        term->lineEdit()->selectAll();
+        QTest::keyClicks(term->lineEdit(), word);
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    };
+    const QString refused = QString::fromUtf8("Tu contraseña ya no es válida");
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        QList<int> shown;
+        bool loggedOut;
+    } rows[] = {
+        { "a search after the password changed elsewhere",
+          [&] {
+              webService->setAccount(kUser, "cambiada1");
+              Behaviour expired;
+              expired.expireSession = true;
+              server.queueBehaviour(expired);
+              search("casa");
+          },
+          { MessageWindow::NewPasswordSent }, true },
+        { "the password dialog with the stored password",
+          [&] {
+              webService->setAccount(kUser, "cambiada1");
+              ChangePasswordWindow dialog(window);
+              dialog.show();
+              dialog.findChild<QLineEdit*>("lineEditOldPwd")->setText("secreto1");
+              dialog.findChild<QLineEdit*>("lineEditNewPwd")->setText("secreto2");
+              dialog.findChild<QLineEdit*>("lineEditNewPwdRepeat")->setText("secreto2");
+              dialog.findChild<QPushButton*>("pushButtonSave")->click();
+              ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000));
+          },
+          { MessageWindow::NewPasswordSent }, true },
+        { "a search the service refuses for another reason",
+          [&] {
+              Behaviour other;
+              other.outputCode = -303;
+              server.queueBehaviour(other);
+              search("casa");
+          },
+          { MessageWindow::ErrorPlatform }, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        webService->setAccount(kUser, "secreto1");
+        if (!window->isLoggedIn()) {
+            typeLogin(kUser, "secreto1");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->isLoggedIn() && !window->isBusy(); }, 30000));
+        }
+        messages.types.clear();
+        titles.clear();
+        row.act();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.types.isEmpty(); }, 30000));
+        if (row.loggedOut) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn() && !window->isBusy(); }, 30000));
+            EXPECT_EQ(page(), 1);
+            EXPECT_EQ(titles, QStringList({ refused }));
+            EXPECT_EQ(email()->text(), kUser);
+            EXPECT_TRUE(password()->text().isEmpty());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Idle)
+                                                     || window->isSearchState(MainWindow::Results); }, 30000));
+            EXPECT_TRUE(window->isLoggedIn());
+        }
+        QTest::qWait(200);  // a second message would have come by now
+        EXPECT_EQ(messages.types, row.shown);
+    }
 }
 
 // A failed log-in leaves the page as it was before it: its own heading,

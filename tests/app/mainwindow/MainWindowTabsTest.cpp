@@ -361,6 +361,23 @@ TEST_F(MainWindowTabsTest, TranslatedMarkupShowsAsTextAndHugeTextsFit)
     }, 30000));
 }
 
+// The searched word travels in bold to the service, asked for HTML; the
+// answer keeps the bold around its translation, never as characters.
+TEST_F(MainWindowTabsTest, TheSearchedWordStaysBoldInItsTranslation)
+{
+    lookups->setTranslationAnswer(LookupStandIn::TranslationWordByWord);
+    showTranslateTabFor("casa", "house");
+    // Into Spanish, the interface language: the Spanish word stays.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation() == "casa"; }, 30000)) << translation().toStdString();
+    // A double-click on "house" in a context searches it with that context.
+    window->slotJSCaptureText("house", "the <w> is big", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("grande"); }, 30000))
+        << translation().toStdString();
+    EXPECT_EQ(translation(), "el casa es grande");
+    EXPECT_EQ(inPage(translateView, "document.querySelector('#translation b').textContent").toString(), "casa");
+    EXPECT_EQ(window->findChild<QTextEdit*>("textEditGoogleTranslate")->toPlainText(), "the house is big");
+}
+
 TEST_F(MainWindowTabsTest, TextSentForTranslationIsEncodedAndCut)
 {
     struct Row {
@@ -563,6 +580,116 @@ TEST_F(MainWindowTabsTest, DefinitionLookUpAfterAnEmptyResult)
     }, 30000));
     QTest::qWait(200);  // no refresh follows
     EXPECT_EQ(countEvents("UI.Search.ChangeTab"), changesBefore);
+}
+
+// A search that finds nothing shows the web definition in its place when
+// the definitions service answers one for the word, and only then.
+TEST_F(MainWindowTabsTest, WebDefinitionShowsWhereTheSearchFoundNothing)
+{
+    auto* definePanel = window->findChild<QFrame*>("frameGoogleDefine");
+    const struct {
+        const char* word;
+        const char* resultText;  // of the dictionary search
+        bool replyEmpty;
+        bool definitionShown;
+    } rows[] = {
+        { "casa", "house", true, true },
+        { "perro", "dog", true, false },    // the service has no definition of it
+        { "house", "casa", false, false },  // the search found entries
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word);
+        server.clearRequests();
+        typeAndSearch(row.word);
+        ASSERT_TRUE(waitForResults(row.resultText));
+        if (row.replyEmpty)
+            replyWithoutItems();
+        if (row.definitionShown) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return definePanel->isVisible(); }, 30000));
+            EXPECT_FALSE(view->isVisible());
+            EXPECT_EQ(inPage(defineView, "document.querySelectorAll('#definition .gicdict').length").toInt(), 2);
+            saveShot("web-definition");
+        } else if (row.replyEmpty) {
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return inPage(defineView, "document.getElementById('definition').textContent").toString()
+                       == QString::fromUtf8("No se ha podido encontrar el término en Google");
+            }, 30000));
+        }
+        QTest::qWait(300);  // a late report would have changed the panel by now
+        EXPECT_EQ(definePanel->isVisible(), row.definitionShown);
+        EXPECT_EQ(view->isVisible(), !row.definitionShown);
+        EXPECT_EQ(requestsTo("/dictionary/json").size(), row.replyEmpty ? 1 : 0);
+    }
+}
+
+// A look-up tab left on its error, the service back, tries again when it is
+// shown again or its word is searched again.
+TEST_F(MainWindowTabsTest, ALookUpOnItsErrorTriesAgainWhenShownOrSearchedAgain)
+{
+    const quint16 port = server.port();
+    auto* timeOutPanel = window->findChild<QFrame*>("frameGoogleTranslateTimeOut");
+    auto* translatePanel = window->findChild<QFrame*>("frameGoogleTranslate");
+    const QString errorText = QString::fromUtf8("Error accediendo a los servicios de Google");
+    auto imagesText = [&] { return inPage(imagesView, "document.getElementById('images_content').textContent").toString(); };
+    enum Tab { Translation, Images };
+    enum Again { ShownAgain, ReturnOnTheWord };
+    const struct {
+        const char* word;
+        Tab tab;
+        Again again;
+    } rows[] = {
+        { "perro", Translation, ShownAgain },
+        { "gato", Translation, ReturnOnTheWord },
+        { "casa", Images, ShownAgain },
+        { "house", Images, ReturnOnTheWord },
+    };
+    auto showTab = [&](Tab tab) {
+        if (tab == Translation)
+            window->slotChangeToGoogleTranslateTab();
+        else
+            window->slotChangeToImagesTab();
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word);
+        showTab(row.tab);
+        // The service goes away; the word's look-up ends on its error.
+        server.stop();
+        inPage(translateView, "TIME_OUT_MS = 500;");
+        inPage(imagesView, "TIME_OUT_MS = 500;");
+        typeAndSearch(row.word);
+        if (row.tab == Translation) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return timeOutPanel->isVisible(); }, 30000));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return imagesText() == errorText; }, 30000)) << imagesText().toStdString();
+        }
+        // From here on an answer has all the time it needs.
+        inPage(translateView, "TIME_OUT_MS = 60000;");
+        inPage(imagesView, "TIME_OUT_MS = 60000;");
+        // It comes back.
+        ASSERT_TRUE(server.start(port));
+        server.clearRequests();
+        if (row.again == ShownAgain) {
+            window->slotChangeToTranslateTab();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results) && view->isVisible(); },
+                                        30000));
+            showTab(row.tab);
+        } else {
+            typeAndSearch(row.word);
+        }
+        if (row.tab == Translation) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 30000))
+                << translation().toStdString();
+            EXPECT_TRUE(translatePanel->isVisible());
+            EXPECT_FALSE(timeOutPanel->isVisible());
+            EXPECT_FALSE(window->isGoogleTranslateTimedOut());
+            EXPECT_EQ(requestsTo("/language/translate/v2").size(), 1);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return inPage(imagesView, "document.querySelectorAll('#images_content img').length").toInt() > 0;
+            }, 30000)) << imagesText().toStdString();
+            EXPECT_EQ(requestsTo("/images/search").size(), 1);
+        }
+    }
 }
 
 TEST_F(MainWindowTabsTest, PhotoPanelPagesAndButtons)

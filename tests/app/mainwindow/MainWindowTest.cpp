@@ -452,6 +452,44 @@ TEST_F(MainWindowTest, ErrorReplyShowsItsMessageAndRestoresTheState)
     EXPECT_TRUE(pageText().contains("house"));
 }
 
+TEST_F(MainWindowTest, AFailedSearchLeavesTheBoxOnTheWordOfThePageShown)
+{
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    const struct {
+        const char* word;
+        int errCode;
+        MessageWindow::MessageType message;
+    } rows[] = {
+        { "perro", ServerInterface::ConnectionError, MessageWindow::ErrorConnexion },
+        { "gato", ServerInterface::PlatformError, MessageWindow::ErrorPlatform },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word);
+        // The engine takes one search at a time: the last row's may still run.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            typeAndSearch(row.word);
+            return window->isSearchState(MainWindow::Waiting);
+        }, 30000));
+        EXPECT_EQ(term->currentText(), QString::fromLatin1(row.word));
+        MessageWindow::MessageType shown = MessageWindow::NewPasswordSent;
+        QTimer::singleShot(0, [&] {
+            if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000))
+                if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
+                    shown = message->messageType();
+                    message->reject();
+                }
+        });
+        ServerInterface::ControlData data;
+        data.seqNum = window->pendingSearch();
+        data.errCode = row.errCode;
+        window->slotEndSearch(data);
+        EXPECT_EQ(shown, row.message);
+        ASSERT_TRUE(waitForResults("house"));
+        EXPECT_EQ(term->currentText(), QStringLiteral("casa"));
+    }
+}
+
 TEST_F(MainWindowTest, WindowServesEveryBridgeSlot)
 {
     const QMetaObject* bridge = &ScriptBridge::staticMetaObject;

@@ -314,7 +314,11 @@ TEST_F(OnlineStandIn, LookUpsAnswerForTheExampleWordsInBothLanguages)
         {"/language/translate/v2?key=k&source=es&target=en&callback=cb&q=La casa es grande", "The house is big"},
         {"/language/translate/v2?key=k&source=en&target=es&callback=cb&q=The house is big", "El casa es grande"},
         {"/language/translate/v2?key=k&target=en&callback=cb&q=mi casa", "my house"},
-        {"/language/translate/v2?key=k&source=es&target=en&callback=cb&q=casa <b>zzz</b>", "house &lt;b&gt;zzz"},
+        // Asked for HTML: the markup stays around the translated words, the text is escaped.
+        {"/language/translate/v2?key=k&source=es&target=en&callback=cb&q=casa <b>zzz</b>", "house <b>zzz</b>"},
+        {"/language/translate/v2?key=k&source=es&target=en&callback=cb&q=<b>casa</b> grande<br/>", "<b>house</b> big<br/>"},
+        {"/language/translate/v2?key=k&source=es&target=en&callback=cb&q=mi %26 <i class=x>casa</i>", "my &amp; <i class=x>house</i>"},
+        {"/language/translate/v2?key=k&source=es&target=en&callback=cb&q=casa < grande >", "house &lt; big &gt;"},
         {"/dictionary/json?callback=cb&q=casa&sl=es&tl=es", "Edificio para habitar"},
         {"/dictionary/json?callback=cb&q=house&sl=en&tl=en", "A building for people"},
         {"/images/search?callback=cb&q=casa", "Casa de campo"},
