@@ -137,6 +137,7 @@ void TestingSettings::restoreDefaults()
     m_plainSettingsFile.clear();
     m_speechWavFile.clear();
     m_enabledLanguages.clear();
+    m_xmlBounds = XmlBounds();
 }
 
 void TestingSettings::slotReload()
@@ -281,6 +282,8 @@ void TestingSettings::readElement(const QDomElement& element)
         readGeneralSettings(element);
     } else if (is("ServerRequests")) {
         readServerRequests(element);
+    } else if (is("XmlLimits")) {
+        readXmlLimits(element);
     }
 }
 
@@ -419,6 +422,26 @@ void TestingSettings::readServerRequests(const QDomElement& element)
         }
         m_serviceTable[code] = qMakePair(path, method);
     });
+}
+
+void TestingSettings::readXmlLimits(const QDomElement& element)
+{
+    const struct {
+        const char* name;
+        int XmlBounds::*limit;
+    } limits[] = { { "depth", &XmlBounds::maxDepth },
+                   { "nodes", &XmlBounds::maxNodes },
+                   { "attributes", &XmlBounds::maxAttributes } };
+    for (const auto& limit : limits) {
+        QString value;
+        if (!attribute(element, limit.name, value))
+            continue;
+        int number = 0;
+        if (parseInt(value, number) && number > 0)
+            m_xmlBounds.*limit.limit = number;
+        else
+            systemLog()->warn("Invalid XmlLimits %1 value: %2", QString::fromLatin1(limit.name), value);
+    }
 }
 
 bool TestingSettings::serverRequest(int opCode, QString& path, QString& method) const

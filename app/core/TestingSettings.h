@@ -7,6 +7,7 @@
 
 #include "core/Language.h"
 #include "core/ServerInterfaceTypes.h"
+#include "core/XmlUtils.h"
 
 class QDomElement;
 
@@ -67,6 +68,9 @@ public:
     // Speech goes into this WAV file instead of to the sound card when set.
     QString speechWavFile() const { return m_speechWavFile; }
     QList<Language::LangEnum> enabledLanguages() const { return m_enabledLanguages; }
+    // What XML read from the network may cost before a DOM is built of it
+    // (element XmlLimits: depth, nodes, attributes).
+    XmlBounds xmlBounds() const { return m_xmlBounds; }
 
     // False when the path or the method of the operation is empty.
     bool serverRequest(int opCode, QString& path, QString& method) const;
@@ -86,6 +90,7 @@ public:
     void setTimeoutMsecs(int msecs) { m_timeoutMsecs = msecs; }
     void setCompressionDisabled(bool disabled) { m_compressionDisabled = disabled; }
     void setSpeechWavFile(const QString& path) { m_speechWavFile = path; }
+    void setXmlBounds(const XmlBounds& bounds) { m_xmlBounds = bounds; }
 
     static QString defaultServerUrl();
     static QString defaultUpdateUrl();
@@ -107,6 +112,7 @@ private:
     void readAnalytics(const QDomElement& element);
     void readGeneralSettings(const QDomElement& element);
     void readServerRequests(const QDomElement& element);
+    void readXmlLimits(const QDomElement& element);
     static int fakeSlot(int opCode);
 
     QString m_dataDir;
@@ -141,4 +147,5 @@ private:
     QString m_plainSettingsFile;
     QString m_speechWavFile;
     QList<Language::LangEnum> m_enabledLanguages;
+    XmlBounds m_xmlBounds;
 };

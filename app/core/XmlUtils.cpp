@@ -3,7 +3,11 @@
 #include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QString>
+#include <QRegularExpression>
+#include <QTextCodec>
 #include <QXmlStreamReader>
+
+#include <cstring>
 
 bool domAttributeNoCase(const QDomElement& element, const QString& name, QString& value)
 {
@@ -35,7 +39,10 @@ bool tagNameEqualsNoCase(const QDomElement& element, const QString& name)
     return !element.isNull() && element.tagName().compare(name, Qt::CaseInsensitive) == 0;
 }
 
-bool xmlNestingWithin(const QByteArray& text, int maxDepth, QString* why)
+namespace {
+
+template <typename Text>
+bool nestingWithin(const Text& text, int maxDepth, QString* why)
 {
     QXmlStreamReader reader(text);
     // Prefixes are the DOM reader's concern; this pass only counts.
@@ -68,4 +75,247 @@ bool xmlNestingWithin(const QByteArray& text, int maxDepth, QString* why)
         return false;
     }
     return true;
+}
+
+inline ushort code(char c)
+{
+    return uchar(c);
+}
+
+inline ushort code(QChar c)
+{
+    return c.unicode();
+}
+
+bool isXmlSpace(ushort c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Counts what the markup would make, one pass over the characters: QChars,
+// or bytes of an encoding that writes markup as ASCII does.
+template <typename Char>
+class MarkupScan
+{
+public:
+    MarkupScan(const Char* begin, const Char* end, const XmlBounds& bounds)
+        : m_at(begin), m_end(end), m_bounds(bounds)
+    {
+    }
+
+    bool run(QString* why)
+    {
+        while (m_at < m_end && m_problem.isEmpty()) {
+            if (code(*m_at) != '<')
+                text();
+            else if (startsWith("<!--"))
+                skipPast(4, "-->");
+            else if (startsWith("<![CDATA["))
+                skipPast(9, "]]>");
+            else if (startsWith("<?"))
+                skipPast(2, "?>");
+            else if (startsWith("<!"))
+                declaration();
+            else if (startsWith("</"))
+                skipPast(2, ">", false);
+            else
+                startTag();
+        }
+        if (why)
+            *why = m_problem;
+        return m_problem.isEmpty();
+    }
+
+private:
+    bool startsWith(const char* markup) const
+    {
+        const Char* at = m_at;
+        for (; *markup; ++markup, ++at) {
+            if (at == m_end || code(*at) != ushort(*markup))
+                return false;
+        }
+        return true;
+    }
+
+    void node()
+    {
+        if (++m_nodes > m_bounds.maxNodes)
+            m_problem = QStringLiteral("more than %1 elements and other nodes").arg(m_bounds.maxNodes);
+    }
+
+    void attribute(int& ofElement)
+    {
+        if (++ofElement > maxXmlAttributesPerElement)
+            m_problem = QStringLiteral("more than %1 attributes on one element").arg(maxXmlAttributesPerElement);
+        else if (++m_attributes > m_bounds.maxAttributes)
+            m_problem = QStringLiteral("more than %1 attributes").arg(m_bounds.maxAttributes);
+    }
+
+    // Whitespace alone makes no node of the DOM.
+    void text()
+    {
+        bool blank = true;
+        for (; m_at < m_end && code(*m_at) != '<'; ++m_at)
+            blank = blank && isXmlSpace(code(*m_at));
+        if (!blank)
+            node();
+    }
+
+    void skipPast(int opening, const char* closing, bool isNode = true)
+    {
+        if (isNode)
+            node();
+        m_at += opening;
+        while (m_at < m_end && !startsWith(closing))
+            ++m_at;
+        m_at = qMin(m_end, m_at + int(qstrlen(closing)));
+    }
+
+    // <!DOCTYPE ...>: an internal subset is where entities are declared.
+    // Allowed, its declarations are scanned as markup of their own.
+    void declaration()
+    {
+        ushort quote = 0;
+        for (m_at += 2; m_at < m_end; ++m_at) {
+            const ushort c = code(*m_at);
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '[' && !m_bounds.internalSubsetAllowed) {
+                m_problem = QStringLiteral("a document type with declarations");
+                return;
+            } else if (c == '>') {
+                ++m_at;
+                return;
+            }
+        }
+    }
+
+    // Each attribute has one '=' outside the quoted values.
+    void startTag()
+    {
+        node();
+        int attributes = 0;
+        ushort quote = 0;
+        for (++m_at; m_at < m_end && m_problem.isEmpty(); ++m_at) {
+            const ushort c = code(*m_at);
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                attribute(attributes);
+            } else if (c == '>') {
+                ++m_at;
+                return;
+            }
+        }
+    }
+
+    const Char* m_at;
+    const Char* const m_end;
+    const XmlBounds& m_bounds;
+    qint64 m_nodes = 0;
+    qint64 m_attributes = 0;
+    QString m_problem;
+};
+
+// Without a byte-order mark, a document in UTF-16 or UTF-32 still starts
+// with '<' in one of these layouts.
+QTextCodec* codecByLayout(const QByteArray& bytes)
+{
+    static const struct {
+        const char* start;
+        int length;
+        const char* codec;
+    } layouts[] = {
+        { "\0\0\0<", 4, "UTF-32BE" }, { "<\0\0\0", 4, "UTF-32LE" }, { "\0<", 2, "UTF-16BE" }, { "<\0", 2, "UTF-16LE" },
+    };
+    for (const auto& layout : layouts) {
+        if (bytes.size() >= layout.length && memcmp(bytes.constData(), layout.start, size_t(layout.length)) == 0)
+            return QTextCodec::codecForName(layout.codec);
+    }
+    return nullptr;
+}
+
+QTextCodec* declaredCodec(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return nullptr;
+    const int end = bytes.indexOf("?>");
+    if (end < 0)
+        return nullptr;
+    static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._-]*)\\1"));
+    const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(bytes.left(end)));
+    return match.hasMatch() ? QTextCodec::codecForName(match.captured(2).toLatin1()) : nullptr;
+}
+
+// The codec an XML reader takes the bytes in; null for UTF-8.
+QTextCodec* xmlCodec(const QByteArray& bytes)
+{
+    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, nullptr);
+    if (!codec)
+        codec = codecByLayout(bytes);
+    if (!codec)
+        codec = declaredCodec(bytes);
+    return codec;
+}
+
+// Whether the bytes can be scanned as they are: every character of markup
+// is the ASCII byte, which no other character uses.
+bool markupAsAscii(QTextCodec* codec)
+{
+    static const QByteArray probe = "<>=\"'[]!?-/ \t\r\nazAZ09";
+    return !codec || codec->toUnicode(probe) == QString::fromLatin1(probe);
+}
+
+} // namespace
+
+QString xmlText(const QByteArray& bytes)
+{
+    QTextCodec* codec = xmlCodec(bytes);
+    if (!codec)
+        codec = QTextCodec::codecForName("UTF-8");
+    QString text = codec->toUnicode(bytes);
+    if (text.startsWith(QChar(QChar::ByteOrderMark)))
+        text.remove(0, 1);
+    return text;
+}
+
+bool xmlCostWithin(const QString& text, const XmlBounds& bounds, QString* why)
+{
+    return MarkupScan<QChar>(text.constData(), text.constData() + text.size(), bounds).run(why);
+}
+
+bool xmlCostWithin(const QByteArray& bytes, const XmlBounds& bounds, QString* why)
+{
+    // Answers are large and nearly always UTF-8: they are not copied to be
+    // scanned.
+    QTextCodec* codec = xmlCodec(bytes);
+    if (markupAsAscii(codec))
+        return MarkupScan<char>(bytes.constData(), bytes.constData() + bytes.size(), bounds).run(why);
+    return xmlCostWithin(xmlText(bytes), bounds, why);
+}
+
+bool xmlWithinBounds(const QString& text, const XmlBounds& bounds, QString* why)
+{
+    return xmlCostWithin(text, bounds, why) && nestingWithin(text, bounds.maxDepth, why);
+}
+
+bool xmlWithinBounds(const QByteArray& bytes, const XmlBounds& bounds, QString* why)
+{
+    return xmlCostWithin(bytes, bounds, why) && nestingWithin(bytes, bounds.maxDepth, why);
+}
+
+bool xmlNestingWithin(const QByteArray& text, int maxDepth, QString* why)
+{
+    return nestingWithin(text, maxDepth, why);
+}
+
+bool xmlNestingWithin(const QString& text, int maxDepth, QString* why)
+{
+    return nestingWithin(text, maxDepth, why);
 }

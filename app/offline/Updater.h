@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "core/XmlUtils.h"
+
 class QByteArray;
 class QNetworkAccessManager;
 class QUrl;
@@ -59,6 +61,8 @@ public:
     // Test seams: the longest wait for one download (10 minutes by default)
     // and the size limits of downloads.
     void setDownloadTimeoutMs(int msecs) { m_downloadTimeoutMs = msecs; }
+    // Before start(): what the manifest may cost to read.
+    void setXmlBounds(const XmlBounds& bounds) { m_xmlBounds = bounds; }
     static const int kDescriptorLimit = 8 * 1024 * 1024;
 
 protected:
@@ -100,4 +104,5 @@ private:
 
     std::atomic<bool> m_ending{ false };
     std::atomic<int> m_downloadTimeoutMs{ 600000 };
+    XmlBounds m_xmlBounds;
 };

@@ -159,8 +159,10 @@ bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
         return false;
     log()->info(QStringLiteral("version.xml successfully downloaded"));
     QDomDocument document;
-    if (!xmlNestingWithin(manifest, maxXmlNesting) || !document.setContent(manifest)) {
+    QString why;
+    if (!xmlWithinBounds(manifest, m_xmlBounds, &why) || !document.setContent(manifest, &why)) {
         log()->error(QStringLiteral("Unable to load DOM for version.xml"));
+        log()->warn("version.xml refused: %1", why);
         return false;
     }
     const QDomElement root = document.documentElement();

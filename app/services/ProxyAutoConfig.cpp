@@ -18,9 +18,15 @@ namespace {
 // How often a running script lets the event loop (and the watchdog) run.
 constexpr int kProcessEventsIntervalMs = 50;
 
+// A proxy list names a few proxies of at most some 270 characters each
+// ("PROXY ", a host name of up to 253, a port): a hundred of them fit here.
+constexpr int kMaxAnswerLength = 32768;
+
 // Looks up, calls and converts within one evaluation, so that whatever
 // script code these steps run (a getter, a toString of the answer or of a
-// thrown value) is under the time limit. null: no function to call.
+// thrown value) is under the time limit. null: no function to call; false:
+// an answer longer than any proxy list, which is never copied out of the
+// engine.
 const char kFindProxyProgram[] =
     "(function (global) {\n"
     "    var find;\n"
@@ -28,7 +34,9 @@ const char kFindProxyProgram[] =
     "    if (typeof find !== 'function') return null;\n"
     "    var answer;\n"
     "    try { answer = find.call(global, url, host); } catch (e) { answer = e; }\n"
-    "    try { return String(answer); } catch (e) { return ''; }\n"
+    "    var text;\n"
+    "    try { text = String(answer); } catch (e) { return ''; }\n"
+    "    return text.length > maxLength ? false : text;\n"
     "})(this)";
 
 QScriptValue pacDebug(QScriptContext* context, QScriptEngine*)
@@ -185,15 +193,21 @@ QString ProxyAutoConfig::findProxyForUrl(const QString& url, const QString& host
     context->setThisObject(m_engine->globalObject());
     context->activationObject().setProperty(QStringLiteral("url"), QScriptValue(url));
     context->activationObject().setProperty(QStringLiteral("host"), QScriptValue(host));
+    context->activationObject().setProperty(QStringLiteral("maxLength"), QScriptValue(kMaxAnswerLength));
     startWatchdog();
     const QScriptValue answer = m_engine->evaluate(QLatin1String(kFindProxyProgram));
     stopWatchdog();
     // Only a text is read: converting anything else could run script code.
     const bool found = answer.isString();
+    const bool tooLong = answer.isBool();
     const QString text = found ? answer.toString() : QString();
     m_engine->popContext();
     m_engine->clearExceptions();
-    // A script that runs out of time cannot choose a proxy: go direct.
+    if (tooLong && !m_timedOut)
+        AppLog::instance()->system()->warn("ProxyManager: PAC answer longer than %1 characters refused",
+                                           kMaxAnswerLength);
+    // A script that runs out of time or answers no proxy list cannot choose
+    // a proxy: go direct.
     if (m_timedOut || !found)
         return QStringLiteral("DIRECT");
     return text;

@@ -27,8 +27,9 @@ public:
     bool timedOut() const { return m_timedOut; }
 
 public slots:
-    // The script's answer; "DIRECT" without a FindProxyForURL function or
-    // when the function runs out of time; the error's text when it throws.
+    // The script's answer; "DIRECT" without a FindProxyForURL function,
+    // when the function runs out of time or when its answer is longer than
+    // any proxy list could be; the error's text when it throws.
     QString findProxyForUrl(const QString& url, const QString& host);
 
 private:

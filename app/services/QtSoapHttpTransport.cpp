@@ -135,7 +135,9 @@ void QtSoapHttpTransport::readResponse(QNetworkReply* reply)
             m_soapResponse.setFaultCode(QtSoapMessage::Client);
             m_soapResponse.setFaultString(QStringLiteral("Invalid gzip answer"));
         } else {
-            m_soapResponse.setContent(body);
+            if (!m_soapResponse.setContent(body, TestingSettings::instance()->xmlBounds()))
+                log()->warn("%1 unreadable answer: %2", QStringLiteral("QtSoapHttpTransport::readResponse"),
+                            m_soapResponse.faultString());
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status != 200 && status != 100 && m_soapResponse.faultCode() == QtSoapMessage::Other)
                 m_soapResponse.setFaultCode(QtSoapMessage::Client);

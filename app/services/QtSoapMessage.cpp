@@ -95,10 +95,15 @@ QByteArray QtSoapMessage::toXmlString() const
 
 bool QtSoapMessage::setContent(const QByteArray& xml)
 {
+    return setContent(xml, XmlBounds());
+}
+
+bool QtSoapMessage::setContent(const QByteArray& xml, const XmlBounds& bounds)
+{
     clear();
     QDomDocument document;
     QString why;
-    if (!xmlNestingWithin(xml, maxXmlNesting, &why) || !document.setContent(xml, true, &why)) {
+    if (!xmlWithinBounds(xml, bounds, &why) || !document.setContent(xml, true, &why)) {
         setFaultCode(Client);
         setFaultString(QStringLiteral("Invalid SOAP answer: %1").arg(why));
         return false;

@@ -5,11 +5,13 @@
 
 #include "services/QtSoapType.h"
 
+struct XmlBounds;
+
 // A SOAP 1.1 message: the request the client builds (a method element with
 // its arguments) or the answer it reads (the method's response element, or
 // a fault). Answers are parsed with QtXml; a body that is not a SOAP
-// envelope, or whose elements nest deeper than the DOM may safely be built,
-// reads as a Client fault.
+// envelope, or that would cost the DOM more than its bounds allow (nesting,
+// nodes, attributes), reads as a Client fault.
 class QtSoapMessage
 {
 public:
@@ -31,8 +33,10 @@ public:
     QByteArray toXmlString() const;
 
     // --- Answers ---
-    // False, with a Client fault, when the text is not a SOAP envelope.
+    // False, with a Client fault, when the text is not a SOAP envelope or
+    // lies beyond the bounds (the defaults of XmlBounds without them).
     bool setContent(const QByteArray& xml);
+    bool setContent(const QByteArray& xml, const XmlBounds& bounds);
     // The response element as a struct of its members, and its first member.
     const QtSoapType& method() const { return m_method; }
     const QtSoapType& returnValue() const { return m_method.at(0); }

@@ -5,6 +5,8 @@
 #include <QUrl>
 
 #include "core/OperationCodes.h"
+#include "core/TestingSettings.h"
+#include "core/XmlUtils.h"
 #include "log/AppLog.h"
 #include "services/ServiceEndpoints.h"
 
@@ -43,6 +45,19 @@ PendingRequest ServerInterface::buildXslRequest(int seqNum, const QString& langu
 
 void ServerInterface::responseXslReceived(int errCode, int seqNum, int, QNetworkReply*, const QByteArray& body)
 {
+    // By its byte-order mark, else Latin-1.
+    QTextCodec* codec = QTextCodec::codecForUtfText(body, QTextCodec::codecForName("ISO-8859-1"));
+    const QString text = errCode == NoError ? codec->toUnicode(body) : QString();
+    // A sheet is parsed for every page: one that would cost the parser more
+    // than any real sheet is refused like a failed download. Its parser
+    // keeps entity references as they are, so sheets may declare entities.
+    XmlBounds bounds = TestingSettings::instance()->xmlBounds();
+    bounds.internalSubsetAllowed = true;
+    QString why;
+    if (errCode == NoError && !xmlCostWithin(text, bounds, &why)) {
+        AppLog::instance()->network()->warn("Result style sheet refused: %1", why);
+        errCode = PlatformError;
+    }
     if (errCode != NoError) {
         discardPendingRequests();
         // The request that asked for the sheets (normally a log-in) fails.
@@ -52,9 +67,6 @@ void ServerInterface::responseXslReceived(int errCode, int seqNum, int, QNetwork
         }
         return;
     }
-    // By its byte-order mark, else Latin-1.
-    QTextCodec* codec = QTextCodec::codecForUtfText(body, QTextCodec::codecForName("ISO-8859-1"));
-    const QString text = codec->toUnicode(body);
     for (int i = 0; i < 5; ++i) {
         if (m_xslSeqNums[i] == seqNum) {
             emit xslResultsReceived(kSheets[i].language, text);

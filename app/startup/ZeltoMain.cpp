@@ -326,6 +326,7 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     if (updateUrl.isEmpty() || overrides->useTestingUpdateUrl())
         updateUrl = overrides->updateUrl();
     Updater::instance()->configure(installFolder, QDir::currentPath(), overrides->delayUpdateSpanSecs(), updateUrl);
+    Updater::instance()->setXmlBounds(overrides->xmlBounds());
     Updater::instance()->start(QThread::InheritPriority);
 
     if (line.recover) {

@@ -74,6 +74,13 @@ protected:
     TestingSettings* settings = nullptr;
 };
 
+void expectXmlBounds(const TestingSettings* s, int depth, int nodes, int attributes)
+{
+    EXPECT_EQ(s->xmlBounds().maxDepth, depth);
+    EXPECT_EQ(s->xmlBounds().maxNodes, nodes);
+    EXPECT_EQ(s->xmlBounds().maxAttributes, attributes);
+}
+
 void expectDefaults(const TestingSettings* s)
 {
     EXPECT_EQ(s->noSearchBalloonSeconds(), 345600);
@@ -101,6 +108,8 @@ void expectDefaults(const TestingSettings* s)
     EXPECT_TRUE(s->plainSettingsFile().isEmpty());
     EXPECT_TRUE(s->enabledLanguages().isEmpty());
     EXPECT_TRUE(s->lookupBaseUrl().isEmpty());
+    expectXmlBounds(s, 256, 50000, 50000);
+    EXPECT_FALSE(s->xmlBounds().internalSubsetAllowed);
     for (int code = 0; code < 110; ++code) {
         QString path;
         QString method;
@@ -144,6 +153,7 @@ TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
           <retryautologin MAX_RETRIES="3" Retry_Seconds="7"/>
           <NOSEARCHBALLOON AFTER_SECONDS="90"/>
         </generalsettings>
+        <xmllimits DEPTH="12" Nodes="300" attributes="400"/>
         <SERVERREQUESTS>
           <request NAME="login" PATH="/ws/auth2.php" METHOD="login2"/>
           <REQUEST name="GETCONTENTS" path="/ws/c.php" method="c"/>
@@ -182,6 +192,7 @@ TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
     EXPECT_EQ(settings->retryAutoLoginMaxRetries(), 3);
     EXPECT_EQ(settings->retryAutoLoginSeconds(), 7);
     EXPECT_EQ(settings->noSearchBalloonSeconds(), 90);
+    expectXmlBounds(settings, 12, 300, 400);
     EXPECT_TRUE(settings->hasServerRequests());
     QString path;
     QString method;
@@ -368,6 +379,14 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
               EXPECT_TRUE(s->serverRequest(2, path, method));
               EXPECT_EQ(path, QString("/out"));
           } },
+        { "XML limits that are no positive numbers",
+          "<XmlLimits depth='0' nodes='many' attributes='-5'/><XmlLimits Nodes='1.5'/>",
+          { "WARN Invalid XmlLimits depth value: 0", "WARN Invalid XmlLimits nodes value: many",
+            "WARN Invalid XmlLimits attributes value: -5", "WARN Invalid XmlLimits nodes value: 1.5" },
+          [](const TestingSettings* s) { expectXmlBounds(s, 256, 50000, 50000); } },
+        { "an XML limit on its own",
+          "<XmlLimits nodes='70'/>", {},
+          [](const TestingSettings* s) { expectXmlBounds(s, 256, 70, 50000); } },
         { "unknown elements, comments and text",
           "text<!-- note --><Unknown value='true'/><Timeout2 msecs='1'/><![CDATA[x]]><?pi data?>"
           "<Outer><Timeout msecs='1'/></Outer>", {},
@@ -421,7 +440,7 @@ TEST_F(TestingSettingsTest, BrokenOrUnreadableFilesKeepTheDefaults)
 
 TEST_F(TestingSettingsTest, ReloadStartsFromTheDefaults)
 {
-    loadBody("<Output xsl='a' html='b' htmlReplaced='c'/><Timeout msecs='1'/>"
+    loadBody("<Output xsl='a' html='b' htmlReplaced='c'/><Timeout msecs='1'/><XmlLimits nodes='9'/>"
              "<FakeResponses><Response opCode='2' errCode='1'/></FakeResponses>");
     EXPECT_EQ(settings->outputXsl(), QString("a"));
     EXPECT_TRUE(settings->hasFakeResponse(2));
@@ -433,6 +452,7 @@ TEST_F(TestingSettingsTest, ReloadStartsFromTheDefaults)
     EXPECT_TRUE(settings->outputHtmlReplaced().isEmpty());
     EXPECT_FALSE(settings->hasFakeResponse(2));
     EXPECT_EQ(settings->timeoutMsecs(), 2);
+    expectXmlBounds(settings, 256, 50000, 50000);
     EXPECT_EQ(settings->dataDir(), dir.path());
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QElapsedTimer>
+#include <QTextCodec>
 
 #include "core/XmlUtils.h"
 
@@ -81,6 +83,152 @@ TEST(XmlUtilsTest, NestingIsMeasuredWithoutBuildingATree)
     }
     EXPECT_TRUE(xmlNestingWithin(nested(3), 3));
     EXPECT_FALSE(xmlNestingWithin(nested(4), 3));
+}
+
+XmlBounds smallBounds(int nodes, int attributes, int depth = maxXmlNesting)
+{
+    XmlBounds bounds;
+    bounds.maxDepth = depth;
+    bounds.maxNodes = nodes;
+    bounds.maxAttributes = attributes;
+    return bounds;
+}
+
+// `count` copies of `item` inside one root element.
+QString flat(const QString& item, int count)
+{
+    return "<r>" + item.repeated(count) + "</r>";
+}
+
+QString withAttributes(int count)
+{
+    QString element = "<a";
+    for (int i = 0; i < count; ++i)
+        element += QString(" b%1=''").arg(i);
+    return element + "/>";
+}
+
+TEST(XmlUtilsTest, NodesAndAttributesAreCountedBeforeADomIsBuilt)
+{
+    const XmlBounds ten = smallBounds(10, 10);
+    const struct {
+        const char* name;
+        QString text;
+        XmlBounds bounds;
+        bool within;
+        const char* why;
+    } rows[] = {
+        { "ten elements", flat("<a/>", 9), ten, true, "" },
+        { "eleven elements", flat("<a/>", 10), ten, false, "more than 10 elements and other nodes" },
+        { "texts between elements count", flat("<a/>x", 5), ten, false, "more than 10 elements" },
+        { "blanks between elements do not", flat("<a/>\n \t", 9), ten, true, "" },
+        { "comments count", flat("<!---->", 10), ten, false, "more than 10 elements" },
+        { "instructions count", flat("<?p?>", 10), ten, false, "more than 10 elements" },
+        { "character data counts", flat("<![CDATA[<a/><a/>]]>", 10), ten, false, "more than 10 elements" },
+        { "markup inside character data does not", "<r><![CDATA[" + QString("<a/>").repeated(20) + "]]></r>", ten, true,
+          "" },
+        { "markup inside a comment does not", "<r><!--" + QString("<a/>").repeated(20) + "--></r>", ten, true, "" },
+        { "ten attributes", "<r>" + withAttributes(10) + "</r>", ten, true, "" },
+        { "eleven attributes", "<r x=''>" + withAttributes(10) + "</r>", ten, false, "more than 10 attributes" },
+        { "namespace declarations count", "<r xmlns='u' xmlns:p='v'>" + withAttributes(9) + "</r>", ten, false,
+          "more than 10 attributes" },
+        { "'=' and '>' inside values are no attributes", "<r a='=>=' b=\"'=>\"><c d='>'/></r>", smallBounds(2, 3),
+          true, "" },
+        { "256 attributes on one element", withAttributes(maxXmlAttributesPerElement), XmlBounds(), true, "" },
+        { "257 attributes on one element", withAttributes(maxXmlAttributesPerElement + 1), XmlBounds(), false,
+          "more than 256 attributes on one element" },
+        { "a document type without declarations", "<!DOCTYPE r SYSTEM 'r.dtd'><r/>", ten, true, "" },
+        { "a document type with declarations", "<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>", ten, false,
+          "a document type with declarations" },
+        { "'[' inside a quoted system identifier", "<!DOCTYPE r SYSTEM 'r[1].dtd'><r/>", ten, true, "" },
+        { "depth still bounded", nested(4), smallBounds(10, 10, 3), false, "nested deeper than 3 levels" },
+        { "not well-formed", "<r><a></r>", ten, false, "line 1" },
+        // A real answer's shape: an envelope, then elements that each carry
+        // a type and a text.
+        { "a result page of 1000 entries",
+          "<E xmlns:e='u' xmlns:x='v'><B><R>"
+              + QString("<i x:type='t'>" + QString("<m x:type='s'>text</m>").repeated(18) + "</i>").repeated(1000)
+              + "</R></B></E>",
+          XmlBounds(), true, "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString why;
+        EXPECT_EQ(xmlWithinBounds(row.text, row.bounds, &why), row.within);
+        EXPECT_TRUE(why.contains(row.why)) << why.toStdString();
+        EXPECT_EQ(why.isEmpty(), row.within);
+    }
+
+    // Sheets may declare entities: their parser keeps the references.
+    XmlBounds sheets = ten;
+    sheets.internalSubsetAllowed = true;
+    EXPECT_TRUE(xmlCostWithin(QString("<!DOCTYPE r [<!ENTITY e 'x'>]><r>&e;</r>"), sheets));
+    // The scan alone says nothing of well-formedness.
+    EXPECT_TRUE(xmlCostWithin(QString("<r><a></r>"), ten));
+}
+
+TEST(XmlUtilsTest, AFlatTextOfTinyElementsIsRefusedAtOnce)
+{
+    // 4 MB of <a/> take a DOM builder many seconds and a quarter of a
+    // gigabyte; the scan stops at the limit.
+    const QByteArray bytes = "<r>" + QByteArray("<a/>").repeated(1024 * 1024) + "</r>";
+    QElapsedTimer clock;
+    clock.start();
+    QString why;
+    EXPECT_FALSE(xmlWithinBounds(bytes, XmlBounds(), &why));
+    EXPECT_TRUE(why.contains("more than 50000 elements")) << why.toStdString();
+    // Milliseconds here; the DOM builder took minutes.
+    EXPECT_LT(clock.elapsed(), 20000);
+}
+
+QByteArray encoded(const char* codec, const QString& text)
+{
+    return QTextCodec::codecForName(codec)->fromUnicode(text);
+}
+
+TEST(XmlUtilsTest, TheTextIsCountedInTheEncodingItIsReadIn)
+{
+    const QString flatText = flat("<a/>", 20);
+    const QString declared16 = "<?xml version='1.0' encoding='UTF-16'?>" + flatText;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+        bool within;
+        const char* why;
+    } rows[] = {
+        { "UTF-8 without a declaration", QString("<r>é</r>").toUtf8(), "<r>é</r>", true, "" },
+        { "declared Latin-1", "<?xml version='1.0' encoding='ISO-8859-1'?><r>\xe9</r>",
+          "<?xml version='1.0' encoding='ISO-8859-1'?><r>é</r>", true, "" },
+        { "declared with double quotes", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xe9</r>",
+          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>é</r>", true, "" },
+        { "UTF-8, flat", flatText.toUtf8(), flatText, false, "more than 10 elements" },
+        { "UTF-16 with a mark, flat", encoded("UTF-16LE", QChar(0xFEFF) + flatText), flatText, false,
+          "more than 10 elements" },
+        { "UTF-16 big-endian, no mark, flat", encoded("UTF-16BE", declared16), declared16, false,
+          "more than 10 elements" },
+        { "UTF-16 little-endian, no mark, flat", encoded("UTF-16LE", declared16), declared16, false,
+          "more than 10 elements" },
+        { "UTF-16, no mark or declaration, flat", encoded("UTF-16LE", flatText), flatText, false,
+          "more than 10 elements" },
+        { "UTF-32, no mark, flat", encoded("UTF-32LE", flatText), flatText, false, "more than 10 elements" },
+        { "UTF-16, one element", encoded("UTF-16BE", "<r a='1'>é</r>"), "<r a='1'>é</r>", true, "" },
+        // The readers refuse what they cannot decode.
+        { "unknown encoding", "<?xml version='1.0' encoding='no-such'?><r/>",
+          "<?xml version='1.0' encoding='no-such'?><r/>", false, "no-such" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(xmlText(row.bytes), row.text);
+        QString why;
+        EXPECT_EQ(xmlWithinBounds(row.bytes, smallBounds(10, 10), &why), row.within);
+        EXPECT_TRUE(why.contains(row.why)) << why.toStdString();
+        // The scan alone sees the same, whether given bytes or characters.
+        if (QString(row.why).startsWith("more than")) {
+            EXPECT_FALSE(xmlCostWithin(row.bytes, smallBounds(10, 10)));
+            EXPECT_FALSE(xmlCostWithin(row.text, smallBounds(10, 10)));
+        }
+    }
 }
 
 } // namespace

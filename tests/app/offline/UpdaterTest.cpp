@@ -28,6 +28,7 @@
 #include "LoopbackHttpServer.h"
 #include "UpdateServerStandIn.h"
 #include "offline/LibsFolderNames.h"
+#include "core/XmlUtils.h"
 #include "offline/Updater.h"
 #include "platform/FileVersion.h"
 
@@ -494,6 +495,13 @@ std::vector<BadCase> badCases()
           manifest("<ZeltoUpdate Version=\"2\">" + QByteArray("<a>").repeated(40000)
                    + QByteArray("</a>").repeated(40000) + "</ZeltoUpdate>"),
           "Unable to load DOM for version.xml" },
+        // Shallow and small, yet a DOM of it costs seconds per megabyte.
+        { "manifest of 60000 flat elements",
+          manifest("<ZeltoUpdate Version=\"2\">" + QByteArray("<a/>").repeated(60000) + "</ZeltoUpdate>"),
+          "more than 50000 elements and other nodes" },
+        { "manifest declaring entities",
+          manifest("<!DOCTYPE ZeltoUpdate [<!ENTITY v \"1.1.0.0\">]><ZeltoUpdate Version=\"&v;\"/>"),
+          "a document type with declarations" },
         { "wrong root element", manifest("<Update Version=\"1.1.0.0\"/>"), "Invalid root element in version.xml" },
         { "no version", manifest("<ZeltoUpdate/>"), "Missing Version tag in version.xml" },
         { "name climbing out", manifest(fileNode("Name=\"../x\" " + good)), "Invalid data at file node in version.xml" },
@@ -552,6 +560,22 @@ TEST_F(UpdaterTest, RefusesBadDescriptorsManifestsAndFiles)
             EXPECT_FALSE(file.first.endsWith(".diffz") || file.first.endsWith(".old")) << file.first.toStdString();
         EXPECT_FALSE(QFileInfo::exists(install + "/x"));
     }
+}
+
+TEST_F(UpdaterTest, TheManifestIsReadWithinTheBoundsItIsGiven)
+{
+    publishRelease();
+    const int logStart = logText().size();
+    XmlBounds bounds;
+    bounds.maxNodes = 2;
+    const Outcome outcome = runUpdater(current, install, 20000, [&](Updater& updater) { updater.setXmlBounds(bounds); });
+    EXPECT_FALSE(outcome.ready);
+    const QString log = logText().mid(logStart);
+    EXPECT_TRUE(log.contains("Unable to load DOM for version.xml")) << log.toStdString();
+    EXPECT_TRUE(log.contains("version.xml refused: more than 2 elements and other nodes")) << log.toStdString();
+    for (const QString& request : requested())
+        EXPECT_EQ(QString("update.json"), request);
+    EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
 }
 
 TEST_F(UpdaterTest, FailedRunsLeaveVerifiedFilesForTheNext)

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include "StandInClientFixture.h"
+#include "core/XmlUtils.h"
 #include "services/ServerInterface.h"
 #include "services/ServiceEndpoints.h"
 
@@ -452,6 +453,152 @@ TEST_F(ServerInterfaceOverrides, ASecondLogInWhileOneIsInProcessIsRefused)
     EXPECT_FALSE(spy.wait(100));
     EXPECT_TRUE(logText().contains(QStringLiteral("Ignore login request as another login is in process")));
     EXPECT_EQ(QStringLiteral("a@b.c"), client->userName());
+}
+
+// Answers small on the wire whose DOM would cost minutes and gigabytes.
+TEST_F(ServerInterfaceLifeCycle, AnswersThatWouldCostTheDomTooMuchAreRefusedAtOnce)
+{
+    ASSERT_TRUE(logIn());
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+    const QByteArray open = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body>";
+    const QByteArray close = "</e:Body></e:Envelope>";
+    const auto answer = [&](const QByteArray& inside, const QByteArray& before = QByteArray()) {
+        Behaviour behaviour;
+        behaviour.body = before + open + inside + close;
+        behaviour.gzip = Behaviour::GzipAlways;
+        return behaviour;
+    };
+    QByteArray manyAttributes = "<r";
+    for (int i = 0; i < 200000; ++i)
+        manyAttributes += " a" + QByteArray::number(i) + "=''";
+    manyAttributes += "/>";
+    const struct {
+        const char* name;
+        Behaviour behaviour;
+        const char* why;
+    } rows[] = {
+        // About 16 KB gzipped, 16 MB inflated.
+        { "flat elements", answer("<r>" + QByteArray("<a/>").repeated(4000000) + "</r>"),
+          "more than 50000 elements and other nodes" },
+        { "comments", answer("<r>" + QByteArray("<!---->").repeated(2000000) + "</r>"), "more than 50000 elements" },
+        { "attributes of one element", answer(manyAttributes), "more than 256 attributes on one element" },
+        { "attributes of many elements", answer("<r>" + QByteArray("<a b='' c=''/>").repeated(500000) + "</r>"),
+          "more than 50000 attributes" },
+        // 64 KB that expand to 80 million characters.
+        { "entities",
+          answer("<r>" + QByteArray("&a;").repeated(20000) + "</r>",
+                 "<!DOCTYPE e:Envelope [<!ENTITY a \"" + QByteArray(4000, 'x') + "\">]>"),
+          "a document type with declarations" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int logStart = logText().size();
+        server.queueBehaviour(row.behaviour);
+        const int number = searchCasa();
+        // Before any DOM was built: the old reader took minutes over these.
+        const ControlData reply = next(spy);
+        EXPECT_EQ(number, reply.seqNum);
+        EXPECT_EQ(ServerInterface::PlatformError, reply.errCode);
+        EXPECT_TRUE(logText().mid(logStart).contains(QLatin1String(row.why))) << row.why;
+        server.clearBehaviours();
+    }
+    // Still working.
+    const int number = searchCasa();
+    const ControlData reply = next(spy);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(0, reply.errCode);
+}
+
+TEST_F(ServerInterfaceLifeCycle, TheDeveloperOverridesSetTheBoundsOfAnswers)
+{
+    ASSERT_TRUE(logIn());
+    QSignalSpy spy(client.get(), &ServerInterface::searchReceived);
+    // The answer for "casa": some 130 elements and texts, 70 attributes, 7
+    // levels deep.
+    const struct {
+        const char* name;
+        int depth;
+        int nodes;
+        int attributes;
+        int errCode;
+    } rows[] = {
+        { "defaults", maxXmlNesting, defaultMaxXmlNodes, defaultMaxXmlAttributes, 0 },
+        { "ten nodes", maxXmlNesting, 10, defaultMaxXmlAttributes, ServerInterface::PlatformError },
+        { "ten attributes", maxXmlNesting, defaultMaxXmlNodes, 10, ServerInterface::PlatformError },
+        { "three levels", 3, defaultMaxXmlNodes, defaultMaxXmlAttributes, ServerInterface::PlatformError },
+        { "room for the answer", 8, 200, 200, 0 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        XmlBounds bounds;
+        bounds.maxDepth = row.depth;
+        bounds.maxNodes = row.nodes;
+        bounds.maxAttributes = row.attributes;
+        TestingSettings::instance()->setXmlBounds(bounds);
+        const int number = searchCasa();
+        const ControlData reply = next(spy);
+        EXPECT_EQ(number, reply.seqNum);
+        EXPECT_EQ(row.errCode, reply.errCode);
+        EXPECT_EQ(row.errCode == 0 ? 3 : 0, reply.search.resultCount);
+    }
+}
+
+TEST_F(ServerInterfaceLifeCycle, AStyleSheetBeyondTheBoundsFailsTheLogInThatAskedForIt)
+{
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    client->setLoginInProcess(false);
+    Behaviour flat;
+    flat.body = "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                + QByteArray("<a/>").repeated(1000000) + "</xsl:stylesheet>";
+    server.queueBehaviour(flat);
+    server.clearRequests();
+    QSignalSpy logins(client.get(), &ServerInterface::loginReceived);
+    QSignalSpy sheets(client.get(), &ServerInterface::xslResultsReceived);
+    const int logStart = logText().size();
+    const int number = client->login(QStringLiteral("ana@example.org"), QStringLiteral("secreto"),
+                                     SearchPreferences(), QString());
+    qputenv("ZELTO_FORCE_ONLINE", "0");
+    const ControlData reply = next(logins);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(ServerInterface::PlatformError, reply.errCode);
+    EXPECT_EQ(0, sheets.count());
+    EXPECT_EQ(1, server.requestCount());  // the English sheet, nothing else
+    EXPECT_TRUE(logText().mid(logStart).contains(
+        QLatin1String("Result style sheet refused: more than 50000 elements and other nodes")));
+}
+
+TEST_F(ServerInterfaceLifeCycle, StyleSheetsMayDeclareEntitiesAndAreCountedAgainstTheOverrides)
+{
+    const QByteArray withEntity = "<!DOCTYPE xsl:stylesheet [<!ENTITY nbsp \"&#160;\">]>"
+                                  "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                                  "<xsl:template match='/'><p>&nbsp;</p></xsl:template></xsl:stylesheet>";
+    const struct {
+        const char* name;
+        int nodes;
+        bool arrives;
+    } rows[] = {
+        { "with room", defaultMaxXmlNodes, true },
+        { "with two nodes", 2, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        XmlBounds bounds;
+        bounds.maxNodes = row.nodes;
+        TestingSettings::instance()->setXmlBounds(bounds);
+        Behaviour sheet;
+        sheet.body = withEntity;
+        server.queueBehaviour(sheet);
+        QSignalSpy spy(client.get(), &ServerInterface::xslResultsReceived);
+        client->requestXsls();
+        if (row.arrives) {
+            ASSERT_TRUE(waitUntil([&] { return spy.size() == 5; }));
+            EXPECT_EQ(QString::fromLatin1(withEntity), spy.at(0).at(1).toString());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return logText().contains(QLatin1String("Result style sheet refused")); }));
+            EXPECT_EQ(0, spy.count());
+        }
+        server.clearBehaviours();
+    }
 }
 
 }  // namespace

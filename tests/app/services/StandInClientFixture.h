@@ -65,6 +65,7 @@ protected:
         AppLog::instance()->shutdown();
         TestingSettings::instance()->setServerUrl(TestingSettings::defaultServerUrl());
         TestingSettings::instance()->setTimeoutMsecs(10000);
+        TestingSettings::instance()->setXmlBounds(XmlBounds());
     }
 
     // Logs in with any credentials the stand-in accepts; false on failure.
