@@ -519,7 +519,9 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
 
     log()->info("SHUTTING DOWN Zelto");
     log()->info("Terminating auxiliary processes");
-    killProcessesByName(QLatin1String(WordCapture::ProgramName), ownProgramFolders(installFolder));
+    // Our own capture program only: another session's runs from the same
+    // folder and goes on.
+    WordCapture::unload();
     AppLog::instance()->shutdown();
     ManagerOffline::instance()->finalizeEngine();
     if (exitCode == kRestartExitCode)
