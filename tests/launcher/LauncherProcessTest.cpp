@@ -64,7 +64,8 @@ TEST(LauncherProcess, FirstStartCreatesTheIdentifierCopiesTheProgramAndRunsTheCo
     EXPECT_EQ("inner file\n", LauncherSandbox::readFile(copy + "/side.by.side/data.txt"));
     EXPECT_TRUE(fs::is_symlink(copy + "/link.so"));
     EXPECT_EQ("libzelto.so", fs::read_symlink(copy + "/link.so").string());
-    for (const std::string& folder : {box.dataHome + "/Orvantis", box.dataHome + "/Orvantis/Zelto", installation})
+    for (const std::string& folder : {box.dataHome + "/Orvantis", box.dataHome + "/Orvantis/Zelto", installation,
+                                      copy, copy + "/side.by.side"})
         EXPECT_EQ(0700u, modeOf(folder)) << folder;
 
     const LauncherSandbox::Record record = box.record();
