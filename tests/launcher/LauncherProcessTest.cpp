@@ -181,6 +181,32 @@ TEST(LauncherProcess, NoCopyInAnyCaseRunsTheInstalledProgram)
     EXPECT_EQ(std::vector<std::string>{box.installedLibs + kLibrary}, box.loaded());
 }
 
+// The application's result is the launcher's for /install alone: a failed
+// installation of the contents must not look like a success.
+TEST(LauncherProcess, InstallPassesOnTheApplicationsResult)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        int exitCode;  // the fake application ends with 7
+    } rows[] = {
+        {{"/install"}, 7},
+        {{"/nocopy", "/INSTALL"}, 7},
+        {{"/Install", "extra"}, 7},
+        {{}, 0},
+        {{"x/install"}, 0},
+        {{"/installx"}, 0},
+        {{"/uninstall"}, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.empty() ? std::string("(none)") : row.args.front());
+        LauncherSandbox box;
+        const ChildResult result = box.run(row.args);
+        EXPECT_EQ(row.exitCode, result.exitCode);
+        EXPECT_TRUE(box.record().ran);
+    }
+}
+
 TEST(LauncherProcess, AnUnfinishedCopyIsReplacedByAWholeOne)
 {
     LauncherSandbox box;
