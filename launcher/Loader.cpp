@@ -175,9 +175,10 @@ int runLoader(int argc, char** argv)
         std::string argvStorage;
         std::vector<char*> arguments = buildArgv(launcherPath, argc, argv, argvStorage);
         // The application's result is not the launcher's: it ends with 0, and
-        // the library stays loaded until the process ends.
-        entry(static_cast<int>(arguments.size()) - 1, arguments.data());
-        return 0;
+        // the library stays loaded until the process ends. Only /install
+        // passes on its failure, which the application has already shown.
+        const int result = entry(static_cast<int>(arguments.size()) - 1, arguments.data());
+        return hasInstallSwitch(argc, argv) ? result & 0xff : 0;
     }
     return kExitNoLibrary;  // not reached: the installed folder is always last
 }

@@ -84,8 +84,9 @@ bool copyTree(const std::string& source, const std::string& target, std::string&
         if (fs::is_symlink(status)) {
             fs::copy_symlink(from, to, code);
         } else if (fs::is_directory(status)) {
-            if (!fs::create_directory(to, from, code) && !code)
-                code = std::make_error_code(std::errc::file_exists);
+            // The user's copy: its folders are the user's alone.
+            if (::mkdir(to.c_str(), S_IRWXU) != 0)
+                code = std::error_code(errno, std::generic_category());
             if (!code && !copyTree(from.string(), to.string(), error))
                 return false;
         } else if (fs::is_regular_file(status)) {

@@ -1,6 +1,6 @@
 #include "capture/WordCapture.h"
 
-#include "desktop/Processes.h"
+#include "capture/CaptureHelperRecord.h"
 #include "log/AppLog.h"
 #include "platform/NativeMessages.h"
 
@@ -8,12 +8,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
-#include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -23,8 +24,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,21 +36,27 @@ namespace {
 constexpr std::uint32_t kRequest = NativeMessages::WmUser;
 constexpr std::uint32_t kQuit = NativeMessages::WmQuit;
 constexpr std::uint32_t kAnswer = NativeMessages::WmCopyData;
+// A program that ends sooner than this after its start is started again
+// after a longer pause each time, up to the longest.
+constexpr qint64 kSteadyLifeMsecs = 2000;
+constexpr int kLongestPauseMsecs = 30000;
 
 AppLogger* log() { return AppLog::instance()->system(); }
 
-// The running program: the child, our end of its socket, its reader.
+// The running program and the thread that watches it.
 struct Driver
 {
+    // Loads, unloads and requests, one at a time.
     std::recursive_mutex mutex;
+    // The fields below, shared with the watcher.
+    std::mutex state;
+    std::condition_variable changed;
     pid_t child = -1;
     int socket = -1;
-    int stopReader = -1;
-    std::thread reader;
+    bool stopping = false;
+    bool watching = false;
+    std::thread watcher;
     QString programPath;
-    // A child that the reader ended for a broken frame (it may not have
-    // died yet when the next request comes).
-    std::atomic<pid_t> endedChild{-1};
     std::atomic<int> quitWaitMsecs{WordCapture::QuitWaitMsecs};
     std::atomic<int> restartPauseMsecs{WordCapture::RestartPauseMsecs};
 };
@@ -96,118 +103,28 @@ bool sendAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-// Reads the child's answers until it closes its end, breaks the protocol or
-// the driver stops the reader.
-void readAnswers(int socket, int stop, pid_t child)
-{
-    QByteArray buffer;
-    pollfd fds[2] = {{socket, POLLIN, 0}, {stop, POLLIN, 0}};
-    for (;;) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents)
-            return;
-        char chunk[4096];
-        const ssize_t n = ::read(socket, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        buffer.append(chunk, static_cast<int>(n));
-        while (buffer.size() >= 16) {
-            const quint32 type = static_cast<quint32>(getLe(buffer.constData(), 4));
-            const quint64 reply = getLe(buffer.constData() + 4, 8);
-            const quint32 count = static_cast<quint32>(getLe(buffer.constData() + 12, 4));
-            if (type != kAnswer || count > WordCapture::MaxAnswerBytes) {
-                driver().endedChild = child;
-                ::kill(child, SIGKILL);
-                log()->warn("Malformed answer from ZizavedIV (type %1, %2 bytes); ending it", static_cast<qint64>(type),
-                            static_cast<qint64>(count));
-                return;
-            }
-            if (buffer.size() < static_cast<int>(16 + count))
-                break;
-            const QByteArray data = buffer.mid(16, static_cast<int>(count));
-            buffer.remove(0, static_cast<int>(16 + count));
-            NativeMessages::postNativeMessage(static_cast<quintptr>(reply), NativeMessages::WmCopyData, 0, 0, data);
-        }
-    }
-}
-
-// Ends the reader and releases the child's descriptors (lock held).
-void releaseChild(Driver& d)
-{
-    if (d.stopReader >= 0) {
-        const quint64 one = 1;
-        const ssize_t n = ::write(d.stopReader, &one, sizeof one);
-        (void)n;
-    }
-    if (d.reader.joinable())
-        d.reader.join();
-    closeFd(d.stopReader);
-    closeFd(d.socket);
-}
-
-bool childRunning(Driver& d)
-{
-    if (d.child <= 0)
-        return false;
-    int status = 0;
-    if (d.endedChild.load() == d.child) {
-        waitpid(d.child, &status, 0);   // killed: it goes at once
-        d.child = -1;
-        return false;
-    }
-    const pid_t r = waitpid(d.child, &status, WNOHANG);
-    if (r == 0)
-        return true;
-    d.child = -1;   // reaped (or not ours any more)
-    return false;
-}
-
-void stopChild(Driver& d, bool sendQuit)
-{
-    if (d.child > 0) {
-        if (sendQuit) {
-            QByteArray quit;
-            putLe(quit, kQuit, 4);
-            sendAll(d.socket, quit);
-        }
-        ::shutdown(d.socket, SHUT_WR);
-        QElapsedTimer waited;
-        waited.start();
-        int status = 0;
-        while (waitpid(d.child, &status, WNOHANG) == 0) {
-            if (waited.elapsed() >= d.quitWaitMsecs.load()) {
-                log()->warn("ZizavedIV did not end within %1 ms; ending it", d.quitWaitMsecs.load());
-                ::kill(d.child, SIGKILL);
-                waitpid(d.child, &status, 0);
-                break;
-            }
-            QThread::msleep(10);
-        }
-        d.child = -1;
-    }
-    releaseChild(d);
-}
-
 QString programFile(const Driver& d)
 {
     return d.programPath.isEmpty() ? QDir::current().absoluteFilePath(QLatin1String(WordCapture::ProgramName))
                                    : d.programPath;
 }
 
-void start(Driver& d)
+// True when the child has ended, without reaping it (state lock held: only
+// the watcher reaps, and only after it has cleared the child).
+bool hasEnded(pid_t child)
 {
-    const QString path = programFile(d);
+    siginfo_t info {};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+}
+
+// Starts the program (state lock held); false, logged, when it cannot.
+bool spawnChild(Driver& d, const QString& path)
+{
     const QByteArray program = QFile::encodeName(path);
     int pair[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         log()->info("Unable to execute ZizavedIV");
-        return;
+        return false;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -221,13 +138,160 @@ void start(Driver& d)
     if (rc != 0) {
         ::close(pair[0]);
         log()->info("Unable to execute ZizavedIV");
-        return;
+        return false;
     }
     d.child = pid;
     d.socket = pair[0];
-    d.stopReader = eventfd(0, EFD_CLOEXEC);
-    d.reader = std::thread(readAnswers, d.socket, d.stopReader, pid);
+    CaptureHelperRecord::write(path, pid);
     log()->info("ZizavedIV correctly executed");
+    return true;
+}
+
+QString endDescription(int status)
+{
+    if (WIFSIGNALED(status))
+        return QStringLiteral("signal %1").arg(WTERMSIG(status));
+    return QStringLiteral("exit code %1").arg(WEXITSTATUS(status));
+}
+
+// Reads the child's answers until it ends, then reaps it. An answer frame
+// that breaks the protocol ends the child.
+int serveChild(Driver& d, pid_t child, int socket)
+{
+    // Without a process descriptor (an old kernel) the closed socket tells
+    // the end.
+    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, child, 0u));
+    QByteArray buffer;
+    pollfd fds[2] = {{socket, POLLIN, 0}, {handle, POLLIN, 0}};
+    bool ended = false;
+    for (;;) {
+        if (fds[0].fd < 0 && (ended || handle < 0))
+            break;
+        // Once it has ended, what it wrote before is still read.
+        const int ready = poll(fds, 2, ended ? 0 : -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[1].revents) {
+            ended = true;
+            fds[1].fd = -1;
+        }
+        if (!fds[0].revents) {
+            if (ended)
+                break;
+            continue;
+        }
+        char chunk[4096];
+        const ssize_t n = ::read(socket, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            fds[0].fd = -1;
+            continue;
+        }
+        buffer.append(chunk, static_cast<int>(n));
+        while (buffer.size() >= 16) {
+            const quint32 type = static_cast<quint32>(getLe(buffer.constData(), 4));
+            const quint64 reply = getLe(buffer.constData() + 4, 8);
+            const quint32 count = static_cast<quint32>(getLe(buffer.constData() + 12, 4));
+            if (type != kAnswer || count > WordCapture::MaxAnswerBytes) {
+                ::kill(child, SIGKILL);   // not reaped yet: still this child
+                log()->warn("Malformed answer from ZizavedIV (type %1, %2 bytes); ending it", static_cast<qint64>(type),
+                            static_cast<qint64>(count));
+                fds[0].fd = -1;
+                buffer.clear();
+                break;
+            }
+            if (buffer.size() < static_cast<int>(16 + count))
+                break;
+            const QByteArray data = buffer.mid(16, static_cast<int>(count));
+            buffer.remove(0, static_cast<int>(16 + count));
+            NativeMessages::postNativeMessage(static_cast<quintptr>(reply), NativeMessages::WmCopyData, 0, 0, data);
+        }
+    }
+    {
+        // Nobody signals or writes to it from now on.
+        std::lock_guard<std::mutex> lock(d.state);
+        d.child = -1;
+        closeFd(d.socket);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (handle >= 0)
+        ::close(handle);
+    return status;
+}
+
+// Watches the program from its start until the driver stops: each one that
+// ends (killed, crashed) is reaped at once and a new one started, so that it
+// watches the selection before the next capture. One that keeps ending
+// soon after its start waits longer each time.
+void watch(Driver& d, QString path, pid_t child, int socket)
+{
+    int pause = d.restartPauseMsecs.load();
+    for (;;) {
+        QElapsedTimer lived;
+        lived.start();
+        const int status = serveChild(d, child, socket);
+        CaptureHelperRecord::remove(path, child);
+        std::unique_lock<std::mutex> lock(d.state);
+        if (!d.stopping) {
+            log()->warn("ZizavedIV ended (%1); starting it again", endDescription(status));
+            pause = lived.elapsed() < kSteadyLifeMsecs ? std::min(pause * 2, kLongestPauseMsecs)
+                                                       : d.restartPauseMsecs.load();
+            d.changed.wait_for(lock, std::chrono::milliseconds(pause), [&] { return d.stopping; });
+        }
+        // The next request starts one when this fails.
+        if (d.stopping || !spawnChild(d, path)) {
+            d.watching = false;
+            d.changed.notify_all();
+            return;
+        }
+        child = d.child;
+        socket = d.socket;
+        d.changed.notify_all();
+    }
+}
+
+// Starts the program and its watcher (driver lock held).
+void start(Driver& d)
+{
+    const QString path = programFile(d);
+    std::lock_guard<std::mutex> lock(d.state);
+    if (!spawnChild(d, path))
+        return;
+    d.stopping = false;
+    d.watching = true;
+    d.watcher = std::thread(watch, std::ref(d), path, d.child, d.socket);
+}
+
+// Asks the program to quit, ends it when it does not within the quit wait,
+// and ends the watcher (driver lock held). False when nothing was started.
+bool stop(Driver& d)
+{
+    if (!d.watcher.joinable())
+        return false;
+    std::unique_lock<std::mutex> lock(d.state);
+    d.stopping = true;
+    d.changed.notify_all();
+    if (d.child > 0) {
+        QByteArray quit;
+        putLe(quit, kQuit, 4);
+        sendAll(d.socket, quit);
+        ::shutdown(d.socket, SHUT_WR);
+    }
+    const int wait = d.quitWaitMsecs.load();
+    if (!d.changed.wait_for(lock, std::chrono::milliseconds(wait), [&] { return !d.watching; }) && d.child > 0) {
+        log()->warn("ZizavedIV did not end within %1 ms; ending it", wait);
+        ::kill(d.child, SIGKILL);
+    }
+    lock.unlock();
+    d.watcher.join();
+    d.stopping = false;
+    return true;
 }
 
 } // namespace
@@ -240,7 +304,7 @@ quint32 WordCapture::packPoint(int x, int y)
 pid_t WordCapture::processId()
 {
     Driver& d = driver();
-    std::lock_guard<std::recursive_mutex> lock(d.mutex);
+    std::lock_guard<std::mutex> lock(d.state);
     return d.child;
 }
 
@@ -266,12 +330,10 @@ void WordCapture::load()
     Driver& d = driver();
     std::lock_guard<std::recursive_mutex> lock(d.mutex);
     // A copy of ours that still runs is stopped the proper way first.
-    if (d.child > 0 || d.socket >= 0)
-        stopChild(d, true);
-    // Left over by an earlier run of ours: the same program file's copies
-    // only, never another installation's or another user's.
-    const QFileInfo program(programFile(d));
-    killProcessesByName(program.fileName(), QStringList { program.absolutePath() });
+    stop(d);
+    // Left over by an earlier run in this session: only the copy it
+    // recorded, never another session's or another user's.
+    CaptureHelperRecord::endRecorded(programFile(d));
     start(d);
 }
 
@@ -279,13 +341,18 @@ bool WordCapture::slotStartCapture(long window, int x, int y)
 {
     Driver& d = driver();
     std::lock_guard<std::recursive_mutex> lock(d.mutex);
-    if (!childRunning(d)) {
+    bool running = false;
+    {
+        std::lock_guard<std::mutex> state(d.state);
+        running = d.child > 0 && !hasEnded(d.child);
+    }
+    if (!running) {
         log()->info("Restarting ZizavedIV.exe");
-        releaseChild(d);
         load();
         QThread::msleep(static_cast<unsigned long>(d.restartPauseMsecs.load()));
     }
     log()->info("Sending message to ZizavedIV.exe");
+    std::lock_guard<std::mutex> state(d.state);
     if (d.socket >= 0) {
         QByteArray request;
         putLe(request, kRequest, 4);
@@ -300,8 +367,6 @@ void WordCapture::unload()
 {
     Driver& d = driver();
     std::lock_guard<std::recursive_mutex> lock(d.mutex);
-    if (d.child <= 0 && d.socket < 0)
-        return;
-    stopChild(d, true);
-    log()->info("WordCapture correctly unloaded");
+    if (stop(d))
+        log()->info("WordCapture correctly unloaded");
 }

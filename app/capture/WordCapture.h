@@ -14,10 +14,11 @@ class QString;
 //   request {u32 1024, u64 replyHandle, u32 point}  x low 16 bits, y high
 //   quit    {u32 18}
 //   answer  {u32 74, u64 replyHandle, u32 byteCount, UTF-16LE bytes}
-// A reader thread posts each answer to the reply handle's receiver as
+// A watcher thread posts each answer to the reply handle's receiver as
 // WM_COPYDATA (NativeMessages). Only the child started here can answer; an
-// answer frame that breaks the protocol ends the child, and the next
-// request starts a new one.
+// answer frame that breaks the protocol ends the child. A child that ends
+// while loaded (killed, crashed, ended for a broken frame) is reaped at once
+// and a new one started; a request that finds none running starts one.
 //
 // load() and unload() run on the GUI thread, slotStartCapture() on the
 // capture thread; one lock keeps a restart and an unload apart.
@@ -30,8 +31,9 @@ public:
     // Larger answers are no answers of the capture program.
     static constexpr quint32 MaxAnswerBytes = 64 * 1024;
 
-    // Ends the current user's other processes of the program file (same
-    // folder, same name) and starts it; logs the outcome.
+    // Ends the copy an earlier run of this session left running (the one it
+    // recorded, see CaptureHelperRecord; never another session's) and starts
+    // the program; logs the outcome.
     static void load();
     // Sends one request, restarting the program first when it has ended.
     static bool slotStartCapture(long window, int x, int y);

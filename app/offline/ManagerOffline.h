@@ -101,7 +101,9 @@ public:
 
     // --- Contents installation ---
 
-    bool installOfflineContents();
+    // Unpacks contents.zip; false, with why in `reason` when given, when
+    // it is missing, unreadable, fails to unpack or holds refused entries.
+    bool installOfflineContents(QString* reason = nullptr);
     bool uninstallOfflineContents();
 
 signals:

@@ -11,6 +11,7 @@
 #include "log/AppLog.h"
 #include "offline/LibsFolderNames.h"
 #include "offline/ProgramFileModes.h"
+#include "platform/DataFolder.h"
 
 namespace {
 
@@ -149,8 +150,11 @@ void Updater::run()
         m_filesDone = 0;
     }
 
+    // The user's data: every folder made here is the user's alone.
     const QString temp = m_appDataDir + QLatin1Char('/') + kTempName;
-    QDir().mkpath(temp);
+    DataFolder::create(temp);
+    DataFolder::makePrivate(m_appDataDir);
+    DataFolder::makePrivate(temp);
 
     QString version;
     if (!checkForUpdate(temp, version)) {

@@ -26,6 +26,7 @@
 #include "offline/CappedInflate.h"
 #include "offline/DeltaPatch.h"
 #include "offline/ProgramFileModes.h"
+#include "platform/DataFolder.h"
 #include "platform/DeveloperCa.h"
 
 namespace {
@@ -268,7 +269,7 @@ bool Updater::fetchUpdateFile(const QString& tempFolder, const QString& name, qi
     const QString folder = QFileInfo(target).absolutePath();
     if (!QFileInfo(folder).isDir()) {
         log()->info("Creating path: %1", folder);
-        QDir().mkpath(folder);
+        DataFolder::create(folder);
     }
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
         if (hasSizeAndDigest(target, size, md5)) {

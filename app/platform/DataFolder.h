@@ -21,4 +21,8 @@ public:
     // user-only (0700). Folders that already exist keep their permissions.
     // True when the folder exists afterwards.
     static bool create(const QString& folder);
+
+    // Makes a folder of the user's (not a link) user-only (0700), for folders
+    // an earlier version made readable by all. True when it is so afterwards.
+    static bool makePrivate(const QString& folder);
 };

@@ -8,7 +8,6 @@
 #include <QJsonValue>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -18,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/DataFolder.h"
@@ -31,37 +31,60 @@ QMutex& registryMutex()
     return mutex;
 }
 
+// Owner a hive's files must have: the user for the user's hive; the user or
+// the system for the machine's.
+bool ownedAsExpected(Registry::Hive hive, uid_t owner)
+{
+    return owner == getuid() || (hive == Registry::LocalMachine && owner == 0);
+}
+
 // An advisory lock on a file beside the hive, held around one read, change
 // and write, so that other processes' changes are not lost. The hive file
-// itself cannot carry the lock: every write replaces it.
+// itself cannot carry the lock: every write replaces it. A lock file that
+// is a link, not a plain file or another user's is refused; one that was
+// replaced while we waited is locked anew, so that every writer holds the
+// lock of the one file at that name.
 class HiveLock
 {
 public:
-    explicit HiveLock(const QString& hivePath)
+    HiveLock(Registry::Hive hive, const QString& hivePath)
     {
         const QByteArray path = QFile::encodeName(hivePath + QStringLiteral(".lock"));
-        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0)
-            return;
-        int rc;
-        while ((rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (rc != 0) {
-            ::close(m_fd);
-            m_fd = -1;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_fd < 0)
+                return;
+            struct stat held {};
+            if (::fstat(m_fd, &held) != 0 || !S_ISREG(held.st_mode) || !ownedAsExpected(hive, held.st_uid)) {
+                release();
+                return;
+            }
+            int rc;
+            while ((rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            struct stat named {};
+            if (rc == 0 && ::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev
+                && named.st_ino == held.st_ino)
+                return;
+            release();
+            if (rc != 0)
+                return;
         }
     }
-    ~HiveLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);   // releases the lock
-    }
+    ~HiveLock() { release(); }
     HiveLock(const HiveLock&) = delete;
     HiveLock& operator=(const HiveLock&) = delete;
 
     bool held() const { return m_fd >= 0; }
 
 private:
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);   // releases the lock
+        m_fd = -1;
+    }
+
     int m_fd = -1;
 };
 
@@ -109,14 +132,25 @@ bool findValue(const QJsonObject& values, const QString& name, QString& member)
 
 enum class LoadResult { Ok, Missing, Broken };
 
+// Reads the hive through a descriptor of the file at its name: a link there,
+// anything but a plain file, or a file of another user is refused (Broken:
+// never read, never replaced).
 LoadResult loadHive(Registry::Hive hive, QJsonObject& root)
 {
     root = QJsonObject();
-    QFile file(Registry::hiveFile(hive));
-    if (!file.exists())
+    const QString path = Registry::hiveFile(hive);
+    if (path.isEmpty())
         return LoadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? LoadResult::Missing : LoadResult::Broken;
+    QFile file;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ownedAsExpected(hive, info.st_uid)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return LoadResult::Broken;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -125,30 +159,51 @@ LoadResult loadHive(Registry::Hive hive, QJsonObject& root)
     return LoadResult::Ok;
 }
 
-// Creates the hive's folder: the user's hive is private, the machine hive
-// must stay readable by all.
+// Creates the hive's folder: the user's hive is private (an existing folder
+// of the user's is made so), the machine hive must stay readable by all.
 bool makeHiveFolder(Registry::Hive hive, const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    return hive == Registry::CurrentUser ? DataFolder::create(folder) : QDir().mkpath(folder);
+    if (hive == Registry::LocalMachine)
+        return QDir().mkpath(folder);
+    if (!DataFolder::create(folder))
+        return false;
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
+        return false;
+    return (info.st_mode & 07777) == S_IRWXU || ::chmod(native.constData(), S_IRWXU) == 0;
 }
 
+// Writes the new hive beside the old one in its folder and renames it over
+// the hive's own name: a link there would be replaced, never written through.
 bool saveHive(Registry::Hive hive, const QJsonObject& root)
 {
     const QString path = Registry::hiveFile(hive);
     if (path.isEmpty() || !makeHiveFolder(hive, path))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
-    if (hive == Registry::CurrentUser)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const mode_t mode = hive == Registry::CurrentUser ? 0600 : 0644;
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    bool ok = ::fchmod(fd, mode) == 0;
+    qint64 written = 0;
+    while (ok && written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            written += n;
     }
-    return file.commit();
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    ::unlink(temporary.constData());
+    return false;
 }
 
 enum class Change { Save, Unchanged, Refused };
@@ -165,7 +220,7 @@ bool changeHive(Registry::Hive hive, Edit change)
     // A hive nobody may write here needs no lock: its save fails anyway.
     if (!makeHiveFolder(hive, path))
         return false;
-    HiveLock fileLock(path);
+    HiveLock fileLock(hive, path);
     if (!fileLock.held())
         return false;
     QJsonObject root;

@@ -19,8 +19,12 @@ class QString;
 //
 // Key paths accept "\" and "/" alike; key paths and value names compare
 // without regard to case, and an existing key or value keeps its spelling.
-// Every change rewrites the file atomically. A hive file that cannot be
-// parsed reads as empty and is never overwritten.
+// Every change writes the new file beside the old one and renames it over
+// the hive's name. A hive file that cannot be parsed, that is a symbolic
+// link or not a plain file, or that belongs to another user (for the
+// machine hive: neither to the user nor to the system) reads as empty and
+// is never overwritten; so is a lock file of that kind refused. The user's
+// registry folder is the user's alone (0700).
 class Registry
 {
 public:

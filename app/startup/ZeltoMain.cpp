@@ -59,6 +59,8 @@ constexpr int kMessageTimeoutMsecs = 5000;
 constexpr int kRestartExitCode = 1000;
 // The exit code when an exception ended the run before the event loop did.
 constexpr int kExceptionExitCode = -1;
+// The exit code of a /install that could not unpack the contents.
+constexpr int kExitInstallFailed = 3;
 
 AppLogger* log() { return AppLog::instance()->system(); }
 
@@ -152,11 +154,25 @@ void uninstallImpersonate()
         log()->error("main: Zelto uninstallation error when removing DodeVezovirU Firefox extension per user");
 }
 
-void install(const char* how)
+// Unpacks the offline contents; a failure is shown as the launcher shows
+// its own (standard error, and a box where a person can see one) and ends
+// the start with kExitInstallFailed, which the launcher passes on.
+int install(const char* how)
 {
     log()->info(QStringLiteral("main: Completing Zelto installation (%1)").arg(QLatin1String(how)));
-    ManagerOffline::instance()->installOfflineContents();
+    QString reason;
+    if (!ManagerOffline::instance()->installOfflineContents(&reason)) {
+        const QString text = QStringLiteral("The offline contents could not be installed: %1").arg(reason);
+        tellUser(text);
+        const QString platform = QGuiApplication::platformName();
+        if (platform != QLatin1String("offscreen") && !platform.startsWith(QLatin1String("minimal"))) {
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("Zelto Loader"), text, QMessageBox::Ok);
+            box.exec();
+        }
+        return kExitInstallFailed;
+    }
     log()->info(QStringLiteral("main: Completed Zelto installation (%1)").arg(QLatin1String(how)));
+    return 0;
 }
 
 QIcon windowIcon()
@@ -453,9 +469,9 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
             return 0;
         }
         if (line.install) {
-            install("run-offline");
+            const int result = install("run-offline");
             AppLog::instance()->shutdown();
-            return 0;
+            return result;
         }
         if (!ignoreLock) {
             if (app.sendMessage(QStringLiteral("activate"), kMessageTimeoutMsecs))
@@ -469,16 +485,17 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     if (line.quit)
         return 0;
     if (line.uninstall || line.uninstallImpersonate || line.install) {
+        int result = 0;
         if (line.uninstall) {
             uninstall();
         } else if (line.uninstallImpersonate) {
             removeChromeExtensionKey();
             uninstallImpersonate();
         } else {
-            install("offline");
+            result = install("offline");
         }
         AppLog::instance()->shutdown();
-        return 0;
+        return result;
     }
     // Started beside an instance that is still ending (restart, recover):
     // this one takes the lock over once it is free.
@@ -520,7 +537,9 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
 
     log()->info("SHUTTING DOWN Zelto");
     log()->info("Terminating auxiliary processes");
-    killProcessesByName(QLatin1String(WordCapture::ProgramName), ownProgramFolders(installFolder));
+    // Our own capture program only: another session's runs from the same
+    // folder and goes on.
+    WordCapture::unload();
     AppLog::instance()->shutdown();
     ManagerOffline::instance()->finalizeEngine();
     if (exitCode == kRestartExitCode)

@@ -64,7 +64,8 @@ TEST(LauncherProcess, FirstStartCreatesTheIdentifierCopiesTheProgramAndRunsTheCo
     EXPECT_EQ("inner file\n", LauncherSandbox::readFile(copy + "/side.by.side/data.txt"));
     EXPECT_TRUE(fs::is_symlink(copy + "/link.so"));
     EXPECT_EQ("libzelto.so", fs::read_symlink(copy + "/link.so").string());
-    for (const std::string& folder : {box.dataHome + "/Orvantis", box.dataHome + "/Orvantis/Zelto", installation})
+    for (const std::string& folder : {box.dataHome + "/Orvantis", box.dataHome + "/Orvantis/Zelto", installation,
+                                      copy, copy + "/side.by.side"})
         EXPECT_EQ(0700u, modeOf(folder)) << folder;
 
     const LauncherSandbox::Record record = box.record();
@@ -178,6 +179,32 @@ TEST(LauncherProcess, NoCopyInAnyCaseRunsTheInstalledProgram)
     EXPECT_EQ(0, box.run({"/NoCopy"}).exitCode);
     EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
     EXPECT_EQ(std::vector<std::string>{box.installedLibs + kLibrary}, box.loaded());
+}
+
+// The application's result is the launcher's for /install alone: a failed
+// installation of the contents must not look like a success.
+TEST(LauncherProcess, InstallPassesOnTheApplicationsResult)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        int exitCode;  // the fake application ends with 7
+    } rows[] = {
+        {{"/install"}, 7},
+        {{"/nocopy", "/INSTALL"}, 7},
+        {{"/Install", "extra"}, 7},
+        {{}, 0},
+        {{"x/install"}, 0},
+        {{"/installx"}, 0},
+        {{"/uninstall"}, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.empty() ? std::string("(none)") : row.args.front());
+        LauncherSandbox box;
+        const ChildResult result = box.run(row.args);
+        EXPECT_EQ(row.exitCode, result.exitCode);
+        EXPECT_TRUE(box.record().ran);
+    }
 }
 
 TEST(LauncherProcess, AnUnfinishedCopyIsReplacedByAWholeOne)

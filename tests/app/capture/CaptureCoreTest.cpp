@@ -3,12 +3,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
+#include <cerrno>
 #include <csignal>
+#include <functional>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +21,7 @@
 #include "CaptureTestSupport.h"
 #include "LogLines.h"
 #include "capture/CaptureAnswer.h"
+#include "capture/CaptureHelperRecord.h"
 #include "capture/OrvantisHooks.h"
 #include "capture/WordCapture.h"
 #include "capture/WordCaptureEventLoop.h"
@@ -34,6 +40,39 @@ QByteArray utf16(const QString& text)
 }
 
 const QByteArray nul(2, '\0');
+
+// Sets a variable for the scope and gives back what was there.
+class EnvironmentGuard
+{
+public:
+    EnvironmentGuard(const char* name, const QByteArray& value) : m_name(name), m_saved(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentGuard()
+    {
+        if (m_saved.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_saved);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_saved;
+};
+
+bool waitUntil(const std::function<bool()>& condition, int msecs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > msecs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
 
 // ---- native messages -------------------------------------------------------
 
@@ -327,26 +366,20 @@ TEST_F(CaptureDriverTest, EndedProgramIsStartedByTheNextRequest)
 {
     LogLines log;
     writeFixture("answer a;b\n");
-    // Never started, or killed: the request starts it once.
+    // Never started: the request starts it once.
     WordCapture::slotStartCapture(0x6161, 1, 1);
     ASSERT_TRUE(window.waitFor(1));
     const pid_t first = WordCapture::processId();
     ASSERT_GT(first, 0);
+    EXPECT_EQ(log.count("Restarting ZizavedIV.exe"), 1);
+    // Killed: replaced before the next request, which it answers.
     ::kill(first, SIGKILL);
-    // Dead, yet left for the program to reap.
-    for (int i = 0; i < 1500; ++i) {
-        siginfo_t info {};
-        if (waitid(P_PID, first, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == first)
-            break;
-        QThread::msleep(20);
-    }
+    ASSERT_TRUE(waitUntil([&] { return WordCapture::processId() > 0 && WordCapture::processId() != first; }));
     WordCapture::slotStartCapture(0x6161, 1, 1);
     ASSERT_TRUE(window.waitFor(2));
-    EXPECT_NE(WordCapture::processId(), first);
-    EXPECT_EQ(log.count("Restarting ZizavedIV.exe"), 2);
     WordCapture::slotStartCapture(0x6161, 1, 1);
     ASSERT_TRUE(window.waitFor(3));
-    EXPECT_EQ(log.count("Restarting ZizavedIV.exe"), 2);
+    EXPECT_EQ(log.count("Restarting ZizavedIV.exe"), 1);
 
     // A program that cannot start: logged, the request goes nowhere, and the
     // next one tries again.
@@ -355,6 +388,141 @@ TEST_F(CaptureDriverTest, EndedProgramIsStartedByTheNextRequest)
     WordCapture::slotStartCapture(0x6161, 1, 1);
     WordCapture::slotStartCapture(0x6161, 1, 1);
     EXPECT_EQ(log.count("Unable to execute ZizavedIV"), 2);
+}
+
+// However the program ends while loaded, its end is reaped at once and a new
+// one started, so that the next capture finds it running (and watching the
+// selection) without a restart of its own.
+TEST_F(CaptureDriverTest, AnEndedProgramIsReapedAndReplacedAtOnce)
+{
+    struct Row
+    {
+        const char* name;
+        QByteArray fixture;
+        int signal;           // sent to end it; 0: it ends by itself
+        const char* ended;
+    };
+    const Row rows[] = {
+        { "killed", "answer a;b\n", SIGKILL, "ZizavedIV ended (signal 9); starting it again" },
+        { "crashed", "answer a;b\n", SIGSEGV, "ZizavedIV ended (signal 11); starting it again" },
+        { "ended by itself", "answer a;b\ndie-after 1\n", 0, "ZizavedIV ended (exit code 3); starting it again" },
+    };
+    int answered = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogLines log;
+        writeFixture(row.fixture);
+        WordCapture::load();
+        const pid_t first = WordCapture::processId();
+        ASSERT_GT(first, 0);
+        if (row.signal)
+            ::kill(first, row.signal);
+        else
+            WordCapture::slotStartCapture(0x6161, 1, 1);
+        ASSERT_TRUE(waitUntil([&] { return WordCapture::processId() > 0 && WordCapture::processId() != first; }));
+        // Reaped: no zombie is left.
+        siginfo_t info {};
+        errno = 0;
+        EXPECT_EQ(waitid(P_PID, static_cast<id_t>(first), &info, WEXITED | WNOHANG | WNOWAIT), -1);
+        EXPECT_EQ(errno, ECHILD);
+        EXPECT_TRUE(log.has(row.ended)) << log.messages().join("\n").toStdString();
+
+        writeFixture("answer after;x\n");
+        WordCapture::slotStartCapture(0x6161, 1, 1);
+        answered += row.signal ? 1 : 2;
+        ASSERT_TRUE(window.waitFor(answered));
+        EXPECT_EQ(window.messages.last().payload, utf16("after;x") + nul);
+        EXPECT_FALSE(log.has("Restarting ZizavedIV.exe"));
+        WordCapture::unload();
+    }
+}
+
+// Only the copy this session's program recorded is ended at a start: never
+// one of another session of the same user running the same program file,
+// nor a process that merely took a recorded id.
+TEST_F(CaptureDriverTest, StartingEndsOnlyThisSessionsOwnCopy)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_EQ(chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    const EnvironmentGuard runtimeGuard("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const EnvironmentGuard displayGuard("DISPLAY", ":41");
+    const QString other = dir.path() + "/other/" + QFileInfo(program).fileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(other).path()));
+    ASSERT_TRUE(QFile::copy(program, other));
+    writeFixture("answer a;b\n");
+
+    enum Record { ThisSession, OtherDisplay, OtherStart, OtherProgram };
+    struct Row
+    {
+        const char* name;
+        Record record;
+        bool ended;
+    };
+    const Row rows[] = {
+        { "left by this session", ThisSession, true },
+        { "another session's, same runtime folder", OtherDisplay, false },
+        { "an id taken by another process", OtherStart, false },
+        { "another program file", OtherProgram, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogLines log;
+        // A copy whose input the test holds open, as a program keeps its own.
+        int input[2];
+        ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+        const QByteArray path = QFile::encodeName(row.record == OtherProgram ? other : program);
+        const pid_t copy = fork();
+        if (copy == 0) {
+            dup2(input[0], 0);
+            execl(path.constData(), path.constData(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(input[0]);
+        ASSERT_GT(copy, 0);
+        ASSERT_TRUE(waitUntil([&] { return QFile::symLinkTarget(QString("/proc/%1/exe").arg(copy)) == QFile::decodeName(path); }));
+        const QString record = CaptureHelperRecord::path(program);
+        switch (row.record) {
+        case ThisSession:
+            ASSERT_TRUE(CaptureHelperRecord::write(program, copy));
+            break;
+        case OtherDisplay:
+            qputenv("DISPLAY", ":42");
+            ASSERT_TRUE(CaptureHelperRecord::write(program, copy));
+            qputenv("DISPLAY", ":41");
+            break;
+        case OtherStart:
+        case OtherProgram: {
+            QFile file(record);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            const quint64 started = CaptureHelperRecord::startTime(copy) + (row.record == OtherStart ? 1 : 0);
+            file.write(QByteArray::number(copy) + ' ' + QByteArray::number(started) + '\n');
+            break;
+        }
+        }
+        WordCapture::load();
+        const pid_t started = WordCapture::processId();
+        EXPECT_GT(started, 0);
+        int status = 0;
+        if (row.ended) {
+            EXPECT_EQ(waitpid(copy, &status, 0), copy);
+            EXPECT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(log.count(QFileInfo(program).fileName() + " found and killed"), 1);
+        } else {
+            EXPECT_EQ(waitpid(copy, &status, WNOHANG), 0) << "another's copy was ended";
+            EXPECT_FALSE(log.has(QFileInfo(program).fileName() + " found and killed"));
+        }
+        // The record names the copy just started, until it is unloaded.
+        qputenv("DISPLAY", ":41");
+        EXPECT_TRUE(QFile::exists(record));
+        WordCapture::unload();
+        EXPECT_FALSE(QFile::exists(record));
+        ::close(input[1]);
+        if (!row.ended)
+            EXPECT_EQ(waitpid(copy, &status, 0), copy);
+        for (const QString& file : QDir(runtime.path()).entryList(QDir::Files))
+            QFile::remove(runtime.path() + "/" + file);
+    }
 }
 
 TEST_F(CaptureDriverTest, FramesThatBreakTheProtocolEndTheProgram)
@@ -370,8 +538,9 @@ TEST_F(CaptureDriverTest, FramesThatBreakTheProtocolEndTheProgram)
             QThread::msleep(20);
         EXPECT_TRUE(log.messages().filter("Malformed answer from ZizavedIV").size() == 1);
         writeFixture("answer good;x\n");
+        // Ended, and a new one started without waiting for a request.
+        EXPECT_TRUE(waitUntil([&] { return log.has("ZizavedIV ended (signal 9); starting it again"); }));
         WordCapture::slotStartCapture(0x6161, 1, 1);
-        EXPECT_TRUE(log.has("Restarting ZizavedIV.exe"));
         // The fresh copy reads its fixture when asked: let it answer before
         // the next fixture replaces this one.
         ASSERT_TRUE(window.waitFor(++answered));

@@ -209,19 +209,18 @@ TEST_F(MainWindowCaptureTest, SilenceGivesTheUnableToCapturePageAfterTheWatchdog
     EXPECT_TRUE(window->isSearchState(MainWindow::UnableToCapture));
 }
 
-TEST_F(MainWindowCaptureTest, KilledCaptureProgramIsRestartedByTheNextCapture)
+TEST_F(MainWindowCaptureTest, KilledCaptureProgramIsReplacedBeforeTheNextCapture)
 {
     const pid_t child = WordCapture::processId();
     ASSERT_GT(child, 0);
     ::kill(child, SIGKILL);
-    // Dead, yet left for the program to reap.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        siginfo_t info {};
-        return waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
-    }, 30000));
+    // Reaped and replaced at once, with no capture asking for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WordCapture::processId() > 0 && WordCapture::processId() != child; }, 30000));
+    siginfo_t info {};
+    EXPECT_EQ(waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT), -1);
     captureElsewhere();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
-    EXPECT_TRUE(waitForLog("Restarting ZizavedIV.exe", 1));
+    EXPECT_EQ(logCount("Restarting ZizavedIV.exe"), 0);
     EXPECT_EQ(window->history().current().word(), QString("gato"));
 }
 

@@ -671,6 +671,40 @@ TEST_F(UpdaterTest, FolderNumbersGoOnPast999)
     }
 }
 
+// The installation folder and every folder the updater makes below it are
+// the user's alone, whatever the umask, and one left readable by an earlier
+// version becomes so.
+TEST_F(UpdaterTest, ItsFoldersAreTheUsersAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    setMode(install, 0755);
+    struct Row
+    {
+        const char* name;
+        bool newVersion;
+        QStringList folders;
+    };
+    const Row rows[] = {
+        { "up to date", false, { "", "/temp" } },
+        { "new version", true, { "", "/libs_005", "/libs_005/plugins", "/libs_005/docs" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.newVersion) {
+            publishRelease();
+        } else {
+            QList<ReleaseFile> same;
+            for (const auto& file : oldFiles)
+                same << ReleaseFile{ file.first, file.second };
+            updates->publish("update.json", descriptorJson(manifestXml(kRunning, QString(), same)));
+        }
+        EXPECT_TRUE(runUpdater().ready);
+        for (const QString& folder : row.folders)
+            EXPECT_EQ(0700u, modeOf(install + folder)) << folder.toStdString();
+    }
+    ::umask(umaskBefore);
+}
+
 TEST_F(UpdaterTest, AProgramFolderWithoutANumberGetsNoSuccessor)
 {
     publishRelease();

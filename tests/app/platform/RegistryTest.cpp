@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -231,12 +232,12 @@ TEST(RegistryFolderTest, UserHiveIsPrivate)
     qunsetenv("ZELTO_REGISTRY_DIR");
 }
 
-// Two processes change one hive at the same time: every value of both is
+// Four processes change one hive at the same time: every value of each is
 // kept. Run as a writer (ZELTO_REGISTRY_WRITER set) the case writes its
 // share instead.
 TEST(RegistryProcessesTest, ConcurrentWritersKeepEveryValue)
 {
-    constexpr int kValues = 200;
+    constexpr int kValues = 500;
     const QString writer = qEnvironmentVariable("ZELTO_REGISTRY_WRITER");
     if (!writer.isEmpty()) {
         for (int i = 0; i < kValues; ++i)
@@ -244,7 +245,7 @@ TEST(RegistryProcessesTest, ConcurrentWritersKeepEveryValue)
         return;
     }
     QTemporaryDir base;
-    const QStringList writers { "first", "second" };
+    const QStringList writers { "first", "second", "third", "fourth" };
     std::vector<std::unique_ptr<QProcess>> children;
     for (const QString& name : writers) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -257,7 +258,7 @@ TEST(RegistryProcessesTest, ConcurrentWritersKeepEveryValue)
                                { "--gtest_filter=RegistryProcessesTest.ConcurrentWritersKeepEveryValue" });
     }
     for (auto& child : children) {
-        ASSERT_TRUE(child->waitForFinished(240000)) << child->readAll().toStdString();
+        ASSERT_TRUE(child->waitForFinished(600000)) << child->readAll().toStdString();
         const QByteArray output = child->readAll();
         EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
@@ -277,6 +278,83 @@ TEST(RegistryProcessesTest, ConcurrentWritersKeepEveryValue)
         }
     }
     EXPECT_TRUE(lost.isEmpty()) << lost.size() << " lost, among them " << lost.mid(0, 5).join(", ").toStdString();
+    qunsetenv("ZELTO_REGISTRY_DIR");
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A hive or lock file that is a link, or that another user owns, is neither
+// read nor written: the file elsewhere keeps its bytes, the link stays.
+TEST_F(RegistryTest, LinkedOrForeignFilesAreRefused)
+{
+    enum Kind { HiveLink, LockLink, ForeignHive, ForeignLock };
+    struct Row
+    {
+        const char* name;
+        Kind kind;
+    };
+    const Row rows[] = {
+        { "hive is a link", HiveLink },
+        { "lock file is a link", LockLink },
+        { "hive of another user", ForeignHive },
+        { "lock file of another user", ForeignLock },
+    };
+    const QString hive = Registry::hiveFile(Registry::CurrentUser);
+    const QString lock = hive + ".lock";
+    const QByteArray victimBytes = "{\"SOFTWARE/Orvantis/Zelto\": {\"ZD_CURID\": \"victim\"}}";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.path() + "/victim.json";
+        QFile::remove(hive);
+        QFile::remove(lock);
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(victimBytes);
+        }
+        const bool foreign = row.kind == ForeignHive || row.kind == ForeignLock;
+        if (foreign && getuid() != 0) {
+            std::cout << "[  SKIPPED ] " << row.name << ": only root can give a file to another user\n";
+            continue;
+        }
+        const QString target = row.kind == HiveLink || row.kind == ForeignHive ? hive : lock;
+        if (foreign) {
+            ASSERT_TRUE(QFile::copy(victim, target));
+            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+        } else {
+            ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(target).constData()), 0);
+        }
+
+        QString text;
+        if (row.kind == HiveLink || row.kind == ForeignHive)
+            EXPECT_FALSE(Registry::readString(Registry::CurrentUser, kProductKey, "ZD_CURID", text));
+        EXPECT_FALSE(Registry::writeString(Registry::CurrentUser, kProductKey, "ZD_CURID", "ours"));
+        EXPECT_FALSE(Registry::createKey(Registry::CurrentUser, "Other"));
+        EXPECT_EQ(fileBytes(victim), victimBytes);
+        if (!foreign)
+            EXPECT_TRUE(QFileInfo(target).isSymLink());
+        else
+            EXPECT_EQ(fileBytes(target), victimBytes);
+    }
+    QFile::remove(hive);
+    QFile::remove(lock);
+}
+
+// The user's registry folder is private even when it was there before.
+TEST(RegistryFolderTest, ExistingUserFolderBecomesPrivate)
+{
+    QTemporaryDir base;
+    const QString folder = base.path() + "/reg";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    qputenv("ZELTO_REGISTRY_DIR", folder.toUtf8());
+    ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, "K", "v", "x"));
+    EXPECT_EQ(modeOf(folder), 0700u);
     qunsetenv("ZELTO_REGISTRY_DIR");
 }
 

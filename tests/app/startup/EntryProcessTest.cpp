@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QList>
 #include <QLocalServer>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
@@ -398,6 +400,128 @@ TEST_F(EntryProcess, InstallAndUninstallSwitchesHandleTheOfflineContents)
     EXPECT_FALSE(QFileInfo::exists(program + "/contents"));
     EXPECT_TRUE(QFileInfo::exists(program + "/contents.zip"));
     EXPECT_TRUE(log().contains("Offline uninstall: removing offline contents ..."));
+}
+
+// A stored (uncompressed) archive of these entries.
+QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>>& entries)
+{
+    auto le = [](QByteArray& out, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((value >> (8 * i)) & 0xFF));
+    };
+    QByteArray zip, directory;
+    for (const auto& entry : entries) {
+        const QByteArray& name = entry.first;
+        const QByteArray& data = entry.second;
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+        const quint32 at = quint32(zip.size());
+        zip += QByteArray("PK\x03\x04", 4);
+        for (quint32 v : { 10u, 0u, 0u, 0u, 0x5221u }) le(zip, v, 2);
+        le(zip, crc, 4); le(zip, quint32(data.size()), 4); le(zip, quint32(data.size()), 4);
+        le(zip, quint32(name.size()), 2); le(zip, 0, 2);
+        zip += name + data;
+        directory += QByteArray("PK\x01\x02", 4);
+        for (quint32 v : { 20u, 10u, 0u, 0u, 0u, 0x5221u }) le(directory, v, 2);
+        le(directory, crc, 4); le(directory, quint32(data.size()), 4); le(directory, quint32(data.size()), 4);
+        le(directory, quint32(name.size()), 2);
+        for (int i = 0; i < 4; ++i) le(directory, 0, 2);
+        le(directory, 0, 4); le(directory, at, 4);
+        directory += name;
+    }
+    const quint32 directoryAt = quint32(zip.size());
+    zip += directory + QByteArray("PK\x05\x06", 4);
+    for (quint32 v : { 0u, 0u, quint32(entries.size()), quint32(entries.size()) }) le(zip, v, 2);
+    le(zip, quint32(directory.size()), 4); le(zip, directoryAt, 4); le(zip, 0, 2);
+    return zip;
+}
+
+// A /install that cannot unpack the contents ends with a failure and says
+// why on standard error (where no box can be seen, as here).
+TEST_F(EntryProcess, FailedInstallEndsWithAFailureAndItsReason)
+{
+    const QString program = path("program");
+    ASSERT_TRUE(QDir().mkpath(program));
+    QFile registry(path("registry/local_machine.json"));
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+    registry.write(QStringLiteral(R"({"SOFTWARE":{},"SOFTWARE/Orvantis":{},"SOFTWARE/Orvantis/Zelto":{"AppPath":"%1"}})")
+                       .arg(program).toUtf8());
+    registry.close();
+    const QByteArray inside("contents/readme.txt"), text("offline contents\n");
+    struct Row
+    {
+        const char* name;
+        bool archive;
+        QByteArray bytes;
+        int exitCode;
+        const char* says;
+    };
+    const Row rows[] = {
+        { "whole", true, storedZip({ { inside, text } }), 0, nullptr },
+        { "an item outside contents/", true, storedZip({ { inside, text }, { "outside.txt", "no" } }), 3,
+          "holds 1 item(s) outside contents/, which were not unpacked: outside.txt" },
+        { "not an archive", true, "not a zip file at all", 3, "cannot be read" },
+        { "no archive", false, QByteArray(), 3, "no such file" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(program + "/contents").removeRecursively();
+        QFile::remove(program + "/contents.zip");
+        if (row.archive) {
+            QFile archive(program + "/contents.zip");
+            ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+            archive.write(row.bytes);
+        }
+        const pid_t pid = start({ "/install" });
+        EXPECT_EQ(finish(pid), row.exitCode);
+        const QString err = output(pid);
+        if (row.says) {
+            EXPECT_TRUE(err.contains("zelto: The offline contents could not be installed: ")) << err.toStdString();
+            EXPECT_TRUE(err.contains(row.says)) << err.toStdString();
+        } else {
+            EXPECT_FALSE(err.contains("could not be installed")) << err.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(program + "/outside.txt"));
+}
+
+// Another session of the same user runs its capture program from the same
+// program folder: this program's start and end leave it running.
+TEST_F(EntryProcess, AnotherSessionsCaptureProgramOutlivesOurStartAndEnd)
+{
+    const QString program = path("cwd/ZizavedIV");
+    ASSERT_TRUE(QFile::copy(ZELTO_CAPTURE_PROGRAM, program));
+    const QString fixture = path("capture-fixture");
+    {
+        QFile file(fixture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("answer a;b\n");
+    }
+    // The other session's copy, its input held open as its program does.
+    int input[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    const QByteArray file = QFile::encodeName(program);
+    const QByteArray fixtureVariable = "ZELTO_CAPTURE_FIXTURE=" + QFile::encodeName(fixture);
+    const pid_t other = fork();
+    if (other == 0) {
+        dup2(input[0], 0);
+        char* argv[] = { const_cast<char*>(file.constData()), nullptr };
+        char* envp[] = { const_cast<char*>(fixtureVariable.constData()), const_cast<char*>("DISPLAY=:97"), nullptr };
+        execve(file.constData(), argv, envp);
+        _exit(127);
+    }
+    ::close(input[0]);
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(waitUntil([&] { return QFile::symLinkTarget(QString("/proc/%1/exe").arg(other)) == program; }));
+
+    const pid_t pid = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" }, { "ZELTO_CAPTURE_FIXTURE", fixture } });
+    EXPECT_EQ(finish(pid), 0) << output(pid).toStdString();
+    EXPECT_TRUE(log().contains("ZizavedIV correctly executed")) << log().toStdString();
+    EXPECT_TRUE(log().contains("WordCapture correctly unloaded"));
+    EXPECT_FALSE(log().contains("found and killed")) << log().toStdString();
+    int status = 0;
+    EXPECT_EQ(waitpid(other, &status, WNOHANG), 0) << "the other session's capture program was ended";
+    ::close(input[1]);
+    EXPECT_EQ(waitpid(other, &status, 0), other);
 }
 
 TEST_F(EntryProcess, UnwritableDataFolderIsReported)
