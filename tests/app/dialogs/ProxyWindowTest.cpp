@@ -399,6 +399,7 @@ TEST_F(ProxyWindowTest, TheFileChooserOpensAtHomeInTheInterfaceLanguage)
     const QString oldCurrent = QDir::currentPath();
     qputenv("HOME", QFile::encodeName(userHome.path()));
     QDir::setCurrent(elsewhere.path());
+    storeMode(false, true, false);  // the script's button is live
     Language* language = Language::instance();
     const Language::LangEnum before = language->language();
     language->init();
