@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config locales
   qtbase5-dev qttools5-dev qttools5-dev-tools libqt5webkit5-dev qtscript5-dev libqt5svg5-dev
+  qttranslations5-l10n
   libphonon4qt5-dev phonon4qt5 phonon4qt5-backend-gstreamer
   gstreamer1.0-plugins-good gstreamer1.0-alsa
   libtokyocabinet-dev libpugixml-dev libre2-dev libcjson-dev libutfcpp-dev

@@ -5,6 +5,7 @@
 #include "log/AppLog.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include <stdexcept>
@@ -87,10 +88,18 @@ QString Language::catalogPath(LangEnum language)
     return QStringLiteral(":textfiles/zelto_%1.qm").arg(languageCode(language));
 }
 
+QString Language::qtCatalogPath(LangEnum language)
+{
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath)
+           + QStringLiteral("/qtbase_%1.qm").arg(languageCode(language));
+}
+
 void Language::init()
 {
     if (!m_translator) {
         m_translator = new QTranslator;
+        m_qtTranslator = new QTranslator;
+        QCoreApplication::installTranslator(m_qtTranslator);
         QCoreApplication::installTranslator(m_translator);
     }
     // The choice below always stores its result.
@@ -127,9 +136,16 @@ void Language::loadTranslation(LangEnum language)
     // Taken out and put back around the load: installing it announces the
     // change to every window.
     QCoreApplication::removeTranslator(m_translator);
+    QCoreApplication::removeTranslator(m_qtTranslator);
     // A failed load leaves the translator empty: the Spanish source texts.
     if (!m_translator->load(catalog) && language != Spanish)
         AppLog::instance()->system()->warn("Couldn't load the language file: %1", catalog);
+    // Qt's own dialogs and buttons (file chooser, standard buttons): English
+    // is their source language.
+    const QString qtCatalog = qtCatalogPath(language);
+    if (!m_qtTranslator->load(qtCatalog) && language != English)
+        AppLog::instance()->system()->warn("Couldn't load Qt's language file: %1", qtCatalog);
+    QCoreApplication::installTranslator(m_qtTranslator);
     QCoreApplication::installTranslator(m_translator);
 }
 
@@ -138,6 +154,9 @@ void Language::removeTranslator()
     if (!m_translator)
         return;
     QCoreApplication::removeTranslator(m_translator);
+    QCoreApplication::removeTranslator(m_qtTranslator);
     delete m_translator;
+    delete m_qtTranslator;
     m_translator = nullptr;
+    m_qtTranslator = nullptr;
 }

@@ -7,7 +7,8 @@ class QTranslator;
 
 // The interface language: Spanish is the language of the source texts; the
 // others come from the translation catalogs ":textfiles/zelto_<code>.qm".
-// One process-wide object owns the one translator installed in the
+// Qt's own texts come from Qt's catalogs "qtbase_<code>.qm". One
+// process-wide object owns the two translators installed in the
 // application. GUI thread only.
 class Language
 {
@@ -42,12 +43,15 @@ public:
                                    QLocale::Language systemLanguage);
     // The catalog resource of a language.
     static QString catalogPath(LangEnum language);
+    // Qt's catalog of a language, in Qt's translations folder.
+    static QString qtCatalogPath(LangEnum language);
 
 private:
     Language() = default;
 
     LangEnum m_language = Default;
     QTranslator* m_translator = nullptr;
+    QTranslator* m_qtTranslator = nullptr;
 };
 
 // The language of Qt's system locale.

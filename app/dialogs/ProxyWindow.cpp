@@ -1,9 +1,11 @@
 #include "dialogs/ProxyWindow.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 
 #include "core/GuiUtils.h"
 #include "core/Settings.h"
@@ -150,8 +152,16 @@ void ProxyWindow::slotRadioButtonUseScript(bool checked)
 
 QString ProxyWindow::choosePacFile()
 {
-    QFileDialog dialog(this, QString(), QString(), QString());
+    // From the user's own folder: the program's folder holds no PAC file.
+    // No parent: our windows' style sheets (transparent frames) would reach
+    // the chooser's list, whose header then paints black without a
+    // compositor. It stays in front of this window all the same.
+    QFileDialog dialog(nullptr, QString(), QDir::homePath(), QString());
+    dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.winId();
+    if (QWindow* own = window()->windowHandle())
+        dialog.windowHandle()->setTransientParent(own);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();

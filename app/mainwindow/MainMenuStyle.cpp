@@ -101,12 +101,15 @@ QString menuEntryStyleSheet(int kind, bool checked, int position, int count)
 {
     const QString indent = QString::number(russian() ? 10 : 20);
     const bool subEntry = kind == 3;
+    // Headers and top-level actions show their text through the label laid
+    // over them; enabled, their own text stays unpainted, or it shows as a
+    // pale copy beside the label's.
     // Each arg() replaces every occurrence of the lowest placeholder left.
     QString sheet = QString::fromLatin1(kEntryTemplate)
-                        .arg(subEntry ? (checked ? "rgb(246, 246, 246)" : "rgb(51, 51, 51)") : "rgb(229, 229, 229)")
+                        .arg(subEntry ? (checked ? "rgb(246, 246, 246)" : "rgb(51, 51, 51)") : "rgba(0, 0, 0, 0)")
                         .arg(subEntry ? "rgb(175, 175, 175)" : "rgba(0, 0, 0, 0)")
                         .arg("rgb(136, 136, 136)")
-                        .arg(subEntry ? "rgb(246, 246, 246)" : "rgb(229, 229, 229)")
+                        .arg(subEntry ? "rgb(246, 246, 246)" : "rgba(0, 0, 0, 0)")
                         .arg(subEntry ? "rgb(195, 195, 195)" : "rgb(207, 207, 207)")
                         .arg(QString())
                         .arg(indent);

@@ -294,12 +294,17 @@ void MainWindow::customEvent(QEvent* event)
 void MainWindow::searchCapturedWord(const QString& word, const QString& context)
 {
     const QStringList services = defaultServices();
-    searchSource = 1;
-    responseTimer.restart();
-    putWordInSearchBox(word);
     bool definition, translation, images;
     groupFlags(definition, translation, images);
-    startUserSearch(word, context, 1, services, false, false, definition, translation, images);
+    // A search that does not start changes nothing.
+    const QElapsedTimer lastResponse = responseTimer;
+    responseTimer.restart();
+    if (!startUserSearch(word, context, 1, services, false, false, definition, translation, images)) {
+        responseTimer = lastResponse;
+        return;
+    }
+    searchSource = 1;
+    putWordInSearchBox(word);
     queueEvent("UI.Search.CaptureOk");
     queueEvent("Global.Search");
 }

@@ -19,6 +19,7 @@
 #include "dialogs/TermsConditionsWindow.h"
 #include "log/AppLog.h"
 #include "mainwindow/QCustomMainMenu.h"
+#include "mainwindow/ScriptEscape.h"
 #include "services/Analytics.h"
 #include "ui_MainWindow.h"
 
@@ -217,9 +218,12 @@ void MainWindow::slotActionLanguage(Language::LangEnum language)
 
 void MainWindow::setUiLanguageInPages()
 {
-    const QString code = languageCode(Settings::instance()->language());
-    ui->webViewGoogleTranslate->page()->mainFrame()->evaluateJavaScript(
-        QStringLiteral("setUiLanguage('") + code + QStringLiteral("');"));
+    // The page's own messages come in the interface language too.
+    runInLookupPage(ui->webViewGoogleTranslate, "setUiLanguage",
+                    { languageCode(Settings::instance()->language()), escapeForJavaScript(tr("Error.")),
+                      escapeForJavaScript(tr("Buscando en Google...")),
+                      escapeForJavaScript(QCoreApplication::translate(
+                          "MainWindowClass", "No se ha podido detectar el idioma automáticamente.")) });
 }
 
 void MainWindow::refreshMainMenuTexts()

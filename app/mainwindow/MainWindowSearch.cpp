@@ -90,7 +90,9 @@ bool MainWindow::startPageSearch(const QString& word, const QString& context, co
 bool MainWindow::startSearch(const QString& wordIn, const QString& contextIn, int action, const QStringList& services,
                              bool selectedServices, bool inServices, bool definition, bool translation, bool images)
 {
-    // The connected-state query is part of the preparation.
+    // The connected-state query is part of the preparation. A search that
+    // does not start leaves the last one's figure.
+    const Stopwatch lastPrepare = prepareStopwatch;
     prepareStopwatch.start();
     const bool offline = switchOnlineOfflineIfNecessary() || localSearchOnly();
 
@@ -99,8 +101,10 @@ bool MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
     normaliseContext(context);
     escapeControlCharacters(word);
     escapeControlCharacters(context);
-    if (word.isEmpty())
+    if (word.isEmpty()) {
+        prepareStopwatch = lastPrepare;
         return false;
+    }
 
     // Asked before anything is changed: the offline engine refuses a second
     // search while one runs, and a refused search leaves the running one's
@@ -110,6 +114,7 @@ bool MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
                                   translation, images, action);
     if (seqNum == -1) {
         AppLog::instance()->system()->warn("Search refused while another one runs");
+        prepareStopwatch = lastPrepare;
         return false;
     }
 
@@ -214,13 +219,19 @@ void MainWindow::noteFirstManualSearch()
 void MainWindow::beginTypedSearch(const QString& context)
 {
     const QStringList services = defaultServices();
-    noteFirstManualSearch();
-    searchSource = 2;
-    responseTimer.restart();
     bool definition, translation, images;
     groupFlags(definition, translation, images);
-    startUserSearch(ui->lineEditTerm->currentText().trimmed(), context, 0, services, false, false, definition,
-                    translation, images);
+    // A search that does not start is not counted, and the running one
+    // keeps its timer.
+    const QElapsedTimer lastResponse = responseTimer;
+    responseTimer.restart();
+    if (!startUserSearch(ui->lineEditTerm->currentText().trimmed(), context, 0, services, false, false, definition,
+                         translation, images)) {
+        responseTimer = lastResponse;
+        return;
+    }
+    searchSource = 2;
+    noteFirstManualSearch();
     queueEvent("UI.Search.Manual");
     queueEvent("Global.Search");
 }
@@ -268,19 +279,22 @@ void MainWindow::slotJSCaptureText(const QString& word, const QString& context, 
         queueEvent("UI.Search.SubSearch.CaptureNotOk");
         return;
     }
-    searchSource = 1;
+    const QElapsedTimer lastResponse = responseTimer;
     responseTimer.restart();
     // The word joins the search box's list only once its search runs.
-    if (startPageSearch(word, context, defaultServices(), false, false)) {
-        // The box shows the word searched (a double-click selects the blank after it).
-        const QString searched = word.trimmed();
-        int index = ui->lineEditTerm->findText(searched, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index < 0) {
-            ui->lineEditTerm->insertItem(0, searched);
-            index = 0;
-        }
-        ui->lineEditTerm->setCurrentIndex(index);
+    if (!startPageSearch(word, context, defaultServices(), false, false)) {
+        responseTimer = lastResponse;
+        return;
     }
+    searchSource = 1;
+    // The box shows the word searched (a double-click selects the blank after it).
+    const QString searched = word.trimmed();
+    int index = ui->lineEditTerm->findText(searched, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        ui->lineEditTerm->insertItem(0, searched);
+        index = 0;
+    }
+    ui->lineEditTerm->setCurrentIndex(index);
     queueEvent("UI.Search.SubSearch.CaptureOk");
     queueEvent("Global.Search");
 }
@@ -509,6 +523,8 @@ void MainWindow::refreshSearchView()
         showLocalPage(localPage(wordNotFoundPages));
         break;
     case UnableToCapture:
+        // Out of the welcome panel too: the page says why nothing was found.
+        showPanel(1);
         showLocalPage(localPage(unableToCapturePages));
         break;
     }

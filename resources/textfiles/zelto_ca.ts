@@ -500,6 +500,10 @@ Per utilitzar Zelto a Orvantis Aula has de crear-te un compte nou de Zelto Deskt
         <translation>S&apos;està cercant a Google...</translation>
     </message>
     <message>
+        <source>Error.</source>
+        <translation>Error.</translation>
+    </message>
+    <message>
         <source>Recortado de Google</source>
         <translation>Retallat de Google</translation>
     </message>

@@ -500,6 +500,10 @@ To use Zelto in Orvantis Aula you must create a new Zelto Desktop account.</tran
         <translation>Searching Google...</translation>
     </message>
     <message>
+        <source>Error.</source>
+        <translation>Error.</translation>
+    </message>
+    <message>
         <source>Recortado de Google</source>
         <translation>Clipped from Google</translation>
     </message>

@@ -500,6 +500,10 @@ Per usare Zelto in Orvantis Aula devi crearti un nuovo account di Zelto Desktop.
         <translation>Ricerca su Google in corso...</translation>
     </message>
     <message>
+        <source>Error.</source>
+        <translation>Errore.</translation>
+    </message>
+    <message>
         <source>Recortado de Google</source>
         <translation>Ritagliato da Google</translation>
     </message>

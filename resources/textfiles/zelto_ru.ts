@@ -500,6 +500,10 @@ Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop
         <translation>Поиск в Google...</translation>
     </message>
     <message>
+        <source>Error.</source>
+        <translation>Ошибка.</translation>
+    </message>
+    <message>
         <source>Recortado de Google</source>
         <translation>Фрагмент из Google</translation>
     </message>

@@ -154,8 +154,9 @@ Window windowAt(int x, int y, unsigned long preferredPid)
 }
 
 // The object with a text under the point: the deepest object there or the
-// nearest of its parents (Qt answers the deepest object at once, and a text
-// edit's viewport has no text; its parent has).
+// nearest of its parents up to the window itself (Qt answers the deepest
+// object at once, and a text edit's viewport has no text; its parent has,
+// and that parent is the window when the text edit is one).
 Ref<AtspiAccessible> textObjectAt(AtspiAccessible* window, int x, int y)
 {
     Ref<AtspiAccessible> node(static_cast<AtspiAccessible*>(g_object_ref(window)));
@@ -173,9 +174,11 @@ Ref<AtspiAccessible> textObjectAt(AtspiAccessible* window, int x, int y)
         }
         node.reset(child);
     }
-    for (int up = 0; up < 4 && node && node.get() != window; ++up) {
+    for (int up = 0; up < 5 && node; ++up) {
         if (Ref<AtspiText>(atspi_accessible_get_text_iface(node.get())))
             return node;
+        if (node.get() == window)
+            break;
         node.reset(atspi_accessible_get_parent(node.get(), &error));
     }
     return Ref<AtspiAccessible>();

@@ -70,6 +70,39 @@ TEST_F(LanguageInit, WrongRegistryValuesAreRefusedAndTheSystemDecides)
     EXPECT_EQ(Language::instance()->language(), Language::chooseLanguage(Language::Default, "", systemLanguage()));
 }
 
+// Qt's own dialogs (the file chooser, the standard buttons) speak the
+// interface language, and switch with it.
+TEST_F(LanguageInit, QtsOwnTextsFollowTheLanguage)
+{
+    Settings::instance()->load();
+    Language* language = Language::instance();
+    language->init();
+    const struct {
+        Language::LangEnum language;
+        const char* cancel;
+        const char* lookIn;
+        const char* close;  // a text of our own catalog
+    } rows[] = {
+        { Language::Catalan, "Cancel\u00b7la", "Cerca a:", "Tanca" },
+        { Language::Spanish, "Cancelar", "Ver en:", "Cerrar" },
+        { Language::Russian, "\u041e\u0442\u043c\u0435\u043d\u0430",
+          "\u041f\u0435\u0440\u0435\u0439\u0442\u0438 \u043a:", "\u0417\u0430\u043a\u0440\u044b\u0442\u044c" },
+        { Language::Italian, "Annulla", "Cerca in:", "Chiudi" },
+        { Language::English, "Cancel", "Look in:", "Close" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(languageCode(row.language).toStdString());
+        language->setLanguage(row.language);
+        EXPECT_EQ(tr("QPlatformTheme", "Cancel"), QString::fromUtf8(row.cancel));
+        EXPECT_EQ(tr("QFileDialog", "Look in:"), QString::fromUtf8(row.lookIn));
+        EXPECT_EQ(tr("QObject", "Cerrar"), QString::fromUtf8(row.close));
+    }
+    EXPECT_FALSE(newLog().contains("Couldn't load Qt's language file"));
+    language->setLanguage(Language::Italian);
+    language->removeTranslator();
+    EXPECT_EQ(tr("QPlatformTheme", "Cancel"), QString("Cancel"));
+}
+
 TEST_F(LanguageInit, ChangingLanguages)
 {
     Settings::instance()->load();

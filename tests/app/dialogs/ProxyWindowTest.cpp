@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "ForwardProxyStandIn.h"
 #include "LibraryDialogsSupport.h"
@@ -381,6 +387,65 @@ TEST_F(ProxyWindowTest, TheOpenButtonPutsTheChosenFileIntoTheAddress)
     dialog.chosen = QStringLiteral("/home/ana/nuevo.pac");
     child<QPushButton>(dialog, "filePAC")->click();
     EXPECT_EQ(child<QLineEdit>(dialog, "lineEditDirection")->text(), QString("/home/ana/nuevo.pac"));
+}
+
+// The real chooser opens in the user's home folder, whatever the program's
+// folder, and speaks the interface language, Qt's own texts included.
+TEST_F(ProxyWindowTest, TheFileChooserOpensAtHomeInTheInterfaceLanguage)
+{
+    QTemporaryDir userHome, elsewhere;
+    ASSERT_TRUE(userHome.isValid() && elsewhere.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString oldCurrent = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(userHome.path()));
+    QDir::setCurrent(elsewhere.path());
+    storeMode(false, true, false);  // the script's button is live
+    Language* language = Language::instance();
+    const Language::LangEnum before = language->language();
+    language->init();
+    const struct {
+        Language::LangEnum language;
+        const char* cancel;
+        const char* lookIn;
+    } rows[] = {
+        { Language::Catalan, "Cancel\u00b7la", "Cerca a:" },
+        { Language::Italian, "Annulla", "Cerca in:" },
+        { Language::English, "Cancel", "Look in:" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(languageCode(row.language).toStdString());
+        language->loadTranslation(row.language);
+        ProxyWindow dialog;
+        dialog.show();
+        QString folder, cancel, lookIn;
+        // The chooser runs its own loop: it is read and closed from there.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QFileDialog* chooser = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* found = qobject_cast<QFileDialog*>(top); found && found->isVisible())
+                    chooser = found;
+            }
+            if (!chooser)
+                return;
+            folder = chooser->directory().absolutePath();
+            if (auto* box = chooser->findChild<QDialogButtonBox*>("buttonBox"))
+                cancel = box->button(QDialogButtonBox::Cancel)->text();
+            if (auto* label = chooser->findChild<QLabel*>("lookInLabel"))
+                lookIn = label->text();
+            chooser->reject();
+        });
+        poll.start(20);
+        child<QPushButton>(dialog, "filePAC")->click();
+        poll.stop();
+        EXPECT_EQ(folder, QDir(userHome.path()).absolutePath());
+        EXPECT_EQ(cancel, QString::fromUtf8(row.cancel));
+        EXPECT_EQ(lookIn, QString::fromUtf8(row.lookIn));
+    }
+    language->removeTranslator();
+    language->loadTranslation(before);
+    QDir::setCurrent(oldCurrent);
+    qputenv("HOME", oldHome);
 }
 
 namespace {

@@ -284,8 +284,8 @@ TEST_F(MainMenuTest, EntryStyleSheetsByKindAndPosition)
         bool checked, top, bottom, smallFont;
         const char* colour;
     } rows[] = {
-        { 1, -1, 0, false, false, false, false, "color: rgb(229, 229, 229);" },
-        { 2, -1, 0, false, false, false, false, "color: rgb(229, 229, 229);" },
+        { 1, -1, 0, false, false, false, false, "color: rgba(0, 0, 0, 0);" },
+        { 2, -1, 0, false, false, false, false, "color: rgba(0, 0, 0, 0);" },
         { 3, 0, 6, false, true, false, true, "color: rgb(51, 51, 51);" },
         { 3, 2, 6, false, false, false, true, "background-color: rgb(175, 175, 175);" },
         { 3, 5, 6, false, false, true, true, "background-color: rgb(195, 195, 195);" },
@@ -367,6 +367,37 @@ TEST_F(MainMenuTest, LabelsFollowHoverAndEnabledState)
     }
     // Hovered while enabled again: red.
     EXPECT_TRUE(label->styleSheet().startsWith("QLabel {color: rgb(205, 68, 56);"));
+}
+
+// The label over a header or top-level action draws its text; the entry
+// itself paints none, collapsed or expanded, so no second copy shows.
+TEST_F(MainMenuTest, EntriesUnderALabelPaintNoTextOfTheirOwn)
+{
+    QCustomMainMenu popup(false, nullptr);
+    popup.setMenuWidth(136);
+    popup.show();
+    const struct {
+        int index;
+        bool checked;
+    } rows[] = {
+        { Menu::menuAyuda, false }, { Menu::menuAyuda, true }, { Menu::menuConfiguracion, false },
+        { Menu::menuConfiguracion, true }, { Menu::menuCerrarSesion, false }, { Menu::menuSalir, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(kEntryNames[row.index] + std::string(row.checked ? " expanded" : ""));
+        QPushButton* entry = button(&popup, row.index);
+        const int kind = Menu::entryKind(row.index);
+        entry->setChecked(row.checked);
+        popup.styleEntry(row.index, kind, row.checked, -1, 0);
+        const QString text = entry->text();
+        ASSERT_FALSE(text.isEmpty());
+        const QImage withText = entry->grab().toImage();
+        // A blank keeps the icon where the text puts it.
+        entry->setText(QStringLiteral(" "));
+        const QImage without = entry->grab().toImage();
+        entry->setText(text);
+        EXPECT_EQ(withText, without);
+    }
 }
 
 TEST_F(MainMenuTest, LosingTheActivationCollapsesAndAnnounces)

@@ -23,6 +23,7 @@
 
 #include "LookupStandIn.h"
 #include "LoopbackHttpServer.h"
+#include "core/Language.h"
 #include "core/LanguageCode.h"
 #include "core/Settings.h"
 #include "mainwindow/MainWindow.h"
@@ -332,6 +333,40 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
     translateButton->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 30000));
     EXPECT_FALSE(window->isGoogleTranslateTimedOut());
+}
+
+// The translation page's own messages are in the interface language, and
+// one on show follows a change of language.
+TEST_F(MainWindowTabsTest, TheTranslationPagesOwnTextsFollowTheLanguage)
+{
+    Language::instance()->init();
+    const Language::LangEnum before = Language::instance()->language();
+    showTranslateTabFor("casa", "house");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 30000));
+    lookups->setTranslationAnswer(LookupStandIn::TranslationOtherError);
+    const struct {
+        Language::LangEnum language;
+        const char* error;
+    } rows[] = {
+        { Language::Italian, "Errore." },
+        { Language::Russian, "\u041e\u0448\u0438\u0431\u043a\u0430." },
+        { Language::Spanish, "Error." },
+    };
+    // Asked in one language, then shown while the language changes.
+    for (bool askAgain : { true, false }) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(languageCode(row.language).toStdString() + (askAgain ? " asked" : " switched"));
+            window->slotActionLanguage(row.language);
+            if (askAgain) {
+                window->findChild<QTextEdit*>("textEditGoogleTranslate")->setPlainText("la casa");
+                window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate")->click();
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return translation() == QString::fromUtf8(row.error); }, 30000))
+                << translation().toStdString();
+            EXPECT_EQ(inPage(translateView, "document.documentElement.lang").toString(), languageCode(row.language));
+        }
+    }
+    window->slotActionLanguage(before == Language::Default ? Language::Spanish : before);
 }
 
 TEST_F(MainWindowTabsTest, TranslatedMarkupShowsAsTextAndHugeTextsFit)

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QHash>
+#include <QImageReader>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QSignalSpy>
@@ -26,6 +27,7 @@
 #include "HttpExchange.h"
 #include "LoopbackHttpServer.h"
 #include "StandInService.h"
+#include "capture/CapturedTextEvent.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "dialogs/MessageWindow.h"
@@ -34,6 +36,7 @@
 #include "mainwindow/ScriptBridge.h"
 #include "offline/ManagerOffline.h"
 #include "offline/OfflineSearchThread.h"
+#include "services/Analytics.h"
 #include "services/Stopwatch.h"
 
 namespace {
@@ -92,6 +95,8 @@ protected:
         qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
         QDir().mkpath(home.path() + "/data");
         Settings::instance()->setDataDir(home.path() + "/data");
+        QDir().mkpath(home.path() + "/analytics");
+        Analytics::instance()->setDataDir(home.path() + "/analytics");
     }
 
     void SetUp() override
@@ -287,9 +292,32 @@ TEST_F(MainWindowTest, PressingReturnOnTheShownWordDoesNotSearchAgain)
     EXPECT_EQ(window->history().groupCount(), 1);
 }
 
+namespace {
+
+int countEvents(const QString& name)
+{
+    int count = 0;
+    for (const Analytics::Item& item : Analytics::instance()->pending())
+        count += item.name == name ? 1 : 0;
+    return count;
+}
+
+// The queue is bounded: counts are taken over an emptied one.
+void clearAnalytics()
+{
+    QFile file(Analytics::instance()->pendingFilePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("{\"pending\":[]}");
+    file.close();
+    Analytics::instance()->loadPending();
+}
+
+} // namespace
+
 // The engine runs one search at a time: a search asked for meanwhile is
 // refused and changes nothing, so that the running one's reply is filed
-// under its own word and the refused word can be searched again.
+// under its own word and the refused word can be searched again: no timing,
+// no "first search" mark, no counted event.
 TEST_F(MainWindowTest, ASearchRefusedWhileAnotherRunsChangesNothing)
 {
     const QString context = QStringLiteral("Voy a la <w> grande de mi padre.");
@@ -303,19 +331,33 @@ TEST_F(MainWindowTest, ASearchRefusedWhileAnotherRunsChangesNothing)
         // on Return by itself, as an editable box does.
         { "typed", [&] { typeAndSearch("perro"); }, "perro", true },
         { "from the page", [&] { window->slotJSCaptureText("perro", QString(), false); }, "casa", false },
+        { "captured", [&] {
+              CapturedTextEvent captured(1, "perro", QStringLiteral("un <w> negro"));
+              QCoreApplication::sendEvent(window, &captured);
+          }, "casa", false },
     };
+    const QStringList counted = {
+        "Global.Search", "UI.Search.Manual", "UI.Search.CaptureOk", "UI.Search.SubSearch.CaptureOk",
+        "Global.FirstManualSearch", "Global.ResponseTime.SearchManual",
+    };
+    Settings* settings = Settings::instance();
+    const bool firstManualSearch = settings->isFirstManualSearch();
     OfflineSearchThread* engine = OfflineSearchThread::instance();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TearDown();
         SetUp();
+        settings->setFirstManualSearch(true);
         window->slotJSCaptureText("casa", context, false);
         ASSERT_TRUE(window->isSearchState(MainWindow::Waiting));
         const int awaited = window->pendingSearch();
+        ASSERT_FALSE(prepareStopwatch.isRunning());
+        const qint64 prepared = prepareStopwatch.microseconds();
         // The first search's reply waits in the event queue; holding the
         // engine's thread as a running search does makes the next one wait.
         ASSERT_TRUE(engine->wait(30000));
         ASSERT_TRUE(engine->claim());
+        clearAnalytics();
         row.second();
         // A run without a request gives the thread back (its reply matches no search).
         engine->setRequest(OfflineSearchThread::Request());
@@ -325,17 +367,80 @@ TEST_F(MainWindowTest, ASearchRefusedWhileAnotherRunsChangesNothing)
         EXPECT_EQ(window->pendingSearch(), awaited);
         EXPECT_EQ(term->currentText(), row.box);
         EXPECT_EQ(term->findText("perro") != -1, row.listed);
+        EXPECT_FALSE(prepareStopwatch.isRunning());
+        EXPECT_EQ(prepareStopwatch.microseconds(), prepared);
+        EXPECT_TRUE(settings->isFirstManualSearch());
 
         ASSERT_TRUE(waitForResults("house", 30000));
         EXPECT_EQ(window->history().groupCount(), 1);
         EXPECT_EQ(window->history().current().word(), QString("casa"));
         EXPECT_EQ(window->history().current().searchContext(), context);
+        // The running search's reply is timed as the search from the page it is.
+        for (const QString& name : counted)
+            EXPECT_EQ(countEvents(name), 0) << name.toStdString();
+        EXPECT_EQ(countEvents("Global.ResponseTime.SearchCapture"), 1);
 
         // Asked for again, the refused word is searched.
         typeAndSearch("perro");
         ASSERT_TRUE(waitForResults("dog", 30000));
         EXPECT_EQ(window->history().current().word(), QString("perro"));
     }
+    settings->setFirstManualSearch(firstManualSearch);
+}
+
+// A capture that fails before any search brings the results panel with the
+// page that says so; the welcome panel does not hide it.
+TEST_F(MainWindowTest, AFailedCaptureOnTheWelcomePanelShowsItsPage)
+{
+    const struct {
+        const char* name;
+        int success;
+        const char* word;
+    } rows[] = {
+        { "nothing captured", 0, "" },
+        { "a blank word", 1, "  " },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        window->showPanel(9, true);
+        QWidget* welcome = window->findChild<QWidget*>("frameWelcome");
+        ASSERT_TRUE(welcome && welcome->isVisible());
+        ASSERT_FALSE(view->isVisible());
+        CapturedTextEvent captured(row.success, QString::fromUtf8(row.word), QString());
+        QCoreApplication::sendEvent(window, &captured);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return pageText().contains(QString::fromUtf8("no se ha podido capturar"));
+        }, 30000)) << pageText().left(300).toStdString();
+        EXPECT_TRUE(window->isSearchState(MainWindow::UnableToCapture));
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_FALSE(welcome->isVisible());
+    }
+}
+
+// The waiting wheel turns over the page without a square of its own: every
+// frame is clear around the wheel.
+TEST_F(MainWindowTest, TheWaitingWheelHasNoBackgroundOfItsOwn)
+{
+    QImageReader reader(QStringLiteral(":/root/resources/img/loading.gif"));
+    ASSERT_TRUE(reader.canRead()) << reader.errorString().toStdString();
+    int frames = 0;
+    QImage frame;
+    while (reader.read(&frame)) {
+        SCOPED_TRACE(frames);
+        ++frames;
+        const QImage image = frame.convertToFormat(QImage::Format_ARGB32);
+        const int w = image.width() - 1, h = image.height() - 1;
+        for (const QPoint corner : { QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h), QPoint(w / 2, h / 2) })
+            EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+        int opaque = 0;
+        for (int y = 0; y <= h; ++y)
+            for (int x = 0; x <= w; ++x)
+                opaque += qAlpha(image.pixel(x, y)) == 255 ? 1 : 0;
+        EXPECT_GT(opaque, 100);
+    }
+    EXPECT_GT(frames, 1);
 }
 
 TEST_F(MainWindowTest, BlankAndHugeWords)

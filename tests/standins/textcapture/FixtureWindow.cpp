@@ -1,5 +1,5 @@
-// A window with one sentence in each kind of text widget, for the capture
-// tests under Xvfb. It prints, per widget, the screen point of the word
+// A window with one sentence in each kind of text widget, and a text edit
+// that is a window of its own, for the capture tests under Xvfb. It prints, per widget, the screen point of the word
 // "gato" and a point in blank space right of the text, then "ready".
 // A line "select <text>" on its input makes <text> the PRIMARY selection;
 // "quit" ends it.
@@ -98,6 +98,15 @@ int main(int argc, char** argv)
     window.move(40, 40);
     window.resize(700, 560);
     window.show();
+    // A top-level window that is itself the text.
+    QTextEdit bare;
+    bare.setWindowTitle(QStringLiteral("capture fixture text"));
+    bare.setFont(font);
+    bare.setPlainText(kSentence);
+    bare.setReadOnly(true);
+    bare.move(780, 40);
+    bare.resize(440, 200);
+    bare.show();
 
     QTimer::singleShot(300, [&]() {
         print("textedit", "word", inTextEdit(textEdit));
@@ -107,6 +116,7 @@ int main(int argc, char** argv)
         print("lineedit", "blank", blankRightOf(lineEdit));
         print("plaintext", "word", inPlainText(plain));
         print("label", "word", inLabel(label));
+        print("toplevel", "word", inTextEdit(&bare));
         std::printf("pid %d\nready\n", static_cast<int>(getpid()));
         std::fflush(stdout);
     });

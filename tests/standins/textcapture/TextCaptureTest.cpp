@@ -149,6 +149,7 @@ TEST_F(TextCaptureOnScreenTest, WordUnderThePointInEachWidget)
         {"word lineedit", true},
         {"word plaintext", true},    // cannot hit-test: found through the character boxes
         {"word label", false},       // no accessible text
+        {"word toplevel", true},     // the window is itself the text
         {"blank textedit", false},   // the toolkit snaps to a character; the word's box says no
         {"blank lineedit", false},   // the offset at the text's end is never asked for
     };
