@@ -67,6 +67,12 @@ public:
     // Speech goes into this WAV file instead of to the sound card when set.
     QString speechWavFile() const { return m_speechWavFile; }
     QList<Language::LangEnum> enabledLanguages() const { return m_enabledLanguages; }
+    // Limits of one result page's transformation (the XslLimits element:
+    // msecs, stringBytes, treeNodes, treeBytes); 0 keeps the shipped limit.
+    int xslTimeMsecs() const { return m_xslTimeMsecs; }
+    int xslStringBytes() const { return m_xslStringBytes; }
+    int xslTreeNodes() const { return m_xslTreeNodes; }
+    int xslTreeBytes() const { return m_xslTreeBytes; }
 
     // False when the path or the method of the operation is empty.
     bool serverRequest(int opCode, QString& path, QString& method) const;
@@ -107,6 +113,7 @@ private:
     void readAnalytics(const QDomElement& element);
     void readGeneralSettings(const QDomElement& element);
     void readServerRequests(const QDomElement& element);
+    void readXslLimits(const QDomElement& element);
     static int fakeSlot(int opCode);
 
     QString m_dataDir;
@@ -141,4 +148,8 @@ private:
     QString m_plainSettingsFile;
     QString m_speechWavFile;
     QList<Language::LangEnum> m_enabledLanguages;
+    int m_xslTimeMsecs;
+    int m_xslStringBytes;
+    int m_xslTreeNodes;
+    int m_xslTreeBytes;
 };
