@@ -138,6 +138,10 @@ void TestingSettings::restoreDefaults()
     m_speechWavFile.clear();
     m_enabledLanguages.clear();
     m_xmlBounds = XmlBounds();
+    m_xslTimeMsecs = 0;
+    m_xslStringBytes = 0;
+    m_xslTreeNodes = 0;
+    m_xslTreeBytes = 0;
 }
 
 void TestingSettings::slotReload()
@@ -284,6 +288,28 @@ void TestingSettings::readElement(const QDomElement& element)
         readServerRequests(element);
     } else if (is("XmlLimits")) {
         readXmlLimits(element);
+    } else if (is("XslLimits")) {
+        readXslLimits(element);
+    }
+}
+
+void TestingSettings::readXslLimits(const QDomElement& element)
+{
+    const struct { const char* name; int* field; } limits[] = {
+        { "msecs", &m_xslTimeMsecs },
+        { "stringBytes", &m_xslStringBytes },
+        { "treeNodes", &m_xslTreeNodes },
+        { "treeBytes", &m_xslTreeBytes },
+    };
+    for (const auto& limit : limits) {
+        QString value;
+        int parsed = 0;
+        if (!attribute(element, limit.name, value))
+            continue;
+        if (parseInt(value, parsed) && parsed > 0)
+            *limit.field = parsed;
+        else
+            systemLog()->warn("Invalid XslLimits %1 value: %2", QString::fromLatin1(limit.name), value);
     }
 }
 

@@ -71,6 +71,12 @@ public:
     // What XML read from the network may cost before a DOM is built of it
     // (element XmlLimits: depth, nodes, attributes).
     XmlBounds xmlBounds() const { return m_xmlBounds; }
+    // Limits of one result page's transformation (the XslLimits element:
+    // msecs, stringBytes, treeNodes, treeBytes); 0 keeps the shipped limit.
+    int xslTimeMsecs() const { return m_xslTimeMsecs; }
+    int xslStringBytes() const { return m_xslStringBytes; }
+    int xslTreeNodes() const { return m_xslTreeNodes; }
+    int xslTreeBytes() const { return m_xslTreeBytes; }
 
     // False when the path or the method of the operation is empty.
     bool serverRequest(int opCode, QString& path, QString& method) const;
@@ -113,6 +119,7 @@ private:
     void readGeneralSettings(const QDomElement& element);
     void readServerRequests(const QDomElement& element);
     void readXmlLimits(const QDomElement& element);
+    void readXslLimits(const QDomElement& element);
     static int fakeSlot(int opCode);
 
     QString m_dataDir;
@@ -148,4 +155,8 @@ private:
     QString m_speechWavFile;
     QList<Language::LangEnum> m_enabledLanguages;
     XmlBounds m_xmlBounds;
+    int m_xslTimeMsecs;
+    int m_xslStringBytes;
+    int m_xslTreeNodes;
+    int m_xslTreeBytes;
 };

@@ -11,6 +11,7 @@
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/ScriptBridge.h"
 #include "mainwindow/WindowHidden.h"
+#include "mainwindow/XslPageMaker.h"
 #include "offline/ManagerOffline.h"
 #include "offline/PageText.h"
 #include "platform/ConnectedState.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
 {
     initPagesResource();
     ui->setupUi(this);
+    xslPages = new XslPageMaker(this);
 
     loggedOut = true;
     nativeHandle = winId();
@@ -196,6 +198,8 @@ MainWindow::~MainWindow()
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
     PlatformIntegration::instance()->mainWindowDestroyed();
+    delete xslPages;
+    xslPages = nullptr;
     delete soundPlayer;
     delete trayIconImage;
     delete autoLoginRetryTimer;

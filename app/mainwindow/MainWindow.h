@@ -16,7 +16,6 @@
 #include "mainwindow/FlickrPhoto.h"
 #include "mainwindow/SearchHistory.h"
 #include "mainwindow/Shapedwindow.h"
-#include "mainwindow/XslTransform.h"
 #include "services/ResponseTimeAverage.h"
 #include "services/ServerInterface.h"
 
@@ -32,6 +31,7 @@ class QtSingleApplication;
 class QZeltoWebPage;
 class NativeMessageEvent;
 class ScriptBridge;
+class XslPageMaker;
 class QCustomMainMenu;
 class LookupBridge;
 class QButtonFlickr;
@@ -161,9 +161,6 @@ public:
     void hideWaitingImage();
     void insertWaitingImage();
     QString currentXsl() const;
-    // How long turning result text into a page may take before the
-    // unable-to-show page is shown instead (5000 ms).
-    void setXslTimeLimitMsecs(int msecs) { xslTimeLimitMsecs = msecs; }
 
     // The page bridge (MainWindowBridge.cpp).
     ScriptBridge* scriptBridge() const { return bridge; }
@@ -449,7 +446,9 @@ private:
     void runInResultsView(const QString& script);
     void writeTimingLine(bool ok);
     void dumpToFile(const QString& path, const QString& text);
-    int xslTimeLimitMsecs = defaultXslTimeLimitMsecs;
+    void showResultPage(const QString& resultText, QString page, const QString& xsl);
+    // Makes result pages away from the window (limits: TestingSettings).
+    XslPageMaker* xslPages = nullptr;
 
     // Capture (MainWindowCapture.cpp).
     int onCaptureHook(int x, int y, int kind, long* result);

@@ -7,6 +7,7 @@
 #include "log/AppLog.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/ScriptEscape.h"
+#include "mainwindow/XslPageMaker.h"
 #include "mainwindow/XslTransform.h"
 #include "offline/PageText.h"
 #include "services/ServerInterface.h"
@@ -28,6 +29,24 @@ bool pageLoadPending = false;
 int resultTextKiB = 0;
 int resultPageKiB = 0;
 
+// The shipped limits, or the developer's (testing_settings.xml).
+XslLimits resultPageLimits()
+{
+    const TestingSettings* testing = TestingSettings::instance();
+    XslLimits limits;
+    const struct { int overridden; int& limit; } rows[] = {
+        { testing->xslTimeMsecs(), limits.timeMsecs },
+        { testing->xslStringBytes(), limits.stringBytes },
+        { testing->xslTreeNodes(), limits.treeNodes },
+        { testing->xslTreeBytes(), limits.treeBytes },
+    };
+    for (const auto& row : rows) {
+        if (row.overridden > 0)
+            row.limit = row.overridden;
+    }
+    return limits;
+}
+
 } // namespace
 
 QString MainWindow::currentXsl() const
@@ -37,16 +56,23 @@ QString MainWindow::currentXsl() const
 
 void MainWindow::showResults(const QString& resultText, const QString& xsl)
 {
-    QString page;
     if (resultText.startsWith(QLatin1String("<!DOCTYPE"))) {
-        page = resultText;
-    } else {
-        QString why;
-        if (!transformXslt(resultText, xsl, page, &why, xslTimeLimitMsecs)) {
-            showRenderError(why);
-            return;
-        }
+        showResultPage(resultText, resultText, xsl);
+        return;
     }
+    // The page is made away from the window, which goes on answering; a page
+    // loaded meanwhile (a later search's, a local one) abandons it.
+    xslPages->make(resultText, xsl, resultPageLimits(),
+                   [this, resultText, xsl](bool made, const QString& page, const QString& why) {
+                       if (made)
+                           showResultPage(resultText, page, xsl);
+                       else
+                           showRenderError(why);
+                   });
+}
+
+void MainWindow::showResultPage(const QString& resultText, QString page, const QString& xsl)
+{
     escapeSelectedServiceWords(page);
 
     const TestingSettings* testing = TestingSettings::instance();
@@ -78,6 +104,8 @@ void MainWindow::showLocalPage(const QString& page)
 
 void MainWindow::loadPage(const QString& page, bool withLoadSteps, bool countsAsResult)
 {
+    if (xslPages)
+        xslPages->abandon();
     QWebView* view = ui->webView;
     disconnect(view, &QWebView::loadFinished, this, &MainWindow::slotWebViewLoadFinishedStep1);
     disconnect(view, &QWebView::loadFinished, this, &MainWindow::slotWebViewLoadFinishedStep2);

@@ -5,12 +5,15 @@
 #include <QString>
 #include <QTextCodec>
 
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xpathInternals.h>
 #include <libxslt/documents.h>
 #include <libxslt/imports.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
+#include <libxslt/xslt.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
@@ -28,46 +31,187 @@ xmlDocPtr refuseDocument(const xmlChar*, xmlDictPtr, int, void*, xsltLoadType)
     return nullptr;
 }
 
+// XPath work one instruction may do. An expression cannot be stopped
+// halfway, so this is what keeps a single expression (nested axes over a
+// large document) from running long past the time limit.
+constexpr unsigned long xpathOpsPerStep = 1000 * 1000;
+
 // What one transformation may spend. The library's debugger hook sees
-// every instruction and template the transformation runs; it stops the
-// transformation once the time is up.
+// every instruction and template the transformation runs; the expression
+// functions that make strings, the variable look-ups that copy them and
+// the creation of every node are counted too. Once the time or the limits
+// are spent, or the caller gives up, the transformation is stopped.
 struct Budget {
+    enum Reason { None, Time, Strings, Tree, Cancelled };
+
+    Budget(const XslLimits& limits, const std::atomic_bool* cancelled)
+        : limits(limits), cancelled(cancelled)
+    {
+        deadline.setRemainingTime(limits.timeMsecs);
+    }
+
+    // True while the transformation may go on; stops it otherwise.
+    bool check()
+    {
+        if (reason == None) {
+            if (cancelled && cancelled->load(std::memory_order_relaxed))
+                stop(Cancelled);
+            else if (deadline.hasExpired())
+                stop(Time);
+        }
+        return reason == None;
+    }
+    bool addString(qint64 bytes)
+    {
+        stringBytes += bytes;
+        if (stringBytes > limits.stringBytes)
+            stop(Strings);
+        return check();
+    }
+    void addNode(qint64 bytes)
+    {
+        treeBytes += bytes;
+        if (++treeNodes > limits.treeNodes || treeBytes > limits.treeBytes)
+            stop(Tree);
+        // Copying a large tree is one instruction: the clock is read
+        // between its nodes too.
+        else if ((treeNodes & 0xFF) == 0)
+            check();
+    }
+    void stop(Reason why)
+    {
+        if (reason == None)
+            reason = why;
+        if (ctxt)
+            ctxt->state = XSLT_STATE_STOPPED;
+    }
+
+    const XslLimits limits;
+    const std::atomic_bool* const cancelled;
     QDeadlineTimer deadline;
-    unsigned long steps = 0;
-    bool exceeded = false;
+    xsltTransformContextPtr ctxt = nullptr;
+    xmlXPathVariableLookupFunc lookup = nullptr;
+    void* lookupData = nullptr;
+    qint64 stringBytes = 0;
+    qint64 treeNodes = 0;
+    qint64 treeBytes = 0;
+    Reason reason = None;
 };
+
+// The budget of the transformation running on this thread.
+thread_local Budget* runningBudget = nullptr;
 
 void countStep(xmlNodePtr, xmlNodePtr, xsltTemplatePtr, xsltTransformContextPtr ctxt)
 {
     auto* budget = ctxt ? static_cast<Budget*>(ctxt->_private) : nullptr;
-    if (!budget)
+    if (!budget || !budget->check())
         return;
-    // Reading the clock every few steps keeps the hook cheap.
-    if ((++budget->steps & 0x3F) == 0 && budget->deadline.hasExpired()) {
-        budget->exceeded = true;
-        ctxt->state = XSLT_STATE_STOPPED;
+    // Text written next to the last text node grows that node in place,
+    // where no node is created.
+    if (budget->treeBytes + ctxt->lasttuse > budget->limits.treeBytes)
+        budget->stop(Budget::Tree);
+    if (ctxt->xpathCtxt)
+        ctxt->xpathCtxt->opCount = 0;
+}
+
+void countNode(xmlNodePtr node)
+{
+    Budget* budget = runningBudget;
+    if (!budget || !node)
+        return;
+    const bool hasText = node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE
+                         || node->type == XML_COMMENT_NODE || node->type == XML_PI_NODE;
+    budget->addNode(hasText && node->content ? xmlStrlen(node->content) : 0);
+}
+
+// The string on top of the expression's stack counts against the budget.
+void countResult(xmlXPathParserContextPtr ctxt)
+{
+    Budget* budget = runningBudget;
+    if (!budget || !ctxt || ctxt->error != XPATH_EXPRESSION_OK)
+        return;
+    const xmlXPathObjectPtr top = ctxt->value;
+    if (top && top->type == XPATH_STRING && top->stringval && !budget->addString(xmlStrlen(top->stringval)))
+        xmlXPathErr(ctxt, XPATH_MEMORY_ERROR);
+}
+
+template <xmlXPathFunction Original>
+void countedFunction(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    Original(ctxt, nargs);
+    countResult(ctxt);
+}
+
+// concat() is the one that grows: its string is refused before it is made.
+void countedConcat(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    Budget* budget = runningBudget;
+    if (budget && ctxt && nargs > 0 && ctxt->valueNr >= nargs) {
+        qint64 bytes = 0;
+        for (int i = ctxt->valueNr - nargs; i < ctxt->valueNr; ++i) {
+            const xmlXPathObjectPtr arg = ctxt->valueTab[i];
+            if (arg && arg->type == XPATH_STRING && arg->stringval)
+                bytes += xmlStrlen(arg->stringval);
+        }
+        if (!budget->addString(bytes)) {
+            xmlXPathErr(ctxt, XPATH_MEMORY_ERROR);
+            return;
+        }
+    }
+    xmlXPathConcatFunction(ctxt, nargs);
+}
+
+// The expression functions that answer a new string.
+void countStringFunctions(xmlXPathContextPtr xpath)
+{
+    const struct { const char* name; xmlXPathFunction function; } counted[] = {
+        { "concat", countedConcat },
+        { "string", countedFunction<xmlXPathStringFunction> },
+        { "substring", countedFunction<xmlXPathSubstringFunction> },
+        { "substring-before", countedFunction<xmlXPathSubstringBeforeFunction> },
+        { "substring-after", countedFunction<xmlXPathSubstringAfterFunction> },
+        { "normalize-space", countedFunction<xmlXPathNormalizeFunction> },
+        { "translate", countedFunction<xmlXPathTranslateFunction> },
+    };
+    for (const auto& row : counted) {
+        const auto* name = reinterpret_cast<const xmlChar*>(row.name);
+        xmlXPathRegisterFunc(xpath, name, nullptr);
+        xmlXPathRegisterFunc(xpath, name, row.function);
     }
 }
 
-// The layout libxslt expects for its three debugger callbacks.
-struct DebuggerCallbacks {
-    xsltHandleDebuggerCallback handler;
-    xsltAddCallCallback add;
-    xsltDropCallCallback drop;
-};
-
-bool initialiseOnce()
+// Every reference to a variable copies its value: a long string passed on
+// through deep recursion is as costly as one built anew.
+xmlXPathObjectPtr countedLookup(void* data, const xmlChar* name, const xmlChar* uri)
 {
-    static std::once_flag once;
-    static bool hooked = false;
-    std::call_once(once, [] {
-        xmlInitParser();
-        xsltSetLoaderFunc(refuseDocument);
-        static DebuggerCallbacks callbacks = { countStep, nullptr, nullptr };
-        hooked = xsltSetDebuggerCallbacks(3, &callbacks) == 0;
-    });
-    return hooked;
+    auto* budget = static_cast<Budget*>(data);
+    xmlXPathObjectPtr value = budget->lookup(budget->lookupData, name, uri);
+    if (value && value->type == XPATH_STRING && value->stringval
+        && !budget->addString(xmlStrlen(value->stringval))) {
+        xmlXPathFreeObject(value);
+        return nullptr;
+    }
+    return value;
 }
+
+// Counts the nodes created on this thread while it lives.
+class NodeCounting
+{
+public:
+    explicit NodeCounting(Budget* budget)
+    {
+        runningBudget = budget;
+        previous = xmlRegisterNodeDefault(countNode);
+    }
+    ~NodeCounting()
+    {
+        xmlRegisterNodeDefault(previous);
+        runningBudget = nullptr;
+    }
+
+private:
+    xmlRegisterNodeFunc previous = nullptr;
+};
 
 // Collects the messages of libxml2 and libxslt during one transformation.
 struct Messages {
@@ -105,6 +249,23 @@ void genericError(void* context, const char* format, ...)
     static_cast<Messages*>(context)->add(QString::fromUtf8(buffer));
 }
 
+// The messages of the transformation running on this thread. The XSLT
+// library has one message hook for the whole process: it is set once to
+// this thread's collector, while libxml2 keeps its hooks per thread.
+thread_local Messages* runningMessages = nullptr;
+
+void xsltMessage(void*, const char* format, ...)
+{
+    if (!runningMessages || !format)
+        return;
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    runningMessages->add(QString::fromUtf8(buffer));
+}
+
 // Routes the libraries' messages to `messages` for the lifetime of the
 // object, then back to their defaults.
 class MessageCapture
@@ -112,17 +273,49 @@ class MessageCapture
 public:
     explicit MessageCapture(Messages* messages)
     {
+        runningMessages = messages;
         xmlSetStructuredErrorFunc(messages, structuredError);
         xmlSetGenericErrorFunc(messages, genericError);
-        xsltSetGenericErrorFunc(messages, genericError);
     }
     ~MessageCapture()
     {
         xmlSetStructuredErrorFunc(nullptr, nullptr);
         xmlSetGenericErrorFunc(nullptr, nullptr);
-        xsltSetGenericErrorFunc(nullptr, nullptr);
+        runningMessages = nullptr;
     }
 };
+
+// The layout libxslt expects for its three debugger callbacks.
+struct DebuggerCallbacks {
+    xsltHandleDebuggerCallback handler;
+    xsltAddCallCallback add;
+    xsltDropCallCallback drop;
+};
+
+bool initialiseOnce()
+{
+    static std::once_flag once;
+    static bool hooked = false;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xsltInit();
+        xsltSetLoaderFunc(refuseDocument);
+        xsltSetGenericErrorFunc(nullptr, xsltMessage);
+        static DebuggerCallbacks callbacks = { countStep, nullptr, nullptr };
+        hooked = xsltSetDebuggerCallbacks(3, &callbacks) == 0;
+    });
+    return hooked;
+}
+
+const char* reasonText(Budget::Reason reason)
+{
+    switch (reason) {
+    case Budget::Strings: return "transformation stopped: its strings outgrew their limit";
+    case Budget::Tree: return "transformation stopped: its page outgrew its limit";
+    case Budget::Cancelled: return "transformation abandoned";
+    default: return "";
+    }
+}
 
 struct DocFree { void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); } };
 struct StyleFree { void operator()(xsltStylesheetPtr style) const { xsltFreeStylesheet(style); } };
@@ -152,7 +345,20 @@ bool fail(QString* why, const QString& reason, const Messages& messages)
 
 } // namespace
 
+void prepareXsltTransforms()
+{
+    initialiseOnce();
+}
+
 bool transformXslt(const QString& source, const QString& xsl, QString& output, QString* why, int timeLimitMsecs)
+{
+    XslLimits limits;
+    limits.timeMsecs = timeLimitMsecs;
+    return transformXslt(source, xsl, output, why, limits);
+}
+
+bool transformXslt(const QString& source, const QString& xsl, QString& output, QString* why,
+                   const XslLimits& limits, const std::atomic_bool* cancelled)
 {
     const bool hooked = initialiseOnce();
     output.clear();
@@ -207,15 +413,33 @@ bool transformXslt(const QString& source, const QString& xsl, QString& output, Q
         return fail(why, "unable to limit the transformation's time", messages);
     // Only this context reports its steps: the library's own switch stays off
     // for every other user of it in the process.
-    Budget budget;
-    budget.deadline.setRemainingTime(timeLimitMsecs);
+    Budget budget(limits, cancelled);
+    budget.ctxt = ctxt.get();
     ctxt->_private = &budget;
     ctxt->debugStatus = XSLT_DEBUG_RUN;
+    xsltSetTransformErrorFunc(ctxt.get(), &messages, genericError);
+    xmlXPathContextPtr xpath = ctxt->xpathCtxt;
+    if (!xpath || !xpath->varLookupFunc)
+        return fail(why, "unable to limit the transformation's strings", messages);
+    countStringFunctions(xpath);
+    budget.lookup = xpath->varLookupFunc;
+    budget.lookupData = xpath->varLookupData;
+    xmlXPathRegisterVariableLookup(xpath, countedLookup, &budget);
+    xpath->opLimit = xpathOpsPerStep;
+    xpath->opCount = 0;
 
-    Doc result(xsltApplyStylesheetUser(style, sourceDoc.get(), nullptr, nullptr, nullptr, ctxt.get()));
+    Doc result;
+    {
+        NodeCounting counting(&budget);
+        result.reset(xsltApplyStylesheetUser(style, sourceDoc.get(), nullptr, nullptr, nullptr, ctxt.get()));
+    }
+    // Its last step may have been the one that ran past the time.
+    budget.check();
     ctxt->_private = nullptr;
-    if (budget.exceeded)
-        return fail(why, QString("transformation stopped after %1 ms").arg(timeLimitMsecs), messages);
+    if (budget.reason == Budget::Time)
+        return fail(why, QString("transformation stopped after %1 ms").arg(limits.timeMsecs), messages);
+    if (budget.reason != Budget::None)
+        return fail(why, reasonText(budget.reason), messages);
     if (!result || ctxt->state != XSLT_STATE_OK)
         return fail(why, "transformation failed", messages);
 

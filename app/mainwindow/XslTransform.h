@@ -1,10 +1,25 @@
 #pragma once
 
+#include <atomic>
+
 class QString;
 
 // How long one transformation may run: result pages take milliseconds, while
 // a style sheet whose templates multiply would hold the window for hours.
 constexpr int defaultXslTimeLimitMsecs = 5000;
+
+// What one transformation may build. Result pages are a few hundred KB with
+// some thousands of elements; these leave a wide margin and still keep a
+// style sheet that doubles its values from taking the machine's memory.
+struct XslLimits {
+    int timeMsecs = defaultXslTimeLimitMsecs;
+    // Bytes of the strings its expressions make or copy, all told.
+    int stringBytes = 64 * 1024 * 1024;
+    // Nodes, and bytes of their text, of every tree it builds (the page and
+    // the trees held by variables), all told.
+    int treeNodes = 1000 * 1000;
+    int treeBytes = 64 * 1024 * 1024;
+};
 
 // Transforms result XML with an XSL style sheet, both given as text, into
 // the page text. Everything happens in memory: the style sheet and the
@@ -13,11 +28,18 @@ constexpr int defaultXslTimeLimitMsecs = 5000;
 //
 // Answers true with the output on success. On any failure (a text that does
 // not parse, a style sheet that is no XSLT, a failing transformation, a text
-// above maxInputChars, a transformation still running after `timeLimitMsecs`)
-// it answers false, leaves `output` empty and puts the reason in `why` when
-// given.
+// above maxInputChars, a transformation still running after its time or
+// building more than its limits allow, or `cancelled` turning true) it
+// answers false, leaves `output` empty and puts the reason in `why` when
+// given. Transformations may run on any thread once
+// prepareXsltTransforms() has been called on the main thread.
+bool transformXslt(const QString& source, const QString& xsl, QString& output, QString* why,
+                   const XslLimits& limits, const std::atomic_bool* cancelled = nullptr);
 bool transformXslt(const QString& source, const QString& xsl, QString& output, QString* why = nullptr,
                    int timeLimitMsecs = defaultXslTimeLimitMsecs);
+
+// Readies the libraries once; further calls do nothing.
+void prepareXsltTransforms();
 
 // Texts longer than this many characters are refused before parsing.
 constexpr int maxXslInputChars = 16 * 1024 * 1024;

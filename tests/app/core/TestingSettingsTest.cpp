@@ -110,6 +110,10 @@ void expectDefaults(const TestingSettings* s)
     EXPECT_TRUE(s->lookupBaseUrl().isEmpty());
     expectXmlBounds(s, 256, 50000, 50000);
     EXPECT_FALSE(s->xmlBounds().internalSubsetAllowed);
+    EXPECT_EQ(s->xslTimeMsecs(), 0);
+    EXPECT_EQ(s->xslStringBytes(), 0);
+    EXPECT_EQ(s->xslTreeNodes(), 0);
+    EXPECT_EQ(s->xslTreeBytes(), 0);
     for (int code = 0; code < 110; ++code) {
         QString path;
         QString method;
@@ -157,7 +161,8 @@ TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
         <SERVERREQUESTS>
           <request NAME="login" PATH="/ws/auth2.php" METHOD="login2"/>
           <REQUEST name="GETCONTENTS" path="/ws/c.php" method="c"/>
-        </SERVERREQUESTS>)");
+        </SERVERREQUESTS>
+        <XSLLIMITS MSECS="250" STRINGBYTES="1000" TreeNodes="50" treebytes="2000"/>)");
 
     EXPECT_EQ(settings->enabledLanguages(),
               QList<Language::LangEnum>({ Language::Italian, Language::Catalan, Language::Spanish }));
@@ -202,6 +207,10 @@ TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
     ASSERT_TRUE(settings->serverRequest(14, path, method));
     EXPECT_EQ(path, QString("/ws/c.php"));
     EXPECT_FALSE(settings->serverRequest(7, path, method));
+    EXPECT_EQ(settings->xslTimeMsecs(), 250);
+    EXPECT_EQ(settings->xslStringBytes(), 1000);
+    EXPECT_EQ(settings->xslTreeNodes(), 50);
+    EXPECT_EQ(settings->xslTreeBytes(), 2000);
 
     // A clean file logs nothing but the frame, and never the analytics key.
     EXPECT_EQ(messages, QStringList({ "INFO Entering TestingSettings::load",
@@ -260,6 +269,16 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
               EXPECT_FALSE(s->hasFakeResponse(0));
               EXPECT_TRUE(s->hasFakeResponse(3));
               EXPECT_EQ(s->getControlData(3).errCode, 0);   // the later one wins
+          } },
+        { "transformation limits that are no positive number keep the shipped ones",
+          "<XslLimits msecs='soon' stringBytes='0' treeNodes='-5' treeBytes='99999999999'/><XslLimits treeNodes='7'/>",
+          { "WARN Invalid XslLimits msecs value: soon", "WARN Invalid XslLimits stringBytes value: 0",
+            "WARN Invalid XslLimits treeNodes value: -5", "WARN Invalid XslLimits treeBytes value: 99999999999" },
+          [](const TestingSettings* s) {
+              EXPECT_EQ(s->xslTimeMsecs(), 0);
+              EXPECT_EQ(s->xslStringBytes(), 0);
+              EXPECT_EQ(s->xslTreeNodes(), 7);
+              EXPECT_EQ(s->xslTreeBytes(), 0);
           } },
         { "a time-out that is no number is 0",
           "<Timeout msecs='soon'/>", {},

@@ -496,6 +496,48 @@ TEST_F(MainWindowTest, UnrenderableResultsShowTheUnablePage)
     }
 }
 
+// Every call makes two more, forty deep: hours of work unlimited. A result
+// whose root has the attribute "slow" takes that road; any other is shown as
+// "pagina" and its text.
+const QString runawayXsl = QStringLiteral(
+    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+    "<xsl:template match=\"/\"><xsl:choose><xsl:when test=\"/*/@slow\">"
+    "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"40\"/></xsl:call-template></xsl:when>"
+    "<xsl:otherwise><html><body><p>pagina <xsl:value-of select=\"/*\"/></p></body></html></xsl:otherwise>"
+    "</xsl:choose></xsl:template>"
+    "<xsl:template name=\"t\"><xsl:param name=\"n\"/><xsl:if test=\"$n &gt; 0\">"
+    "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
+    "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
+    "</xsl:if></xsl:template></xsl:stylesheet>");
+const QString slowResult = QStringLiteral("<r slow=\"1\">uno</r>");
+
+// Sets the result pages' limits through the developer overrides, as a user
+// would, while it lives.
+class XslLimitsOverride
+{
+public:
+    explicit XslLimitsOverride(const QString& attributes)
+    {
+        TestingSettings* testing = TestingSettings::instance();
+        previousDir = testing->dataDir();
+        QFile file(dir.filePath("testing_settings.xml"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QString("<TestingSettings><XslLimits %1/></TestingSettings>").arg(attributes).toUtf8());
+        file.close();
+        testing->setDataDir(dir.path());
+        testing->load();
+    }
+    ~XslLimitsOverride()
+    {
+        TestingSettings::instance()->setDataDir(previousDir);
+        TestingSettings::instance()->load();
+    }
+
+private:
+    QTemporaryDir dir;
+    QString previousDir;
+};
+
 TEST_F(MainWindowTest, AStyleSheetThatRunsAwayShowsTheUnablePageAtItsTimeLimit)
 {
     // A result page first, so that the unable page seen later is this search's.
@@ -505,26 +547,60 @@ TEST_F(MainWindowTest, AStyleSheetThatRunsAwayShowsTheUnablePageAtItsTimeLimit)
     window->slotEndSearch(replyFor(1100, readFixture("result.xml")));
     ASSERT_TRUE(waitForResults("hogar, vivienda", 30000));
 
-    // Every call makes two more, forty deep: hours of work unlimited.
-    const QString runaway = QStringLiteral(
-        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-        "<xsl:template match=\"/\"><xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"40\"/>"
-        "</xsl:call-template></xsl:template>"
-        "<xsl:template name=\"t\"><xsl:param name=\"n\"/><xsl:if test=\"$n &gt; 0\">"
-        "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
-        "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
-        "</xsl:if></xsl:template></xsl:stylesheet>");
-    window->setXslTimeLimitMsecs(200);
-    window->slotXslResultsReceived(Settings::instance()->language(), runaway);
+    XslLimitsOverride limits("msecs=\"200\"");
+    window->slotXslResultsReceived(Settings::instance()->language(), runawayXsl);
     window->setPendingSearch(1101);
     window->setSearchState(MainWindow::Waiting);
     QElapsedTimer held;
     held.start();
-    window->slotEndSearch(replyFor(1101, readFixture("result.xml")));
+    window->slotEndSearch(replyFor(1101, slowResult));
     EXPECT_LT(held.elapsed(), 30000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pageText().contains("no se ha podido mostrar"); }, 30000))
         << pageText().toStdString();
-    window->setXslTimeLimitMsecs(defaultXslTimeLimitMsecs);
+}
+
+TEST_F(MainWindowTest, TheWindowAnswersWhileAHostilePageIsMade)
+{
+    XslLimitsOverride limits("msecs=\"3000\"");
+    window->slotXslResultsReceived(Settings::instance()->language(), runawayXsl);
+    window->setPendingSearch(1150);
+    window->setSearchState(MainWindow::Waiting);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 answeredAt = -1;
+    bool pageWasMade = true;
+    window->slotEndSearch(replyFor(1150, slowResult));
+    QTimer::singleShot(0, window, [&] {
+        answeredAt = clock.elapsed();
+        pageWasMade = pageText().contains("no se ha podido mostrar");
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answeredAt >= 0; }, 30000));
+    EXPECT_LT(answeredAt, 100);
+    EXPECT_FALSE(pageWasMade) << "the event came only after the page";
+    // Its time spent, the page is the unable page.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageText().contains("no se ha podido mostrar"); }, 30000))
+        << pageText().toStdString();
+}
+
+TEST_F(MainWindowTest, ALaterSearchsPageIsNotReplacedByAnEarlierOne)
+{
+    // The slow page would take a minute: the next search's page comes first
+    // and stays.
+    XslLimitsOverride limits("msecs=\"60000\"");
+    window->slotXslResultsReceived(Settings::instance()->language(), runawayXsl);
+    QElapsedTimer clock;
+    clock.start();
+    window->setPendingSearch(1160);
+    window->setSearchState(MainWindow::Waiting);
+    window->slotEndSearch(replyFor(1160, slowResult));
+    window->setPendingSearch(1161);
+    window->setSearchState(MainWindow::Waiting);
+    window->slotEndSearch(replyFor(1161, "<r>dos</r>"));
+    ASSERT_TRUE(waitForResults("pagina dos", 30000)) << pageText().toStdString();
+    // One page is made at a time: this one came only once the first was
+    // given up.
+    EXPECT_LT(clock.elapsed(), 60000);
+    EXPECT_FALSE(pageText().contains("no se ha podido mostrar"));
 }
 
 TEST_F(MainWindowTest, ErrorReplyShowsItsMessageAndRestoresTheState)

@@ -6,6 +6,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include "mainwindow/XslTransform.h"
 
@@ -185,6 +189,120 @@ TEST(XslTransformTest, ARunawayTransformationIsStoppedAtItsTimeLimit)
     EXPECT_TRUE(transformXslt(readFixture("result.xml"), readFixture("result.xsl"), output, &why, 200))
         << why.toStdString();
     EXPECT_TRUE(output.contains("hogar, vivienda"));
+}
+
+// A template `t` called `levels` deep, with `param` as its parameter `s`:
+// `recurse` passes a new `s` on, `step` runs at every level and `end` at the
+// bottom.
+QString recursiveStyleSheet(int levels, const QString& param, const QString& recurse, const QString& step,
+                            const QString& end = "<p>end</p>")
+{
+    return styleSheet(QString(
+        "<xsl:template match=\"/\"><xsl:call-template name=\"t\">%2"
+        "<xsl:with-param name=\"n\" select=\"%1\"/></xsl:call-template></xsl:template>"
+        "<xsl:template name=\"t\"><xsl:param name=\"s\"/><xsl:param name=\"n\"/>%4<xsl:choose>"
+        "<xsl:when test=\"$n &gt; 0\"><xsl:call-template name=\"t\">%3"
+        "<xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template></xsl:when>"
+        "<xsl:otherwise>%5</xsl:otherwise></xsl:choose></xsl:template>")
+                          .arg(levels).arg(param, recurse, step, end));
+}
+
+// A string that doubles at every level: forty levels would ask for
+// terabytes.
+QString doublingStyleSheet(int levels)
+{
+    return recursiveStyleSheet(levels, "<xsl:with-param name=\"s\" select=\"'ab'\"/>",
+                               "<xsl:with-param name=\"s\" select=\"concat($s, $s)\"/>", QString(),
+                               "<p><xsl:value-of select=\"string-length($s)\"/></p>");
+}
+
+TEST(XslTransformTest, AStyleSheetWhoseValuesGrowIsStoppedAtItsLimits)
+{
+    const QString longText = "<r>" + QString(64 * 1024, QLatin1Char('a')) + "</r>";
+    const QString fromText = "<xsl:with-param name=\"s\" select=\"string(/r)\"/>";
+    const QString passOn = "<xsl:with-param name=\"s\" select=\"$s\"/>";
+    XslLimits strings;
+    strings.stringBytes = 1024 * 1024;
+    XslLimits nodes;
+    nodes.treeNodes = 10000;
+    XslLimits text;
+    text.treeBytes = 1024 * 1024;
+    const struct { const char* name; QString xml; QString xsl; XslLimits limits; const char* why; } rows[] = {
+        { "a string doubled at every level", "<r/>", doublingStyleSheet(40), strings, "strings outgrew" },
+        { "a long string passed on at every level", longText, recursiveStyleSheet(500, fromText, passOn, QString()),
+          strings, "strings outgrew" },
+        { "a tree doubled at every level", "<r/>",
+          recursiveStyleSheet(40, "<xsl:with-param name=\"s\"><a>x</a></xsl:with-param>",
+                              "<xsl:with-param name=\"s\"><xsl:copy-of select=\"$s\"/><xsl:copy-of select=\"$s\"/>"
+                              "</xsl:with-param>", QString()),
+          nodes, "page outgrew" },
+        { "one text node written to at every level", longText,
+          recursiveStyleSheet(500, fromText, passOn, "<xsl:value-of select=\"$s\"/>"), text, "page outgrew" },
+        { "many elements written at every level", "<r/>",
+          recursiveStyleSheet(500, QString(), QString(), QString("<b/>").repeated(100)), nodes, "page outgrew" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString output, why;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(transformXslt(row.xml, row.xsl, output, &why, row.limits));
+        EXPECT_LT(timer.elapsed(), 30000);
+        EXPECT_TRUE(why.contains(row.why)) << why.toStdString();
+        EXPECT_TRUE(output.isEmpty());
+        // Limits this small still leave room for a result page.
+        EXPECT_TRUE(transformXslt(readFixture("result.xml"), readFixture("result.xsl"), output, &why, row.limits))
+            << why.toStdString();
+        EXPECT_TRUE(output.contains("hogar, vivienda"));
+    }
+}
+
+TEST(XslTransformTest, TheShippedLimitsStopAStringThatDoubles)
+{
+    // Twenty-six doublings make a string of 128 MB, built in a few steps.
+    QString output, why;
+    EXPECT_FALSE(transformXslt("<r/>", doublingStyleSheet(26), output, &why));
+    EXPECT_TRUE(why.contains("strings outgrew")) << why.toStdString();
+    // What stays below the limits is made in full.
+    ASSERT_TRUE(transformXslt("<r/>", doublingStyleSheet(16), output, &why)) << why.toStdString();
+    EXPECT_TRUE(output.contains("<p>131072</p>")) << output.toStdString();
+}
+
+TEST(XslTransformTest, OneExpressionCannotRunFarPastTheTimeLimit)
+{
+    // Three nested axes over two thousand nodes: billions of steps in one
+    // expression, where no instruction begins.
+    const QString nodes = "<r>" + QString("<a/>").repeated(2000) + "</r>";
+    const QString xsl =
+        styleSheet("<xsl:template match=\"/\"><p><xsl:value-of select=\"count(//a/following::a/following::a)\"/></p>"
+                   "</xsl:template>");
+    QString output, why;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(transformXslt(nodes, xsl, output, &why, 200));
+    EXPECT_LT(timer.elapsed(), 60000);
+    EXPECT_TRUE(output.isEmpty());
+}
+
+TEST(XslTransformTest, AnAbandonedTransformationStopsAtOnce)
+{
+    const QString tenNodes = "<r>" + QString("<a/>").repeated(10) + "</r>";
+    std::atomic_bool cancelled(false);
+    XslLimits hour;
+    hour.timeMsecs = 3600 * 1000;
+    QString output, why;
+    QElapsedTimer timer;
+    timer.start();
+    std::thread canceller([&cancelled] {
+        QThread::msleep(200);
+        cancelled = true;
+    });
+    EXPECT_FALSE(transformXslt(tenNodes, runawayStyleSheet(0), output, &why, hour, &cancelled));
+    canceller.join();
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_TRUE(why.contains("abandoned")) << why.toStdString();
+    // Given up before it starts, it does not start.
+    EXPECT_FALSE(transformXslt(readFixture("result.xml"), readFixture("result.xsl"), output, &why, hour, &cancelled));
 }
 
 // A file with a marker that no page may ever show.
