@@ -546,9 +546,12 @@ TEST_F(MainWindowTest, EachSoundReplacesThePlayerOfTheLastOneAndDiesWithTheWindo
                || (player->state() == Phonon::ErrorState && logText().contains("Unable to play sound " + url));
     };
 
-    // A page's sound, through the page bridge of a result page.
+    // A page's sound, through the page bridge of a result page. A page that
+    // asked WebKit about media first puts WebKit's own web source into
+    // GStreamer, which must not be the one to fetch the sound.
     typeAndSearch("casa");
     ASSERT_TRUE(waitForResults("house"));
+    runInPage("document.createElement('audio').canPlayType('audio/wav');");
     ASSERT_EQ(window->currentSoundPlayer(), nullptr);
     runInPage(QString("mainWindow.slotJSPlaySound('%1long.wav');").arg(base));
     QPointer<Phonon::MediaObject> first = window->currentSoundPlayer();
