@@ -81,9 +81,14 @@ void MainWindow::slotJSPlaySound(const QString& url)
         player->play();
         return;
     }
-    // GStreamer would read a web address through WebKit's own source, which
-    // waits for this thread while the player waits for it: the window froze.
-    // The sound is fetched here, kept in a private file and played from it.
+    // Once a page has used WebKit's media engine, GStreamer reads web
+    // addresses through WebKit's own source element. Made by the player
+    // rather than by a page, that element fetches on a thread of its own
+    // whose run loop cannot run off the GUI thread, and play() (here, inside
+    // the pipeline's state change) then waits for that thread for ever: the
+    // window froze. The sound is fetched here instead, with the page's own
+    // network access (its proxy and certificates), kept in a private file
+    // and played from it.
     QNetworkReply* reply = ui->webView->page()->networkAccessManager()->get(QNetworkRequest(address));
     reply->setParent(player);
     connect(reply, &QNetworkReply::downloadProgress, player, [reply](qint64 received, qint64) {

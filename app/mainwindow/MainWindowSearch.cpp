@@ -15,7 +15,6 @@
 #include "ui_MainWindow.h"
 
 #include <QCompleter>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QStringListModel>
@@ -330,38 +329,10 @@ void MainWindow::slotSearchBarTextChanged(const QString& text)
     ui->pushButtonSearch->setIcon(empty ? searchIconDisabled : searchIcon);
 }
 
-namespace {
-
-bool settingsSavePending = false;
-
-void saveSettingsNow()
-{
-    if (!settingsSavePending)
-        return;
-    settingsSavePending = false;
-    Settings::instance()->save();
-}
-
-// The settings file is sealed and synced to disk when written: a search's
-// time is stored a moment after its page is shown, once for searches that
-// follow each other closely, and at the latest when the program ends.
-void saveSettingsSoon()
-{
-    static const bool flushedAtQuit =
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &saveSettingsNow);
-    Q_UNUSED(flushedAtQuit);
-    if (settingsSavePending)
-        return;
-    settingsSavePending = true;
-    QTimer::singleShot(1000, QCoreApplication::instance(), &saveSettingsNow);
-}
-
-} // namespace
-
 void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
 {
     Settings::instance()->setLastSearchTime(QDateTime::currentDateTime());
-    saveSettingsSoon();
+    Settings::instance()->save();
     if (static_cast<int>(data.seqNum) != pendingSeqNum || pendingSeqNum == -1)
         return;
     // An answered search is no longer awaited: a second reply carrying the

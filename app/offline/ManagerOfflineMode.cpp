@@ -35,10 +35,7 @@ bool ManagerOffline::updateOnlineOfflineMode(bool* changed)
         ServerInterface::instance()->requestXsls();
         xslRequested = true;
     }
-    // Every search asks; the settings file (sealed, written aside and synced)
-    // is rewritten only when the answer changed.
-    if (wasOffline != nowOffline)
-        Settings::instance()->save();
+    Settings::instance()->save();
     return nowOffline;
 }
 

@@ -11,11 +11,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
-#include <QTimer>
 #include <QToolButton>
 
 #include "core/GuiUtils.h"
-#include "dialogs/MessageWindow.h"
 
 namespace {
 
@@ -123,27 +121,6 @@ TEST(GuiUtilsTest, MoveCursorAllChildren)
     EXPECT_EQ(w.top.cursor().shape(), Qt::SizeAllCursor);
     for (QWidget* child : w.top.findChildren<QWidget*>())
         EXPECT_TRUE(hasArrow(child)) << child->metaObject()->className();
-}
-
-TEST(GuiUtilsTest, ExecMessageWindowShowsTitleAndText)
-{
-    ensureApplication();
-    QString seenTitle;
-    QString seenText;
-    bool closed = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        seenTitle = dialog->findChild<QLabel*>("labelTitleNewPasswordSent")->text();
-        seenText = dialog->findChild<QLabel*>("labelTextNewPasswordSent")->text();
-        dialog->findChild<QPushButton*>("pushButtonAccept")->click();
-        closed = true;
-    });
-    execMessageWindow("Zelto", "Te hemos enviado tu nueva contraseña.", nullptr);
-    EXPECT_TRUE(closed);
-    EXPECT_EQ(seenTitle, QString("Zelto"));
-    EXPECT_EQ(seenText, QString("Te hemos enviado tu nueva contraseña."));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "core/Settings.h"
 #include "core/SystemUtils.h"
-#include "services/ServerInterface.h"
+#include "core/ServerInterfaceTypes.h"
 #include "SettingsTestSupport.h"
 
 #include <QDateTime>
@@ -15,9 +15,9 @@ QByteArray document(const QString& children)
         .toUtf8();
 }
 
-ServerInterface::Content content(const QString& id, const QString& cover, bool active)
+ServerInterfaceTypes::Content content(const QString& id, const QString& cover, bool active)
 {
-    ServerInterface::Content c;
+    ServerInterfaceTypes::Content c;
     c.serviceId = id;
     c.productName = "Product, " + id;
     c.description = "Des,crip%tion";
@@ -35,7 +35,7 @@ using SettingsContents = SettingsEnvironment;
 // reads back whole instead of being dropped for unequal list lengths.
 TEST_F(SettingsContents, AnyTextInTheListReadsBack)
 {
-    const ServerInterface::Contents saved = {
+    const ServerInterfaceTypes::Contents saved = {
         content("svc,1", "http://covers.example/a,b.png?size=%2C", true),
         content("svc%25", "http://covers.example/c%20d.png", false),
         content("", "", true),
@@ -48,7 +48,7 @@ TEST_F(SettingsContents, AnyTextInTheListReadsBack)
     auto read = loadedStore();
     ASSERT_EQ(read->contents().size(), saved.size());
     for (int i = 0; i < saved.size(); ++i) {
-        const ServerInterface::Content& got = read->contents().at(i);
+        const ServerInterfaceTypes::Content& got = read->contents().at(i);
         EXPECT_EQ(got.serviceId, saved.at(i).serviceId) << i;
         EXPECT_EQ(got.enabledCoverUrl, saved.at(i).enabledCoverUrl) << i;
         EXPECT_EQ(got.disabledCoverUrl, saved.at(i).disabledCoverUrl) << i;

@@ -1,10 +1,9 @@
 #include "core/Settings.h"
 #include "desktop/AutoRun.h"
-#include "services/Analytics.h"
 #include "SettingsTestSupport.h"
 #include "core/TestingSettings.h"
 #include "desktop/StartMenuShortcut.h"
-#include "services/ServerInterface.h"
+#include "core/ServerInterfaceTypes.h"
 
 #include <QDomDocument>
 #include <QStringList>
@@ -72,7 +71,7 @@ TEST_F(SettingsFile, EveryStoredMemberReadsBack)
     preferences.showImg = false;
     preferences.textSize = 5;
     settings->setSearchPreferences(preferences);
-    ServerInterface::Content first;
+    ServerInterfaceTypes::Content first;
     first.serviceId = "svc1";
     first.active = true;
     first.productName = QString::fromUtf8("Diccionari català, edició 2");
@@ -80,7 +79,7 @@ TEST_F(SettingsFile, EveryStoredMemberReadsBack)
     first.enabledCoverUrl = "http://covers.example/1/enabled.png";
     first.disabledCoverUrl = "http://covers.example/1/disabled.png";
     first.sortOrder = "7";   // not kept
-    ServerInterface::Content second;
+    ServerInterfaceTypes::Content second;
     second.serviceId = "svc2";
     settings->setContents({first, second});
     settings->setProxyServer("proxy.example");
@@ -130,7 +129,7 @@ TEST_F(SettingsFile, EveryStoredMemberReadsBack)
                 && p.gicgrm && p.gicort && p.gicphav);
     EXPECT_EQ(p.textSize, 5);
     ASSERT_EQ(read->contents().size(), 2);
-    const ServerInterface::Content& c = read->contents().at(0);
+    const ServerInterfaceTypes::Content& c = read->contents().at(0);
     EXPECT_EQ(c.serviceId, first.serviceId);
     EXPECT_TRUE(c.active);
     EXPECT_EQ(c.productName, first.productName);
@@ -470,9 +469,8 @@ TEST_F(SettingsFile, FirstRunCreatesTheFileAndSetsUpTheDesktop)
     EXPECT_FALSE(settings->hasLoggedOnThisMachine());
     EXPECT_TRUE(QFile::exists(settingsPath()));
     EXPECT_TRUE(isAutoRunEnabled());
-    const Analytics::Item item = Analytics::instance()->pending().last();
-    EXPECT_EQ(item.name, QString("Settings.AutoRun"));
-    EXPECT_EQ(item.value, QString("true"));
+    ASSERT_FALSE(analytics.reported.isEmpty());
+    EXPECT_EQ(analytics.reported.last(), qMakePair(QString("Settings.AutoRun"), QString("true")));
     const QString entry = QString::fromUtf8(readFile(startMenuShortcutPath()));
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\nType=Application\nName=Zelto\nX-Zelto-Hotkey=Ctrl+Shift+Z\n"))
         << entry.toStdString();

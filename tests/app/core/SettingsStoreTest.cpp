@@ -1,8 +1,7 @@
 #include "core/Settings.h"
 #include "desktop/AutoRun.h"
-#include "services/Analytics.h"
-#include "services/ProxyManager.h"
-#include "services/ServerInterface.h"
+#include "core/ProxyModes.h"
+#include "core/ServerInterfaceTypes.h"
 #include "SettingsTestSupport.h"
 
 #include <QGuiApplication>
@@ -13,16 +12,16 @@
 
 namespace {
 
-ServerInterface::Content content(const QString& id, bool active, const QString& name = QString())
+ServerInterfaceTypes::Content content(const QString& id, bool active, const QString& name = QString())
 {
-    ServerInterface::Content entry;
+    ServerInterfaceTypes::Content entry;
     entry.serviceId = id;
     entry.active = active;
     entry.productName = name;
     return entry;
 }
 
-QStringList ids(const ServerInterface::Contents& contents)
+QStringList ids(const ServerInterfaceTypes::Contents& contents)
 {
     QStringList list;
     for (const auto& entry : contents)
@@ -47,7 +46,7 @@ TEST_F(SettingsStore, DefaultsCentreTheWindowOnThePrimaryScreen)
     EXPECT_TRUE(settings.zeltoDecidesWindowPosition());
     EXPECT_TRUE(settings.isFirstLogin());
     EXPECT_TRUE(settings.isFirstExecution());
-    EXPECT_EQ(settings.proxyMode(), int(ProxyManager::NoProxy));
+    EXPECT_EQ(settings.proxyMode(), int(ProxyModes::NoProxy));
     EXPECT_EQ(settings.searchPreferences().textSize, 3);
     EXPECT_EQ(settings.searchPreferences().language, QString("en"));
     EXPECT_TRUE(settings.contents().isEmpty());
@@ -146,7 +145,7 @@ TEST_F(SettingsStore, MergeContentsKeepsTheUsersOrderAndChoices)
 TEST_F(SettingsStore, ReportingSettersQueueDeviceData)
 {
     Settings settings;
-    settings.setAnalytics(Analytics::instance());
+    settings.setAnalytics(&analytics);
     struct Row {
         std::function<void()> change;
         QString key;
@@ -166,11 +165,10 @@ TEST_F(SettingsStore, ReportingSettersQueueDeviceData)
         {[&] { settings.setAutoRun(true); }, "Settings.AutoRun", "true"},
     };
     for (const Row& row : rows) {
+        const int before = analytics.reported.size();
         row.change();
-        const Analytics::Item item = Analytics::instance()->pending().last();
-        EXPECT_EQ(item.type, int(Analytics::DeviceDataItem));
-        EXPECT_EQ(item.name, row.key);
-        EXPECT_EQ(item.value, row.value) << row.key.toStdString();
+        ASSERT_EQ(analytics.reported.size(), before + 1) << row.key.toStdString();
+        EXPECT_EQ(analytics.reported.last(), qMakePair(row.key, row.value));
     }
     EXPECT_EQ(settings.captureCombo(), 9);
     EXPECT_EQ(settings.language(), 0);
@@ -178,7 +176,6 @@ TEST_F(SettingsStore, ReportingSettersQueueDeviceData)
     EXPECT_TRUE(isAutoRunEnabled());
     settings.setAutoRun(false);
     EXPECT_FALSE(settings.autoRun());
-    EXPECT_TRUE(newLog().contains("DeviceData: Settings.SpeechRate, -2"));
 }
 
 TEST_F(SettingsStore, FirstLoginTimeEndsTheFirstLogin)

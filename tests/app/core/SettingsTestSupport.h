@@ -3,12 +3,15 @@
 #include "core/MessageCipher.h"
 #include "core/Settings.h"
 #include "log/AppLog.h"
-#include "services/Analytics.h"
+#include "core/IAnalytics.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,14 @@ inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
+
+// Stands for the usage analytics: keeps what the settings report.
+class RecordingAnalytics : public IAnalytics
+{
+public:
+    void deviceData(const QString& key, const QString& value) override { reported.append(qMakePair(key, value)); }
+    QList<QPair<QString, QString>> reported;
+};
 
 // A private world for one test: XDG folders, registry hives and a data
 // folder inside a temporary directory, and the log lines the test wrote.
@@ -93,7 +104,7 @@ protected:
         auto settings = std::make_unique<Settings>();
         settings->setDataDir(m_dataDir);
         // As the entry point does: the settings report to analytics.
-        settings->setAnalytics(Analytics::instance());
+        settings->setAnalytics(&analytics);
         return settings;
     }
 
@@ -104,6 +115,7 @@ protected:
         return settings;
     }
 
+    mutable RecordingAnalytics analytics;
     QTemporaryDir m_tmp;
     QString m_dataDir;
     qint64 m_logStart = 0;

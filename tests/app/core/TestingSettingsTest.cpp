@@ -11,7 +11,7 @@
 
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
-#include "services/ServerInterface.h"
+#include "core/ServerInterfaceTypes.h"
 
 namespace {
 
@@ -478,7 +478,7 @@ TEST_F(TestingSettingsTest, ReloadStartsFromTheDefaults)
 TEST_F(TestingSettingsTest, FakeRepliesThroughTheInterface)
 {
     settings->load();
-    ServerInterface::ControlData reply(2);
+    ServerInterfaceTypes::ControlData reply(2);
     reply.errCode = 302;
     reply.seqNum = 9;
     settings->setFakeResponse(reply);
@@ -487,7 +487,7 @@ TEST_F(TestingSettingsTest, FakeRepliesThroughTheInterface)
     EXPECT_EQ(settings->getControlData(2).seqNum, 9);
 
     const QStringList before = logMessages();
-    settings->setFakeResponse(ServerInterface::ControlData(26));
+    settings->setFakeResponse(ServerInterfaceTypes::ControlData(26));
     EXPECT_FALSE(settings->hasFakeResponse(26));
     EXPECT_EQ(logMessages().mid(before.size()), QStringList({ "WARN TestingSettings unhandled opCode." }));
 

@@ -349,6 +349,26 @@ TEST(MessageWindowPages, ExecMessageWindowShowsANotice)
     execMessageWindow(globalText(4), globalText(18), nullptr);
 }
 
+TEST(MessageWindowPages, ExecMessageWindowShowsTheCallersTitleAndTextUntilAccepted)
+{
+    QString seenTitle;
+    QString seenText;
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        seenTitle = dialog->findChild<QLabel*>("labelTitleNewPasswordSent")->text();
+        seenText = dialog->findChild<QLabel*>("labelTextNewPasswordSent")->text();
+        dialog->findChild<QPushButton*>("pushButtonAccept")->click();
+        closed = true;
+    });
+    execMessageWindow("Zelto", "Te hemos enviado tu nueva contraseña.", nullptr);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(seenTitle, QString("Zelto"));
+    EXPECT_EQ(seenText, QString("Te hemos enviado tu nueva contraseña."));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 } // namespace
 
 #include "MessageWindowTest.moc"

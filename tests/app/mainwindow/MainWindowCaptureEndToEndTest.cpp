@@ -15,7 +15,7 @@
 #include <map>
 #include <sstream>
 
-#include "../../support/X11Session.h"
+#include "X11Session.h"
 #include "EndToEndSupport.h"
 #include "core/Settings.h"
 

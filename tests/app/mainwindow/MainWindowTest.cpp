@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QHash>
@@ -235,6 +237,32 @@ TEST_F(MainWindowTest, StaleReplyIsIgnored)
     QTest::qWait(200);
     EXPECT_EQ(window->history().groupCount(), 1);
     EXPECT_FALSE(pageText().contains("LATE"));
+}
+
+TEST_F(MainWindowTest, EveryReplyStoresTheSearchTimeInTheSettingsFileAtOnce)
+{
+    Settings* settings = Settings::instance();
+    const QString file = settings->settingsFilePath();
+    const struct {
+        const char* what;
+        int awaited;
+        int answered;
+    } rows[] = {
+        {"stale", 5242, 5241},
+        {"awaited", 5243, 5243},
+        {"after the search was dropped", -1, 5244},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        settings->setLastSearchTime(QDateTime::currentDateTime().addDays(-5));
+        QFile::remove(file);
+        window->setPendingSearch(row.awaited);
+        window->setSearchState(MainWindow::Waiting);
+        window->slotEndSearch(replyFor(row.answered, readFixture("result.xml")));
+        // Written in the reply's own slot, before any event is handled.
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_LT(settings->lastSearchTime().secsTo(QDateTime::currentDateTime()), 60);
+    }
 }
 
 TEST_F(MainWindowTest, BackAndForwardShowEarlierPages)
@@ -737,9 +765,12 @@ TEST_F(MainWindowTest, EachSoundReplacesThePlayerOfTheLastOneAndDiesWithTheWindo
                || (player->state() == Phonon::ErrorState && logText().contains("Unable to play sound " + url));
     };
 
-    // A page's sound, through the page bridge of a result page.
+    // A page's sound, through the page bridge of a result page. A page that
+    // asked WebKit about media first puts WebKit's own web source into
+    // GStreamer, which must not be the one to fetch the sound.
     typeAndSearch("casa");
     ASSERT_TRUE(waitForResults("house"));
+    runInPage("document.createElement('audio').canPlayType('audio/wav');");
     ASSERT_EQ(window->currentSoundPlayer(), nullptr);
     runInPage(QString("mainWindow.slotJSPlaySound('%1long.wav');").arg(base));
     QPointer<Phonon::MediaObject> first = window->currentSoundPlayer();

@@ -182,28 +182,23 @@ TEST_F(ManagerOfflineTest, ModeFollowsTheConnectedState)
         {"0", true, true},
         {"1", false, true},   // ... but not again
     };
+    const QString settingsFile = dir.filePath("settings.xml");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.force);
         qputenv("ZELTO_FORCE_ONLINE", row.force);
+        QFile::remove(settingsFile);
         bool changed = !row.changed;
         EXPECT_EQ(row.offline, manager.updateOnlineOfflineMode(&changed));
         EXPECT_EQ(row.changed, changed);
         EXPECT_EQ(row.offline, manager.isOfflineMode());
         EXPECT_EQ(row.offline, manager.isDisconnected());
         EXPECT_EQ(!row.offline, manager.isConnected());
+        // The settings are saved at every answer, changed or not.
+        EXPECT_TRUE(QFile::exists(settingsFile));
     }
     const QString log = logText();
     EXPECT_EQ(1, log.count("Result style sheets"));
     EXPECT_TRUE(log.contains("Offline: connected state Return=FALSE (ZELTO_FORCE_ONLINE=0)"));
-    // The settings were saved when the mode changed, and only then: every
-    // search asks.
-    EXPECT_TRUE(QFile::exists(dir.filePath("settings.xml")));
-    ASSERT_TRUE(QFile::remove(dir.filePath("settings.xml")));
-    EXPECT_FALSE(manager.updateOnlineOfflineMode(nullptr));
-    EXPECT_FALSE(QFile::exists(dir.filePath("settings.xml")));
-    qputenv("ZELTO_FORCE_ONLINE", "0");
-    EXPECT_TRUE(manager.updateOnlineOfflineMode(nullptr));
-    EXPECT_TRUE(QFile::exists(dir.filePath("settings.xml")));
     qputenv("ZELTO_FORCE_ONLINE", "1");
 }
 

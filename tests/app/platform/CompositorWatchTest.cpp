@@ -9,7 +9,7 @@
 
 #include <X11/Xlib.h>
 
-#include "../../support/X11Session.h"
+#include "X11Session.h"
 #include "platform/CompositorWatch.h"
 
 namespace {

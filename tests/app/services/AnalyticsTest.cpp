@@ -1,3 +1,4 @@
+#include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
 #include "services/Analytics.h"
@@ -76,6 +77,22 @@ TEST_F(AnalyticsQueue, ItemsAreEscapedQueuedAndLogged)
     analytics->deviceData("Settings.Language", "ca");
     AppLog::instance()->setLevel(AppLogger::Debug);
     EXPECT_FALSE(newLog().contains("DeviceData: Settings.Language, ca"));
+}
+
+TEST_F(AnalyticsQueue, ASettingTheUserChangesIsQueuedAndLoggedAsDeviceData)
+{
+    const AppLogger::Level level = AppLog::instance()->level();
+    AppLog::instance()->setLevel(AppLogger::Debug);
+    Settings settings;
+    // As the entry point does: the settings report to analytics.
+    settings.setAnalytics(Analytics::instance());
+    settings.setSpeechRate(-2);
+    AppLog::instance()->setLevel(level);
+    const Analytics::Item item = Analytics::instance()->pending().last();
+    EXPECT_EQ(item.type, int(Analytics::DeviceDataItem));
+    EXPECT_EQ(item.name, QString("Settings.SpeechRate"));
+    EXPECT_EQ(item.value, QString("-2"));
+    EXPECT_TRUE(newLog().contains("DeviceData: Settings.SpeechRate, -2"));
 }
 
 TEST_F(AnalyticsQueue, FullQueueReplacesItsNewestItem)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../../support/X11Session.h"
+#include "X11Session.h"
 
 #include <X11/Xlib.h>
 
