@@ -47,16 +47,17 @@ QScriptValue pacDebug(QScriptContext* context, QScriptEngine*)
     return QScriptValue();
 }
 
-QScriptValue pacMyIpAddress(QScriptContext* context, QScriptEngine*)
+QScriptValue pacMyIpAddress(QScriptContext* context, QScriptEngine*, void* source)
 {
     if (context->argumentCount() != 0)
         return context->throwError(QStringLiteral("myIpAddress takes no arguments"));
     // PAC scripts compare addresses with isInNet, which knows only IPv4.
-    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+    const QHostAddress localHost(QHostAddress::LocalHost);
+    for (const QHostAddress& address : (*static_cast<const ProxyAutoConfig::AddressSource*>(source))()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && address != localHost)
             return QScriptValue(address.toString());
     }
-    return QScriptValue(QHostAddress(QHostAddress::LocalHost).toString());
+    return QScriptValue(QScriptValue::UndefinedValue);
 }
 
 // An IPv4 address literal; anything else counts as 0.
@@ -85,12 +86,12 @@ QScriptValue pacShExpMatch(QScriptContext* context, QScriptEngine*)
     return QScriptValue(pattern.exactMatch(context->argument(0).toString()));
 }
 
-QScriptValue pacDnsResolve(QScriptContext* context, QScriptEngine*)
+QScriptValue pacDnsResolve(QScriptContext* context, QScriptEngine*, void* lookup)
 {
     if (context->argumentCount() != 1)
         return context->throwError(QStringLiteral("dnsResolve takes one arguments"));
-    const QHostInfo info = QHostInfo::fromName(context->argument(0).toString());
-    for (const QHostAddress& address : info.addresses()) {
+    const auto& addressesOf = *static_cast<const ProxyAutoConfig::NameLookup*>(lookup);
+    for (const QHostAddress& address : addressesOf(context->argument(0).toString())) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol)
             return QScriptValue(address.toString());
     }
@@ -137,6 +138,8 @@ ProxyAutoConfig::ProxyAutoConfig(int timeLimitMs)
     , m_engine(new QScriptEngine(this))
     , m_timeLimitMs(timeLimitMs)
     , m_watchdog(new QTimer(this))
+    , m_interfaceAddresses([] { return QNetworkInterface::allAddresses(); })
+    , m_nameLookup([](const QString& name) { return QHostInfo::fromName(name).addresses(); })
 {
     m_agent = new DeadlineAgent(m_engine);
     m_engine->setAgent(m_agent);
@@ -149,10 +152,20 @@ ProxyAutoConfig::ProxyAutoConfig(int timeLimitMs)
 
     QScriptValue global = m_engine->globalObject();
     global.setProperty(QStringLiteral("debug"), m_engine->newFunction(pacDebug));
-    global.setProperty(QStringLiteral("myIpAddress"), m_engine->newFunction(pacMyIpAddress));
+    global.setProperty(QStringLiteral("myIpAddress"), m_engine->newFunction(pacMyIpAddress, &m_interfaceAddresses));
     global.setProperty(QStringLiteral("isInNet"), m_engine->newFunction(pacIsInNet));
     global.setProperty(QStringLiteral("shExpMatch"), m_engine->newFunction(pacShExpMatch));
-    global.setProperty(QStringLiteral("dnsResolve"), m_engine->newFunction(pacDnsResolve));
+    global.setProperty(QStringLiteral("dnsResolve"), m_engine->newFunction(pacDnsResolve, &m_nameLookup));
+}
+
+void ProxyAutoConfig::setInterfaceAddresses(AddressSource source)
+{
+    m_interfaceAddresses = std::move(source);
+}
+
+void ProxyAutoConfig::setNameLookup(NameLookup lookup)
+{
+    m_nameLookup = std::move(lookup);
 }
 
 void ProxyAutoConfig::startWatchdog()

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class QHostAddress;
 class QScriptEngine;
 
 // Runs a PAC script in a script engine that offers the usual PAC functions
@@ -26,6 +30,13 @@ public:
     // Whether the last evaluation ran out of time.
     bool timedOut() const { return m_timedOut; }
 
+    // Where myIpAddress and dnsResolve get their addresses: by default the
+    // machine's interfaces and a blocking host look-up.
+    using AddressSource = std::function<QList<QHostAddress>()>;
+    using NameLookup = std::function<QList<QHostAddress>(const QString& name)>;
+    void setInterfaceAddresses(AddressSource source);
+    void setNameLookup(NameLookup lookup);
+
 public slots:
     // The script's answer; "DIRECT" without a FindProxyForURL function,
     // when the function runs out of time or when its answer is longer than
@@ -43,4 +54,6 @@ private:
     int m_timeLimitMs;
     bool m_timedOut = false;
     class QTimer* m_watchdog;
+    AddressSource m_interfaceAddresses;
+    NameLookup m_nameLookup;
 };

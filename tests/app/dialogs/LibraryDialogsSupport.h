@@ -126,8 +126,17 @@ protected:
         ServerInterface::instance()->initialize();
     }
 
+    // The process's client leaves as it came: no corporate session, no
+    // log-in under way, no session.
     void TearDown() override
     {
+        ServerInterface* client = ServerInterface::instance();
+        if (client->hasCorporateSession()) {
+            client->logout();
+            EXPECT_TRUE(dialogtest::waitUntil([client] { return !client->hasCorporateSession(); }));
+        }
+        client->setLoginInProcess(false);
+        client->clearSession();
         server.stop();
         AppLog::instance()->shutdown();
     }

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -54,8 +55,28 @@ protected:
         ASSERT_TRUE(noDictionaries.isValid());
         qputenv("ZELTO_DICTIONARY_FOLDER", noDictionaries.path().toUtf8());
         LibraryDialogsTest::SetUp();
-        // As the entry point does: the settings report to analytics.
+        // As the entry point does: the settings report to analytics. The
+        // queue is bounded: each test starts with an empty one of its own.
+        Analytics::instance()->setDataDir(home.path());
+        emptyAnalyticsQueue();
         Settings::instance()->setAnalytics(Analytics::instance());
+    }
+
+    // Nothing of this test's is left queued, and the settings report to no one.
+    void TearDown() override
+    {
+        Settings::instance()->setAnalytics(nullptr);
+        emptyAnalyticsQueue();
+        LibraryDialogsTest::TearDown();
+    }
+
+    static void emptyAnalyticsQueue()
+    {
+        QFile pending(Analytics::instance()->pendingFilePath());
+        ASSERT_TRUE(pending.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        pending.write("{\"pending\":[]}");
+        pending.close();
+        Analytics::instance()->loadPending();
     }
 
     template <typename T>

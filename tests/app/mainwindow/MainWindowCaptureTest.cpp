@@ -64,6 +64,8 @@ protected:
         AppLog::instance()->init(home.path() + "/data");
         logPath = home.path() + "/data/zelto.log";
     }
+    // The log is the suite's own: the next suite opens its own.
+    static void TearDownTestSuite() { AppLog::instance()->shutdown(); }
 
     void SetUp() override
     {

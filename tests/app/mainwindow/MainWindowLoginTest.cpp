@@ -90,6 +90,8 @@ protected:
         // The analytics events are read back from the log.
         AppLog::instance()->init(dataFolder);
     }
+    // The log is the suite's own: the next suite opens its own.
+    static void TearDownTestSuite() { AppLog::instance()->shutdown(); }
 
     void SetUp() override
     {
@@ -424,6 +426,7 @@ TEST_F(MainWindowLogin, EveryLogInErrorShowsItsMessage)
         email()->setText(kUser);
         password()->setText("secreto1");
         const qint64 before = eventCount();
+        QSignalSpy clientAnswers(ServerInterface::instance(), &ServerInterface::loginReceived);
         // The answer arrives for an online log-in under way.
         ServerInterface::instance()->setLoginInProcess(false);
         window->beginBusy();
@@ -444,7 +447,7 @@ TEST_F(MainWindowLogin, EveryLogInErrorShowsItsMessage)
             EXPECT_EQ(find<QLineEdit>("lineEditNonActivatedAccountEmail")->text(), kUser);
         }
         // The client's own answer to that log-in comes too late to count.
-        QTest::qWait(30);
+        ASSERT_TRUE(clientAnswers.count() > 0 || clientAnswers.wait(60000));
         EXPECT_FALSE(window->isLoggedIn());
     }
 }
@@ -872,6 +875,7 @@ TEST_F(MainWindowLogin, UpdateSettingsCombosAndTheProfileUpgrade)
     password()->setText("secreto1");
     window->beginBusy();
     qputenv("ZELTO_FORCE_ONLINE", "1");
+    QSignalSpy loginAnswers(ServerInterface::instance(), &ServerInterface::loginReceived);
     ServerInterface::instance()->setLoginInProcess(false);
     window->performLogin(kUser, "secreto1", SearchPreferences(), QString());
     qputenv("ZELTO_FORCE_ONLINE", "0");
@@ -893,8 +897,10 @@ TEST_F(MainWindowLogin, UpdateSettingsCombosAndTheProfileUpgrade)
     window->slotEndUpgradeToZeltoDesktopProfile(answer(ServerInterface::UpgradeToZeltoDesktop, 0));
     EXPECT_TRUE(window->isLoggedIn());
     EXPECT_EQ(page(), 4);
-    // The client's own answers to both requests come later.
-    QTest::qWait(50);
+    // The client's own answer to the log-in comes later and changes nothing.
+    EXPECT_TRUE(loginAnswers.count() > 0 || loginAnswers.wait(60000));
+    EXPECT_TRUE(window->isLoggedIn());
+    EXPECT_EQ(page(), 4);
     language->setLanguage(previous == Language::Default ? Language::Spanish : previous);
 }
 
@@ -1175,6 +1181,7 @@ TEST_F(MainWindowLogin, FailedLogInMessagesLeadToTheAccountPages)
         find<QStackedWidget>("stackedWidget")->setCurrentIndex(1);
         email()->setText(kUser);
         password()->setText("secreto1");
+        QSignalSpy clientAnswers(ServerInterface::instance(), &ServerInterface::loginReceived);
         ServerInterface::instance()->setLoginInProcess(false);
         window->beginBusy();
         qputenv("ZELTO_FORCE_ONLINE", "1");
@@ -1187,7 +1194,10 @@ TEST_F(MainWindowLogin, FailedLogInMessagesLeadToTheAccountPages)
         if (row.page == 3) {
             EXPECT_EQ(find<QLineEdit>("lineEditRememberPasswordEmail")->text(), kUser);
         }
-        QTest::qWait(30);
+        // The client's own answer comes later and changes nothing.
+        ASSERT_TRUE(clientAnswers.count() > 0 || clientAnswers.wait(60000));
+        EXPECT_EQ(page(), row.page);
+        EXPECT_EQ(messages.types.size(), 1);
     }
 }
 
@@ -1258,11 +1268,13 @@ TEST_F(MainWindowLogin, LocalDictionariesOnlyKeepsSearchesOffTheService)
         bool localOnly;
         const char* word;
         int serviceSearches;
-    } rows[] = { { true, "casa", 0 }, { false, "house", 1 }, { true, "houses", 0 } };
+        const char* shown;  // a text of the page that answers it
+    } rows[] = { { true, "casa", 0, "house" }, { false, "house", 1, "house" }, { true, "houses", 0, "house" } };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.word);
         settings->setOfflineSearchOnly(row.localOnly);
         const int before = searchCalls();
+        QSignalSpy loaded(results, &QWebView::loadFinished);
         term->lineEdit()->selectAll();
         QTest::keyClicks(term->lineEdit(), QString::fromLatin1(row.word));
         QTest::keyClick(term->lineEdit(), Qt::Key_Return);
@@ -1270,8 +1282,11 @@ TEST_F(MainWindowLogin, LocalDictionariesOnlyKeepsSearchesOffTheService)
             return window->isSearchState(MainWindow::Results) && !window->isPendingSearch()
                    && window->history().current().word() == QString::fromLatin1(row.word);
         }, 30000));
+        // The page is set when the answer comes and loads after it.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return !loaded.isEmpty() && results->page()->mainFrame()->toPlainText().contains(row.shown);
+        }, 30000)) << results->page()->mainFrame()->toPlainText().left(300).toStdString();
         EXPECT_EQ(searchCalls(), before + row.serviceSearches);
-        EXPECT_FALSE(results->page()->mainFrame()->toPlainText().isEmpty());
     }
     settings->setOfflineSearchOnly(false);
     qputenv("ZELTO_FORCE_ONLINE", "0");

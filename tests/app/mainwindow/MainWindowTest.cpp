@@ -636,6 +636,7 @@ TEST_F(MainWindowTest, ErrorReplyShowsItsMessageAndRestoresTheState)
     typeAndSearch("casa");
     ASSERT_TRUE(waitForResults("house"));
     // A second search is under way when its error reply arrives.
+    QSignalSpy engineReplies(ManagerOffline::instance(), &ManagerOffline::searchReceived);
     typeAndSearch("perro");
     ASSERT_TRUE(window->isSearchState(MainWindow::Waiting));
     const int awaited = window->pendingSearch();
@@ -656,7 +657,8 @@ TEST_F(MainWindowTest, ErrorReplyShowsItsMessageAndRestoresTheState)
     EXPECT_EQ(window->history().groupCount(), 1);
     // The engine's own reply to that search comes later: the number was
     // answered already, so it no longer counts.
-    QTest::qWait(500);
+    ASSERT_TRUE(engineReplies.count() > 0 || engineReplies.wait(30000));
+    EXPECT_EQ(static_cast<int>(engineReplies.first().first().value<ServerInterface::ControlData>().seqNum), awaited);
     EXPECT_EQ(window->history().groupCount(), 1);
     EXPECT_TRUE(pageText().contains("house"));
 }
@@ -751,8 +753,17 @@ TEST_F(MainWindowTest, EachSoundReplacesThePlayerOfTheLastOneAndDiesWithTheWindo
     server.addService(sounds);
     ASSERT_TRUE(server.start());
     const QString base = "http://" + server.hostAndPort() + "/sounds/";
+    // A log of its own unless one is open, closed again at the end.
     QTemporaryDir logs;
-    if (!AppLog::instance()->isInitialized())
+    struct OwnLog {
+        bool opened = !AppLog::instance()->isInitialized();
+        ~OwnLog()
+        {
+            if (opened)
+                AppLog::instance()->shutdown();
+        }
+    } ownLog;
+    if (ownLog.opened)
         AppLog::instance()->init(logs.path());
     auto logText = [] {
         QFile file(AppLog::instance()->filePath());

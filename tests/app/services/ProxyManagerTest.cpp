@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -387,6 +389,41 @@ TEST_F(ProxyManagerOverLoopback, WithoutForceOnlyAWhollyDifferentProxyIsInstalle
     EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QString("outside"));
 }
 
+namespace {
+
+// What a machine's interfaces and resolver could give, so that the rows do
+// not depend on the machine running them.
+QList<QHostAddress> addresses(const QStringList& texts)
+{
+    QList<QHostAddress> list;
+    for (const QString& text : texts)
+        list << QHostAddress(text);
+    return list;
+}
+
+void giveMadeUpAddresses(ProxyAutoConfig& pac)
+{
+    pac.setInterfaceAddresses([] { return addresses({ "127.0.0.1", "::1", "fe80::1", "192.0.2.7", "198.51.100.1" }); });
+    pac.setNameLookup([](const QString& name) {
+        // Debian's hosts file gives localhost ::1 first.
+        if (name == "localhost")
+            return addresses({ "::1", "127.0.0.1" });
+        if (name == "v6only.test")
+            return addresses({ "2001:db8::1" });
+        if (name == "pair.test")
+            return addresses({ "192.0.2.20", "192.0.2.21" });
+        return QList<QHostAddress>();
+    });
+}
+
+QString answerOf(ProxyAutoConfig& pac, const QString& expression)
+{
+    pac.setConfig(QStringLiteral("function FindProxyForURL(url, host) { return String(%1); }").arg(expression));
+    return pac.findProxyForUrl(ProxyManager::probeUrl(), ProxyManager::probeHost());
+}
+
+} // namespace
+
 TEST(ProxyAutoConfig, PacFunctions)
 {
     struct Row {
@@ -401,14 +438,14 @@ TEST(ProxyAutoConfig, PacFunctions)
         { "shExpMatch('ABC.example', 'abc.*')", "false" },
         { "shExpMatch('a1', 'a[0-9]')", "true" },
         { "shExpMatch('a1x', 'a?')", "false" },
-        // PAC addresses are IPv4, whatever else the name has (Debian's
-        // hosts file gives localhost ::1 too).
+        // PAC addresses are IPv4, whatever else the name has.
         { "dnsResolve('localhost')", "127.0.0.1" },
-        { "dnsResolve('127.0.0.1')", "127.0.0.1" },
-        { "dnsResolve('::1')", "null" },
+        { "dnsResolve('pair.test')", "192.0.2.20" },
+        { "dnsResolve('v6only.test')", "null" },
         { "isInNet(dnsResolve('localhost'), '127.0.0.0', '255.0.0.0')", "true" },
         { "dnsResolve('no-such-host.invalid')", "null" },
-        { "/^[0-9]+[.][0-9]+[.][0-9]+[.][0-9]+$/.test(myIpAddress())", "true" },
+        { "myIpAddress()", "192.0.2.7" },
+        { "isInNet(myIpAddress(), '192.0.2.0', '255.255.255.0')", "true" },
         { "debug('x')", "undefined" },
         { "(function() { try { isInNet(1); } catch (e) { return e.message; } })()", "isInNet takes three arguments" },
         { "(function() { try { shExpMatch(); } catch (e) { return e.message; } })()", "shExpMatch takes two arguments" },
@@ -419,17 +456,67 @@ TEST(ProxyAutoConfig, PacFunctions)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.expression);
-        // A name look-up on a busy machine must not meet the time limit.
         ProxyAutoConfig pac(60000);
-        pac.setConfig(QStringLiteral("function FindProxyForURL(url, host) { return String(%1); }").arg(row.expression));
-        const QString answer = pac.findProxyForUrl(ProxyManager::probeUrl(), ProxyManager::probeHost());
+        giveMadeUpAddresses(pac);
+        EXPECT_EQ(answerOf(pac, row.expression), QString(row.expected));
         EXPECT_FALSE(pac.timedOut());
-        EXPECT_EQ(answer, QString(row.expected));
     }
     ProxyAutoConfig pac;
     EXPECT_EQ(pac.getConfig(), QString("UNDEFINED ProxyAutoConfig::getConfig()"));
     pac.setConfig("function FindProxyForURL(url, host) { throw new Error('boom'); }");
     EXPECT_EQ(pac.findProxyForUrl("u", "h"), QString("Error: boom"));
+}
+
+// The first IPv4 address in the interfaces' order that is not 127.0.0.1;
+// undefined when there is none.
+TEST(ProxyAutoConfig, MyIpAddressSkipsTheLoopbackAddressAndIsUndefinedWithoutAnother)
+{
+    const struct {
+        QStringList interfaces;
+        const char* expected;
+    } rows[] = {
+        { { "127.0.0.1", "::1", "10.0.0.5" }, "10.0.0.5" },
+        { { "2001:db8::5", "fe80::1", "172.16.0.9", "10.0.0.5" }, "172.16.0.9" },
+        { { "127.0.0.1", "::1" }, "undefined" },
+        { { "127.0.0.1" }, "undefined" },
+        { { "::1", "2001:db8::5" }, "undefined" },
+        { {}, "undefined" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.interfaces.join(' ').toStdString());
+        ProxyAutoConfig pac(60000);
+        const QStringList interfaces = row.interfaces;
+        pac.setInterfaceAddresses([interfaces] { return addresses(interfaces); });
+        EXPECT_EQ(answerOf(pac, "typeof myIpAddress() === 'undefined' ? 'undefined' : myIpAddress()"),
+                  QString(row.expected));
+    }
+}
+
+// Unless told otherwise the functions ask the machine: address literals
+// need no resolver, and myIpAddress picks from the interfaces' own list.
+TEST(ProxyAutoConfig, ByDefaultTheMachineAnswers)
+{
+    QString expectedOwn = "undefined";
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && address != QHostAddress(QHostAddress::LocalHost)) {
+            expectedOwn = address.toString();
+            break;
+        }
+    }
+    const struct {
+        const char* expression;
+        QString expected;
+    } rows[] = {
+        { "dnsResolve('127.0.0.1')", "127.0.0.1" },
+        { "dnsResolve('192.0.2.44')", "192.0.2.44" },
+        { "dnsResolve('::1')", "null" },
+        { "String(myIpAddress())", expectedOwn },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expression);
+        ProxyAutoConfig pac(60000);
+        EXPECT_EQ(answerOf(pac, row.expression), row.expected);
+    }
 }
 
 TEST(ProxyAutoConfig, EveryStepThatRunsScriptCodeIsUnderTheLimit)
