@@ -34,6 +34,7 @@ public:
     // Makes the language current and loads its catalog, settings untouched.
     void loadTranslation(LangEnum language);
     LangEnum language() const { return m_language; }
+    bool isInitialised() const { return m_translator != nullptr; }
     void removeTranslator();
 
     // The start-up choice: a stored language other than Default wins; then

@@ -518,8 +518,9 @@ TEST_F(CaptureDriverTest, StartingEndsOnlyThisSessionsOwnCopy)
         WordCapture::unload();
         EXPECT_FALSE(QFile::exists(record));
         ::close(input[1]);
-        if (!row.ended)
+        if (!row.ended) {
             EXPECT_EQ(waitpid(copy, &status, 0), copy);
+        }
         for (const QString& file : QDir(runtime.path()).entryList(QDir::Files))
             QFile::remove(runtime.path() + "/" + file);
     }

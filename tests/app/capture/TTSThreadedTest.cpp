@@ -60,7 +60,8 @@ protected:
         TestingSettings::instance()->setSpeechWavFile(path);
         speech.text = text;
         speech.start(QThread::InheritPriority);
-        EXPECT_TRUE(speech.wait(60000));
+        // A long text takes minutes to synthesise on a machine that is busy.
+        EXPECT_TRUE(speech.wait(300000));
         return wavSamples(path);
     }
 

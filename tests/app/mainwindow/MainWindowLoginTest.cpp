@@ -934,7 +934,12 @@ TEST_F(MainWindowLogin, PanelsWhoseServicePageFailsShowOurPageInTheInterfaceLang
     ASSERT_TRUE(window->isLoggedIn());
     Settings::instance()->setOffline(false);
     server.stop();
-    const Language::LangEnum language = Language::instance()->language();
+    // The program loads its catalogs at start; this process may not have yet.
+    Language* language = Language::instance();
+    const bool loaded = language->isInitialised();
+    const Language::LangEnum previous = language->language();
+    if (!loaded)
+        language->init();
     const struct {
         Language::LangEnum language;
         const char* view;
@@ -948,7 +953,7 @@ TEST_F(MainWindowLogin, PanelsWhoseServicePageFailsShowOurPageInTheInterfaceLang
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expected);
-        Language::instance()->setLanguage(row.language);
+        language->setLanguage(row.language);
         auto* view = find<QWebView>(row.view);
         view->setHtml(QString());
         if (QString(row.view) == "webViewWelcome") {
@@ -962,7 +967,10 @@ TEST_F(MainWindowLogin, PanelsWhoseServicePageFailsShowOurPageInTheInterfaceLang
         }, 30000)) << view->page()->mainFrame()->toPlainText().toStdString();
         EXPECT_FALSE(view->page()->mainFrame()->toPlainText().contains("Failed to load"));
     }
-    Language::instance()->setLanguage(language);
+    if (loaded)
+        language->setLanguage(previous);
+    else
+        language->removeTranslator();
 }
 
 TEST_F(MainWindowLogin, OnlineLogInFromThePageAgainstTheStandIn)
@@ -1264,6 +1272,10 @@ TEST_F(MainWindowLogin, LocalDictionariesOnlyKeepsSearchesOffTheService)
     auto* term = find<QComboBox>("lineEditTerm");
     auto* results = find<QWebView>("webView");
     Settings* settings = Settings::instance();
+    // The service's pages are styled by the sheet of the interface language,
+    // which the program chooses at start and this process may not have.
+    const Language::LangEnum language = settings->language();
+    settings->setLanguage(Language::Spanish);
     const struct {
         bool localOnly;
         const char* word;
@@ -1289,6 +1301,7 @@ TEST_F(MainWindowLogin, LocalDictionariesOnlyKeepsSearchesOffTheService)
         EXPECT_EQ(searchCalls(), before + row.serviceSearches);
     }
     settings->setOfflineSearchOnly(false);
+    settings->setLanguage(language);
     qputenv("ZELTO_FORCE_ONLINE", "0");
 }
 

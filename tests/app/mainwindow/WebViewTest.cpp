@@ -57,8 +57,9 @@ struct LoadedView {
         view.show();
         QSignalSpy loaded(&view, &QWebView::loadFinished);
         view.setHtml(html, QUrl("qrc:/root/resources/"));
-        if (loaded.isEmpty())
+        if (loaded.isEmpty()) {
             EXPECT_TRUE(loaded.wait(30000));
+        }
     }
     QPoint centerOf(const char* selector) const
     {
@@ -183,8 +184,9 @@ TEST(QZeltoWebViewTest, NewWindowsAreRefused)
         EXPECT_TRUE(view.page()->settings()->testAttribute(QWebSettings::JavascriptCanOpenWindows));
         QSignalSpy loaded(&view, &QWebView::loadFinished);
         view.setHtml("<html><body>x</body></html>", QUrl("qrc:/root/resources/"));
-        if (loaded.isEmpty())
+        if (loaded.isEmpty()) {
             EXPECT_TRUE(loaded.wait(30000));
+        }
         EXPECT_EQ(view.page()->mainFrame()->evaluateJavaScript("window.open('about:blank') ? 'window' : 'none'")
                       .toString(),
                   QString("none"));

@@ -393,8 +393,9 @@ TEST_F(UpdaterTest, FileModesFollowTheRunningCopy)
         SCOPED_TRACE(row.name);
         const QString path = install + "/libs_005/" + row.name;
         EXPECT_EQ(row.fresh, readAll(path));
-        if (!row.running.isEmpty())
+        if (!row.running.isEmpty()) {
             EXPECT_EQ(row.runningMode, modeOf(path));
+        }
         EXPECT_EQ(row.executable, QFileInfo(path).isExecutable());
     }
 }

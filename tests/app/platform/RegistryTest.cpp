@@ -331,8 +331,9 @@ TEST_F(RegistryTest, LinkedOrForeignFilesAreRefused)
         }
 
         QString text;
-        if (row.kind == HiveLink || row.kind == ForeignHive)
+        if (row.kind == HiveLink || row.kind == ForeignHive) {
             EXPECT_FALSE(Registry::readString(Registry::CurrentUser, kProductKey, "ZD_CURID", text));
+        }
         EXPECT_FALSE(Registry::writeString(Registry::CurrentUser, kProductKey, "ZD_CURID", "ours"));
         EXPECT_FALSE(Registry::createKey(Registry::CurrentUser, "Other"));
         EXPECT_EQ(fileBytes(victim), victimBytes);

@@ -180,8 +180,9 @@ TEST_F(OnlineStandIn, SearchesAnswerFromTheAccountsEnabledContentsInItsOrder)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (!row.contents.isEmpty())
+        if (!row.contents.isEmpty()) {
             ASSERT_EQ(0, updateContents(row.contents));
+        }
         EXPECT_EQ(row.casa, searchServices(QStringLiteral("casa")));
         EXPECT_EQ(row.house, searchServices(QStringLiteral("house")));
     }

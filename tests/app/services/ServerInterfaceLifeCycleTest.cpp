@@ -112,7 +112,9 @@ TEST_F(ServerInterfaceLifeCycle, AnExpiredSessionIsRenewedAndTheRequestReplayedU
     EXPECT_TRUE(webService->isLiveSession(renewed));
 }
 
-TEST_F(ServerInterfaceLifeCycle, AFailedRenewalAnswersTheExpiredRequestWithAPlatformError)
+// The window tells a password changed elsewhere by this code; other failed
+// renewals still answer with a platform error.
+TEST_F(ServerInterfaceLifeCycle, ARenewalRefusedForItsPasswordAnswersTheExpiredRequestWithThatRefusal)
 {
     ASSERT_TRUE(logIn(QStringLiteral("ana@example.org"), QStringLiteral("secreto")));
     webService->expireAllSessions();
@@ -122,7 +124,7 @@ TEST_F(ServerInterfaceLifeCycle, AFailedRenewalAnswersTheExpiredRequestWithAPlat
     const int number = searchCasa();
     const ControlData reply = next(spy);
     EXPECT_EQ(number, reply.seqNum);
-    EXPECT_EQ(ServerInterface::PlatformError, reply.errCode);
+    EXPECT_EQ(ServerInterface::LoginRefused, reply.errCode);
     EXPECT_EQ(2, server.requestCount());
     EXPECT_TRUE(client->userName().isEmpty());
 }
