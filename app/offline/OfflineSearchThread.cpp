@@ -15,13 +15,10 @@ const char kNotFoundTemplate[] =
 
 // The word comes from the search box or from another program's screen: it
 // must never become markup in a page that has the script bridge.
+// An ampersand is escaped too, so that "&amp;" typed shows as typed.
 QString markupSafe(const QString& text)
 {
-    QString safe = text;
-    safe.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    safe.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    safe.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    return safe;
+    return text.toHtmlEscaped();
 }
 
 }  // namespace

@@ -230,6 +230,8 @@ TEST_F(OfflineSearch, AWordNotFoundGetsTheNotFoundPage)
         // Markup in a captured word never becomes part of the page.
         {QStringLiteral("<img src=x onerror=\"alert(1)\">"),
          QStringLiteral("&lt;img src=x onerror=&quot;alert(1)&quot;&gt;")},
+        // Entities are shown as typed, not read.
+        {QStringLiteral("xyzzy &amp; &lt;b&gt;"), QStringLiteral("xyzzy &amp;amp; &amp;lt;b&amp;gt;")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.word.toStdString());
@@ -248,7 +250,7 @@ TEST_F(OfflineSearch, AWordNotFoundGetsTheNotFoundPage)
                            "</body></html>");
         EXPECT_EQ(expected.toStdString(), reply.search.text.toStdString());
     }
-    EXPECT_EQ(3, logText().count("Search for a word returns nothing"));
+    EXPECT_EQ(int(std::size(rows)), logText().count("Search for a word returns nothing"));
 }
 
 TEST_F(OfflineSearch, BadInputStillGetsAnAnswer)
