@@ -237,16 +237,21 @@ void structuredError(void* context, xmlErrorPtr error)
     }
 }
 
+void addFormatted(Messages* messages, const char* format, va_list args)
+{
+    char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    messages->add(QString::fromUtf8(buffer));
+}
+
 void genericError(void* context, const char* format, ...)
 {
     if (!context || !format)
         return;
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    addFormatted(static_cast<Messages*>(context), format, args);
     va_end(args);
-    static_cast<Messages*>(context)->add(QString::fromUtf8(buffer));
 }
 
 // The messages of the transformation running on this thread. The XSLT
@@ -258,12 +263,10 @@ void xsltMessage(void*, const char* format, ...)
 {
     if (!runningMessages || !format)
         return;
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    addFormatted(runningMessages, format, args);
     va_end(args);
-    runningMessages->add(QString::fromUtf8(buffer));
 }
 
 // Routes the libraries' messages to `messages` for the lifetime of the
