@@ -170,6 +170,18 @@ protected:
                                     30000));
     }
 
+    // Shows the translation panel. After an error or a time-out the panel
+    // asks for its translation again: that request reaches the service before
+    // this returns, so that what a test queues next meets its own request.
+    void showTranslationPanel()
+    {
+        const int asked = requestsTo("/language/translate/v2").size();
+        window->slotSearchTabChanged(0);
+        if (inPage(translateView, "g_timer !== null").toBool()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/language/translate/v2").size() > asked; }, 30000));
+        }
+    }
+
     // A reply without dictionary items for the word last searched.
     void replyWithoutItems()
     {
@@ -285,7 +297,7 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         // Back on the translation panel, with the row's page time-out.
-        window->slotSearchTabChanged(0);
+        showTranslationPanel();
         inPage(translateView, QString("TIME_OUT_MS = %1;").arg(row.pageTimeOutMs));
         lookups->setTranslationAnswer(row.answer);
         if (row.silence) {
@@ -326,13 +338,45 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
         server.clearBehaviours();
     }
     // A good answer after a time-out clears it.
-    window->slotSearchTabChanged(0);
+    showTranslationPanel();
     inPage(translateView, "TIME_OUT_MS = 60000;");
     lookups->setTranslationAnswer(LookupStandIn::TranslationOk);
     window->findChild<QTextEdit*>("textEditGoogleTranslate")->setPlainText("la casa");
     translateButton->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 30000));
     EXPECT_FALSE(window->isGoogleTranslateTimedOut());
+}
+
+// A translation asked for again before the earlier answer came: the earlier
+// answer, late, neither shows nor stops the later request's time-out.
+TEST_F(MainWindowTabsTest, AnEarlierTranslationsLateAnswerLeavesTheLaterOneAlone)
+{
+    showTranslateTabFor("casa", "house");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 30000));
+    auto* translateButton = window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate");
+    auto* text = window->findChild<QTextEdit*>("textEditGoogleTranslate");
+    showTranslationPanel();
+    inPage(translateView, "TIME_OUT_MS = 4000;");
+    const int asked = requestsTo("/language/translate/v2").size();
+    lookups->setTranslationAnswer(LookupStandIn::TranslationOk);
+    Behaviour late;
+    late.delayMs = 2000;
+    server.queueBehaviour(late);
+    text->setPlainText("la casa");
+    translateButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/language/translate/v2").size() == asked + 1; }, 30000));
+
+    lookups->setTranslationAnswer(LookupStandIn::TranslationWrongCallback);
+    const int timeOuts = countEvents("Global.GoogleTranslate.TimeOut");
+    const int oks = countEvents("Global.GoogleTranslate.Ok");
+    text->setPlainText("otra casa");
+    translateButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("Global.GoogleTranslate.TimeOut") == timeOuts + 1; }, 30000));
+    EXPECT_TRUE(window->isGoogleTranslateTimedOut());
+    EXPECT_EQ(countEvents("Global.GoogleTranslate.Ok"), oks);
+    EXPECT_FALSE(translation().contains("pretty")) << translation().toStdString();
+    server.clearBehaviours();
+    lookups->setTranslationAnswer(LookupStandIn::TranslationOk);
 }
 
 // The translation page's own messages are in the interface language, and
