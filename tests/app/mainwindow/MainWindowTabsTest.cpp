@@ -661,6 +661,32 @@ TEST_F(MainWindowTabsTest, DefinitionLookUpAfterAnEmptyResult)
     EXPECT_EQ(countEvents("UI.Search.ChangeTab"), changesBefore);
 }
 
+// A definition asked for a word, then for another before the first answer
+// came: the first answer, late, does not show under the second word.
+TEST_F(MainWindowTabsTest, AnEarlierWordsLateDefinitionIsNotShown)
+{
+    const QString notFound = QString::fromUtf8("No se ha podido encontrar el término en Google");
+    auto definition = [&] { return inPage(defineView, "document.getElementById('definition').textContent").toString(); };
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    const int asked = requestsTo("/dictionary/json").size();
+    Behaviour late;
+    late.delayMs = 2000;
+    server.queueBehaviour(late);
+    replyWithoutItems();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/dictionary/json").size() == asked + 1; }, 30000));
+
+    typeAndSearch("perro");
+    ASSERT_TRUE(waitForResults("dog"));
+    replyWithoutItems();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return definition() == notFound; }, 30000)) << definition().toStdString();
+    const int changes = countEvents("UI.Search.ChangeTab");
+    QTest::qWait(late.delayMs + 1000);  // past the first answer
+    EXPECT_EQ(definition(), notFound);
+    EXPECT_EQ(countEvents("UI.Search.ChangeTab"), changes);
+    server.clearBehaviours();
+}
+
 // A search that finds nothing shows the web definition in its place when
 // the definitions service answers one for the word, and only then.
 TEST_F(MainWindowTabsTest, WebDefinitionShowsWhereTheSearchFoundNothing)
