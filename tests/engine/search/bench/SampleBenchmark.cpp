@@ -19,6 +19,8 @@
 //   getDetectedLanguage/heldout  the same over messages of catalogs the
 //                         models were not trained on, in the seven detected
 //                         languages (up to 300 each), each once
+//   cld2/heldout          Debian's CLD2 over the same texts, where the
+//                         benchmark was built with it (libcld2-dev)
 // The words come at run time from dictd .index files (see SampleWords).
 //
 // Options besides Google Benchmark's own:
@@ -40,6 +42,10 @@
 #include "bin2_delaf_manager.h"
 
 #include <benchmark/benchmark.h>
+
+#if ZELTO_BENCH_CLD2
+#include <cld2/public/compact_lang_det.h>
+#endif
 
 #include <malloc.h>
 #include <sys/stat.h>
@@ -146,7 +152,11 @@ struct Figures
     double firstWithContextMs = 0;
     std::vector<double> whileModelsLoad;
     std::vector<double> typedAfterInitialise;
+    double residentAtStartMb = 0;
     double residentAfterInitialiseMb = 0;
+    // Heap the benchmark's own lists hold once made (what malloc hands out,
+    // whatever the pages it lies in).
+    double listsHeapMb = 0;
     // Once the benchmark's own word lists are made (the engine's figures
     // are what the searches add to it).
     double residentBeforeSearchesMb = 0;
@@ -278,6 +288,33 @@ void detectLanguage(benchmark::State& state, const std::string& name,
         100.0 * static_cast<double>(right) / static_cast<double>(std::max<std::size_t>(times.size(), 1));
 }
 
+#if ZELTO_BENCH_CLD2
+// CLD2 over the same sentences: its answer's code against the language.
+void detectLanguageCld2(benchmark::State& state, const std::string& name,
+                        const std::vector<std::pair<std::string, std::string>>* sentences)
+{
+    std::size_t next = 0;
+    std::size_t right = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto& sentence = (*sentences)[next++ % sentences->size()];
+        const Clock::time_point start = Clock::now();
+        bool reliable = false;
+        const CLD2::Language language = CLD2::DetectLanguage(
+            sentence.second.data(), static_cast<int>(sentence.second.size()), true, &reliable);
+        times.push_back(millisecondsSince(start));
+        if (sentence.first == CLD2::LanguageCode(language))
+            ++right;
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = percentile(times, 0.5);
+    state.counters["right"] = benchmark::Counter(static_cast<double>(right) / static_cast<double>(state.iterations()));
+    figures.detectionTimes[name] = times;
+    figures.detectionRight[name] =
+        100.0 * static_cast<double>(right) / static_cast<double>(std::max<std::size_t>(times.size(), 1));
+}
+#endif
+
 void printSummary()
 {
     std::printf("\nSummary over %s\n", dictionaryFolder.c_str());
@@ -326,10 +363,25 @@ void printSummary()
         std::printf("  captured / typed median %8.2f       (target at most 2)\n",
                     percentile(captured->second, 0.5) / percentile(typed->second, 0.5));
     for (const auto& detection : figures.detectionTimes)
-        std::printf("  %-22s  median %6.3f ms, %.1f %% right\n", detection.first.c_str(),
-                    percentile(detection.second, 0.5), figures.detectionRight[detection.first]);
+        std::printf("  %-22s  median %6.3f ms, mean %6.3f ms, %.1f %% right\n", detection.first.c_str(),
+                    percentile(detection.second, 0.5), mean(detection.second),
+                    figures.detectionRight[detection.first]);
+    const auto ours = figures.detectionTimes.find("getDetectedLanguage/heldout");
+    const auto cld2 = figures.detectionTimes.find("cld2/heldout");
+    if (ours != figures.detectionTimes.end() && cld2 != figures.detectionTimes.end()
+        && percentile(cld2->second, 0.5) > 0 && mean(cld2->second) > 0)
+        std::printf("  held-out detection against CLD2: median %.2f times, mean %.2f times (target at most 3)\n",
+                    percentile(ours->second, 0.5) / percentile(cld2->second, 0.5),
+                    mean(ours->second) / mean(cld2->second));
     std::printf("  resident after searches %8.1f MB, at most %.1f MB\n", figures.residentAfterSearchesMb,
                 figures.peakResidentMb);
+    // The engine's part: the most resident less the process before the
+    // first initialise (program and libraries) and less the heap the
+    // benchmark's lists hold.
+    std::printf("  resident at the start   %8.1f MB; the benchmark's lists hold %.1f MB of heap; the engine's part "
+                "at most %.1f MB (target < 40 MiB)\n",
+                figures.residentAtStartMb, figures.listsHeapMb,
+                figures.peakResidentMb - figures.residentAtStartMb - figures.listsHeapMb);
 }
 
 }  // namespace
@@ -379,11 +431,14 @@ int main(int argc, char** argv)
         }
     } cleanup{root};
 
+    malloc_trim(0);
+    figures.residentAtStartMb = residentMegabytes();
     const Clock::time_point start = Clock::now();
     Orvantis::initialize(logFolder, dictionaryFolder);
     figures.firstInitialiseMs = millisecondsSince(start);
     figures.residentAfterInitialiseMb = residentMegabytes();
 
+    const std::size_t heapBeforeLists = mallinfo2().uordblks;
     std::vector<SampleWords::Source> sources;
     SampleWords words;
     std::string error;
@@ -402,29 +457,33 @@ int main(int argc, char** argv)
     // Sentences for the detector, each language's in turn: its catalog
     // messages, else its made-up sentences.
     std::map<std::string, std::vector<std::string>> forms;
-    std::vector<std::vector<std::string>> texts;
-    for (const SampleWords::Source& source : sources) {
-        forms[source.language] = words.inflectedForms(source.language);
-        std::vector<std::string> language = SampleWords::catalogMessages(source.language);
-        if (language.empty()) {
-            for (const std::string& sentence : SampleWords::sentences(source.language)) {
-                const std::size_t at = sentence.find("<w>");
-                language.push_back(sentence.substr(0, at) + "casa" + sentence.substr(at + 3));
-            }
-        }
-        texts.push_back(language);
-    }
     std::vector<std::pair<std::string, std::string>> sentences;
-    for (std::size_t i = 0; sentences.size() < options.count; ++i) {
-        bool any = false;
-        for (std::size_t l = 0; l < texts.size() && sentences.size() < options.count; ++l) {
-            if (i < texts[l].size()) {
-                sentences.emplace_back(sources[l].language, texts[l][i]);
-                any = true;
+    {
+        // The catalogs' messages go once the sentences are picked: the
+        // engine's memory is told apart from what the lists keep.
+        std::vector<std::vector<std::string>> texts;
+        for (const SampleWords::Source& source : sources) {
+            forms[source.language] = words.inflectedForms(source.language);
+            std::vector<std::string> language = SampleWords::catalogMessages(source.language);
+            if (language.empty()) {
+                for (const std::string& sentence : SampleWords::sentences(source.language)) {
+                    const std::size_t at = sentence.find("<w>");
+                    language.push_back(sentence.substr(0, at) + "casa" + sentence.substr(at + 3));
+                }
             }
+            texts.push_back(language);
         }
-        if (!any)
-            break;
+        for (std::size_t i = 0; sentences.size() < options.count; ++i) {
+            bool any = false;
+            for (std::size_t l = 0; l < texts.size() && sentences.size() < options.count; ++l) {
+                if (i < texts[l].size()) {
+                    sentences.emplace_back(sources[l].language, texts[l][i]);
+                    any = true;
+                }
+            }
+            if (!any)
+                break;
+        }
     }
 
     // Held-out sentences of every detected language, from catalogs the
@@ -469,6 +528,8 @@ int main(int argc, char** argv)
     // What reading the word lists freed goes back to the system, and the
     // most resident is counted from here: the figures are the engine's.
     malloc_trim(0);
+    figures.listsHeapMb =
+        static_cast<double>(mallinfo2().uordblks - std::min(heapBeforeLists, mallinfo2().uordblks)) / (1024.0 * 1024.0);
     std::ofstream("/proc/self/clear_refs") << "5";
     figures.residentBeforeSearchesMb = residentMegabytes();
 
@@ -507,6 +568,14 @@ int main(int argc, char** argv)
             ->Iterations(static_cast<benchmark::IterationCount>(heldOut.size()))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+#if ZELTO_BENCH_CLD2
+        benchmark::RegisterBenchmark("cld2/heldout", [&heldOut](benchmark::State& state) {
+            detectLanguageCld2(state, "cld2/heldout", &heldOut);
+        })
+            ->Iterations(static_cast<benchmark::IterationCount>(heldOut.size()))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+#endif
     }
 
     benchmark::RunSpecifiedBenchmarks();
