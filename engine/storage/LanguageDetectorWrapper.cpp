@@ -21,6 +21,18 @@ double scoreOf(const std::string& line)
     return pieces.empty() ? 0.0 : DecimalText::parse(pieces.back());
 }
 
+// Whether the text holds more than `most` words (stretches between blanks,
+// as StringUtils::split cuts them), counting no further.
+bool moreWordsThan(const std::string& text, std::size_t most)
+{
+    std::size_t words = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ') && ++words > most)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 LanguageDetectorWrapper::LanguageDetectorWrapper(LanguageDetector* detector_)
@@ -44,7 +56,7 @@ void LanguageDetectorWrapper::dispose()
 
 DetectedLanguage* LanguageDetectorWrapper::detectLanguage(const std::string& text)
 {
-    if (StringUtils::split(text, " ").size() <= kMostWordsToAbstain || !detector)
+    if (!moreWordsThan(text, kMostWordsToAbstain) || !detector)
         return new Abstention();
 
     const std::string ranking = detector->detect(text);

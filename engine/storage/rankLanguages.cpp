@@ -9,6 +9,8 @@
 #include "TrigramReader.h"
 #include "splitAll.h"
 
+#include <utf8.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -49,9 +51,17 @@ std::string rankLanguages(const std::vector<LanguageModel*>* models, const std::
     if (!models)
         return std::string();
 
-    std::vector<std::string> trigrams = TrigramReader::trigramsOf(text);
-    for (std::string& trigram : trigrams)
-        trigram = StringUtils::toLowerCase(trigram);
+    // In valid UTF-8 no character ends in the lead byte of an accented
+    // capital, and lowering keeps every character's bytes apart: the text
+    // lowered once cuts into the lowered trigrams.
+    std::vector<std::string> trigrams;
+    if (utf8::is_valid(text.begin(), text.end())) {
+        trigrams = TrigramReader::trigramsOf(StringUtils::toLowerCase(text));
+    } else {
+        trigrams = TrigramReader::trigramsOf(text);
+        for (std::string& trigram : trigrams)
+            trigram = StringUtils::toLowerCase(trigram);
+    }
 
     const std::vector<std::string> wanted = splitAll(languages, " ");
     // The joint tables answer every model's transitions with one look-up.
