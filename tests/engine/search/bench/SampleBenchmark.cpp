@@ -152,14 +152,11 @@ struct Figures
     double firstWithContextMs = 0;
     std::vector<double> whileModelsLoad;
     std::vector<double> typedAfterInitialise;
+    // Before anything is made, and once the benchmark's own lists are made
+    // (before the first initialise): the engine's part is what it adds.
     double residentAtStartMb = 0;
+    double residentWithListsMb = 0;
     double residentAfterInitialiseMb = 0;
-    // Heap the benchmark's own lists hold once made (what malloc hands out,
-    // whatever the pages it lies in).
-    double listsHeapMb = 0;
-    // Once the benchmark's own word lists are made (the engine's figures
-    // are what the searches add to it).
-    double residentBeforeSearchesMb = 0;
     double residentAfterSearchesMb = 0;
     double peakResidentMb = 0;
     std::map<std::string, std::vector<double>> searchTimes;  // last run of each search benchmark
@@ -319,10 +316,9 @@ void printSummary()
 {
     std::printf("\nSummary over %s\n", dictionaryFolder.c_str());
     std::printf("  first initialise        %8.2f ms    (target < 200 ms)\n", figures.firstInitialiseMs);
-    std::printf("  resident after it       %8.1f MB    (target < 50 MB)\n", figures.residentAfterInitialiseMb);
-    std::printf("  resident with the benchmark's word lists made %.1f MB (the most it reached is counted from "
-                "here)\n",
-                figures.residentBeforeSearchesMb);
+    std::printf("  resident at the start   %8.1f MB; with the benchmark's lists made %.1f MB; after the first "
+                "initialise %.1f MB\n",
+                figures.residentAtStartMb, figures.residentWithListsMb, figures.residentAfterInitialiseMb);
     const auto over5 = [](const std::vector<double>& times) {
         return static_cast<long>(std::count_if(times.begin(), times.end(), [](double ms) { return ms > 5.0; }));
     };
@@ -375,13 +371,10 @@ void printSummary()
                     mean(ours->second) / mean(cld2->second));
     std::printf("  resident after searches %8.1f MB, at most %.1f MB\n", figures.residentAfterSearchesMb,
                 figures.peakResidentMb);
-    // The engine's part: the most resident less the process before the
-    // first initialise (program and libraries) and less the heap the
-    // benchmark's lists hold.
-    std::printf("  resident at the start   %8.1f MB; the benchmark's lists hold %.1f MB of heap; the engine's part "
-                "at most %.1f MB (target < 40 MiB)\n",
-                figures.residentAtStartMb, figures.listsHeapMb,
-                figures.peakResidentMb - figures.residentAtStartMb - figures.listsHeapMb);
+    std::printf("  the engine's part       %8.1f MB after the searches, at most %.1f MB (the most resident less "
+                "the process with its lists made; target < 40 MiB)\n",
+                figures.residentAfterSearchesMb - figures.residentWithListsMb,
+                figures.peakResidentMb - figures.residentWithListsMb);
 }
 
 }  // namespace
@@ -431,14 +424,11 @@ int main(int argc, char** argv)
         }
     } cleanup{root};
 
+    // The lists are made before the engine starts: what they keep resident
+    // (with what making them left in the heap) is told apart from the
+    // engine's part, which is counted from the first initialise on.
     malloc_trim(0);
     figures.residentAtStartMb = residentMegabytes();
-    const Clock::time_point start = Clock::now();
-    Orvantis::initialize(logFolder, dictionaryFolder);
-    figures.firstInitialiseMs = millisecondsSince(start);
-    figures.residentAfterInitialiseMb = residentMegabytes();
-
-    const std::size_t heapBeforeLists = mallinfo2().uordblks;
     std::vector<SampleWords::Source> sources;
     SampleWords words;
     std::string error;
@@ -450,7 +440,6 @@ int main(int argc, char** argv)
     if (options.printWords) {
         for (const SampleWords::Search& search : words.searches())
             std::printf("%s\t%s\n", search.word.c_str(), search.context.c_str());
-        Orvantis::finalize();
         return 0;
     }
 
@@ -503,6 +492,14 @@ int main(int argc, char** argv)
         }
     }
 
+    malloc_trim(0);
+    figures.residentWithListsMb = residentMegabytes();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const Clock::time_point start = Clock::now();
+    Orvantis::initialize(logFolder, dictionaryFolder);
+    figures.firstInitialiseMs = millisecondsSince(start);
+    figures.residentAfterInitialiseMb = residentMegabytes();
+
     if (!options.dump.empty()) {
         std::ofstream out(options.dump, std::ios::binary | std::ios::trunc);
         for (const SampleWords::Search& search : words.searches()) {
@@ -524,14 +521,6 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-
-    // What reading the word lists freed goes back to the system, and the
-    // most resident is counted from here: the figures are the engine's.
-    malloc_trim(0);
-    figures.listsHeapMb =
-        static_cast<double>(mallinfo2().uordblks - std::min(heapBeforeLists, mallinfo2().uordblks)) / (1024.0 * 1024.0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    figures.residentBeforeSearchesMb = residentMegabytes();
 
     benchmark::RegisterBenchmark("initialise", initialise)->Unit(benchmark::kMillisecond);
     const std::vector<SampleWords::Search>* searches = &words.searches();
