@@ -65,7 +65,8 @@ std::string rankLanguages(const std::vector<LanguageModel*>* models, const std::
 
     const std::vector<std::string> wanted = splitAll(languages, " ");
     // The joint tables answer every model's transitions with one look-up.
-    std::vector<std::vector<double>> together;
+    // Kept per thread: every detection needs rows of the same sizes.
+    static thread_local std::vector<std::vector<double>> together;
     const bool joined = joint && joint->tableCount() == models->size() && !trigrams.empty()
                         && joint->transitions(trigrams, ReadOnlyTokyoPersistence::kMissingTransition, together);
     std::vector<std::pair<double, std::string>> scores;
@@ -86,7 +87,8 @@ std::string rankLanguages(const std::vector<LanguageModel*>* models, const std::
               });
 
     std::string ranking;
+    ranking.reserve(16 * scores.size());
     for (const auto& scoreAndCode : scores)
-        ranking += scoreAndCode.second + " " + DecimalText::formatScore(scoreAndCode.first) + "\n";
+        ranking.append(scoreAndCode.second).append(1, ' ').append(DecimalText::formatScore(scoreAndCode.first)).append(1, '\n');
     return ranking;
 }
