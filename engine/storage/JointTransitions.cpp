@@ -322,8 +322,10 @@ bool JointTransitions::transitions(const std::vector<std::string>& trigrams, dou
     // The hashes first, each place asked for ahead: the look-ups then wait
     // for memory together rather than one after another.
     static const char nulByte = '\0';
-    std::vector<uint64_t> hashes(2 * pairs);
-    std::vector<std::size_t> splits(pairs);
+    static thread_local std::vector<uint64_t> hashes;
+    static thread_local std::vector<std::size_t> splits;
+    hashes.resize(2 * pairs);
+    splits.resize(pairs);
     for (std::size_t i = 0; i < pairs; ++i) {
         const std::string& trigram = trigrams[i];
         const std::string& next = trigrams[i + 1];

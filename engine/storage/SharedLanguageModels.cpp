@@ -154,6 +154,12 @@ std::shared_ptr<const JointTransitions> joint(const std::shared_ptr<Models>& mod
 std::shared_ptr<Models> get(const std::string& folder, const std::string& languages)
 {
     const std::lock_guard<std::mutex> lock(mutex());
+    // Every detection asks: the few kept are compared in place rather than
+    // copied into a key.
+    for (const auto& entry : kept()) {
+        if (entry.second.models && entry.first.first == folder && entry.first.second == languages)
+            return entry.second.models;
+    }
     std::shared_ptr<Models>& models = kept()[std::make_pair(folder, languages)].models;
     if (!models)
         models = std::shared_ptr<Models>(loadLanguageModels(folder, languages), deleteModels);

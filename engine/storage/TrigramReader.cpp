@@ -2,6 +2,8 @@
 
 #include <utf8.h>
 
+#include <string_view>
+
 namespace {
 
 const std::size_t kLongestCharacter = 5;
@@ -40,41 +42,65 @@ bool TrigramReader::readUtf8Char(std::string& character)
     return true;
 }
 
-void TrigramReader::startTrigram()
-{
-    previousButOne = "\n";
-    previous = "\n";
-    std::string character;
-    while (readUtf8Char(character) && (isBlankOrTab(character) || character == "\n")) {
-    }
-    // The last character read: empty when the text had none left.
-    current = character;
-    trigram = previousButOne + previous + current;
-}
-
 std::vector<std::string> TrigramReader::readAll()
 {
+    // The same walk as readUtf8Char() and startTrigram(), over views of the
+    // text: a trigram is built once, from its three characters.
+    static const std::string_view lineFeed("\n", 1);
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    auto read = [&](std::string_view& character) {
+        if (position < size && bytes[position] == '\r')
+            ++position;
+        if (position >= size)
+            return false;
+        const std::size_t start = position++;
+        while (!utf8::is_valid(bytes + start, bytes + position) && position - start < kLongestCharacter
+               && position < size)
+            ++position;
+        character = std::string_view(bytes + start, position - start);
+        return true;
+    };
+    auto blankOrTab = [](std::string_view character) { return character == " " || character == "\t"; };
+    auto join = [](std::string_view a, std::string_view b, std::string_view c) {
+        std::string joined;
+        joined.reserve(a.size() + b.size() + c.size());
+        joined.append(a).append(b).append(c);
+        return joined;
+    };
+
     std::vector<std::string> trigrams;
-    startTrigram();
-    std::string next;
-    bool more = readUtf8Char(next);
+    trigrams.reserve(size + 2);
+    std::string_view previousButOneView;
+    std::string_view previousView;
+    std::string_view currentView;
+    auto start = [&] {
+        previousButOneView = lineFeed;
+        previousView = lineFeed;
+        std::string_view character;
+        while (read(character) && (blankOrTab(character) || character == lineFeed)) {
+        }
+        currentView = character;
+    };
+    start();
+    std::string_view next;
+    bool more = read(next);
     while (more) {
-        trigrams.push_back(trigram);
-        if (isBlankOrTab(current)) {
-            while (isBlankOrTab(next) && readUtf8Char(next)) {
+        trigrams.push_back(join(previousButOneView, previousView, currentView));
+        if (blankOrTab(currentView)) {
+            while (blankOrTab(next) && read(next)) {
             }
         }
-        if (next == "\n") {
-            trigrams.push_back(previous + current + "\n");
-            startTrigram();
+        if (next == lineFeed) {
+            trigrams.push_back(join(previousView, currentView, lineFeed));
+            start();
         } else {
-            previousButOne = previous;
-            previous = current;
-            current = next;
-            trigram = previousButOne + previous + current;
+            previousButOneView = previousView;
+            previousView = currentView;
+            currentView = next;
         }
-        more = readUtf8Char(next);
+        more = read(next);
     }
-    trigrams.push_back(trigram);
+    trigrams.push_back(join(previousButOneView, previousView, currentView));
     return trigrams;
 }

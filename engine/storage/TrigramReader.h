@@ -24,14 +24,6 @@ public:
     static std::vector<std::string> trigramsOf(const std::string& text);
 
 private:
-    // Begins a line: skips blanks, tabs and line feeds up to the next
-    // character, which becomes the current one.
-    void startTrigram();
-
     const std::string text;
     std::size_t position = 0;
-    std::string previousButOne;
-    std::string previous;
-    std::string current;
-    std::string trigram;
 };

@@ -9,6 +9,8 @@
 #include "TrigramReader.h"
 #include "splitAll.h"
 
+#include <utf8.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -49,13 +51,22 @@ std::string rankLanguages(const std::vector<LanguageModel*>* models, const std::
     if (!models)
         return std::string();
 
-    std::vector<std::string> trigrams = TrigramReader::trigramsOf(text);
-    for (std::string& trigram : trigrams)
-        trigram = StringUtils::toLowerCase(trigram);
+    // In valid UTF-8 no character ends in the lead byte of an accented
+    // capital, and lowering keeps every character's bytes apart: the text
+    // lowered once cuts into the lowered trigrams.
+    std::vector<std::string> trigrams;
+    if (utf8::is_valid(text.begin(), text.end())) {
+        trigrams = TrigramReader::trigramsOf(StringUtils::toLowerCase(text));
+    } else {
+        trigrams = TrigramReader::trigramsOf(text);
+        for (std::string& trigram : trigrams)
+            trigram = StringUtils::toLowerCase(trigram);
+    }
 
     const std::vector<std::string> wanted = splitAll(languages, " ");
     // The joint tables answer every model's transitions with one look-up.
-    std::vector<std::vector<double>> together;
+    // Kept per thread: every detection needs rows of the same sizes.
+    static thread_local std::vector<std::vector<double>> together;
     const bool joined = joint && joint->tableCount() == models->size() && !trigrams.empty()
                         && joint->transitions(trigrams, ReadOnlyTokyoPersistence::kMissingTransition, together);
     std::vector<std::pair<double, std::string>> scores;
@@ -76,7 +87,8 @@ std::string rankLanguages(const std::vector<LanguageModel*>* models, const std::
               });
 
     std::string ranking;
+    ranking.reserve(16 * scores.size());
     for (const auto& scoreAndCode : scores)
-        ranking += scoreAndCode.second + " " + DecimalText::formatScore(scoreAndCode.first) + "\n";
+        ranking.append(scoreAndCode.second).append(1, ' ').append(DecimalText::formatScore(scoreAndCode.first)).append(1, '\n');
     return ranking;
 }

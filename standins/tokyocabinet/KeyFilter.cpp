@@ -1,5 +1,6 @@
 #include "KeyFilter.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -28,17 +29,37 @@ KeyFilter::KeyFilter(const std::vector<uint64_t>& hashes)
 KeyFilter::KeyFilter(std::size_t keys)
 {
     // About 24 bits per key: a key not held passes about once in a
-    // thousand.
-    std::size_t blocks = 1;
-    while (blocks * kBlockWords * 64 < keys * 24)
-        blocks <<= 1;
-    words.assign(blocks * kBlockWords, 0);
-    blockMask = blocks - 1;
+    // thousand. As many blocks as that takes, not the next power of two
+    // (which took up to twice the room for a large dictionary).
+    const std::size_t bitsPerBlock = kBlockWords * 64;
+    blockCount = std::max<std::size_t>(1, (keys * 24 + bitsPerBlock - 1) / bitsPerBlock);
+    words.assign(blockCount * kBlockWords, 0);
+}
+
+uint64_t* KeyFilter::blockOf(uint64_t hash)
+{
+    return &words[blockIndex(hash) * kBlockWords];
+}
+
+const uint64_t* KeyFilter::blockOf(uint64_t hash) const
+{
+    return &words[blockIndex(hash) * kBlockWords];
+}
+
+std::size_t KeyFilter::blockIndex(uint64_t hash) const
+{
+    // The hash scaled to the block count: its high bits choose.
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(hash) * blockCount) >> 64);
+}
+
+std::size_t KeyFilter::byteSize() const
+{
+    return words.size() * sizeof(uint64_t);
 }
 
 void KeyFilter::add(uint64_t hash)
 {
-    uint64_t* const block = &words[(hash & blockMask) * kBlockWords];
+    uint64_t* const block = blockOf(hash);
     uint64_t bits = mix(hash);
     for (int i = 0; i < kBitsPerKey; ++i, bits >>= 9)
         block[(bits >> 6) & (kBlockWords - 1)] |= uint64_t(1) << (bits & 63);
@@ -51,7 +72,7 @@ uint64_t KeyFilter::hashOf(const void* key, int size)
 
 bool KeyFilter::mayHold(uint64_t hash) const
 {
-    const uint64_t* const block = &words[(hash & blockMask) * kBlockWords];
+    const uint64_t* const block = blockOf(hash);
     uint64_t bits = mix(hash);
     for (int i = 0; i < kBitsPerKey; ++i, bits >>= 9) {
         if (!(block[(bits >> 6) & (kBlockWords - 1)] & (uint64_t(1) << (bits & 63))))

@@ -19,12 +19,18 @@ public:
 
     static uint64_t hashOf(const void* key, int size);
     bool mayHold(uint64_t hash) const;
+    // The room its bits take.
+    std::size_t byteSize() const;
 
 private:
     // One cache line per key: 512 bits, six of them set per key.
     static const std::size_t kBlockWords = 8;
     static const int kBitsPerKey = 6;
 
+    uint64_t* blockOf(uint64_t hash);
+    const uint64_t* blockOf(uint64_t hash) const;
+    std::size_t blockIndex(uint64_t hash) const;
+
     std::vector<uint64_t> words;
-    std::size_t blockMask = 0;
+    std::size_t blockCount = 1;
 };

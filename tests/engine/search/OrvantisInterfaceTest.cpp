@@ -18,6 +18,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <list>
 #include <memory>
@@ -111,9 +112,8 @@ private:
 
 const char kWholeLog[] = "<logger><level>OVX_LOG_ALL</level></logger>\n";
 
-// Before any initialisation. Declared first: in a run of the whole program
-// no earlier test has set the engine up (CTest runs each test alone).
-TEST(OrvantisBeforeInitialisation, SetUpNeedsAnInitialisation)
+// Before any initialisation.
+void setUpNeedsAnInitialisation()
 {
     FixtureDir work;
     work.write("logger.conf.xml", kWholeLog);
@@ -128,6 +128,22 @@ TEST(OrvantisBeforeInitialisation, SetUpNeedsAnInitialisation)
     EXPECT_EQ("1.1", Orvantis::getDefaultExtension());
     // Log lines before initialisation go to the working directory.
     EXPECT_NE(std::string::npos, readFile(work.file("liborvantis_dict.log")).find("getVersion:0.01"));
+}
+
+// In a process of its own (the program started anew for it): in a shuffled
+// run an earlier test may have set the engine up, and the folder list
+// outlives finalize().
+TEST(OrvantisBeforeInitialisation, SetUpNeedsAnInitialisation)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setUpNeedsAnInitialisation();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // Two dictionary folders made by the dictionary builder:

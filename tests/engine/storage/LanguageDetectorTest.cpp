@@ -249,6 +249,11 @@ TEST(LanguageDetectorWrapper, VerdictNeedsAClearLeadOverTheWorstLanguage)
         {"es 0.9\nca 0.9\n", "abstention"},
         {"", "abstention"},
         {"\n", "abstention"},
+        // Lines and pieces are the stretches between line feeds and blanks.
+        {"\n\nes 0.5\n\nen 0.1\n\n", "es"},
+        {" es  0.5 \nen 0.1 \n", "es"},
+        {"es 0.5\nen  0.1  ", "es"},
+        {"es 0.5\nen 0.3", "abstention"},
     };
     for (const Row& row : rows) {
         LanguageDetectorWrapper wrapper(new CannedDetector(row.ranking));

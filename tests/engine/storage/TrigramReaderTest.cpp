@@ -1,9 +1,11 @@
 #include "DecimalText.h"
+#include "StringUtils.h"
 #include "TrigramReader.h"
 #include "splitAll.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <utf8.h>
 
 #include <clocale>
 #include <cstdio>
@@ -48,6 +50,33 @@ TEST(TrigramReader, CutsTextsIntoTrigrams)
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.trigrams, TrigramReader::trigramsOf(row.text)) << row.name;
+    }
+}
+
+TEST(TrigramReader, ReadsACarriageReturnAfterASkippedOne)
+{
+    // Only the carriage return before a character is skipped.
+    EXPECT_EQ(Trigrams({"\n\na", "\na\r", "a\rb"}), TrigramReader::trigramsOf("a\r\rb"));
+}
+
+// The detector lowers a valid text once before cutting it: its trigrams are
+// those of the text lowered one trigram at a time.
+TEST(TrigramReader, AValidTextLoweredOnceGivesItsTrigramsLowered)
+{
+    const std::string texts[] = {
+        "\xC3\x81RBOL \xC3\x91" "and\xC3\xBA \xC3\x80\xC3\x89\xC3\x8D\xC3\x93\xC3\x9A\xC3\x9C\xC3\x87 Gro\xC3\x9F "
+        "STRASSE",
+        "Una L\xC3\x8DNEA\r\nOtra\tL\xC3\xADnea\n\n  \xC3\x87" "A \xF0\x9F\x98\x80 \xE2\x82\xAC 10\xC2\xBA",
+        "\xC3\x89\xC3\x89\xC3\x89 \xC3\x83\xC2\x81 \r\r\xC3\x91\r",
+        "A",
+        "",
+    };
+    for (const std::string& text : texts) {
+        ASSERT_TRUE(utf8::is_valid(text.begin(), text.end())) << text;
+        Trigrams oneByOne = TrigramReader::trigramsOf(text);
+        for (std::string& trigram : oneByOne)
+            trigram = StringUtils::toLowerCase(trigram);
+        EXPECT_EQ(oneByOne, TrigramReader::trigramsOf(StringUtils::toLowerCase(text))) << text;
     }
 }
 

@@ -19,6 +19,8 @@
 //   getDetectedLanguage/heldout  the same over messages of catalogs the
 //                         models were not trained on, in the seven detected
 //                         languages (up to 300 each), each once
+//   cld2/heldout          Debian's CLD2 over the same texts, where the
+//                         benchmark was built with it (libcld2-dev)
 // The words come at run time from dictd .index files (see SampleWords).
 //
 // Options besides Google Benchmark's own:
@@ -40,6 +42,10 @@
 #include "bin2_delaf_manager.h"
 
 #include <benchmark/benchmark.h>
+
+#if ZELTO_BENCH_CLD2
+#include <cld2/public/compact_lang_det.h>
+#endif
 
 #include <malloc.h>
 #include <sys/stat.h>
@@ -146,10 +152,11 @@ struct Figures
     double firstWithContextMs = 0;
     std::vector<double> whileModelsLoad;
     std::vector<double> typedAfterInitialise;
+    // Before anything is made, and once the benchmark's own lists are made
+    // (before the first initialise): the engine's part is what it adds.
+    double residentAtStartMb = 0;
+    double residentWithListsMb = 0;
     double residentAfterInitialiseMb = 0;
-    // Once the benchmark's own word lists are made (the engine's figures
-    // are what the searches add to it).
-    double residentBeforeSearchesMb = 0;
     double residentAfterSearchesMb = 0;
     double peakResidentMb = 0;
     std::map<std::string, std::vector<double>> searchTimes;  // last run of each search benchmark
@@ -278,14 +285,40 @@ void detectLanguage(benchmark::State& state, const std::string& name,
         100.0 * static_cast<double>(right) / static_cast<double>(std::max<std::size_t>(times.size(), 1));
 }
 
+#if ZELTO_BENCH_CLD2
+// CLD2 over the same sentences: its answer's code against the language.
+void detectLanguageCld2(benchmark::State& state, const std::string& name,
+                        const std::vector<std::pair<std::string, std::string>>* sentences)
+{
+    std::size_t next = 0;
+    std::size_t right = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto& sentence = (*sentences)[next++ % sentences->size()];
+        const Clock::time_point start = Clock::now();
+        bool reliable = false;
+        const CLD2::Language language = CLD2::DetectLanguage(
+            sentence.second.data(), static_cast<int>(sentence.second.size()), true, &reliable);
+        times.push_back(millisecondsSince(start));
+        if (sentence.first == CLD2::LanguageCode(language))
+            ++right;
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = percentile(times, 0.5);
+    state.counters["right"] = benchmark::Counter(static_cast<double>(right) / static_cast<double>(state.iterations()));
+    figures.detectionTimes[name] = times;
+    figures.detectionRight[name] =
+        100.0 * static_cast<double>(right) / static_cast<double>(std::max<std::size_t>(times.size(), 1));
+}
+#endif
+
 void printSummary()
 {
     std::printf("\nSummary over %s\n", dictionaryFolder.c_str());
     std::printf("  first initialise        %8.2f ms    (target < 200 ms)\n", figures.firstInitialiseMs);
-    std::printf("  resident after it       %8.1f MB    (target < 50 MB)\n", figures.residentAfterInitialiseMb);
-    std::printf("  resident with the benchmark's word lists made %.1f MB (the most it reached is counted from "
-                "here)\n",
-                figures.residentBeforeSearchesMb);
+    std::printf("  resident at the start   %8.1f MB; with the benchmark's lists made %.1f MB; after the first "
+                "initialise %.1f MB\n",
+                figures.residentAtStartMb, figures.residentWithListsMb, figures.residentAfterInitialiseMb);
     const auto over5 = [](const std::vector<double>& times) {
         return static_cast<long>(std::count_if(times.begin(), times.end(), [](double ms) { return ms > 5.0; }));
     };
@@ -326,10 +359,22 @@ void printSummary()
         std::printf("  captured / typed median %8.2f       (target at most 2)\n",
                     percentile(captured->second, 0.5) / percentile(typed->second, 0.5));
     for (const auto& detection : figures.detectionTimes)
-        std::printf("  %-22s  median %6.3f ms, %.1f %% right\n", detection.first.c_str(),
-                    percentile(detection.second, 0.5), figures.detectionRight[detection.first]);
+        std::printf("  %-22s  median %6.3f ms, mean %6.3f ms, %.1f %% right\n", detection.first.c_str(),
+                    percentile(detection.second, 0.5), mean(detection.second),
+                    figures.detectionRight[detection.first]);
+    const auto ours = figures.detectionTimes.find("getDetectedLanguage/heldout");
+    const auto cld2 = figures.detectionTimes.find("cld2/heldout");
+    if (ours != figures.detectionTimes.end() && cld2 != figures.detectionTimes.end()
+        && percentile(cld2->second, 0.5) > 0 && mean(cld2->second) > 0)
+        std::printf("  held-out detection against CLD2: median %.2f times, mean %.2f times (target at most 3)\n",
+                    percentile(ours->second, 0.5) / percentile(cld2->second, 0.5),
+                    mean(ours->second) / mean(cld2->second));
     std::printf("  resident after searches %8.1f MB, at most %.1f MB\n", figures.residentAfterSearchesMb,
                 figures.peakResidentMb);
+    std::printf("  the engine's part       %8.1f MB after the searches, at most %.1f MB (the most resident less "
+                "the process with its lists made; target < 40 MiB)\n",
+                figures.residentAfterSearchesMb - figures.residentWithListsMb,
+                figures.peakResidentMb - figures.residentWithListsMb);
 }
 
 }  // namespace
@@ -379,11 +424,11 @@ int main(int argc, char** argv)
         }
     } cleanup{root};
 
-    const Clock::time_point start = Clock::now();
-    Orvantis::initialize(logFolder, dictionaryFolder);
-    figures.firstInitialiseMs = millisecondsSince(start);
-    figures.residentAfterInitialiseMb = residentMegabytes();
-
+    // The lists are made before the engine starts: what they keep resident
+    // (with what making them left in the heap) is told apart from the
+    // engine's part, which is counted from the first initialise on.
+    malloc_trim(0);
+    figures.residentAtStartMb = residentMegabytes();
     std::vector<SampleWords::Source> sources;
     SampleWords words;
     std::string error;
@@ -395,36 +440,39 @@ int main(int argc, char** argv)
     if (options.printWords) {
         for (const SampleWords::Search& search : words.searches())
             std::printf("%s\t%s\n", search.word.c_str(), search.context.c_str());
-        Orvantis::finalize();
         return 0;
     }
 
     // Sentences for the detector, each language's in turn: its catalog
     // messages, else its made-up sentences.
     std::map<std::string, std::vector<std::string>> forms;
-    std::vector<std::vector<std::string>> texts;
-    for (const SampleWords::Source& source : sources) {
-        forms[source.language] = words.inflectedForms(source.language);
-        std::vector<std::string> language = SampleWords::catalogMessages(source.language);
-        if (language.empty()) {
-            for (const std::string& sentence : SampleWords::sentences(source.language)) {
-                const std::size_t at = sentence.find("<w>");
-                language.push_back(sentence.substr(0, at) + "casa" + sentence.substr(at + 3));
-            }
-        }
-        texts.push_back(language);
-    }
     std::vector<std::pair<std::string, std::string>> sentences;
-    for (std::size_t i = 0; sentences.size() < options.count; ++i) {
-        bool any = false;
-        for (std::size_t l = 0; l < texts.size() && sentences.size() < options.count; ++l) {
-            if (i < texts[l].size()) {
-                sentences.emplace_back(sources[l].language, texts[l][i]);
-                any = true;
+    {
+        // The catalogs' messages go once the sentences are picked: the
+        // engine's memory is told apart from what the lists keep.
+        std::vector<std::vector<std::string>> texts;
+        for (const SampleWords::Source& source : sources) {
+            forms[source.language] = words.inflectedForms(source.language);
+            std::vector<std::string> language = SampleWords::catalogMessages(source.language);
+            if (language.empty()) {
+                for (const std::string& sentence : SampleWords::sentences(source.language)) {
+                    const std::size_t at = sentence.find("<w>");
+                    language.push_back(sentence.substr(0, at) + "casa" + sentence.substr(at + 3));
+                }
             }
+            texts.push_back(language);
         }
-        if (!any)
-            break;
+        for (std::size_t i = 0; sentences.size() < options.count; ++i) {
+            bool any = false;
+            for (std::size_t l = 0; l < texts.size() && sentences.size() < options.count; ++l) {
+                if (i < texts[l].size()) {
+                    sentences.emplace_back(sources[l].language, texts[l][i]);
+                    any = true;
+                }
+            }
+            if (!any)
+                break;
+        }
     }
 
     // Held-out sentences of every detected language, from catalogs the
@@ -443,6 +491,14 @@ int main(int argc, char** argv)
             }
         }
     }
+
+    malloc_trim(0);
+    figures.residentWithListsMb = residentMegabytes();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const Clock::time_point start = Clock::now();
+    Orvantis::initialize(logFolder, dictionaryFolder);
+    figures.firstInitialiseMs = millisecondsSince(start);
+    figures.residentAfterInitialiseMb = residentMegabytes();
 
     if (!options.dump.empty()) {
         std::ofstream out(options.dump, std::ios::binary | std::ios::trunc);
@@ -465,12 +521,6 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-
-    // What reading the word lists freed goes back to the system, and the
-    // most resident is counted from here: the figures are the engine's.
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    figures.residentBeforeSearchesMb = residentMegabytes();
 
     benchmark::RegisterBenchmark("initialise", initialise)->Unit(benchmark::kMillisecond);
     const std::vector<SampleWords::Search>* searches = &words.searches();
@@ -507,6 +557,14 @@ int main(int argc, char** argv)
             ->Iterations(static_cast<benchmark::IterationCount>(heldOut.size()))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+#if ZELTO_BENCH_CLD2
+        benchmark::RegisterBenchmark("cld2/heldout", [&heldOut](benchmark::State& state) {
+            detectLanguageCld2(state, "cld2/heldout", &heldOut);
+        })
+            ->Iterations(static_cast<benchmark::IterationCount>(heldOut.size()))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+#endif
     }
 
     benchmark::RunSpecifiedBenchmarks();
