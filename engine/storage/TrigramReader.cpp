@@ -8,11 +8,6 @@ namespace {
 
 const std::size_t kLongestCharacter = 5;
 
-bool isBlankOrTab(const std::string& character)
-{
-    return character == " " || character == "\t";
-}
-
 }  // namespace
 
 TrigramReader::TrigramReader(const std::string& text_)
