@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 #include "mainwindow/XslPageMaker.h"
@@ -127,6 +128,60 @@ TEST(XslPageMakerTest, AStepThatRunsOnPastTheLimitIsLeftBehind)
     }
     // The thread left behind ends with its step.
     EXPECT_TRUE(QTest::qWaitFor([] { return XslPageMaker::threadsLeftBehind() == 0; }, 600000));
+}
+
+// One expression over a hundred and twenty thousand nodes, half a minute
+// or more of work in one step; a global variable's, so that the step
+// begins as soon as the page has been read, before any instruction.
+const QString heldStyleSheet = QStringLiteral(
+    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+    "<xsl:variable name=\"held\" select=\"count(//a | //b)\"/>"
+    "<xsl:template match=\"/\"><p><xsl:value-of select=\"$held\"/></p></xsl:template></xsl:stylesheet>");
+
+// Makes the held page with no time limit to speak of, and waits until it
+// is being made.
+void startHeldPage(XslPageMaker& maker, const std::shared_ptr<Answer>& answer)
+{
+    const QString page = "<r>" + QString("<a/><b/>").repeated(60000) + "</r>";
+    maker.make(page, heldStyleSheet, limitOf(3600 * 1000), into(answer));
+    ASSERT_TRUE(QTest::qWaitFor([] { return XslPageMaker::pagesBeingMade() == 1; }, 60000));
+}
+
+TEST(XslPageMakerTest, AMakerGoesAtOnceWhileItsPageIsHeldInOneStep)
+{
+    auto maker = std::make_unique<XslPageMaker>();
+    auto held = std::make_shared<Answer>();
+    startHeldPage(*maker, held);
+    QElapsedTimer clock;
+    clock.start();
+    maker.reset();
+    // Far below the step's own time, whatever the load.
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(XslPageMaker::threadsLeftBehind(), 1);
+    // The thread left behind ends with its step, and its page never comes.
+    EXPECT_TRUE(QTest::qWaitFor([] { return XslPageMaker::threadsLeftBehind() == 0; }, 900000));
+    EXPECT_EQ(XslPageMaker::pagesBeingMade(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(held->came);
+}
+
+// The program ends while a page it no longer waits for is still held in
+// one step: at once, and cleanly.
+TEST(XslPageMakerDeathTest, TheProgramEndsAtOnceWhileAPageIsHeldInOneStep)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EXIT(
+        {
+            auto* maker = new XslPageMaker;
+            startHeldPage(*maker, std::make_shared<Answer>());
+            delete maker;
+            std::exit(XslPageMaker::threadsLeftBehind() == 1 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The child starts a whole test program; the step alone takes longer.
+    EXPECT_LT(clock.elapsed(), 20000);
 }
 
 } // namespace
