@@ -8,6 +8,9 @@
 struct XslPageMaker::Link {
     std::mutex mutex;
     XslPageMaker* maker;
+    // Whether the thread was left behind, and whether it has ended.
+    bool behind = false;
+    bool ended = false;
 };
 
 namespace {
@@ -18,6 +21,7 @@ constexpr uint stackBytes = 16 * 1024 * 1024;
 constexpr int graceMsecs = 1000;
 
 std::atomic_int leftBehind(0);
+std::atomic_int beingMade(0);
 
 } // namespace
 
@@ -37,12 +41,20 @@ XslPageMaker::~XslPageMaker()
         link->maker = nullptr;
     }
     thread->quit();
-    thread->wait();
+    // The page is told to stop; one held in a long step would hold the
+    // window's end with it, so it is left to end that step alone.
+    if (!thread->wait(graceMsecs))
+        leaveThreadBehind();
 }
 
 int XslPageMaker::threadsLeftBehind()
 {
     return leftBehind;
+}
+
+int XslPageMaker::pagesBeingMade()
+{
+    return beingMade;
 }
 
 void XslPageMaker::startThread()
@@ -55,6 +67,14 @@ void XslPageMaker::startThread()
     worker = new QObject;
     worker->moveToThread(thread);
     connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    // Connected before it starts, so that a thread left behind is counted
+    // out however soon it ends.
+    connect(thread, &QThread::finished, [link = link] {
+        std::lock_guard<std::mutex> lock(link->mutex);
+        link->ended = true;
+        if (link->behind)
+            --leftBehind;
+    });
     thread->start();
 }
 
@@ -72,7 +92,9 @@ void XslPageMaker::make(const QString& source, const QString& xsl, const XslLimi
             return;
         QString page;
         QString why;
+        ++beingMade;
         const bool made = transformXslt(source, xsl, page, &why, limits, job.get());
+        --beingMade;
         // This object's queued calls go with it.
         std::lock_guard<std::mutex> lock(link->mutex);
         XslPageMaker* maker = link->maker;
@@ -110,18 +132,30 @@ void XslPageMaker::overdue()
     const Done done = std::move(pendingDone);
     const int limitMsecs = pendingLimitMsecs;
     abandon();
-    // The thread ends once its step does, and then goes.
-    {
-        std::lock_guard<std::mutex> lock(link->mutex);
-        link->maker = nullptr;
-    }
-    QThread* stuck = thread;
-    stuck->setParent(nullptr);
-    ++leftBehind;
-    connect(stuck, &QThread::finished, [] { --leftBehind; });
-    connect(stuck, &QThread::finished, stuck, &QObject::deleteLater);
-    stuck->quit();
+    leaveThreadBehind();
     startThread();
     if (done)
         done(false, QString(), QString("transformation stopped after %1 ms").arg(limitMsecs));
+}
+
+void XslPageMaker::leaveThreadBehind()
+{
+    // The thread answers no more; it ends once its step does, and then goes.
+    // It owns what it works on, so nothing it touches goes with this object.
+    QThread* stuck = thread;
+    thread = nullptr;
+    worker = nullptr;
+    stuck->setParent(nullptr);
+    connect(stuck, &QThread::finished, stuck, &QObject::deleteLater);
+    {
+        std::lock_guard<std::mutex> lock(link->mutex);
+        link->maker = nullptr;
+        if (!link->ended) {
+            link->behind = true;
+            ++leftBehind;
+        }
+    }
+    stuck->quit();
+    if (stuck->isFinished())
+        stuck->deleteLater();
 }

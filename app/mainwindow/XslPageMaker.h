@@ -20,6 +20,7 @@ class QTimer;
 // single expression over large node sets) can run on long after them. A
 // page not made a second after its time limit fails there; its thread is
 // left to end that step alone, and the next pages are made on a new one.
+// So is a page still being made a second after its maker goes.
 class XslPageMaker : public QObject
 {
     Q_OBJECT
@@ -36,12 +37,15 @@ public:
     void make(const QString& source, const QString& xsl, const XslLimits& limits, Done done);
     void abandon();
 
-    // Threads left behind by pages that ran past their limits, and still
-    // running, in the whole program.
+    // Threads left behind by pages that ran past their limits or outlived
+    // their maker, and still running, in the whole program.
     static int threadsLeftBehind();
+    // Pages being made at this moment, on every thread of the program.
+    static int pagesBeingMade();
 
 private:
     void startThread();
+    void leaveThreadBehind();
     void finish(const std::shared_ptr<std::atomic_bool>& job, bool made, const QString& page, const QString& why);
     void overdue();
 

@@ -1,6 +1,7 @@
 #include "mainwindow/XslTransform.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
 #include <QTextCodec>
@@ -17,10 +18,13 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -29,6 +33,35 @@ namespace {
 xmlDocPtr refuseDocument(const xmlChar*, xmlDictPtr, int, void*, xsltLoadType)
 {
     return nullptr;
+}
+
+// Whether the program is ending, and on which thread: from then on the
+// libraries' own state is torn down.
+std::atomic_int ending(0);   // 0 running, 1 being marked, 2 marked
+std::thread::id endingThread;
+
+void markProgramEnding()
+{
+    int running = 0;
+    if (!ending.compare_exchange_strong(running, 1))
+        return;
+    endingThread = std::this_thread::get_id();
+    ending.store(2, std::memory_order_release);
+}
+
+// A transformation left running on a thread of its own when the program
+// ends goes no further: stopping it would free its trees through the
+// libraries' state that the end tears down. The thread sleeps until the
+// process is gone.
+[[noreturn]] void stayUntilTheEnd()
+{
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+bool programEnding()
+{
+    return ending.load(std::memory_order_acquire) == 2;
 }
 
 // XPath work one instruction may do. An expression cannot be stopped
@@ -53,6 +86,11 @@ struct Budget {
     // True while the transformation may go on; stops it otherwise.
     bool check()
     {
+        if (programEnding()) {
+            if (std::this_thread::get_id() != endingThread)
+                stayUntilTheEnd();
+            stop(Cancelled);
+        }
         if (reason == None) {
             if (cancelled && cancelled->load(std::memory_order_relaxed))
                 stop(Cancelled);
@@ -306,6 +344,9 @@ bool initialiseOnce()
         xsltSetGenericErrorFunc(nullptr, xsltMessage);
         static DebuggerCallbacks callbacks = { countStep, nullptr, nullptr };
         hooked = xsltSetDebuggerCallbacks(3, &callbacks) == 0;
+        // Before the libraries' own clean-up, which runs later at exit.
+        qAddPostRoutine(markProgramEnding);
+        std::atexit(markProgramEnding);
     });
     return hooked;
 }

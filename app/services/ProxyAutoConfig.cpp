@@ -22,6 +22,141 @@ constexpr int kProcessEventsIntervalMs = 50;
 // ("PROXY ", a host name of up to 253, a port): a hundred of them fit here.
 constexpr int kMaxAnswerLength = 32768;
 
+// No text or list a PAC script has reason to build comes near this: it
+// works on one address and host name. A built-in function runs as one
+// step, which the time limit cannot cut short, and its time and memory
+// grow with its text or list: above this it is refused.
+constexpr int kMaxBuiltinInput = 1024 * 1024;
+
+// Puts a check in front of every built-in function that reads a whole text
+// or walks a whole list (every index up to its length, holes too), before
+// any script runs: one whose text, list or outcome would be longer than
+// `limit` throws a RangeError instead of running. A text's length is known
+// without reading it, however it was put together. The replacements are
+// what the originals were to the script (same names, same attributes), and
+// the originals are out of its reach.
+const char kBuiltinChecksProgram[] =
+    "(function (global, limit) {\n"
+    "    var apply = Function.prototype.apply;\n"
+    "    Object.defineProperty(apply, 'applyOwn', { value: apply });\n"
+    "    function invoke(fn, self, args) { return apply.applyOwn(fn, [self, args]); }\n"
+    "    function refuse() { throw new RangeError('text or list longer than ' + limit + ' refused'); }\n"
+    "    function isText(value) { return typeof value === 'string' || value instanceof String; }\n"
+    "    function textLength(value) { return isText(value) ? value.length : 0; }\n"
+    "    function checkTexts(self, args) {\n"
+    "        if (textLength(self) > limit) refuse();\n"
+    "        for (var i = 0; i < args.length; i++) if (textLength(args[i]) > limit) refuse();\n"
+    "    }\n"
+    "    function listLength(list) {\n"
+    "        var length = list === null || list === undefined ? 0 : list.length >>> 0;\n"
+    "        if (length > limit) refuse();\n"
+    "        return length;\n"
+    "    }\n"
+    "    function checkList(self, args) { listLength(self); checkTexts(null, args); }\n"
+    "    function replace(owner, name, make) {\n"
+    "        var original = owner[name];\n"
+    "        if (typeof original !== 'function') return;\n"
+    "        var was = Object.getOwnPropertyDescriptor(owner, name);\n"
+    "        Object.defineProperty(owner, name, { value: make(original), writable: was.writable,\n"
+    "                                             configurable: was.configurable, enumerable: was.enumerable });\n"
+    "    }\n"
+    "    function guard(owner, name, check) {\n"
+    "        replace(owner, name, function (original) {\n"
+    "            return function () { check(this, arguments); return invoke(original, this, arguments); };\n"
+    "        });\n"
+    "    }\n"
+    "    // Each element made a text once, as the original does, and summed.\n"
+    "    function joined(list, separator) {\n"
+    "        var length = listLength(list);\n"
+    "        var total = 0, parts = [];\n"
+    "        for (var i = 0; i < length; i++) {\n"
+    "            var item = list[i];\n"
+    "            parts[i] = item === undefined || item === null ? '' : String(item);\n"
+    "            total += parts[i].length + (i > 0 ? separator.length : 0);\n"
+    "            if (total > limit) refuse();\n"
+    "        }\n"
+    "        return parts;\n"
+    "    }\n"
+    "    replace(Array.prototype, 'join', function (original) {\n"
+    "        return function (separator) {\n"
+    "            var text = separator === undefined ? ',' : String(separator);\n"
+    "            return invoke(original, joined(Object(this), text), [text]);\n"
+    "        };\n"
+    "    });\n"
+    "    replace(Array.prototype, 'toString', function (original) {\n"
+    "        return function () {\n"
+    "            if (!(this instanceof Array)) return invoke(original, this, arguments);\n"
+    "            return invoke(original, joined(this, ','), []);\n"
+    "        };\n"
+    "    });\n"
+    "    replace(Array.prototype, 'toLocaleString', function (original) {\n"
+    "        return function () { listLength(this); return invoke(original, this, arguments); };\n"
+    "    });\n"
+    "    ['concat', 'every', 'filter', 'forEach', 'indexOf', 'lastIndexOf', 'map', 'pop', 'push', 'reduce',\n"
+    "     'reduceRight', 'reverse', 'shift', 'slice', 'some', 'sort', 'splice', 'unshift'].forEach(function (name) {\n"
+    "        guard(Array.prototype, name, checkList);\n"
+    "    });\n"
+    "    replace(Array.prototype, 'concat', function (original) {\n"
+    "        return function () {\n"
+    "            var total = listLength(this);\n"
+    "            for (var i = 0; i < arguments.length; i++) {\n"
+    "                total += arguments[i] instanceof Array ? listLength(arguments[i]) : 1;\n"
+    "                if (total > limit) refuse();\n"
+    "            }\n"
+    "            return invoke(original, this, arguments);\n"
+    "        };\n"
+    "    });\n"
+    "    replace(Function.prototype, 'apply', function (original) {\n"
+    "        return function (self, args) { listLength(args); return invoke(this, self, args); };\n"
+    "    });\n"
+    "    Object.getOwnPropertyNames(String.prototype).forEach(function (name) {\n"
+    "        if (name !== 'constructor' && name !== 'toString' && name !== 'valueOf')\n"
+    "            guard(String.prototype, name, checkTexts);\n"
+    "    });\n"
+    "    replace(String.prototype, 'concat', function (original) {\n"
+    "        return function () {\n"
+    "            checkTexts(this, arguments);\n"
+    "            var total = textLength(this);\n"
+    "            for (var i = 0; i < arguments.length; i++) {\n"
+    "                total += textLength(arguments[i]);\n"
+    "                if (total > limit) refuse();\n"
+    "            }\n"
+    "            return invoke(original, this, arguments);\n"
+    "        };\n"
+    "    });\n"
+    "    // A replacement may repeat the whole text ($', $`, $&) at every match.\n"
+    "    replace(String.prototype, 'replace', function (original) {\n"
+    "        return function (pattern, replacement) {\n"
+    "            checkTexts(this, arguments);\n"
+    "            var length = textLength(this);\n"
+    "            var matches = pattern instanceof RegExp && pattern.global ? length + 1 : 1;\n"
+    "            var args = [pattern, replacement];\n"
+    "            if (typeof replacement === 'function') {\n"
+    "                var total = length;\n"
+    "                args[1] = function () {\n"
+    "                    var text = String(invoke(replacement, this, arguments));\n"
+    "                    total += text.length;\n"
+    "                    if (total > limit) refuse();\n"
+    "                    return text;\n"
+    "                };\n"
+    "            } else {\n"
+    "                var text = String(replacement);\n"
+    "                args[1] = text;\n"
+    "                var each = text.length * (text.indexOf('$') >= 0 ? length + 1 : 1);\n"
+    "                if (length + matches * each > limit) refuse();\n"
+    "            }\n"
+    "            return invoke(original, this, args);\n"
+    "        };\n"
+    "    });\n"
+    "    ['exec', 'test', 'compile'].forEach(function (name) { guard(RegExp.prototype, name, checkTexts); });\n"
+    "    ['escape', 'unescape', 'encodeURI', 'encodeURIComponent', 'decodeURI', 'decodeURIComponent', 'parseInt',\n"
+    "     'parseFloat', 'isNaN', 'isFinite', 'debug', 'isInNet', 'shExpMatch', 'dnsResolve'].forEach(function (name) {\n"
+    "        guard(global, name, checkTexts);\n"
+    "    });\n"
+    "    ['keys', 'getOwnPropertyNames'].forEach(function (name) { guard(Object, name, checkTexts); });\n"
+    "    guard(JSON, 'parse', checkTexts);\n"
+    "})(this, %1)";
+
 // Looks up, calls and converts within one evaluation, so that whatever
 // script code these steps run (a getter, a toString of the answer or of a
 // thrown value) is under the time limit. null: no function to call; false:
@@ -156,6 +291,11 @@ ProxyAutoConfig::ProxyAutoConfig(int timeLimitMs)
     global.setProperty(QStringLiteral("isInNet"), m_engine->newFunction(pacIsInNet));
     global.setProperty(QStringLiteral("shExpMatch"), m_engine->newFunction(pacShExpMatch));
     global.setProperty(QStringLiteral("dnsResolve"), m_engine->newFunction(pacDnsResolve, &m_nameLookup));
+    m_engine->evaluate(QString::fromLatin1(kBuiltinChecksProgram).arg(kMaxBuiltinInput));
+    if (m_engine->hasUncaughtException())
+        AppLog::instance()->system()->error("ProxyManager: built-in checks not installed: %1",
+                                            m_engine->uncaughtException().toString());
+    m_engine->clearExceptions();
 }
 
 void ProxyAutoConfig::setInterfaceAddresses(AddressSource source)

@@ -15,6 +15,9 @@ class QScriptEngine;
 // `timeLimitMs`, so that a looping script cannot hang the program; every
 // step that runs script code (the look-up of FindProxyForURL, the call, the
 // conversion of its answer or of what it throws) is such an evaluation.
+// A built-in function's call is one step that the limit cannot cut short:
+// those that read a whole text or walk a whole list throw a RangeError when
+// it is longer than any PAC script needs.
 class ProxyAutoConfig : public QObject
 {
     Q_OBJECT

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
+#include <thread>
+
+#include <unistd.h>
 
 #include "mainwindow/XslPageMaker.h"
 
@@ -104,9 +109,9 @@ TEST(XslPageMakerTest, ALaterPageTakesThePlaceOfAnEarlierOne)
 
 TEST(XslPageMakerTest, AStepThatRunsOnPastTheLimitIsLeftBehind)
 {
-    // One expression over sixty thousand nodes: many seconds of work
-    // in one step, which the limit cannot cut short.
-    const QString nodes = "<r stuck=\"1\">" + QString("<a/><b/>").repeated(30000) + "</r>";
+    // One expression over a hundred and twenty thousand nodes: many seconds
+    // of work in one step, which the limit cannot cut short.
+    const QString nodes = "<r stuck=\"1\">" + QString("<a/><b/>").repeated(60000) + "</r>";
     {
         XslPageMaker maker;
         auto stuck = std::make_shared<Answer>();
@@ -127,6 +132,111 @@ TEST(XslPageMakerTest, AStepThatRunsOnPastTheLimitIsLeftBehind)
     }
     // The thread left behind ends with its step.
     EXPECT_TRUE(QTest::qWaitFor([] { return XslPageMaker::threadsLeftBehind() == 0; }, 600000));
+}
+
+// One expression over a hundred and twenty thousand nodes, half a minute
+// or more of work in one step; a global variable's, so that the step
+// begins as soon as the page has been read, before any instruction.
+const QString heldStyleSheet = QStringLiteral(
+    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+    "<xsl:variable name=\"held\" select=\"count(//a | //b)\"/>"
+    "<xsl:template match=\"/\"><p><xsl:value-of select=\"$held\"/></p></xsl:template></xsl:stylesheet>");
+
+// Makes the held page with no time limit to speak of, and waits until it
+// is being made.
+void startHeldPage(XslPageMaker& maker, const std::shared_ptr<Answer>& answer)
+{
+    const QString page = "<r>" + QString("<a/><b/>").repeated(60000) + "</r>";
+    maker.make(page, heldStyleSheet, limitOf(3600 * 1000), into(answer));
+    ASSERT_TRUE(QTest::qWaitFor([] { return XslPageMaker::pagesBeingMade() == 1; }, 60000));
+}
+
+TEST(XslPageMakerTest, AMakerGoesAtOnceWhileItsPageIsHeldInOneStep)
+{
+    auto maker = std::make_unique<XslPageMaker>();
+    auto held = std::make_shared<Answer>();
+    startHeldPage(*maker, held);
+    QElapsedTimer clock;
+    clock.start();
+    maker.reset();
+    // Far below the step's own time, whatever the load.
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(XslPageMaker::threadsLeftBehind(), 1);
+    // The thread left behind ends with its step, and its page never comes.
+    EXPECT_TRUE(QTest::qWaitFor([] { return XslPageMaker::threadsLeftBehind() == 0; }, 900000));
+    EXPECT_EQ(XslPageMaker::pagesBeingMade(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(held->came);
+}
+
+// The program ends while a page it no longer waits for is still held in
+// one step: at once, and cleanly.
+TEST(XslPageMakerDeathTest, TheProgramEndsAtOnceWhileAPageIsHeldInOneStep)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EXIT(
+        {
+            auto* maker = new XslPageMaker;
+            startHeldPage(*maker, std::make_shared<Answer>());
+            delete maker;
+            std::exit(XslPageMaker::threadsLeftBehind() == 1 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The child starts a whole test program; the step alone takes longer.
+    EXPECT_LT(clock.elapsed(), 20000);
+}
+
+// Whether the page maker's thread sleeps: "S" in its status.
+bool pageThreadSleeps()
+{
+    const QDir tasks("/proc/self/task");
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + "/comm"));
+        QFile stat(tasks.filePath(task + "/stat"));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "XslPageMaker"
+            || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray status = stat.readAll();
+        const int afterName = status.lastIndexOf(')');
+        return afterName > 0 && status.mid(afterName + 2, 1) == "S";
+    }
+    return false;
+}
+
+// Runs at exit after the program has marked its end: waits until the page
+// held in one step is no longer being made (it went on into the end) or
+// its thread sleeps in it (it stays there).
+void waitForTheHeldStep()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300000) {
+        if (XslPageMaker::pagesBeingMade() == 0)
+            _exit(5);
+        if (pageThreadSleeps())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    _exit(6);
+}
+
+// A step that ends while the program ends goes no further: its page is
+// still being made when everything else has gone.
+TEST(XslPageMakerDeathTest, AStepThatEndsWhileTheProgramEndsGoesNoFurther)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            // Runs after the program's own end marks.
+            std::atexit(waitForTheHeldStep);
+            auto* maker = new XslPageMaker;
+            startHeldPage(*maker, std::make_shared<Answer>());
+            delete maker;
+            std::exit(XslPageMaker::threadsLeftBehind() == 1 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "log/AppLog.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -61,6 +62,78 @@ TEST(ProxyAutoConfigAnswer, AnAnswerLongerThanAnyProxyListIsRefused)
                   row.refused);
     }
     AppLog::instance()->shutdown();
+}
+
+// A built-in function runs as one step that the time limit cannot stop:
+// one asked to read a text or walk a list longer than any PAC script needs
+// refuses at once, however the text was put together. Shorter ones work as
+// they always did.
+TEST(ProxyAutoConfigAnswer, BuiltInsRefuseTextsAndListsLongerThanAnyScriptNeeds)
+{
+    const QString refused = "RangeError: text or list longer than 1048576 refused";
+    // Two million characters, put together in 21 steps.
+    const QString longText = "var s = 'x'; for (var i = 0; i < 21; i++) s += s; ";
+    const struct {
+        const char* name;
+        QString body;
+        QString answer;
+    } rows[] = {
+        // Minutes of one step over holes.
+        { "a search through four billion holes", "var a = []; a.length = 4e9; a.indexOf(1); return 'PROXY a:1';",
+          refused },
+        { "four billion holes turned around", "var a = []; a.length = 4e9; a.reverse(); return 'PROXY a:1';",
+          refused },
+        // The engine itself fails on these.
+        { "four billion holes as text", "var a = []; a.length = 4e9; return String(a);", refused },
+        { "four billion holes joined", "var a = []; a.length = 4e9; return a + '';", refused },
+        { "a join of three million holes", "return new Array(3e6).join('xxxxxxxxxx');", refused },
+        { "a search through a long text", longText + "return s.indexOf('y') < 0 ? 'PROXY read:1' : 'DIRECT';",
+          refused },
+        { "a long text escaped", longText + "return escape(s).length > 0 ? 'PROXY e:1' : 'DIRECT';", refused },
+        { "a long text split", longText + "return 'PROXY s:' + s.split('').length;", refused },
+        { "a long text matched", longText + "return /y/.test(s) ? 'DIRECT' : 'PROXY m:1';", refused },
+        { "a long text concatenated", "var s = 'x'; for (var i = 0; i < 21; i++) s = s.concat(s); return 'PROXY c:1';",
+          refused },
+        { "a long list concatenated",
+          "var a = ['x']; for (var i = 0; i < 21; i++) a = a.concat(a); return 'PROXY c:' + a.length;", refused },
+        { "a long list of arguments", "var a = []; a.length = 2e6; return 'PROXY m:' + Math.max.apply(null, a);",
+          refused },
+        // Every match repeats the rest of the text: sixteen million
+        // characters from four thousand.
+        { "a replacement that repeats the text",
+          "var s = 'x'; for (var i = 0; i < 12; i++) s += s; return 'PROXY r:' + s.replace(/(?:)/g, \"$'\").length;",
+          refused },
+        { "replacements that grow the text",
+          "var s = 'x'; for (var i = 0; i < 40; i++) s = s.replace(/x/g, function () { return 'xx'; });"
+          " return 'PROXY r:1';",
+          refused },
+        { "a text of a million characters", "var s = 'x'; for (var i = 0; i < 20; i++) s += s;"
+          " return s.indexOf('y') < 0 && escape(s).length == s.length ? 'PROXY read:1' : 'DIRECT';",
+          "PROXY read:1" },
+        { "short texts and lists",
+          "var a = ['b', 2, null, undefined, {toString: function () { return 'o'; }}];"
+          " return 'PROXY ' + a.join('-') + ':' + String([1, [2, 3]]) + [4, 5] + ';' + 'a.b.c'.split('.').length"
+          " + 'xyz'.replace(/y/g, '[$&]') + 'xyz'.replace('z', function (m) { return m.toUpperCase(); })"
+          " + 'p'.concat('q', 'r') + Math.max.apply(null, [3, 9, 4]) + [3, 1, 2].sort(function (x, y) { return x - y; })"
+          " + [1, 2].concat([3], 4).length;",
+          "PROXY b-2---o:1,2,34,5;3x[y]zxyZpqr91,2,34" },
+        { "nothing new to enumerate",
+          "var n = []; for (var k in [7, 8]) n.push(k); for (var k in 'ab') n.push(k); for (var k in String.prototype)"
+          " n.push(k); for (var k in Array.prototype) n.push(k); for (var k in Function.prototype) n.push(k);"
+          " return 'PROXY ' + n.join(',');",
+          "PROXY 0,1,0,1,disconnect,connect" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProxyAutoConfig pac(60000);
+        pac.setConfig("function FindProxyForURL(u, h) { " + row.body + " }");
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(pac.findProxyForUrl("http://u/", "h").toStdString(), row.answer.toStdString());
+        EXPECT_FALSE(pac.timedOut());
+        // Each takes a fraction of this, whatever the load.
+        EXPECT_LT(clock.elapsed(), 20000);
+    }
 }
 
 } // namespace
