@@ -160,6 +160,8 @@ protected:
         AppLog::instance()->init(dataFolder);
         Language::instance()->init();
     }
+    // The log is the suite's own: the next suite opens its own.
+    static void TearDownTestSuite() { AppLog::instance()->shutdown(); }
 
     void SetUp() override
     {
@@ -776,18 +778,23 @@ TEST_F(MainMenuTest, HowToShowsTheWelcomeAreaAndCloseEndsTheProgram)
     EXPECT_TRUE(find<QWidget>("frameWelcome")->isVisible());
     EXPECT_EQ(find<QLabel>("labelWelcomeHeader")->text(), QString("¡Bienvenido a <b>Zelto Desktop</b>!"));
 
-    // "Salir" ends the running event loop.
+    // "Salir" ends the program's event loop. It runs as the program runs
+    // it: ended outside it, Qt would end every later loop of the process at
+    // once.
     const qint64 from = logSize();
-    QEventLoop loop;
     QTimer::singleShot(0, [&] { clickEntry(Menu::menuSalir); });
     QTimer watchdog;
     watchdog.setSingleShot(true);
     bool timedOut = false;
-    QObject::connect(&watchdog, &QTimer::timeout, [&] { timedOut = true; loop.exit(1); });
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { timedOut = true; QCoreApplication::exit(1); });
     watchdog.start(20000);
-    loop.exec();
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(timedOut);
     EXPECT_EQ(eventsSince(from), QStringList({ "UI.Menu.CloseZelto" }));
+    // The next tests' loops run.
+    QEventLoop next;
+    QTimer::singleShot(0, &next, [&] { next.exit(7); });
+    EXPECT_EQ(next.exec(), 7);
 }
 
 // --- Interface language ---------------------------------------------------
