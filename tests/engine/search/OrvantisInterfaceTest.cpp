@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <list>
@@ -111,9 +112,10 @@ private:
 
 const char kWholeLog[] = "<logger><level>OVX_LOG_ALL</level></logger>\n";
 
-// Before any initialisation. Declared first: in a run of the whole program
-// no earlier test has set the engine up (CTest runs each test alone).
-TEST(OrvantisBeforeInitialisation, SetUpNeedsAnInitialisation)
+// Before any initialisation. The engine keeps its set-up for the whole
+// process, also past finalize(): the checks run in a fresh copy of this
+// program (a death test), where nothing has set it up, whatever ran before.
+void expectNoSetUp()
 {
     FixtureDir work;
     work.write("logger.conf.xml", kWholeLog);
@@ -128,6 +130,19 @@ TEST(OrvantisBeforeInitialisation, SetUpNeedsAnInitialisation)
     EXPECT_EQ("1.1", Orvantis::getDefaultExtension());
     // Log lines before initialisation go to the working directory.
     EXPECT_NE(std::string::npos, readFile(work.file("liborvantis_dict.log")).find("getVersion:0.01"));
+}
+
+TEST(OrvantisBeforeInitialisationDeathTest, SetUpNeedsAnInitialisation)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            expectNoSetUp();
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // Two dictionary folders made by the dictionary builder:
