@@ -938,6 +938,7 @@ TEST_F(MainWindowLogin, PanelsWhoseServicePageFailsShowOurPageInTheInterfaceLang
     Language* language = Language::instance();
     const bool loaded = language->isInitialised();
     const Language::LangEnum previous = language->language();
+    const Language::LangEnum stored = Settings::instance()->language();
     if (!loaded)
         language->init();
     const struct {
@@ -967,10 +968,15 @@ TEST_F(MainWindowLogin, PanelsWhoseServicePageFailsShowOurPageInTheInterfaceLang
         }, 30000)) << view->page()->mainFrame()->toPlainText().toStdString();
         EXPECT_FALSE(view->page()->mainFrame()->toPlainText().contains("Failed to load"));
     }
+    // The language and the stored choice as they were: the next init()
+    // reads the stored one.
     if (loaded)
         language->setLanguage(previous);
     else
         language->removeTranslator();
+    language->loadTranslation(previous);
+    Settings::instance()->setLanguage(stored);
+    Settings::instance()->save();
 }
 
 TEST_F(MainWindowLogin, OnlineLogInFromThePageAgainstTheStandIn)

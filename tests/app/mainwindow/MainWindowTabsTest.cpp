@@ -289,9 +289,11 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
         inPage(translateView, QString("TIME_OUT_MS = %1;").arg(row.pageTimeOutMs));
         lookups->setTranslationAnswer(row.answer);
         if (row.silence) {
+            // Every request of the row: the panel shown again may first ask
+            // again for the translation that timed out.
             Behaviour silent;
             silent.action = Behaviour::Silence;
-            server.queueBehaviour(silent);
+            server.setDefaultBehaviour(silent);
         }
         window->findChild<QTextEdit*>("textEditGoogleTranslate")->setPlainText(QString::fromUtf8(row.name));
         const int before = row.event ? countEvents(row.event) : 0;
@@ -335,12 +337,50 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
     EXPECT_FALSE(window->isGoogleTranslateTimedOut());
 }
 
+// The answer of an earlier translation that comes after a newer one was
+// asked for is not the newer one's: it neither shows nor ends its wait.
+TEST_F(MainWindowTabsTest, ALateAnswerOfAnEarlierTranslationIsIgnored)
+{
+    showTranslateTabFor("casa", "house");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 30000));
+    auto* translateButton = window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate");
+    auto* text = window->findChild<QTextEdit*>("textEditGoogleTranslate");
+    const int errorsBefore = countEvents("Global.GoogleTranslate.Error");
+    const int timeOutsBefore = countEvents("Global.GoogleTranslate.TimeOut");
+    const int asked = requestsTo("/language/translate/v2").size();
+
+    // The first one's error answer is held back a little.
+    lookups->setTranslationAnswer(LookupStandIn::TranslationOtherError);
+    Behaviour late;
+    late.delayMs = 300;
+    server.queueBehaviour(late);
+    text->setPlainText("primera");
+    translateButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/language/translate/v2").size() == asked + 1; }, 30000));
+
+    // The second one's answer never reaches the page: it times out.
+    lookups->setTranslationAnswer(LookupStandIn::TranslationWrongCallback);
+    inPage(translateView, "TIME_OUT_MS = 3000;");
+    text->setPlainText("segunda");
+    translateButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("Global.GoogleTranslate.TimeOut") == timeOutsBefore + 1; },
+                                30000));
+    EXPECT_EQ(countEvents("Global.GoogleTranslate.Error"), errorsBefore);
+    EXPECT_NE(translation(), QString("Error."));
+    EXPECT_TRUE(window->isGoogleTranslateTimedOut());
+}
+
 // The translation page's own messages are in the interface language, and
 // one on show follows a change of language.
 TEST_F(MainWindowTabsTest, TheTranslationPagesOwnTextsFollowTheLanguage)
 {
-    Language::instance()->init();
-    const Language::LangEnum before = Language::instance()->language();
+    Language* language = Language::instance();
+    const bool loaded = language->isInitialised();
+    const Language::LangEnum previous = language->language();
+    const Language::LangEnum stored = Settings::instance()->language();
+    // From the stored choice, which earlier tests leave as they found it.
+    language->init();
+    const Language::LangEnum before = language->language();
     showTranslateTabFor("casa", "house");
     ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 30000));
     lookups->setTranslationAnswer(LookupStandIn::TranslationOtherError);
@@ -367,6 +407,11 @@ TEST_F(MainWindowTabsTest, TheTranslationPagesOwnTextsFollowTheLanguage)
         }
     }
     window->slotActionLanguage(before == Language::Default ? Language::Spanish : before);
+    if (!loaded)
+        language->removeTranslator();
+    language->loadTranslation(previous);
+    Settings::instance()->setLanguage(stored);
+    Settings::instance()->save();
 }
 
 TEST_F(MainWindowTabsTest, TranslatedMarkupShowsAsTextAndHugeTextsFit)
