@@ -28,6 +28,7 @@
 #include <QWebView>
 #include <functional>
 
+#include "LanguageKeeper.h"
 #include "PinnedFormTexts.h"
 #include "core/GuiUtils.h"
 #include "core/Language.h"
@@ -158,10 +159,18 @@ protected:
         QDir().mkpath(dataFolder);
         Settings::instance()->setDataDir(dataFolder);
         AppLog::instance()->init(dataFolder);
+        languageKeeper = new LanguageKeeper;
         Language::instance()->init();
     }
-    // The log is the suite's own: the next suite opens its own.
-    static void TearDownTestSuite() { AppLog::instance()->shutdown(); }
+    // The log is the suite's own: the next suite opens its own. The
+    // catalogs go as well.
+    static void TearDownTestSuite()
+    {
+        AppLog::instance()->shutdown();
+        delete languageKeeper;
+        languageKeeper = nullptr;
+    }
+    static inline LanguageKeeper* languageKeeper = nullptr;
 
     void SetUp() override
     {

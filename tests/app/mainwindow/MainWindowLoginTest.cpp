@@ -32,6 +32,7 @@
 #include "PageStandIn.h"
 #include "StyleSheetStandIn.h"
 #include "WebServiceStandIn.h"
+#include "LanguageKeeper.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
@@ -830,8 +831,8 @@ TEST_F(MainWindowLogin, UpdateSettingsCombosAndTheProfileUpgrade)
     };
     auto current = [&](const char* name) { return find<QComboBox>(name)->currentData().toInt(); };
 
+    const LanguageKeeper keeper;
     Language* language = Language::instance();
-    const Language::LangEnum previous = language->language();
     language->init();
     language->setLanguage(Language::Spanish);
     window->fillUpdateSettingsCombos();
@@ -901,7 +902,6 @@ TEST_F(MainWindowLogin, UpdateSettingsCombosAndTheProfileUpgrade)
     EXPECT_TRUE(loginAnswers.count() > 0 || loginAnswers.wait(60000));
     EXPECT_TRUE(window->isLoggedIn());
     EXPECT_EQ(page(), 4);
-    language->setLanguage(previous == Language::Default ? Language::Spanish : previous);
 }
 
 TEST_F(MainWindowLogin, AdvertPageHasNoBridgeAndNoAddressOverPlainHttp)
@@ -935,11 +935,9 @@ TEST_F(MainWindowLogin, PanelsWhoseServicePageFailsShowOurPageInTheInterfaceLang
     Settings::instance()->setOffline(false);
     server.stop();
     // The program loads its catalogs at start; this process may not have yet.
+    const LanguageKeeper keeper;
     Language* language = Language::instance();
-    const bool loaded = language->isInitialised();
-    const Language::LangEnum previous = language->language();
-    const Language::LangEnum stored = Settings::instance()->language();
-    if (!loaded)
+    if (!language->isInitialised())
         language->init();
     const struct {
         Language::LangEnum language;
@@ -968,15 +966,6 @@ TEST_F(MainWindowLogin, PanelsWhoseServicePageFailsShowOurPageInTheInterfaceLang
         }, 30000)) << view->page()->mainFrame()->toPlainText().toStdString();
         EXPECT_FALSE(view->page()->mainFrame()->toPlainText().contains("Failed to load"));
     }
-    // The language and the stored choice as they were: the next init()
-    // reads the stored one.
-    if (loaded)
-        language->setLanguage(previous);
-    else
-        language->removeTranslator();
-    language->loadTranslation(previous);
-    Settings::instance()->setLanguage(stored);
-    Settings::instance()->save();
 }
 
 TEST_F(MainWindowLogin, OnlineLogInFromThePageAgainstTheStandIn)

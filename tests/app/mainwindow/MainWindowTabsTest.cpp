@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "LanguageKeeper.h"
 #include "LookupStandIn.h"
 #include "LoopbackHttpServer.h"
 #include "core/Language.h"
@@ -208,7 +209,8 @@ TEST_F(MainWindowTabsTest, EachTabShowsItsPageForTheCurrentWord)
     EXPECT_EQ(query.queryItemValue("key", QUrl::FullyDecoded), "test-key-&-more");
     EXPECT_FALSE(query.hasQueryItem("source")) << "Auto sends no source language";
     EXPECT_EQ(query.queryItemValue("target"), "es");
-    EXPECT_EQ(query.queryItemValue("callback"), "translateText");
+    // Each request of the page answers through a callback of its own.
+    EXPECT_EQ(query.queryItemValue("callback"), "translateText1");
     EXPECT_TRUE(query.queryItemValue("q", QUrl::FullyDecoded).contains("casa"));
     auto* textBox = window->findChild<QTextEdit*>("textEditGoogleTranslate");
     EXPECT_TRUE(textBox->toPlainText().contains("casa"));
@@ -374,10 +376,8 @@ TEST_F(MainWindowTabsTest, ALateAnswerOfAnEarlierTranslationIsIgnored)
 // one on show follows a change of language.
 TEST_F(MainWindowTabsTest, TheTranslationPagesOwnTextsFollowTheLanguage)
 {
+    const LanguageKeeper keeper;
     Language* language = Language::instance();
-    const bool loaded = language->isInitialised();
-    const Language::LangEnum previous = language->language();
-    const Language::LangEnum stored = Settings::instance()->language();
     // From the stored choice, which earlier tests leave as they found it.
     language->init();
     const Language::LangEnum before = language->language();
@@ -407,11 +407,6 @@ TEST_F(MainWindowTabsTest, TheTranslationPagesOwnTextsFollowTheLanguage)
         }
     }
     window->slotActionLanguage(before == Language::Default ? Language::Spanish : before);
-    if (!loaded)
-        language->removeTranslator();
-    language->loadTranslation(previous);
-    Settings::instance()->setLanguage(stored);
-    Settings::instance()->save();
 }
 
 TEST_F(MainWindowTabsTest, TranslatedMarkupShowsAsTextAndHugeTextsFit)
