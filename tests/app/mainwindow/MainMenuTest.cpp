@@ -789,7 +789,8 @@ TEST_F(MainMenuTest, HowToShowsTheWelcomeAreaAndCloseEndsTheProgram)
 
     // "Salir" ends the program's event loop. It runs as the program runs
     // it: ended outside it, Qt would end every later loop of the process at
-    // once.
+    // once. The application's own signals wait meanwhile: its
+    // aboutToQuit would stop the web pages' timers for the later tests.
     const qint64 from = logSize();
     QTimer::singleShot(0, [&] { clickEntry(Menu::menuSalir); });
     QTimer watchdog;
@@ -797,7 +798,10 @@ TEST_F(MainMenuTest, HowToShowsTheWelcomeAreaAndCloseEndsTheProgram)
     bool timedOut = false;
     QObject::connect(&watchdog, &QTimer::timeout, [&] { timedOut = true; QCoreApplication::exit(1); });
     watchdog.start(20000);
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    {
+        const QSignalBlocker quiet(QCoreApplication::instance());
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+    }
     EXPECT_FALSE(timedOut);
     EXPECT_EQ(eventsSince(from), QStringList({ "UI.Menu.CloseZelto" }));
     // The next tests' loops run.
