@@ -171,6 +171,9 @@ public:
     bool holdsRequest(int seqNum) const;
     // Whether a request is on the wire or queued to be sent.
     bool isSending() const { return m_busy || !m_requestQueue.isEmpty(); }
+    // Whether a request made by a public operation still awaits its answer,
+    // also one the client answers itself a little later.
+    bool awaitsAnswers() const { return !m_publicRequests.isEmpty(); }
     // The transport, for tests that lower its limits.
     QtSoapHttpTransport& transport() { return m_transport; }
 

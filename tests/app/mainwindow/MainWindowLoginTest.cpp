@@ -122,7 +122,14 @@ protected:
     void TearDown() override
     {
         delete window;
+        // What the client still sends, or answers itself, ends here, against
+        // the stopped services, rather than answering the next test's log-in.
         server.stop();
+        ServerInterface* client = ServerInterface::instance();
+        EXPECT_TRUE(QTest::qWaitFor([client] {
+            return !client->isSending() && !client->awaitsAnswers() && client->coversInFlight() == 0;
+        }, 30000));
+        client->setLoginInProcess(false);
         TestingSettings::instance()->setServerUrl(TestingSettings::defaultServerUrl());
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
