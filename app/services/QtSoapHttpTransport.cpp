@@ -46,6 +46,13 @@ QtSoapHttpTransport::QtSoapHttpTransport(QObject* parent)
 
 QtSoapHttpTransport::~QtSoapHttpTransport() = default;
 
+bool QtSoapHttpTransport::isCutShort(const QNetworkReply* reply, qint64 received)
+{
+    bool known = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && received < announced;
+}
+
 QNetworkReply* QtSoapHttpTransport::networkReply() const
 {
     return qobject_cast<QNetworkReply*>(m_networkRep.data());
@@ -114,8 +121,14 @@ void QtSoapHttpTransport::readResponse(QNetworkReply* reply)
         m_soapResponse.setFaultCode(QtSoapMessage::Client);
         m_soapResponse.setFaultString(
             QStringLiteral("Network transport error (%1): %2").arg(static_cast<int>(error)).arg(reply->errorString()));
+    } else if (QByteArray body = reply->readAll(); isCutShort(reply, body.size())) {
+        reply->setProperty(CutShortProperty, true);
+        log()->warn("%1 answer cut short after %2 bytes", QStringLiteral("QtSoapHttpTransport::readResponse"),
+                    QString::number(body.size()));
+        m_soapResponse.clear();
+        m_soapResponse.setFaultCode(QtSoapMessage::Client);
+        m_soapResponse.setFaultString(QStringLiteral("Answer cut short"));
     } else {
-        QByteArray body = reply->readAll();
         bool readable = true;
         if (compressed) {
             QByteArray inflated;

@@ -23,6 +23,13 @@ public:
     // answer, plain or compressed, or its inflated text was larger than
     // the cap.
     static constexpr const char* TooLargeProperty = "zeltoAnswerTooLarge";
+    // Set (true) on a reply that ended before the length it announced had
+    // come: Qt may end such a reply without an error when its connection
+    // closes.
+    static constexpr const char* CutShortProperty = "zeltoAnswerCutShort";
+
+    // Whether `received` bytes fall short of the length the reply announced.
+    static bool isCutShort(const QNetworkReply* reply, qint64 received);
 
     explicit QtSoapHttpTransport(QObject* parent = nullptr);
     ~QtSoapHttpTransport() override;

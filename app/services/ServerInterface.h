@@ -169,6 +169,11 @@ public:
     // Whether the request of that number still awaits its answer (on the
     // wire, queued, to be sent again or renewed by an automatic log-in).
     bool holdsRequest(int seqNum) const;
+    // Whether a request is on the wire or queued to be sent.
+    bool isSending() const { return m_busy || !m_requestQueue.isEmpty(); }
+    // Whether a request made by a public operation still awaits its answer,
+    // also one the client answers itself a little later.
+    bool awaitsAnswers() const { return !m_publicRequests.isEmpty(); }
     // The transport, for tests that lower its limits.
     QtSoapHttpTransport& transport() { return m_transport; }
 

@@ -213,6 +213,9 @@ void ServerInterface::slotSslError(QNetworkReply*, const QList<QSslError>&)
 int ServerInterface::soapErrorCode(const QtSoapMessage& message, QNetworkReply* reply) const
 {
     if (reply) {
+        // Ended before all it announced had come: the connection was lost.
+        if (reply->property(QtSoapHttpTransport::CutShortProperty).toBool())
+            return ConnectionError;
         // Refused for its size while it arrived: a bad answer, not a lost one.
         if (reply->property(QtSoapHttpTransport::TooLargeProperty).toBool())
             return PlatformError;
@@ -374,7 +377,10 @@ void ServerInterface::slotResponseReceived(QNetworkReply* reply)
     networkLog()->debug("NETWORK REPLY BODY:\n%1", QString::fromUtf8(body));
 
     const int errCode =
-        seqNum < m_watermark ? Superseded : (reply->error() != QNetworkReply::NoError ? ConnectionError : NoError);
+        seqNum < m_watermark ? Superseded
+                             : (reply->error() != QNetworkReply::NoError || QtSoapHttpTransport::isCutShort(reply, body.size())
+                                    ? ConnectionError
+                                    : NoError);
     if (errCode == ConnectionError && tryCount < 2) {
         addHttpRequest(seqNum, opCode, m_currentRequest.request, tryCount + 1, true, m_currentRequest.kind);
     } else if (opCode == ResultStyleSheet) {

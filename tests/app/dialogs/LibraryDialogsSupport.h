@@ -135,9 +135,12 @@ protected:
             client->logout();
             EXPECT_TRUE(dialogtest::waitUntil([client] { return !client->hasCorporateSession(); }));
         }
+        // What is still queued or on the wire ends here, against the stopped
+        // services, rather than reaching the next test's.
+        server.stop();
+        EXPECT_TRUE(dialogtest::waitUntil([client] { return !client->isSending() && client->coversInFlight() == 0; }));
         client->setLoginInProcess(false);
         client->clearSession();
-        server.stop();
         AppLog::instance()->shutdown();
     }
 

@@ -28,6 +28,7 @@
 #include <QWebView>
 #include <functional>
 
+#include "LanguageKeeper.h"
 #include "PinnedFormTexts.h"
 #include "core/GuiUtils.h"
 #include "core/Language.h"
@@ -158,8 +159,18 @@ protected:
         QDir().mkpath(dataFolder);
         Settings::instance()->setDataDir(dataFolder);
         AppLog::instance()->init(dataFolder);
+        languageKeeper = new LanguageKeeper;
         Language::instance()->init();
     }
+    // The log is the suite's own: the next suite opens its own. The
+    // catalogs go as well.
+    static void TearDownTestSuite()
+    {
+        AppLog::instance()->shutdown();
+        delete languageKeeper;
+        languageKeeper = nullptr;
+    }
+    static inline LanguageKeeper* languageKeeper = nullptr;
 
     void SetUp() override
     {
@@ -776,18 +787,27 @@ TEST_F(MainMenuTest, HowToShowsTheWelcomeAreaAndCloseEndsTheProgram)
     EXPECT_TRUE(find<QWidget>("frameWelcome")->isVisible());
     EXPECT_EQ(find<QLabel>("labelWelcomeHeader")->text(), QString("¡Bienvenido a <b>Zelto Desktop</b>!"));
 
-    // "Salir" ends the running event loop.
+    // "Salir" ends the program's event loop. It runs as the program runs
+    // it: ended outside it, Qt would end every later loop of the process at
+    // once. The application's own signals wait meanwhile: its
+    // aboutToQuit would stop the web pages' timers for the later tests.
     const qint64 from = logSize();
-    QEventLoop loop;
     QTimer::singleShot(0, [&] { clickEntry(Menu::menuSalir); });
     QTimer watchdog;
     watchdog.setSingleShot(true);
     bool timedOut = false;
-    QObject::connect(&watchdog, &QTimer::timeout, [&] { timedOut = true; loop.exit(1); });
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { timedOut = true; QCoreApplication::exit(1); });
     watchdog.start(20000);
-    loop.exec();
+    {
+        const QSignalBlocker quiet(QCoreApplication::instance());
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+    }
     EXPECT_FALSE(timedOut);
     EXPECT_EQ(eventsSince(from), QStringList({ "UI.Menu.CloseZelto" }));
+    // The next tests' loops run.
+    QEventLoop next;
+    QTimer::singleShot(0, &next, [&] { next.exit(7); });
+    EXPECT_EQ(next.exec(), 7);
 }
 
 // --- Interface language ---------------------------------------------------

@@ -32,6 +32,7 @@
 #include "PageStandIn.h"
 #include "StyleSheetStandIn.h"
 #include "WebServiceStandIn.h"
+#include "LanguageKeeper.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
@@ -121,7 +122,14 @@ protected:
     void TearDown() override
     {
         delete window;
+        // What the client still sends, or answers itself, ends here, against
+        // the stopped services, rather than answering the next test's log-in.
         server.stop();
+        ServerInterface* client = ServerInterface::instance();
+        EXPECT_TRUE(QTest::qWaitFor([client] {
+            return !client->isSending() && !client->awaitsAnswers() && client->coversInFlight() == 0;
+        }, 30000));
+        client->setLoginInProcess(false);
         TestingSettings::instance()->setServerUrl(TestingSettings::defaultServerUrl());
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -830,8 +838,8 @@ TEST_F(MainWindowLogin, UpdateSettingsCombosAndTheProfileUpgrade)
     };
     auto current = [&](const char* name) { return find<QComboBox>(name)->currentData().toInt(); };
 
+    const LanguageKeeper keeper;
     Language* language = Language::instance();
-    const Language::LangEnum previous = language->language();
     language->init();
     language->setLanguage(Language::Spanish);
     window->fillUpdateSettingsCombos();
@@ -901,7 +909,6 @@ TEST_F(MainWindowLogin, UpdateSettingsCombosAndTheProfileUpgrade)
     EXPECT_TRUE(loginAnswers.count() > 0 || loginAnswers.wait(60000));
     EXPECT_TRUE(window->isLoggedIn());
     EXPECT_EQ(page(), 4);
-    language->setLanguage(previous == Language::Default ? Language::Spanish : previous);
 }
 
 TEST_F(MainWindowLogin, AdvertPageHasNoBridgeAndNoAddressOverPlainHttp)
@@ -935,10 +942,9 @@ TEST_F(MainWindowLogin, PanelsWhoseServicePageFailsShowOurPageInTheInterfaceLang
     Settings::instance()->setOffline(false);
     server.stop();
     // The program loads its catalogs at start; this process may not have yet.
+    const LanguageKeeper keeper;
     Language* language = Language::instance();
-    const bool loaded = language->isInitialised();
-    const Language::LangEnum previous = language->language();
-    if (!loaded)
+    if (!language->isInitialised())
         language->init();
     const struct {
         Language::LangEnum language;
@@ -967,10 +973,6 @@ TEST_F(MainWindowLogin, PanelsWhoseServicePageFailsShowOurPageInTheInterfaceLang
         }, 30000)) << view->page()->mainFrame()->toPlainText().toStdString();
         EXPECT_FALSE(view->page()->mainFrame()->toPlainText().contains("Failed to load"));
     }
-    if (loaded)
-        language->setLanguage(previous);
-    else
-        language->removeTranslator();
 }
 
 TEST_F(MainWindowLogin, OnlineLogInFromThePageAgainstTheStandIn)

@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "LanguageKeeper.h"
 #include "LookupStandIn.h"
 #include "LoopbackHttpServer.h"
 #include "core/Language.h"
@@ -301,9 +302,11 @@ TEST_F(MainWindowTabsTest, TranslationErrorsTimeOutAndDailyLimit)
         inPage(translateView, QString("TIME_OUT_MS = %1;").arg(row.pageTimeOutMs));
         lookups->setTranslationAnswer(row.answer);
         if (row.silence) {
+            // Every request of the row: the panel shown again may first ask
+            // again for the translation that timed out.
             Behaviour silent;
             silent.action = Behaviour::Silence;
-            server.queueBehaviour(silent);
+            server.setDefaultBehaviour(silent);
         }
         window->findChild<QTextEdit*>("textEditGoogleTranslate")->setPlainText(QString::fromUtf8(row.name));
         const int before = row.event ? countEvents(row.event) : 0;
@@ -383,8 +386,11 @@ TEST_F(MainWindowTabsTest, AnEarlierTranslationsLateAnswerLeavesTheLaterOneAlone
 // one on show follows a change of language.
 TEST_F(MainWindowTabsTest, TheTranslationPagesOwnTextsFollowTheLanguage)
 {
-    Language::instance()->init();
-    const Language::LangEnum before = Language::instance()->language();
+    const LanguageKeeper keeper;
+    Language* language = Language::instance();
+    // From the stored choice, which earlier tests leave as they found it.
+    language->init();
+    const Language::LangEnum before = language->language();
     showTranslateTabFor("casa", "house");
     ASSERT_TRUE(QTest::qWaitFor([&] { return translation().contains("pretty"); }, 30000));
     lookups->setTranslationAnswer(LookupStandIn::TranslationOtherError);

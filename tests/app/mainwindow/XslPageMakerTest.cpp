@@ -110,7 +110,9 @@ TEST(XslPageMakerTest, ALaterPageTakesThePlaceOfAnEarlierOne)
 TEST(XslPageMakerTest, AStepThatRunsOnPastTheLimitIsLeftBehind)
 {
     // One expression over a hundred and twenty thousand nodes: many seconds
-    // of work in one step, which the limit cannot cut short.
+    // of work in one step, which the limit cannot cut short. It must outlast
+    // the limit and its grace also on a fast machine: a step that ends
+    // within them leaves no thread behind.
     const QString nodes = "<r stuck=\"1\">" + QString("<a/><b/>").repeated(60000) + "</r>";
     {
         XslPageMaker maker;

@@ -370,10 +370,12 @@ TEST(UnZipTest, ReadsArchivesOfTheZipCommand)
         if (!password.isEmpty()) {
             zip.usePassword("wrong");
             const QString wrong = dir.filePath("wrong");
-            EXPECT_EQ(UnZip::Skip, zip.extractTo(wrong));
             // The one-byte password check passes a wrong password for about
             // one archive in 256 (zip picks its headers at random); only the
-            // CRC then refuses an entry, and an empty entry has none to fail.
+            // CRC then refuses an entry, as corrupted, and an empty entry has
+            // none to fail.
+            const int refused = zip.extractTo(wrong);
+            EXPECT_TRUE(refused == UnZip::Skip || refused == UnZip::Corrupted) << refused;
             auto extracted = filesBelow(wrong);
             extracted.erase("contents/empty");
             EXPECT_EQ((std::map<QString, QByteArray>{}), extracted);

@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QDomDocument>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -13,6 +14,7 @@
 #include "core/OperationCodes.h"
 #include "core/TestingSettings.h"
 #include "services/GzipDecoder.h"
+#include "services/QtSoapHttpTransport.h"
 #include "services/QtSoapMessage.h"
 #include "services/ServerInterface.h"
 #include "services/ServiceEndpoints.h"
@@ -119,6 +121,77 @@ TEST(SoapLayer, FaultsAndTextsThatAreNoEnvelope)
         deep += "</n>";
     deep += "</r></e:Body></e:Envelope>";
     EXPECT_FALSE(message.setContent(deep));
+}
+
+// A reply that has ended without an error, as Qt may report one whose
+// connection closed before the length it announced had come.
+class EndedReply : public QNetworkReply
+{
+public:
+    EndedReply(const QByteArray& body, const QByteArray& announcedLength) : body(body)
+    {
+        setRawHeader("Content-Type", "text/xml");
+        if (!announcedLength.isEmpty())
+            setRawHeader("Content-Length", announcedLength);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        open(QIODevice::ReadOnly);
+        setFinished(true);
+    }
+    void abort() override {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return body.size() - offset + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, static_cast<qint64>(body.size()) - offset);
+        memcpy(data, body.constData() + offset, static_cast<size_t>(count));
+        offset += count;
+        return count;
+    }
+
+private:
+    QByteArray body;
+    qint64 offset = 0;
+};
+
+// An answer shorter than its announced length is a lost connection, not a
+// bad answer, however Qt reports its end.
+TEST(SoapLayer, AnAnswerCutShortIsALostConnection)
+{
+    const QByteArray whole = "<?xml version=\"1.0\"?><SOAP-ENV:Envelope "
+                             "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+                             "<ns1:pingResponse xmlns:ns1=\"urn:z\"><return>1</return></ns1:pingResponse>"
+                             "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        QByteArray announced;
+        bool cut;
+    } rows[] = {
+        { "cut after its head", "<?xml", "100000", true },
+        { "one byte short", whole.left(whole.size() - 1), QByteArray::number(whole.size()), true },
+        { "whole", whole, QByteArray::number(whole.size()), false },
+        { "no length announced", whole, QByteArray(), false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QtSoapHttpTransport transport;
+        int answers = 0;
+        bool fault = false;
+        QObject::connect(&transport, qOverload<const QtSoapMessage&>(&QtSoapHttpTransport::responseReady),
+                         [&](const QtSoapMessage& message) {
+                             ++answers;
+                             fault = message.isFault();
+                         });
+        auto* reply = new EndedReply(row.body, row.announced);
+        ASSERT_TRUE(QMetaObject::invokeMethod(&transport, "readResponse", Q_ARG(QNetworkReply*, reply)));
+        ASSERT_EQ(answers, 1);
+        EXPECT_EQ(reply->property(QtSoapHttpTransport::CutShortProperty).toBool(), row.cut);
+        EXPECT_EQ(QtSoapHttpTransport::isCutShort(reply, row.body.size()), row.cut);
+        EXPECT_EQ(fault, row.cut);
+        delete reply;
+    }
 }
 
 TEST(GzipDecoder, ChecksTheStreamAndNeverTrustsItsSizeField)

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -112,8 +113,10 @@ private:
 
 const char kWholeLog[] = "<logger><level>OVX_LOG_ALL</level></logger>\n";
 
-// Before any initialisation.
-void setUpNeedsAnInitialisation()
+// Before any initialisation. The engine keeps its set-up for the whole
+// process, also past finalize(): the checks run in a fresh copy of this
+// program (a death test), where nothing has set it up, whatever ran before.
+void expectNoSetUp()
 {
     FixtureDir work;
     work.write("logger.conf.xml", kWholeLog);
@@ -130,19 +133,16 @@ void setUpNeedsAnInitialisation()
     EXPECT_NE(std::string::npos, readFile(work.file("liborvantis_dict.log")).find("getVersion:0.01"));
 }
 
-// In a process of its own (the program started anew for it): in a shuffled
-// run an earlier test may have set the engine up, and the folder list
-// outlives finalize().
-TEST(OrvantisBeforeInitialisation, SetUpNeedsAnInitialisation)
+TEST(OrvantisBeforeInitialisationDeathTest, SetUpNeedsAnInitialisation)
 {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setUpNeedsAnInitialisation();
-            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+            expectNoSetUp();
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
         },
-        ::testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
 }
 
