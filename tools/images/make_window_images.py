@@ -78,7 +78,9 @@ def gif(path, size, frames):
         out += bytes((r, g, b))
     out += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"
     for f in range(frames):
-        out += b"\x21\xF9\x04\x04" + struct.pack("<H", 8) + b"\x00\x00"
+        # Index 0 is transparent and each frame is cleared before the next,
+        # so that the wheel turns over the page without a square of its own.
+        out += b"\x21\xF9\x04\x09" + struct.pack("<H", 8) + b"\x00\x00"
         out += b"\x2C" + struct.pack("<HHHHB", 0, 0, size, size, 0)
         pixels = []
         c = (size - 1) / 2

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "ForwardProxyStandIn.h"
 #include "LibraryDialogsSupport.h"
@@ -418,6 +419,9 @@ TEST_F(ProxyWindowTest, TheFileChooserOpensAtHomeInTheInterfaceLanguage)
         ProxyWindow dialog;
         dialog.show();
         QString folder, cancel, lookIn;
+        // Parentless, so that our windows' style sheets stay off it, yet
+        // modal and kept in front of the dialog.
+        bool parentless = false, inFront = false, modal = false;
         // The chooser runs its own loop: it is read and closed from there.
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -429,6 +433,10 @@ TEST_F(ProxyWindowTest, TheFileChooserOpensAtHomeInTheInterfaceLanguage)
             if (!chooser)
                 return;
             folder = chooser->directory().absolutePath();
+            parentless = chooser->parentWidget() == nullptr;
+            inFront = chooser->windowHandle() && dialog.windowHandle()
+                      && chooser->windowHandle()->transientParent() == dialog.windowHandle();
+            modal = chooser->isModal() && QApplication::activeModalWidget() == chooser;
             if (auto* box = chooser->findChild<QDialogButtonBox*>("buttonBox"))
                 cancel = box->button(QDialogButtonBox::Cancel)->text();
             if (auto* label = chooser->findChild<QLabel*>("lookInLabel"))
@@ -439,6 +447,9 @@ TEST_F(ProxyWindowTest, TheFileChooserOpensAtHomeInTheInterfaceLanguage)
         child<QPushButton>(dialog, "filePAC")->click();
         poll.stop();
         EXPECT_EQ(folder, QDir(userHome.path()).absolutePath());
+        EXPECT_TRUE(parentless);
+        EXPECT_TRUE(inFront);
+        EXPECT_TRUE(modal);
         EXPECT_EQ(cancel, QString::fromUtf8(row.cancel));
         EXPECT_EQ(lookIn, QString::fromUtf8(row.lookIn));
     }

@@ -653,6 +653,8 @@ TEST_F(MainMenuTest, WithoutABrowserTheAddressIsShownToCopy)
         { [&] { clickEntry(Menu::submenuSugerencias); }, "https://survey.test/s/zd-ayudanos-a-mejorar" },
         { [&] { find<QPushButton>("label_logo_zelto_4")->click(); }, "https://site.test/es/inicio.html" },
         { [&] { window->slotJSOpenBrowser("https://example.org/a?b=c"); }, "https://example.org/a?b=c" },
+        // The definition panel's web search button, no word looked up yet.
+        { [&] { window->slotPushButtonGoogleDefineSearchGoogle(); }, "https://www.google.com/search?hl=es&q" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.address);

@@ -1067,6 +1067,8 @@ TEST_F(MainWindowLogin, AStoredPasswordTheServiceNoLongerTakesLeadsToTheLogInPag
             typeLogin(kUser, "secreto1");
             ASSERT_TRUE(QTest::qWaitFor([&] { return window->isLoggedIn() && !window->isBusy(); }, 30000));
         }
+        // Kept for the automatic log-in at the next start.
+        ASSERT_EQ(Settings::instance()->password(), QStringLiteral("secreto1"));
         messages.types.clear();
         titles.clear();
         row.act();
@@ -1077,6 +1079,8 @@ TEST_F(MainWindowLogin, AStoredPasswordTheServiceNoLongerTakesLeadsToTheLogInPag
             EXPECT_EQ(titles, QStringList({ refused }));
             EXPECT_EQ(email()->text(), kUser);
             EXPECT_TRUE(password()->text().isEmpty());
+            // Kept, it would only be refused again at the next start.
+            EXPECT_TRUE(Settings::instance()->password().isEmpty());
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Idle)
                                                      || window->isSearchState(MainWindow::Results); }, 30000));
