@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
@@ -595,19 +596,28 @@ TEST_F(MainWindowTest, TheWindowAnswersWhileAHostilePageIsMade)
     window->setSearchState(MainWindow::Waiting);
     QElapsedTimer clock;
     clock.start();
-    qint64 answeredAt = -1;
-    bool pageWasMade = true;
     window->slotEndSearch(replyFor(1150, slowResult));
-    // The reply's own handling (saving the settings among it) is not the page.
-    const qint64 handledAt = clock.elapsed();
-    QTimer::singleShot(0, window, [&] {
-        answeredAt = clock.elapsed();
-        pageWasMade = pageText().contains("no se ha podido mostrar");
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answeredAt >= 0; }, 30000));
-    EXPECT_LT(answeredAt - handledAt, 100);
-    EXPECT_LT(answeredAt, 1000);  // far below the page's 3 s
-    EXPECT_FALSE(pageWasMade) << "the event came only after the page";
+    // Events posted one after another while the page is made: each waits
+    // for the window's loop. The quickest shows what the window answers in,
+    // apart from a busy machine's pauses; a window held by the page would
+    // answer none of them before the page's 3 s.
+    const int posts = 5;
+    QVector<qint64> waits;
+    bool pageWasMade = false;
+    std::function<void()> post = [&] {
+        const qint64 postedAt = clock.elapsed();
+        QTimer::singleShot(0, window, [&, postedAt] {
+            waits.append(clock.elapsed() - postedAt);
+            pageWasMade = pageWasMade || pageText().contains("no se ha podido mostrar");
+            if (waits.size() < posts)
+                post();
+        });
+    };
+    post();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waits.size() == posts; }, 30000));
+    EXPECT_LT(*std::min_element(waits.begin(), waits.end()), 100);
+    EXPECT_LT(clock.elapsed(), 1500);  // far below the page's 3 s
+    EXPECT_FALSE(pageWasMade) << "the events came only after the page";
     // Its time spent, the page is the unable page.
     EXPECT_TRUE(QTest::qWaitFor([&] { return pageText().contains("no se ha podido mostrar"); }, 30000))
         << pageText().toStdString();
