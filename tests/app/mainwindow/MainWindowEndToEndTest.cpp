@@ -229,19 +229,29 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
     ASSERT_TRUE(QFile::exists(loader)) << loader.toStdString();
     ASSERT_TRUE(QFile::exists(standinPath)) << standinPath.toStdString();
 
-    // The stand-in web services on a free loopback port, as run.sh --online.
+    // The stand-in web services on free loopback ports, as run.sh --online.
+    // It takes the port given and the next two: another program may take
+    // one of them between the probe and the start, so a few tries.
     quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
     QProcess standin;
     standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    standin.start(standinPath, { "--port", QString::number(port) });
-    ASSERT_TRUE(standin.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin.canReadLine() || standin.state() != QProcess::Running; }, 30000));
-    const QString banner = QString::fromUtf8(standin.readLine());
+    QString banner;
+    for (int attempt = 0; attempt < 5 && !banner.contains("listening"); ++attempt) {
+        {
+            QTcpServer probe;
+            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        if (port > 65533)
+            continue;
+        standin.start(standinPath, { "--port", QString::number(port) });
+        ASSERT_TRUE(standin.waitForStarted());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return standin.canReadLine() || standin.state() != QProcess::Running; }, 30000));
+        banner = QString::fromUtf8(standin.readLine());
+        if (!banner.contains("listening"))
+            standin.waitForFinished(30000);
+    }
     ASSERT_TRUE(banner.contains("listening")) << banner.toStdString();
 
     // A fresh user pointed at the stand-in: the program starts on the log-in page.
