@@ -263,8 +263,11 @@ void stemLookUp(benchmark::State& state, const std::string& path, const std::vec
     state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
 }
 
-void detectLanguage(benchmark::State& state, const std::string& name,
-                    const std::vector<std::pair<std::string, std::string>>* sentences)
+// Times one detector over the sentences; `detect` tells whether it named
+// the sentence's language.
+template <typename Detect>
+void timeDetections(benchmark::State& state, const std::string& name,
+                    const std::vector<std::pair<std::string, std::string>>* sentences, Detect detect)
 {
     std::size_t next = 0;
     std::size_t right = 0;
@@ -272,9 +275,9 @@ void detectLanguage(benchmark::State& state, const std::string& name,
     for (auto _ : state) {
         const auto& sentence = (*sentences)[next++ % sentences->size()];
         const Clock::time_point start = Clock::now();
-        const std::string language = Orvantis::getDetectedLanguage(ZeltoKeys::contentKey, "", sentence.second);
+        const bool named = detect(sentence);
         times.push_back(millisecondsSince(start));
-        if (language == sentence.first)
+        if (named)
             ++right;
     }
     std::sort(times.begin(), times.end());
@@ -285,30 +288,25 @@ void detectLanguage(benchmark::State& state, const std::string& name,
         100.0 * static_cast<double>(right) / static_cast<double>(std::max<std::size_t>(times.size(), 1));
 }
 
+void detectLanguage(benchmark::State& state, const std::string& name,
+                    const std::vector<std::pair<std::string, std::string>>* sentences)
+{
+    timeDetections(state, name, sentences, [](const std::pair<std::string, std::string>& sentence) {
+        return Orvantis::getDetectedLanguage(ZeltoKeys::contentKey, "", sentence.second) == sentence.first;
+    });
+}
+
 #if ZELTO_BENCH_CLD2
 // CLD2 over the same sentences: its answer's code against the language.
 void detectLanguageCld2(benchmark::State& state, const std::string& name,
                         const std::vector<std::pair<std::string, std::string>>* sentences)
 {
-    std::size_t next = 0;
-    std::size_t right = 0;
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto& sentence = (*sentences)[next++ % sentences->size()];
-        const Clock::time_point start = Clock::now();
+    timeDetections(state, name, sentences, [](const std::pair<std::string, std::string>& sentence) {
         bool reliable = false;
         const CLD2::Language language = CLD2::DetectLanguage(
             sentence.second.data(), static_cast<int>(sentence.second.size()), true, &reliable);
-        times.push_back(millisecondsSince(start));
-        if (sentence.first == CLD2::LanguageCode(language))
-            ++right;
-    }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = percentile(times, 0.5);
-    state.counters["right"] = benchmark::Counter(static_cast<double>(right) / static_cast<double>(state.iterations()));
-    figures.detectionTimes[name] = times;
-    figures.detectionRight[name] =
-        100.0 * static_cast<double>(right) / static_cast<double>(std::max<std::size_t>(times.size(), 1));
+        return sentence.first == CLD2::LanguageCode(language);
+    });
 }
 #endif
 
