@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "core/Settings.h"
 #include "platform/BrowserProcesses.h"
 
 namespace {
@@ -32,6 +34,10 @@ int main(int argc, char** argv)
     Q_INIT_RESOURCE(images);
     NoProcesses noProcesses;
     BrowserProcesses::install(&noProcesses);
+    // The settings' folder is the current one until a suite gives its own: a
+    // suite that saves without one writes here, not where the tests are run.
+    QTemporaryDir settingsHome;
+    Settings::instance()->setDataDir(settingsHome.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
