@@ -30,6 +30,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QButtonFlickr.h"
 #include "platform/UrlOpener.h"
+#include "AnalyticsQueue.h"
 #include "services/Analytics.h"
 
 namespace {
@@ -48,23 +49,6 @@ public:
     UrlOpener* previous = nullptr;
 };
 
-int countEvents(const QString& name)
-{
-    int count = 0;
-    for (const Analytics::Item& item : Analytics::instance()->pending())
-        count += item.name == name ? 1 : 0;
-    return count;
-}
-
-// The queue is bounded: each test starts with an empty one.
-void clearAnalytics()
-{
-    QFile file(Analytics::instance()->pendingFilePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write("{\"pending\":[]}");
-    file.close();
-    Analytics::instance()->loadPending();
-}
 
 class MainWindowTabsTest : public ::testing::Test
 {

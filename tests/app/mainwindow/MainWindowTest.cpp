@@ -39,6 +39,7 @@
 #include "mainwindow/ScriptBridge.h"
 #include "offline/ManagerOffline.h"
 #include "offline/OfflineSearchThread.h"
+#include "AnalyticsQueue.h"
 #include "services/Analytics.h"
 #include "services/Stopwatch.h"
 
@@ -320,28 +321,6 @@ TEST_F(MainWindowTest, PressingReturnOnTheShownWordDoesNotSearchAgain)
     EXPECT_TRUE(window->isSearchState(MainWindow::Results));
     EXPECT_EQ(window->history().groupCount(), 1);
 }
-
-namespace {
-
-int countEvents(const QString& name)
-{
-    int count = 0;
-    for (const Analytics::Item& item : Analytics::instance()->pending())
-        count += item.name == name ? 1 : 0;
-    return count;
-}
-
-// The queue is bounded: counts are taken over an emptied one.
-void clearAnalytics()
-{
-    QFile file(Analytics::instance()->pendingFilePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write("{\"pending\":[]}");
-    file.close();
-    Analytics::instance()->loadPending();
-}
-
-} // namespace
 
 // The engine runs one search at a time: a search asked for meanwhile is
 // refused and changes nothing, so that the running one's reply is filed
