@@ -171,6 +171,22 @@ private:
         m_at = qMin(m_end, m_at + int(qstrlen(closing)));
     }
 
+    // Whether `c` opens, lies in or closes a quoted value; `quote` is the
+    // quote character of the value being read, 0 outside one.
+    static bool quoted(ushort c, ushort& quote)
+    {
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+            return true;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            return true;
+        }
+        return false;
+    }
+
     // <!DOCTYPE ...>: an internal subset is where entities are declared.
     // Allowed, its declarations are scanned as markup of their own.
     void declaration()
@@ -178,12 +194,9 @@ private:
         ushort quote = 0;
         for (m_at += 2; m_at < m_end; ++m_at) {
             const ushort c = code(*m_at);
-            if (quote != 0) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '[' && !m_bounds.internalSubsetAllowed) {
+            if (quoted(c, quote))
+                continue;
+            if (c == '[' && !m_bounds.internalSubsetAllowed) {
                 m_problem = QStringLiteral("a document type with declarations");
                 return;
             } else if (c == '>') {
@@ -201,12 +214,9 @@ private:
         ushort quote = 0;
         for (++m_at; m_at < m_end && m_problem.isEmpty(); ++m_at) {
             const ushort c = code(*m_at);
-            if (quote != 0) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '=') {
+            if (quoted(c, quote))
+                continue;
+            if (c == '=') {
                 attribute(attributes);
             } else if (c == '>') {
                 ++m_at;
