@@ -117,6 +117,19 @@ protected:
     void TearDown() override { delete window; }
 
     QString pageText() const { return view->page()->mainFrame()->toPlainText(); }
+
+    // The next message box the window runs is closed as soon as it shows;
+    // `shown` gets its type.
+    static void closeNextMessage(MessageWindow::MessageType& shown)
+    {
+        QTimer::singleShot(0, [&shown] {
+            if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000))
+                if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
+                    shown = message->messageType();
+                    message->reject();
+                }
+        });
+    }
     QString pageHtml() const { return view->page()->mainFrame()->toHtml(); }
     QVariant runInPage(const QString& script) { return view->page()->mainFrame()->evaluateJavaScript(script); }
 
@@ -633,13 +646,7 @@ TEST_F(MainWindowTest, ErrorReplyShowsItsMessageAndRestoresTheState)
     ASSERT_TRUE(window->isSearchState(MainWindow::Waiting));
     const int awaited = window->pendingSearch();
     MessageWindow::MessageType shown = MessageWindow::NewPasswordSent;
-    QTimer::singleShot(0, [&] {
-        if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000))
-            if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
-            shown = message->messageType();
-            message->reject();
-        }
-    });
+    closeNextMessage(shown);
     ServerInterface::ControlData data;
     data.seqNum = awaited;
     data.errCode = ServerInterface::ConnectionError;
@@ -676,13 +683,7 @@ TEST_F(MainWindowTest, AFailedSearchLeavesTheBoxOnTheWordOfThePageShown)
         }, 30000));
         EXPECT_EQ(term->currentText(), QString::fromLatin1(row.word));
         MessageWindow::MessageType shown = MessageWindow::NewPasswordSent;
-        QTimer::singleShot(0, [&] {
-            if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000))
-                if (auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget())) {
-                    shown = message->messageType();
-                    message->reject();
-                }
-        });
+        closeNextMessage(shown);
         ServerInterface::ControlData data;
         data.seqNum = window->pendingSearch();
         data.errCode = row.errCode;
