@@ -171,7 +171,7 @@ PendingRequest ServerInterface::buildGetInstallationIdRequest(int seqNum, int tr
                           atFront, false);
 }
 
-void ServerInterface::responseInstallationIdReceived(int errCode, int, int tryCount, const QtSoapMessage& message)
+void ServerInterface::responseInstallationIdReceived(int errCode, int seqNum, int tryCount, const QtSoapMessage& message)
 {
     if (errCode == NoError) {
         const QtSoapType& answer = message.returnValue();
@@ -208,7 +208,11 @@ void ServerInterface::responseInstallationIdReceived(int errCode, int, int tryCo
     const int loginOperation = m_pendingLoginOperation;
     if (loginOperation != Login && loginOperation != LoginCorporate)
         return;
-    const int loginSeqNum = frontPublicRequest().seqNum;
+    // The request went under the waiting log-in's number. The oldest waiting
+    // request is normally that log-in, but not when an earlier request was
+    // left unanswered (its automatic log-in failed): its number would then
+    // answer the log-in's caller.
+    const int loginSeqNum = seqNum;
     if (errCode != NoError) {
         if (loginOperation == Login)
             responseLoginReceived(errCode, loginSeqNum, tryCount, QtSoapMessage());

@@ -221,6 +221,36 @@ TEST_F(ServerInterfaceLogin, ALogOutClosesTheSessionAlsoDuringARequest)
     EXPECT_EQ(QString(), server.requests().last().openedTokens.value(QStringLiteral("sessionToken")).toString());
 }
 
+// A request sent without a session stays first on the list of requests
+// waiting for an answer while the automatic log-in behind it fails. A later
+// log-in that waits for the installation ID still answers under its own
+// number and keeps its session.
+TEST_F(ServerInterfaceLogin, ALogInBehindARequestLeftWaitingKeepsItsNumberAndSession)
+{
+    Behaviour refused;
+    refused.outputCode = -301;
+    server.queueBehaviour(Behaviour());
+    server.queueBehaviour(refused);
+    client->getContents(0, false);
+    ASSERT_TRUE(waitUntil([this] { return server.requestCount() >= 2 && !client->isSending(); }));
+    ASSERT_EQ((QStringList{"getContents", "getMachineID"}), wire(server.requests()));
+    ASSERT_TRUE(client->awaitsAnswers());
+    ASSERT_TRUE(client->installationId().isEmpty());
+    server.clearBehaviours();
+
+    client->setLoginInProcess(false);
+    QSignalSpy logins(client.get(), &ServerInterface::loginReceived);
+    const int number = client->login(QStringLiteral("ana@example.org"), QStringLiteral("secreto"),
+                                     SearchPreferences(), QString());
+    const ControlData reply = next(logins);
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(0, reply.errCode);
+    client->setLoginInProcess(false);
+    QSignalSpy accounts(client.get(), &ServerInterface::getAccountInfoReceived);
+    client->getAccountInfo();
+    EXPECT_EQ(0, next(accounts).errCode);
+}
+
 // A corporate installation: its installation data names a profile.
 class ServerInterfaceCorporate : public StandInClientFixture
 {
