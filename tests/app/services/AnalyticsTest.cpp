@@ -1,3 +1,4 @@
+#include "AnalyticsQueue.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
@@ -20,7 +21,12 @@ protected:
         static QTemporaryDir logDir;
         AppLog::instance()->init(logDir.path());
     }
-    void SetUp() override { m_logStart = QFileInfo(AppLog::instance()->filePath()).size(); }
+    void SetUp() override
+    {
+        // The queue is bounded: a full one from earlier tests would drop what a test adds.
+        clearAnalytics();
+        m_logStart = QFileInfo(AppLog::instance()->filePath()).size();
+    }
 
     QString newLog() const
     {

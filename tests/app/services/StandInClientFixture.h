@@ -53,6 +53,8 @@ protected:
         // Each test starts without an installation ID and keeps its
         // settings in a folder of its own.
         ASSERT_TRUE(dataDir.isValid());
+        // Nor the content list an earlier test stored (the defaults keep it).
+        Settings::instance()->setContents(ServerInterface::Contents());
         Settings::instance()->setDataDir(dataDir.path());
         Settings::instance()->setInstallationId(QString());
         client = std::make_unique<ServerInterface>();

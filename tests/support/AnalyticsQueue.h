@@ -5,8 +5,7 @@
 
 #include "services/Analytics.h"
 
-// The window tests read the events the window queued from the analytics
-// queue of the process.
+// Tests read the events queued from the analytics queue of the process.
 
 inline int countEvents(const QString& name)
 {
