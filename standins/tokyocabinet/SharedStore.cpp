@@ -65,19 +65,19 @@ SharedStore::~SharedStore()
     if (filling.joinable()) {
         filling.join();
     }
+    if (bdb) {
+        TCBDB* const database = bdb;
+        // A database broken by a fatal error is closed under the trap too;
+        // should that fail as well, it is left as it is rather than end the
+        // process.
+        FatalTrap::guarded([database] {
+            tcbdbclose(database);
+            tcbdbdel(database);
+        });
+    }
     if (walker) {
         closeWalker(walker);
     }
-    if (!bdb) {
-        return;
-    }
-    TCBDB* const database = bdb;
-    // A database broken by a fatal error is closed under the trap too; should
-    // that fail as well, it is left as it is rather than end the process.
-    FatalTrap::guarded([database] {
-        tcbdbclose(database);
-        tcbdbdel(database);
-    });
 }
 
 std::size_t SharedStore::openCount()
@@ -231,8 +231,12 @@ void SharedStore::fillFilter()
             },
             &learning);
     });
-    walker = nullptr;
-    closeWalker(own);
+    // The walk's database stays open, idle, until this one closes: closing
+    // a descriptor of the file would also drop the lock this process holds
+    // on it through the other.
+    if (!trapped) {
+        FatalTrap::guarded([own] { tcbdbcacheclear(own); });
+    }
     // Tokyo Cabinet frees every leaf it read; give the freed pages back
     // rather than keep them resident.
     malloc_trim(0);

@@ -94,7 +94,7 @@ private:
     TCBDB* bdb = nullptr;
     std::thread filling;
     std::atomic<bool> stopping{false};
-    // The filling thread's own database, closed by that thread.
+    // The filling thread's own database on the file, closed with this one.
     TCBDB* walker = nullptr;
     // The records the file held when opened: the filter's size.
     uint64_t records = 0;
