@@ -207,8 +207,10 @@ void SharedStore::fillFilter()
     // At the searching threads' priority: searches are quick only once it
     // is done (at a lower priority a busy machine kept them slow for
     // seconds), and it holds no lock they wait for.
+    std::unique_lock<std::mutex> walk(walking);
     TCBDB* const own = walker;
     if (!own) {
+        walk.unlock();
         fillFilterThroughCursor();
         return;
     }
@@ -408,37 +410,48 @@ int SharedStore::forEachOnOwnCopy(Visit visit, void* context)
     if (name.empty() || broken) {
         return -1;
     }
-    const StoreOptions options = StoreOptions::parse(name);
-    TCBDB* own = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(tableMutex());
-        own = openWalker(options);
+    // One walk at a time on the walk's database (after the key walk).
+    std::lock_guard<std::mutex> walk(walking);
+    if (!walker) {
+        const StoreOptions options = StoreOptions::parse(name);
+        TCBDB* opened = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(tableMutex());
+            opened = openWalker(options);
+        }
+        // Another file under the same name (replaced since) is not ours to
+        // read.
+        if (opened && "file:" + fileIdentity(options.file) != identity) {
+            closeWalker(opened);
+            opened = nullptr;
+        }
+        if (!opened) {
+            return -1;
+        }
+        // Kept open with this database: closing it would drop the lock the
+        // process holds on the file through the other.
+        walker = opened;
     }
-    // Another file under the same name (replaced since) is not ours to read.
-    if (own && "file:" + fileIdentity(options.file) != identity) {
-        closeWalker(own);
-        own = nullptr;
-    }
-    if (!own) {
-        return -1;
-    }
+    TCBDB* const own = walker;
     struct Walk
     {
         Visit visit;
         void* context;
-    } walk{visit, context};
+    } visiting{visit, context};
     bool read = false;
     const bool trapped = !FatalTrap::guarded([&] {
         read = tcbdbforeach(
             own,
             [](const void* key, int keySize, const void* value, int valueSize, void* op) {
-                const Walk& walking = *static_cast<const Walk*>(op);
-                return walking.visit(static_cast<const char*>(key), keySize, static_cast<const char*>(value),
-                                     valueSize, walking.context);
+                const Walk& into = *static_cast<const Walk*>(op);
+                return into.visit(static_cast<const char*>(key), keySize, static_cast<const char*>(value), valueSize,
+                                  into.context);
             },
-            &walk);
+            &visiting);
     });
-    closeWalker(own);
+    if (!trapped) {
+        FatalTrap::guarded([own] { tcbdbcacheclear(own); });
+    }
     if (trapped) {
         // The same file: the shared database is no sounder.
         std::lock_guard<std::mutex> lock(access);

@@ -77,8 +77,8 @@ private:
     // open. The caller holds tableMutex().
     static TCBDB* openWalker(const StoreOptions& options);
     static void closeWalker(TCBDB* walker);
-    // forEach() over a database of its own on the same file, read by
-    // Tokyo Cabinet's own iteration: other callers of this database never
+    // forEach() over a database of its own on the same file (`walker`), read
+    // by Tokyo Cabinet's own iteration: other callers of this database never
     // wait for it. -1 when that database cannot be had (the shared one is
     // then read), else whether the read succeeded.
     int forEachOnOwnCopy(Visit visit, void* context);
@@ -94,8 +94,10 @@ private:
     TCBDB* bdb = nullptr;
     std::thread filling;
     std::atomic<bool> stopping{false};
-    // The filling thread's own database on the file, closed with this one.
+    // A database of its own on the file for walks (the key walk, forEach()),
+    // one at a time under `walking`; closed with this one.
     TCBDB* walker = nullptr;
+    std::mutex walking;
     // The records the file held when opened: the filter's size.
     uint64_t records = 0;
     std::unique_ptr<KeyFilter> keys;

@@ -407,6 +407,32 @@ TEST_F(TokyoCabinetApiTest, LearntDictionaryKeepsItsFileLocked)
     EXPECT_FALSE(lockedForOthers(file));
 }
 
+// A table read whole (through a database of its own on the file) stays
+// locked for writers elsewhere until its last handle goes, and reads whole
+// again.
+TEST_F(TokyoCabinetApiTest, TableReadWholeKeepsItsFileLocked)
+{
+    const std::string file = makeStore("whole.tcb");
+    void* handle = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(handle, (file + "#mode=r").c_str(), 0));
+    for (int round = 0; round < 2; ++round) {
+        std::set<std::string> keys;
+        EXPECT_TRUE(api.tokyo_for_each(
+            handle,
+            [](const char* key, int keySize, const char*, int, void* context) {
+                static_cast<std::set<std::string>*>(context)->insert(
+                    std::string(key, static_cast<size_t>(keySize)));
+                return true;
+            },
+            &keys));
+        EXPECT_EQ((std::set<std::string>{"k1", "k2", "k3"}), keys);
+        EXPECT_TRUE(lockedForOthers(file));
+    }
+    EXPECT_EQ("value of k2", valueOf(handle, "k2"));
+    api.tcadbdel(handle);
+    EXPECT_FALSE(lockedForOthers(file));
+}
+
 // No descriptor (and so no lock) outlives the last handle of a file. A
 // dictionary keeps a second descriptor, the one its keys were learnt
 // through, as long as its database: closing it sooner would drop the lock
