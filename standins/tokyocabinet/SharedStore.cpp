@@ -6,9 +6,11 @@
 #include "StoreOptions.h"
 #include "ValueCache.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -36,9 +38,12 @@ std::map<std::string, SharedStore*>& openStores()
 // look-ups and missing keys.
 const std::size_t kCachedPlaces = 2048;
 const std::size_t kCachedBytes = 256 << 10;
-// Leaves Tokyo Cabinet keeps of a database that learns its leaves (its
-// smallest cache).
+// Leaves Tokyo Cabinet keeps of a dictionary that learns its keys.
 const int32_t kLearntLeavesCached = 64;
+// Leaves and nodes Tokyo Cabinet keeps of a walk's own database: each leaf
+// is read once, in key order.
+const int32_t kWalkLeavesCached = 64;
+const int32_t kWalkNodesCached = 64;
 
 // What names an existing file: its device and inode; empty when it is not
 // there.
@@ -60,16 +65,19 @@ SharedStore::~SharedStore()
     if (filling.joinable()) {
         filling.join();
     }
-    if (!bdb) {
-        return;
+    if (bdb) {
+        TCBDB* const database = bdb;
+        // A database broken by a fatal error is closed under the trap too;
+        // should that fail as well, it is left as it is rather than end the
+        // process.
+        FatalTrap::guarded([database] {
+            tcbdbclose(database);
+            tcbdbdel(database);
+        });
     }
-    TCBDB* const database = bdb;
-    // A database broken by a fatal error is closed under the trap too; should
-    // that fail as well, it is left as it is rather than end the process.
-    FatalTrap::guarded([database] {
-        tcbdbclose(database);
-        tcbdbdel(database);
-    });
+    if (walker) {
+        closeWalker(walker);
+    }
 }
 
 std::size_t SharedStore::openCount()
@@ -111,9 +119,9 @@ SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset
     options.applyTo(bdb);
     const bool learnt = filtered && imageOffset < 0 && !options.writer;
     if (learnt && !options.setsCaches()) {
-        // Its leaf directory answers soon: Tokyo Cabinet's leaf cache serves
-        // only the first look-ups, and is kept small rather than grow with
-        // the file.
+        // Look-ups of a dictionary's words seldom meet a leaf again: Tokyo
+        // Cabinet keeps few leaves (its default grows to tens of MB on a
+        // large file for few hits) and all of the few nodes.
         tcbdbsetcache(bdb, kLearntLeavesCached, 0);
     }
     bool opened = false;
@@ -167,7 +175,15 @@ SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset
     stores[identity] = store;
     if (learnt) {
         // Taken before any other thread has the database.
-        store->layout = LeafDirectory::layoutOf(bdb);
+        // A damaged count asks for no more than the file could hold.
+        store->records = std::min(tcbdbrnum(bdb), tcbdbfsiz(bdb));
+        store->walker = openWalker(options);
+        // Another file under the same name (replaced since) is not ours to
+        // read: the walk then goes through this database's cursor.
+        if (store->walker && prefix + fileIdentity(options.file) != identity) {
+            closeWalker(store->walker);
+            store->walker = nullptr;
+        }
         store->filling = std::thread([store] { store->fillFilter(); });
     }
     return store;
@@ -191,28 +207,52 @@ void SharedStore::fillFilter()
     // At the searching threads' priority: searches are quick only once it
     // is done (at a lower priority a busy machine kept them slow for
     // seconds), and it holds no lock they wait for.
-    if (layout.usable) {
-        // The file read on its own descriptor, without Tokyo Cabinet: no
-        // lock is shared with the look-ups, none waits for this thread.
-        std::unique_ptr<KeyFilter> learnt(new KeyFilter(static_cast<std::size_t>(layout.records)));
-        std::unique_ptr<LeafDirectory> read = LeafDirectory::read(
-            layout,
-            [](const char* key, int keySize, void* context) {
-                static_cast<KeyFilter*>(context)->add(KeyFilter::hashOf(key, keySize));
-            },
-            learnt.get(), stopping);
-        if (stopping) {
-            return;
-        }
-        if (read) {
-            leaves = std::move(read);
-            directory.store(leaves.get(), std::memory_order_release);
-            keys = std::move(learnt);
-            filter.store(keys.get(), std::memory_order_release);
-            return;
-        }
+    std::unique_lock<std::mutex> walk(walking);
+    TCBDB* const own = walker;
+    if (!own) {
+        walk.unlock();
+        fillFilterThroughCursor();
+        return;
     }
-    fillFilterThroughCursor();
+    std::unique_ptr<KeyFilter> learnt(new KeyFilter(static_cast<std::size_t>(records)));
+    struct Learning
+    {
+        KeyFilter* filter;
+        const std::atomic<bool>* stopping;
+    } learning{learnt.get(), &stopping};
+    bool read = false;
+    // Tokyo Cabinet's own iteration over a database no look-up uses: one
+    // trapped call for the whole file, no record copied.
+    const bool trapped = !FatalTrap::guarded([&] {
+        read = tcbdbforeach(
+            own,
+            [](const void* key, int keySize, const void*, int, void* op) {
+                const Learning& into = *static_cast<const Learning*>(op);
+                into.filter->add(KeyFilter::hashOf(key, keySize));
+                return !into.stopping->load(std::memory_order_relaxed);
+            },
+            &learning);
+    });
+    // The walk's database stays open, idle, until this one closes: closing
+    // a descriptor of the file would also drop the lock this process holds
+    // on it through the other.
+    if (!trapped) {
+        FatalTrap::guarded([own] { tcbdbcacheclear(own); });
+    }
+    // Tokyo Cabinet frees every leaf it read; give the freed pages back
+    // rather than keep them resident.
+    malloc_trim(0);
+    if (trapped) {
+        // The same file: the shared database is no sounder.
+        std::lock_guard<std::mutex> lock(access);
+        giveUp();
+        return;
+    }
+    if (!read || stopping) {
+        return;
+    }
+    keys = std::move(learnt);
+    filter.store(keys.get(), std::memory_order_release);
 }
 
 void SharedStore::fillFilterThroughCursor()
@@ -220,7 +260,7 @@ void SharedStore::fillFilterThroughCursor()
     // This walk shares the database's lock with the look-ups, a batch at a
     // time: at their priority, so that none waits behind a thread a busy
     // machine keeps waiting.
-    std::unique_ptr<KeyFilter> learnt(new KeyFilter(static_cast<std::size_t>(layout.records)));
+    std::unique_ptr<KeyFilter> learnt(new KeyFilter(static_cast<std::size_t>(records)));
     struct Learning
     {
         KeyFilter* filter;
@@ -239,27 +279,6 @@ void SharedStore::fillFilterThroughCursor()
     }
     keys = std::move(learnt);
     filter.store(keys.get(), std::memory_order_release);
-}
-
-void SharedStore::dropCaches()
-{
-    if (cachesDropped.load(std::memory_order_relaxed)) {
-        return;
-    }
-    // Only when no other look-up holds the database: never waited for.
-    std::unique_lock<std::mutex> lock(access, std::try_to_lock);
-    if (!lock.owns_lock() || cachesDropped.load(std::memory_order_relaxed)) {
-        return;
-    }
-    cachesDropped = true;
-    values.reset();
-    if (broken) {
-        return;
-    }
-    TCBDB* const database = bdb;
-    if (!FatalTrap::guarded([database] { tcbdbcacheclear(database); })) {
-        giveUp();
-    }
 }
 
 void SharedStore::giveUp()
@@ -282,19 +301,6 @@ void* SharedStore::get(const void* key, int keySize, int* valueSize)
         if (!known->mayHold(KeyFilter::hashOf(key, keySize))) {
             return nullptr;
         }
-    }
-    if (const LeafDirectory* read = directory.load(std::memory_order_acquire)) {
-        if (broken) {
-            return nullptr;
-        }
-        dropCaches();
-        bool failed = false;
-        void* value = read->get(key, keySize, valueSize, failed);
-        if (!failed) {
-            return value;
-        }
-        // A leaf that does not read as it did: Tokyo Cabinet answers, under
-        // its trap.
     }
     lookUpsWaiting.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(access);
@@ -404,55 +410,48 @@ int SharedStore::forEachOnOwnCopy(Visit visit, void* context)
     if (name.empty() || broken) {
         return -1;
     }
-    const StoreOptions options = StoreOptions::parse(name);
-    TCBDB* own = tcbdbnew();
-    options.applyTo(own);
-    bool opened = false;
-    {
-        // As acquire(): the path lock Tokyo Cabinet takes is let go at once.
-        std::lock_guard<std::mutex> lock(tableMutex());
-        const char* const path = options.file.c_str();
-        if (!FatalTrap::guarded([&] { opened = tcbdbopen(own, path, options.openMode); })) {
-            FatalTrap::guarded([own] { tcbdbdel(own); });
+    // One walk at a time on the walk's database (after the key walk).
+    std::lock_guard<std::mutex> walk(walking);
+    if (!walker) {
+        const StoreOptions options = StoreOptions::parse(name);
+        TCBDB* opened = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(tableMutex());
+            opened = openWalker(options);
+        }
+        // Another file under the same name (replaced since) is not ours to
+        // read.
+        if (opened && "file:" + fileIdentity(options.file) != identity) {
+            closeWalker(opened);
+            opened = nullptr;
+        }
+        if (!opened) {
             return -1;
         }
-        if (opened) {
-            char resolved[PATH_MAX];
-            if (realpath(path, resolved)) {
-                tcpathunlock(resolved);
-            }
-        }
+        // Kept open with this database: closing it would drop the lock the
+        // process holds on the file through the other.
+        walker = opened;
     }
-    // Another file under the same name (replaced since) is not ours to read.
-    if (!opened || "file:" + fileIdentity(options.file) != identity) {
-        FatalTrap::guarded([own, opened] {
-            if (opened) {
-                tcbdbclose(own);
-            }
-            tcbdbdel(own);
-        });
-        return -1;
-    }
+    TCBDB* const own = walker;
     struct Walk
     {
         Visit visit;
         void* context;
-    } walk{visit, context};
+    } visiting{visit, context};
     bool read = false;
     const bool trapped = !FatalTrap::guarded([&] {
         read = tcbdbforeach(
             own,
             [](const void* key, int keySize, const void* value, int valueSize, void* op) {
-                const Walk& walking = *static_cast<const Walk*>(op);
-                return walking.visit(static_cast<const char*>(key), keySize, static_cast<const char*>(value),
-                                     valueSize, walking.context);
+                const Walk& into = *static_cast<const Walk*>(op);
+                return into.visit(static_cast<const char*>(key), keySize, static_cast<const char*>(value), valueSize,
+                                  into.context);
             },
-            &walk);
+            &visiting);
     });
-    FatalTrap::guarded([own] {
-        tcbdbclose(own);
-        tcbdbdel(own);
-    });
+    if (!trapped) {
+        FatalTrap::guarded([own] { tcbdbcacheclear(own); });
+    }
     if (trapped) {
         // The same file: the shared database is no sounder.
         std::lock_guard<std::mutex> lock(access);
@@ -460,6 +459,39 @@ int SharedStore::forEachOnOwnCopy(Visit visit, void* context)
         return 0;
     }
     return read ? 1 : 0;
+}
+
+TCBDB* SharedStore::openWalker(const StoreOptions& options)
+{
+    TCBDB* own = tcbdbnew();
+    options.applyTo(own);
+    if (!options.setsCaches()) {
+        tcbdbsetcache(own, kWalkLeavesCached, kWalkNodesCached);
+    }
+    bool opened = false;
+    const char* const path = options.file.c_str();
+    if (!FatalTrap::guarded([&] { opened = tcbdbopen(own, path, BDBOREADER | BDBONOLCK); })) {
+        FatalTrap::guarded([own] { tcbdbdel(own); });
+        return nullptr;
+    }
+    if (!opened) {
+        tcbdbdel(own);
+        return nullptr;
+    }
+    // As acquire(): the path lock Tokyo Cabinet takes is let go at once.
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved)) {
+        tcpathunlock(resolved);
+    }
+    return own;
+}
+
+void SharedStore::closeWalker(TCBDB* walker)
+{
+    FatalTrap::guarded([walker] {
+        tcbdbclose(walker);
+        tcbdbdel(walker);
+    });
 }
 
 bool SharedStore::forEach(Visit visit, void* context)

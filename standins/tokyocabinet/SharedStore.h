@@ -10,9 +10,8 @@
 #include <tcutil.h>
 #include <tcbdb.h>
 
-#include "LeafDirectory.h"
-
 class KeyFilter;
+class StoreOptions;
 class ValueCache;
 
 // One open B+ tree database, shared by every handle of this process that
@@ -35,10 +34,9 @@ public:
     // file that this process has open read-only.
     // A reading database of a plain file opened `filtered` also learns its
     // keys, on a thread of its own (see KeyFilter), so that looking up a
-    // key it lacks soon costs no Tokyo Cabinet call; where its leaves lie is
-    // learnt in the same walk (see LeafDirectory), and a key it may hold is
-    // then read without Tokyo Cabinet either. The thread reads the file
-    // itself and shares no lock with the look-ups.
+    // key it lacks soon costs no Tokyo Cabinet call. The thread walks a
+    // database of its own on the same file, through Tokyo Cabinet, and
+    // shares no lock or cache with the look-ups.
     static SharedStore* acquire(const std::string& name, long long imageOffset, bool filtered = false);
     static void release(SharedStore* store);
 
@@ -73,11 +71,14 @@ private:
 
     // Marks the database broken after a fatal error.
     void giveUp();
-    // Gives back Tokyo Cabinet's leaf cache and the value cache once the
-    // directory answers.
-    void dropCaches();
-    // forEach() over a database of its own on the same file, read by
-    // Tokyo Cabinet's own iteration: other callers of this database never
+    // Opens another reading database on the file `options` name, for one
+    // thread's walk: no file lock (this process holds one already), the
+    // path lock Tokyo Cabinet takes let go at once. Null when it does not
+    // open. The caller holds tableMutex().
+    static TCBDB* openWalker(const StoreOptions& options);
+    static void closeWalker(TCBDB* walker);
+    // forEach() over a database of its own on the same file (`walker`), read
+    // by Tokyo Cabinet's own iteration: other callers of this database never
     // wait for it. -1 when that database cannot be had (the shared one is
     // then read), else whether the read succeeded.
     int forEachOnOwnCopy(Visit visit, void* context);
@@ -85,22 +86,22 @@ private:
     // lock, the visitor outside it; with `keysOnly` every value is empty.
     bool forEachInBatches(Visit visit, void* context, bool keysOnly);
 
-    // Reads every key into the filter (on its thread).
+    // Reads every key into the filter (on its thread), from `walker`.
     void fillFilter();
-    // The same through Tokyo Cabinet, for files the directory cannot read.
+    // The same through this database's cursor, when no walker opened.
     void fillFilterThroughCursor();
 
     TCBDB* bdb = nullptr;
     std::thread filling;
     std::atomic<bool> stopping{false};
+    // A database of its own on the file for walks (the key walk, forEach()),
+    // one at a time under `walking`; closed with this one.
+    TCBDB* walker = nullptr;
+    std::mutex walking;
+    // The records the file held when opened: the filter's size.
+    uint64_t records = 0;
     std::unique_ptr<KeyFilter> keys;
     std::atomic<const KeyFilter*> filter{nullptr};
-    LeafDirectory::Layout layout;
-    std::unique_ptr<LeafDirectory> leaves;
-    std::atomic<const LeafDirectory*> directory{nullptr};
-    // Tokyo Cabinet's caches, filled by the look-ups made before the
-    // directory was ready, are given back once (by a look-up).
-    std::atomic<bool> cachesDropped{false};
     std::mutex access;
     // Look-ups waiting for `access`: a batch of the filter's reading ends
     // early for them.

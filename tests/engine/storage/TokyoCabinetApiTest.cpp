@@ -5,6 +5,8 @@
 #include "StoreWriter.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -75,6 +77,30 @@ int descriptorsUnder(const std::string& folder)
     }
     closedir(fds);
     return count;
+}
+
+// Whether another process holds a lock on `path`, as a second process
+// asking to write it would find.
+bool lockedForOthers(const std::string& path)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        struct flock asked = {};
+        asked.l_type = F_WRLCK;
+        asked.l_whence = SEEK_SET;
+        if (fd < 0 || fcntl(fd, F_GETLK, &asked) != 0) {
+            _exit(2);
+        }
+        _exit(asked.l_type == F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        ADD_FAILURE() << "no child to ask for the lock";
+        return false;
+    }
+    EXPECT_NE(2, WEXITSTATUS(status)) << "the child could not ask for the lock";
+    return WEXITSTATUS(status) == 1;
 }
 
 TEST_F(TokyoCabinetApiTest, EveryEntryPointIsBound)
@@ -350,7 +376,67 @@ TEST_F(TokyoCabinetApiTest, FailedOpenAnswersEveryLookUpWithNull)
     api.tcadbdel(handle);
 }
 
-// No descriptor (and so no lock) outlives the last handle of a file.
+// A dictionary's file stays locked for writers elsewhere once its keys are
+// learnt (through a descriptor of their own) and until its last handle goes.
+TEST_F(TokyoCabinetApiTest, LearntDictionaryKeepsItsFileLocked)
+{
+    StoreWriter writer(dir.file("locked.zel"), StoreContainer::Tcb);
+    for (int i = 0; i < 2000; i += 2) {
+        writer.putRaw("key" + std::to_string(i), "value " + std::to_string(i));
+    }
+    ASSERT_TRUE(writer.finish()) << writer.error();
+    const std::string file = dir.file("locked.zel");
+    void* handle = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_zel(handle, (file + "#mode=r").c_str(), 0));
+    const auto knownAbsent = [&] {
+        int absent = 0;
+        for (int i = 1; i < 400; i += 2) {
+            const std::string key = "key" + std::to_string(i);
+            absent += !api.tokyo_may_hold(handle, key.data(), static_cast<int>(key.size()));
+        }
+        return absent;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (knownAbsent() < 190 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_GE(knownAbsent(), 190);
+    EXPECT_TRUE(lockedForOthers(file));
+    EXPECT_EQ("value 10", valueOf(handle, "key10"));
+    api.tcadbdel(handle);
+    EXPECT_FALSE(lockedForOthers(file));
+}
+
+// A table read whole (through a database of its own on the file) stays
+// locked for writers elsewhere until its last handle goes, and reads whole
+// again.
+TEST_F(TokyoCabinetApiTest, TableReadWholeKeepsItsFileLocked)
+{
+    const std::string file = makeStore("whole.tcb");
+    void* handle = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(handle, (file + "#mode=r").c_str(), 0));
+    for (int round = 0; round < 2; ++round) {
+        std::set<std::string> keys;
+        EXPECT_TRUE(api.tokyo_for_each(
+            handle,
+            [](const char* key, int keySize, const char*, int, void* context) {
+                static_cast<std::set<std::string>*>(context)->insert(
+                    std::string(key, static_cast<size_t>(keySize)));
+                return true;
+            },
+            &keys));
+        EXPECT_EQ((std::set<std::string>{"k1", "k2", "k3"}), keys);
+        EXPECT_TRUE(lockedForOthers(file));
+    }
+    EXPECT_EQ("value of k2", valueOf(handle, "k2"));
+    api.tcadbdel(handle);
+    EXPECT_FALSE(lockedForOthers(file));
+}
+
+// No descriptor (and so no lock) outlives the last handle of a file. A
+// dictionary keeps a second descriptor, the one its keys were learnt
+// through, as long as its database: closing it sooner would drop the lock
+// the process holds on the file.
 TEST_F(TokyoCabinetApiTest, LastHandleClosesTheFile)
 {
     const std::string zel = makeStore("closed.zel");
@@ -362,9 +448,9 @@ TEST_F(TokyoCabinetApiTest, LastHandleClosesTheFile)
     ASSERT_TRUE(api.tcadbopen_zel(second, (zel + "#mode=r").c_str(), 0));
     ASSERT_TRUE(api.tcadbopen_tcb(model, (tcb + "#mode=rb#lcnum=10").c_str(), 0));
     EXPECT_EQ("value of k1", valueOf(model, "k1"));
-    EXPECT_EQ(2, descriptorsUnder(dir.path()));
+    EXPECT_EQ(3, descriptorsUnder(dir.path()));
     api.tcadbdel(first);
-    EXPECT_EQ(2, descriptorsUnder(dir.path()));
+    EXPECT_EQ(3, descriptorsUnder(dir.path()));
     api.tcadbdel(second);
     api.tcadbdel(model);
     EXPECT_EQ(0, descriptorsUnder(dir.path()));
