@@ -16,7 +16,6 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QWebFrame>
 
 namespace {
 
@@ -135,9 +134,13 @@ void MainWindow::showPanel(int panel, bool force)
     for (int i = 0; i < 7; ++i)
         frames[i]->setVisible(panel == i + 1);
     if (panel != 1) {
+        // The empty page waits with the image showing, so that a search
+        // started from another panel shows it at once. Its overlay is made
+        // first, as a loaded result page's is (setHtml parses at once).
         ui->webView->setHtml(fixEntitiesAndInjectScript(QStringLiteral("<html><head></head><body></body></html>")),
                              QUrl(QStringLiteral("qrc:/root/resources/")));
-        ui->webView->page()->mainFrame()->evaluateJavaScript(QStringLiteral("showWaitingImage();"));
+        insertWaitingImage();
+        showWaitingImage();
     }
 }
 
