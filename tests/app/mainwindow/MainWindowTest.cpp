@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QHash>
 #include <QImageReader>
 #include <QMetaMethod>
@@ -39,6 +41,7 @@
 #include "mainwindow/ScriptBridge.h"
 #include "offline/ManagerOffline.h"
 #include "offline/OfflineSearchThread.h"
+#include "offline/PageText.h"
 #include "AnalyticsQueue.h"
 #include "services/Analytics.h"
 #include "services/Stopwatch.h"
@@ -462,6 +465,50 @@ TEST_F(MainWindowTest, TheWaitingWheelHasNoBackgroundOfItsOwn)
         EXPECT_GT(opaque, 100);
     }
     EXPECT_GT(frames, 1);
+}
+
+// The overlay shows the wheel at the size it is drawn, so it is not blurred,
+// and seen through the overlay (its blue at 40 % over a white page) the
+// wheel's turning head stands out of the blue and moves from frame to frame.
+TEST_F(MainWindowTest, TheWaitingWheelIsDrawnAtItsShownSizeAndItsHeadStandsOut)
+{
+    const QRegularExpression shownSize(QStringLiteral("#centeredImage \\{[^}]*width: (\\d+)px; height: (\\d+)px"));
+    const QRegularExpressionMatch shown = shownSize.match(QString::fromLatin1(waitingImageBlock));
+    ASSERT_TRUE(shown.hasMatch());
+    const QSize size(shown.captured(1).toInt(), shown.captured(2).toInt());
+    // What one pixel of the picture looks like through the overlay.
+    const QColor overlay(0x35, 0xab, 0xd2);
+    auto seen = [&](QRgb pixel) {
+        const QColor under = qAlpha(pixel) ? QColor(pixel) : overlay;
+        return 0.6 * 255 + 0.4 * (0.299 * under.red() + 0.587 * under.green() + 0.114 * under.blue());
+    };
+    const double background = seen(qRgba(0, 0, 0, 0));
+    QImageReader reader(QStringLiteral(":/root/resources/img/loading.gif"));
+    QImage frame;
+    QList<QPoint> heads;
+    while (reader.read(&frame)) {
+        SCOPED_TRACE(heads.size());
+        ASSERT_EQ(frame.size(), size);
+        const QImage image = frame.convertToFormat(QImage::Format_ARGB32);
+        double darkest = background;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = std::min(darkest, seen(image.pixel(x, y)));
+        EXPECT_GT(background - darkest, 25.0);
+        // The head is where the darkest pixels lie.
+        QPoint sum;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (seen(image.pixel(x, y)) < darkest + 2.0) {
+                    sum += QPoint(x, y);
+                    ++count;
+                }
+        heads << sum / count;
+    }
+    ASSERT_GT(heads.size(), 1);
+    for (int i = 1; i < heads.size(); ++i)
+        EXPECT_GT((heads[i] - heads[i - 1]).manhattanLength(), size.width() / 16) << i;
 }
 
 TEST_F(MainWindowTest, BlankAndHugeWords)
