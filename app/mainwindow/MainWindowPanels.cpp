@@ -100,6 +100,10 @@ void MainWindow::showPanel(int panel, bool force)
         maximizeButton->hide();
         minimizeButton->hide();
         resizeAllowed = false;
+        // The welcome panel is compact: its edges do not resize it, also
+        // when it comes back after a search, and the frame loses its grip.
+        enableResizeHandles(false);
+        update();
         adjustSize();
         resize(childrenRect().size());
         if (windowFlags() & Qt::WindowMaximizeButtonHint) {
@@ -118,6 +122,8 @@ void MainWindow::showPanel(int panel, bool force)
         maximizeButton->show();
         minimizeButton->show();
         resizeAllowed = true;
+        // Resizable from the edges once a search has been started.
+        enableResizeHandles(searchStarted);
         if (!(windowFlags() & Qt::WindowMaximizeButtonHint)) {
             if (panel != 0 && !windowHidden)
                 show();

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -739,6 +740,78 @@ TEST_F(MainWindowTest, AFailedSearchLeavesTheBoxOnTheWordOfThePageShown)
         ASSERT_TRUE(waitForResults("house"));
         EXPECT_EQ(term->currentText(), QStringLiteral("casa"));
     }
+}
+
+// A first search that fails brings the welcome panel back, and with it the
+// compact window: no edge or corner resizes it, and no handle shows a
+// resize cursor.
+TEST_F(MainWindowTest, TheWelcomePanelAfterAFailedFirstSearchIsNotResizable)
+{
+    // Presses at a point of the window, drags by `delta` and lets go.
+    auto drag = [&](const QPoint& at, const QPoint& delta) {
+        const QPoint start = window->mapToGlobal(at);
+        auto send = [&](QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons, Qt::MouseButton button) {
+            const QPointF local = window->mapFromGlobal(global);
+            QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(window, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, start + delta, Qt::LeftButton, Qt::NoButton);
+        send(QEvent::MouseButtonRelease, start + delta, Qt::NoButton, Qt::LeftButton);
+    };
+    QWidget* welcome = window->findChild<QWidget*>("frameWelcome");
+    QWidget* welcome2 = window->findChild<QWidget*>("frameWelcome2");
+    ASSERT_TRUE(welcome && welcome2);
+    ASSERT_TRUE(welcome->isVisible() || welcome2->isVisible());
+    typeAndSearch("casa");
+    ASSERT_TRUE(window->isSearchState(MainWindow::Waiting));
+    // The engine's own answer no longer counts; the failure below does.
+    const int awaited = 4343;
+    window->setPendingSearch(awaited);
+    window->repaint();  // the handles are laid out while the results panel shows
+    MessageWindow::MessageType shown = MessageWindow::NewPasswordSent;
+    closeNextMessage(shown);
+    ServerInterface::ControlData data;
+    data.seqNum = awaited;
+    data.errCode = ServerInterface::ConnectionError;
+    window->slotEndSearch(data);
+    ASSERT_EQ(shown, MessageWindow::ErrorConnexion);
+    ASSERT_TRUE(window->isSearchState(MainWindow::Idle));
+    ASSERT_TRUE(welcome->isVisible() || welcome2->isVisible());
+    window->repaint();
+    QApplication::processEvents();
+
+    for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const Qt::CursorShape shape = child->cursor().shape();
+        if (shape == Qt::SizeFDiagCursor || shape == Qt::SizeBDiagCursor || shape == Qt::SizeHorCursor
+            || shape == Qt::SizeVerCursor) {
+            EXPECT_FALSE(child->isVisible() && child->isEnabled()) << child->x() << "," << child->y();
+        }
+    }
+    const QSize compact = window->size();
+    const struct {
+        const char* name;
+        QPoint at;
+    } rows[] = {
+        { "corner", QPoint(compact.width() - 20, compact.height() - 20) },
+        { "right edge", QPoint(compact.width() - 5, compact.height() / 2) },
+        { "bottom edge", QPoint(compact.width() / 2, compact.height() - 5) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QPoint pos = window->pos();
+        drag(row.at, QPoint(60, 40));
+        EXPECT_EQ(window->size(), compact);
+        window->move(pos);  // a press that does not resize drags the window
+    }
+
+    // The next search's results make the window resizable again.
+    typeAndSearch("perro");
+    ASSERT_TRUE(waitForResults("dog"));
+    window->repaint();
+    const QSize results = window->size();
+    drag(QPoint(results.width() - 20, results.height() - 20), QPoint(60, 40));
+    EXPECT_EQ(window->size(), results + QSize(60, 40));
 }
 
 TEST_F(MainWindowTest, WindowServesEveryBridgeSlot)
