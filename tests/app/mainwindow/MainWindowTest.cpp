@@ -512,6 +512,22 @@ TEST_F(MainWindowTest, TheWaitingWheelIsDrawnAtItsShownSizeAndItsHeadStandsOut)
         EXPECT_GT((heads[i] - heads[i - 1]).manhattanLength(), size.width() / 16) << i;
 }
 
+// The corporate start's waiting page shows the wheel small, whatever size it
+// is drawn at for the results view's overlay.
+TEST_F(MainWindowTest, TheCorporateWaitingPageShowsTheWheelSmall)
+{
+    QFile file(QStringLiteral(":/root/resources/desktop_waiting.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QWebView page;
+    QSignalSpy loaded(&page, &QWebView::loadFinished);
+    page.setHtml(QString::fromUtf8(file.readAll()), QUrl(QStringLiteral("qrc:/root/resources/")));
+    ASSERT_TRUE(!loaded.isEmpty() || loaded.wait(30000));
+    auto run = [&](const char* script) { return page.page()->mainFrame()->evaluateJavaScript(script).toInt(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run("document.images[0].complete ? 1 : 0") == 1; }, 30000));
+    EXPECT_EQ(run("document.images[0].width"), 64);
+    EXPECT_EQ(run("document.images[0].height"), 64);
+}
+
 TEST_F(MainWindowTest, BlankAndHugeWords)
 {
     typeAndSearch("   ");
