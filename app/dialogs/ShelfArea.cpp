@@ -31,6 +31,8 @@ ShelfArea::ShelfArea(QWidget* centreOn, QWidget* parent)
     overlay->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 255);"));
     loading = new QLabel(overlay);
     movie = new QMovie(QStringLiteral(":/root/resources/img/loading.gif"), QByteArray(), loading);
+    // The wheel is drawn for the results view's overlay; a shelf shows it small.
+    movie->setScaledSize(QSize(64, 64));
     loading->setMovie(movie);
     movie->start();
     loading->adjustSize();

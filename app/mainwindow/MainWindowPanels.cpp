@@ -16,7 +16,6 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QWebFrame>
 
 namespace {
 
@@ -101,6 +100,10 @@ void MainWindow::showPanel(int panel, bool force)
         maximizeButton->hide();
         minimizeButton->hide();
         resizeAllowed = false;
+        // The welcome panel is compact: its edges do not resize it, also
+        // when it comes back after a search, and the frame loses its grip.
+        enableResizeHandles(false);
+        update();
         adjustSize();
         resize(childrenRect().size());
         if (windowFlags() & Qt::WindowMaximizeButtonHint) {
@@ -119,6 +122,8 @@ void MainWindow::showPanel(int panel, bool force)
         maximizeButton->show();
         minimizeButton->show();
         resizeAllowed = true;
+        // Resizable from the edges once a search has been started.
+        enableResizeHandles(searchStarted);
         if (!(windowFlags() & Qt::WindowMaximizeButtonHint)) {
             if (panel != 0 && !windowHidden)
                 show();
@@ -135,9 +140,13 @@ void MainWindow::showPanel(int panel, bool force)
     for (int i = 0; i < 7; ++i)
         frames[i]->setVisible(panel == i + 1);
     if (panel != 1) {
+        // The empty page waits with the image showing, so that a search
+        // started from another panel shows it at once. Its overlay is made
+        // first, as a loaded result page's is (setHtml parses at once).
         ui->webView->setHtml(fixEntitiesAndInjectScript(QStringLiteral("<html><head></head><body></body></html>")),
                              QUrl(QStringLiteral("qrc:/root/resources/")));
-        ui->webView->page()->mainFrame()->evaluateJavaScript(QStringLiteral("showWaitingImage();"));
+        insertWaitingImage();
+        showWaitingImage();
     }
 }
 

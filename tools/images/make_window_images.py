@@ -68,48 +68,97 @@ def tray(x, y):
         return (53, 171, 210, 255)
     return clear(x, y)
 
-def gif(path, size, frames):
-    """A looping animated GIF of `frames` frames; each pixel an index of a
-    four-colour palette. LZW data is written with a clear code every few
-    codes, so every code stays 3 bits wide."""
-    palette = [(255, 255, 255), (53, 171, 210), (180, 220, 235), (255, 255, 255)]
-    out = bytearray(b"GIF89a" + struct.pack("<HHBBB", size, size, 0xF1, 0, 0))
+def lzw(indices, min_size):
+    """GIF's variable-width LZW data of a list of palette indices."""
+    clear_code, end_code = 1 << min_size, (1 << min_size) + 1
+    out, acc, nbits = bytearray(), 0, 0
+    def put(code, width):
+        nonlocal acc, nbits
+        acc |= code << nbits
+        nbits += width
+        while nbits >= 8:
+            out.append(acc & 0xFF)
+            acc >>= 8
+            nbits -= 8
+    def reset():
+        return {}, end_code + 1, min_size + 1
+    table, next_code, width = reset()
+    put(clear_code, width)
+    prefix = indices[0]
+    for p in indices[1:]:
+        key = (prefix, p)
+        if key in table:
+            prefix = table[key]
+            continue
+        put(prefix, width)
+        if next_code >= 4095:
+            # A full table starts again, so no code grows past 12 bits.
+            put(clear_code, width)
+            table, next_code, width = reset()
+        else:
+            table[key] = next_code
+            if next_code == 1 << width:
+                width += 1
+            next_code += 1
+        prefix = p
+    put(prefix, width)
+    put(end_code, width)
+    if nbits:
+        out.append(acc & 0xFF)
+    return bytes(out)
+
+def gif(path, size, frames, delay):
+    """A looping animated GIF of the waiting wheel: a pale ring on which a
+    dark head turns clockwise, trailing a tail that fades into the ring.
+    Drawn at the size the waiting overlay shows it, and dark enough to
+    stand out through the overlay's blue at 40 % opacity; pale enough that
+    the ring still shows on a white page."""
+    track, head = (214, 232, 240), (0, 58, 88)
+    levels = 32
+    palette = [(255, 255, 255)]
+    for i in range(levels):
+        t = i / (levels - 1)
+        palette.append(tuple(round(a + (b - a) * t) for a, b in zip(track, head)))
+    palette += [(255, 255, 255)] * (64 - len(palette))
+    out = bytearray(b"GIF89a" + struct.pack("<HHBBB", size, size, 0xF5, 0, 0))
     for r, g, b in palette:
         out += bytes((r, g, b))
     out += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"
+    c = (size - 1) / 2
+    inner, outer = size * 0.29, size * 0.40
+    solid, tail = 50.0, 150.0  # degrees of the head, then of its fading tail
+    samples = [(i + 0.5) / 4 - 0.5 for i in range(4)]
     for f in range(frames):
+        at = f * 360 / frames
         # Index 0 is transparent and each frame is cleared before the next,
         # so that the wheel turns over the page without a square of its own.
-        out += b"\x21\xF9\x04\x09" + struct.pack("<H", 8) + b"\x00\x00"
+        out += b"\x21\xF9\x04\x09" + struct.pack("<H", delay) + b"\x00\x00"
         out += b"\x2C" + struct.pack("<HHHHB", 0, 0, size, size, 0)
         pixels = []
-        c = (size - 1) / 2
         for y in range(size):
             for x in range(size):
-                d = math.hypot(x - c, y - c)
-                index = 0
-                if size * 0.28 <= d <= size * 0.4:
-                    angle = (math.degrees(math.atan2(y - c, x - c)) + 360 - f * 360 / frames) % 360
-                    index = 1 if angle < 90 else 2
-                pixels.append(index)
-        min_code = 2
-        clear_code, end_code = 4, 5
-        bits = []
-        def put(code):
-            for i in range(3):
-                bits.append((code >> i) & 1)
-        for i, p in enumerate(pixels):
-            if i % 2 == 0:
-                put(clear_code)
-            put(p)
-        put(end_code)
-        data = bytearray()
-        for i in range(0, len(bits), 8):
-            byte = 0
-            for j, bit in enumerate(bits[i:i + 8]):
-                byte |= bit << j
-            data.append(byte)
-        out.append(min_code)
+                if abs(math.hypot(x - c, y - c) - (inner + outer) / 2) > (outer - inner) / 2 + 1:
+                    pixels.append(0)
+                    continue
+                covered, shade = 0, 0.0
+                for sy in samples:
+                    for sx in samples:
+                        d = math.hypot(x + sx - c, y + sy - c)
+                        if not inner <= d <= outer:
+                            continue
+                        covered += 1
+                        behind = (at - math.degrees(math.atan2(y + sy - c, x + sx - c))) % 360
+                        if behind < solid:
+                            shade += 1
+                        elif behind < solid + tail:
+                            shade += (1 - (behind - solid) / tail) ** 1.5
+                # No partial transparency in a GIF: a pixel is either clear or whole.
+                if covered < 8:
+                    pixels.append(0)
+                else:
+                    pixels.append(1 + round(shade / covered * (levels - 1)))
+        out.append(6)
+        data = lzw(pixels, 6)
         for i in range(0, len(data), 255):
             block = data[i:i + 255]
             out.append(len(block))
@@ -129,4 +178,4 @@ for name, colour in (("close", (90, 90, 90)), ("close_hover", (210, 60, 60)), ("
     png(name + ".png", 16, 16, cross(colour))
 for name, colour in (("minimize", (90, 90, 90)), ("minimize_hover", (53, 171, 210)), ("minimize_clicked", (30, 110, 140))):
     png(name + ".png", 16, 16, dash(colour))
-gif("img/loading.gif", 64, 8)
+gif("img/loading.gif", 256, 16, 6)

@@ -139,4 +139,43 @@ TEST(CatalogCoverageTest, EveryCatalogTranslatesEveryTextOfTheSourcesAndForms)
     }
 }
 
+// The connection dialog's PAC examples are given in each language's own
+// words; the Spanish source keeps its own.
+TEST(CatalogCoverageTest, TheConnectionDialogsExamplePathsAreInTheCatalogsOwnWords)
+{
+    const struct {
+        Language::LangEnum language;
+        const char* path;
+        const char* url;
+    } rows[] = {
+        { Language::English, "/home/user/file.pac", "http://127.0.0.1:80/file.pac" },
+        { Language::Catalan, "/home/usuari/fitxer.pac", "http://127.0.0.1:80/fitxer.pac" },
+        { Language::Italian, "/home/utente/file.pac", "http://127.0.0.1:80/file.pac" },
+        { Language::Russian, "/home/пользователь/файл.pac", "http://127.0.0.1:80/файл.pac" },
+    };
+    const QString spanishPath = QStringLiteral("/home/usuario/fichero.pac");
+    for (const auto& row : rows) {
+        const QString code = languageCode(row.language);
+        SCOPED_TRACE(code.toStdString());
+        QString error;
+        const QList<Message> shipped =
+            readCatalog(QString(ZELTO_SOURCE_DIR "/resources/textfiles/zelto_%1.ts").arg(code), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        QTranslator compiled;
+        ASSERT_TRUE(compiled.load(Language::catalogPath(row.language)));
+        int examples = 0;
+        for (const Message& message : shipped) {
+            if (!message.source.contains(spanishPath))
+                continue;
+            ++examples;
+            const QString shown = compiled.translate(message.context.toUtf8().constData(),
+                                                     message.source.toUtf8().constData());
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(row.path))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(row.url))) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("fichero"))) << shown.toStdString();
+        }
+        EXPECT_EQ(examples, 1);
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QMovie>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -228,6 +229,20 @@ TEST_F(LibraryWindowTest, OpensOnTheClientsLastListAndIgnoresTheAnswerItAskedFor
     EXPECT_EQ(soapCalls("getContents").size(), 1);
     EXPECT_EQ(order(window), (QStringList{"200", "201", "202", "203"}));
     EXPECT_TRUE(closer.types.isEmpty());
+}
+
+// The busy shelf shows the waiting wheel small, whatever size the picture
+// is drawn at for the results view.
+TEST_F(LibraryWindowTest, TheBusyShelfShowsTheWaitingWheelSmall)
+{
+    QWidget area;
+    area.resize(500, 400);
+    ShelfArea shelf(&area, &area);
+    ASSERT_FALSE(shelf.isNormal());
+    QLabel* wheel = shelf.loadingLabel();
+    ASSERT_TRUE(wheel && wheel->movie());
+    EXPECT_EQ(wheel->size(), QSize(64, 64));
+    EXPECT_EQ(wheel->movie()->currentImage().size(), QSize(64, 64));
 }
 
 TEST_F(LibraryWindowTest, TheTimeOutGrowsWithTheLastList)

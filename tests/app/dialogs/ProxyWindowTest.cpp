@@ -467,12 +467,15 @@ TEST_F(ProxyWindowTest, TitleAndScriptExamplesInEachLanguage)
         Language::LangEnum language;
         const char* title;
         const char* examples;
+        const char* path;  // the example file, in the language's own words
+        const char* url;
     } rows[] = {
-        { Language::Spanish, "Conexión", "Ejemplos:" },
-        { Language::English, "Connection", "Examples:" },
-        { Language::Catalan, "Connexió", "Exemples:" },
-        { Language::Russian, "Подключение", "Примеры:" },
-        { Language::Italian, "Connessione", "Esempi:" },
+        { Language::Spanish, "Conexión", "Ejemplos:", "/home/usuario/fichero.pac", "http://127.0.0.1:80/fichero.pac" },
+        { Language::English, "Connection", "Examples:", "/home/user/file.pac", "http://127.0.0.1:80/file.pac" },
+        { Language::Catalan, "Connexió", "Exemples:", "/home/usuari/fitxer.pac", "http://127.0.0.1:80/fitxer.pac" },
+        { Language::Russian, "Подключение", "Примеры:", "/home/пользователь/файл.pac",
+          "http://127.0.0.1:80/файл.pac" },
+        { Language::Italian, "Connessione", "Esempi:", "/home/utente/file.pac", "http://127.0.0.1:80/file.pac" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(languageCode(row.language).toStdString());
@@ -483,8 +486,8 @@ TEST_F(ProxyWindowTest, TitleAndScriptExamplesInEachLanguage)
         // an address.
         const QString hint = child<QLabel>(dialog, "labelPAC")->text();
         EXPECT_TRUE(hint.contains(QString::fromUtf8(row.examples))) << hint.toStdString();
-        EXPECT_TRUE(hint.contains("<i>/home/usuario/fichero.pac</i>")) << hint.toStdString();
-        EXPECT_TRUE(hint.contains("<i>http://127.0.0.1:80/fichero.pac</i>")) << hint.toStdString();
+        EXPECT_TRUE(hint.contains("<i>" + QString::fromUtf8(row.path) + "</i>")) << hint.toStdString();
+        EXPECT_TRUE(hint.contains("<i>" + QString::fromUtf8(row.url) + "</i>")) << hint.toStdString();
         EXPECT_FALSE(hint.contains("C:")) << hint.toStdString();
     }
 }

@@ -177,6 +177,13 @@ protected:
         previousUpdater = UpdaterAccess::install(&updater);
         Language::instance()->setLanguage(Language::Spanish);
         Settings::instance()->setOffline(false);
+        // An account stored by an earlier suite would log the new window in
+        // offline at once.
+        Settings* settings = Settings::instance();
+        storedAccount = QStringList { settings->username(), settings->password(), settings->noPasswordLoginUsername() };
+        settings->setUsername(QString());
+        settings->setPassword(QString());
+        settings->setNoPasswordLoginUsername(QString());
         TestingSettings::instance()->setWebSiteUrl("https://site.test");
         TestingSettings::instance()->setFeedbackSiteUrl("https://survey.test/");
         window = new MainWindow(nullptr);
@@ -188,7 +195,11 @@ protected:
         UpdaterAccess::install(previousUpdater);
         Language::instance()->setLanguage(Language::Spanish);
         Settings::instance()->setOffline(false);
+        Settings::instance()->setUsername(storedAccount[0]);
+        Settings::instance()->setPassword(storedAccount[1]);
+        Settings::instance()->setNoPasswordLoginUsername(storedAccount[2]);
     }
+    QStringList storedAccount;
 
     template <typename T = QWidget> T* find(const char* name) const
     {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -807,6 +808,40 @@ TEST_F(MainWindowLogin, WelcomePanels)
     EXPECT_FALSE(find<QFrame>("frameMainTabs")->isHidden());
     EXPECT_EQ(find<QWebView>("webViewWelcome")->page()->mainFrame()->requestedUrl(), QUrl("about:blank"));
     Settings::instance()->setSkipWelcomeVideoForUser(kUser, false);
+}
+
+// The first search from the welcome panel shows the waiting image while its
+// answer is awaited, over the empty page of the results view, as a later
+// search shows it over the page before.
+TEST_F(MainWindowLogin, TheFirstSearchFromTheWelcomePanelShowsTheWaitingImage)
+{
+    webService->setAccount(kUser, "secreto1");
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isLoggedIn(); }, 30000));
+    auto* results = find<QWebView>("webView");
+    ASSERT_TRUE(find<QFrame>("frameWelcome")->isVisible() || find<QFrame>("frameWelcome2")->isVisible());
+    ASSERT_FALSE(results->isVisible());
+    // The answer does not come while the test looks.
+    Behaviour silent;
+    silent.action = Behaviour::Silence;
+    server.setDefaultBehaviour(silent);
+    auto* term = find<QComboBox>("lineEditTerm");
+    QTest::keyClicks(term->lineEdit(), QStringLiteral("casa"));
+    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(window->isSearchState(MainWindow::Waiting));
+    auto overlay = [&] {
+        return results->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+            "var o = document.getElementById('transparentBackground'); o ? o.style.visibility : 'none'")).toString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return results->isVisible() && overlay() == QStringLiteral("visible"); }, 30000))
+        << overlay().toStdString();
+    // Painted: the page's white is tinted by the overlay's blue.
+    const QImage shot = results->grab().toImage();
+    const QRgb corner = shot.pixel(4, 4);
+    EXPECT_GT(qBlue(corner) - qRed(corner), 40) << qRed(corner) << "," << qGreen(corner) << "," << qBlue(corner);
+    EXPECT_TRUE(window->isSearchState(MainWindow::Waiting));
+    qputenv("ZELTO_FORCE_ONLINE", "0");
 }
 
 TEST_F(MainWindowLogin, FirstExecutionPageAndPageCounts)

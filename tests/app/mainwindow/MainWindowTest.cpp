@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -11,9 +12,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QHash>
 #include <QImageReader>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,6 +42,7 @@
 #include "mainwindow/ScriptBridge.h"
 #include "offline/ManagerOffline.h"
 #include "offline/OfflineSearchThread.h"
+#include "offline/PageText.h"
 #include "AnalyticsQueue.h"
 #include "services/Analytics.h"
 #include "services/Stopwatch.h"
@@ -464,6 +468,66 @@ TEST_F(MainWindowTest, TheWaitingWheelHasNoBackgroundOfItsOwn)
     EXPECT_GT(frames, 1);
 }
 
+// The overlay shows the wheel at the size it is drawn, so it is not blurred,
+// and seen through the overlay (its blue at 40 % over a white page) the
+// wheel's turning head stands out of the blue and moves from frame to frame.
+TEST_F(MainWindowTest, TheWaitingWheelIsDrawnAtItsShownSizeAndItsHeadStandsOut)
+{
+    const QRegularExpression shownSize(QStringLiteral("#centeredImage \\{[^}]*width: (\\d+)px; height: (\\d+)px"));
+    const QRegularExpressionMatch shown = shownSize.match(QString::fromLatin1(waitingImageBlock));
+    ASSERT_TRUE(shown.hasMatch());
+    const QSize size(shown.captured(1).toInt(), shown.captured(2).toInt());
+    // What one pixel of the picture looks like through the overlay.
+    const QColor overlay(0x35, 0xab, 0xd2);
+    auto seen = [&](QRgb pixel) {
+        const QColor under = qAlpha(pixel) ? QColor(pixel) : overlay;
+        return 0.6 * 255 + 0.4 * (0.299 * under.red() + 0.587 * under.green() + 0.114 * under.blue());
+    };
+    const double background = seen(qRgba(0, 0, 0, 0));
+    QImageReader reader(QStringLiteral(":/root/resources/img/loading.gif"));
+    QImage frame;
+    QList<QPoint> heads;
+    while (reader.read(&frame)) {
+        SCOPED_TRACE(heads.size());
+        ASSERT_EQ(frame.size(), size);
+        const QImage image = frame.convertToFormat(QImage::Format_ARGB32);
+        double darkest = background;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = std::min(darkest, seen(image.pixel(x, y)));
+        EXPECT_GT(background - darkest, 25.0);
+        // The head is where the darkest pixels lie.
+        QPoint sum;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (seen(image.pixel(x, y)) < darkest + 2.0) {
+                    sum += QPoint(x, y);
+                    ++count;
+                }
+        heads << sum / count;
+    }
+    ASSERT_GT(heads.size(), 1);
+    for (int i = 1; i < heads.size(); ++i)
+        EXPECT_GT((heads[i] - heads[i - 1]).manhattanLength(), size.width() / 16) << i;
+}
+
+// The corporate start's waiting page shows the wheel small, whatever size it
+// is drawn at for the results view's overlay.
+TEST_F(MainWindowTest, TheCorporateWaitingPageShowsTheWheelSmall)
+{
+    QFile file(QStringLiteral(":/root/resources/desktop_waiting.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QWebView page;
+    QSignalSpy loaded(&page, &QWebView::loadFinished);
+    page.setHtml(QString::fromUtf8(file.readAll()), QUrl(QStringLiteral("qrc:/root/resources/")));
+    ASSERT_TRUE(!loaded.isEmpty() || loaded.wait(30000));
+    auto run = [&](const char* script) { return page.page()->mainFrame()->evaluateJavaScript(script).toInt(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run("document.images[0].complete ? 1 : 0") == 1; }, 30000));
+    EXPECT_EQ(run("document.images[0].width"), 64);
+    EXPECT_EQ(run("document.images[0].height"), 64);
+}
+
 TEST_F(MainWindowTest, BlankAndHugeWords)
 {
     typeAndSearch("   ");
@@ -692,6 +756,78 @@ TEST_F(MainWindowTest, AFailedSearchLeavesTheBoxOnTheWordOfThePageShown)
         ASSERT_TRUE(waitForResults("house"));
         EXPECT_EQ(term->currentText(), QStringLiteral("casa"));
     }
+}
+
+// A first search that fails brings the welcome panel back, and with it the
+// compact window: no edge or corner resizes it, and no handle shows a
+// resize cursor.
+TEST_F(MainWindowTest, TheWelcomePanelAfterAFailedFirstSearchIsNotResizable)
+{
+    // Presses at a point of the window, drags by `delta` and lets go.
+    auto drag = [&](const QPoint& at, const QPoint& delta) {
+        const QPoint start = window->mapToGlobal(at);
+        auto send = [&](QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons, Qt::MouseButton button) {
+            const QPointF local = window->mapFromGlobal(global);
+            QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(window, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, start + delta, Qt::LeftButton, Qt::NoButton);
+        send(QEvent::MouseButtonRelease, start + delta, Qt::NoButton, Qt::LeftButton);
+    };
+    QWidget* welcome = window->findChild<QWidget*>("frameWelcome");
+    QWidget* welcome2 = window->findChild<QWidget*>("frameWelcome2");
+    ASSERT_TRUE(welcome && welcome2);
+    ASSERT_TRUE(welcome->isVisible() || welcome2->isVisible());
+    typeAndSearch("casa");
+    ASSERT_TRUE(window->isSearchState(MainWindow::Waiting));
+    // The engine's own answer no longer counts; the failure below does.
+    const int awaited = 4343;
+    window->setPendingSearch(awaited);
+    window->repaint();  // the handles are laid out while the results panel shows
+    MessageWindow::MessageType shown = MessageWindow::NewPasswordSent;
+    closeNextMessage(shown);
+    ServerInterface::ControlData data;
+    data.seqNum = awaited;
+    data.errCode = ServerInterface::ConnectionError;
+    window->slotEndSearch(data);
+    ASSERT_EQ(shown, MessageWindow::ErrorConnexion);
+    ASSERT_TRUE(window->isSearchState(MainWindow::Idle));
+    ASSERT_TRUE(welcome->isVisible() || welcome2->isVisible());
+    window->repaint();
+    QApplication::processEvents();
+
+    for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const Qt::CursorShape shape = child->cursor().shape();
+        if (shape == Qt::SizeFDiagCursor || shape == Qt::SizeBDiagCursor || shape == Qt::SizeHorCursor
+            || shape == Qt::SizeVerCursor) {
+            EXPECT_FALSE(child->isVisible() && child->isEnabled()) << child->x() << "," << child->y();
+        }
+    }
+    const QSize compact = window->size();
+    const struct {
+        const char* name;
+        QPoint at;
+    } rows[] = {
+        { "corner", QPoint(compact.width() - 20, compact.height() - 20) },
+        { "right edge", QPoint(compact.width() - 5, compact.height() / 2) },
+        { "bottom edge", QPoint(compact.width() / 2, compact.height() - 5) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QPoint pos = window->pos();
+        drag(row.at, QPoint(60, 40));
+        EXPECT_EQ(window->size(), compact);
+        window->move(pos);  // a press that does not resize drags the window
+    }
+
+    // The next search's results make the window resizable again.
+    typeAndSearch("perro");
+    ASSERT_TRUE(waitForResults("dog"));
+    window->repaint();
+    const QSize results = window->size();
+    drag(QPoint(results.width() - 20, results.height() - 20), QPoint(60, 40));
+    EXPECT_EQ(window->size(), results + QSize(60, 40));
 }
 
 TEST_F(MainWindowTest, WindowServesEveryBridgeSlot)
