@@ -95,7 +95,9 @@ std::unique_ptr<MappedPackedRows> MappedPackedRows::open(const std::string& path
         // A row takes at least 12 bytes: a damaged count asks for no more.
         held.starts.reserve(std::min(CompactTransitions::packedRowCount(bytes, held.length), held.length / 12));
         const bool sound = CompactTransitions::scanPacked(
-            bytes, held.length, false, [&held](std::size_t start, const char*, std::size_t, uint64_t) {
+            bytes, held.length, false, [&held](std::size_t start, const char* key, std::size_t size, uint64_t) {
+                if (held.starts.size() % kSampleStride == 0)
+                    held.samples.emplace_back(key, size);
                 held.starts.push_back(static_cast<uint32_t>(start));
             });
         if (!sound)
@@ -119,6 +121,12 @@ bool MappedPackedRows::readAndCheck(int file, const std::string& tie, bool& list
     std::size_t count = 0;
     std::size_t list = 0;
     std::size_t previous = 0;
+    // The sampled rows' spans, from the list, and the bytes of the one being
+    // read (a row may straddle two pieces).
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    std::size_t nextSample = 0;
+    std::string sampled;
+    bool sampling = true;
     for (std::size_t at = 0; at < length;) {
         const std::size_t size = std::min(piece.size(), length - at);
         if (!readFully(file, piece.data(), size, at))
@@ -134,9 +142,41 @@ bool MappedPackedRows::readAndCheck(int file, const std::string& tie, bool& list
             const std::size_t start = CompactTransitions::packedListedStart(piece.data(), offset - at, 0);
             sound = offset == list ? start == listEnd : start >= previous + 12;
             previous = start;
+            const std::size_t row = (offset - list) / 4;
+            if (row % kSampleStride == 1)
+                spans.back().second = start;
+            if (row % kSampleStride == 0)
+                spans.emplace_back(start, row + 1 == count ? end : 0);
+        }
+        // The sampled rows' keys, as the rows come (after the list).
+        while (listed && sound && sampling && nextSample < spans.size() && spans[nextSample].first < at + size) {
+            const std::size_t rowStart = spans[nextSample].first;
+            const std::size_t rowEnd = spans[nextSample].second;
+            if (rowEnd < rowStart + 12 || rowEnd - rowStart > piece.size()) {
+                // Not a row: the list is refused below; or one too long to
+                // keep: look-ups then search all rows.
+                sampling = false;
+                break;
+            }
+            const std::size_t from = std::max(rowStart, at);
+            const std::size_t to = std::min(rowEnd, at + size);
+            if (to > from)
+                sampled.append(piece.data() + (from - at), to - from);
+            if (rowEnd > at + size)
+                break;
+            const char* key;
+            std::size_t keySize;
+            uint64_t payload;
+            sound = CompactTransitions::packedRowWithin(sampled.data(), 0, sampled.size(), key, keySize, payload);
+            if (sound)
+                samples.emplace_back(key, keySize);
+            sampled.clear();
+            ++nextSample;
         }
         at += size;
     }
+    if (!sampling || nextSample != spans.size())
+        samples.clear();
     if (CompactTransitions::packedFileTie(length, XXH3_64bits_digest(hash.get())) != tie)
         return false;
     if (listed && (!sound || (count == 0 && list != end)))
@@ -203,6 +243,19 @@ std::size_t MappedPackedRows::lowerBound(std::string_view key) const
 {
     std::size_t first = 0;
     std::size_t count = rows;
+    if (!samples.empty()) {
+        // The sampled keys, together in memory, narrow the search to the
+        // rows between two of them: a look-up then reads a page or two of
+        // the file rather than one at each step.
+        const auto above = static_cast<std::size_t>(
+            std::lower_bound(samples.begin(), samples.end(), key,
+                             [](const std::string& sample, std::string_view wanted) { return sample < wanted; })
+            - samples.begin());
+        if (above == 0)
+            return 0;
+        first = (above - 1) * kSampleStride + 1;
+        count = std::min(above * kSampleStride, rows) - first;
+    }
     while (count > 0) {
         const std::size_t half = count / 2;
         if (keyAt(first + half) < key) {

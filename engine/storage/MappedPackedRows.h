@@ -69,6 +69,10 @@ private:
     // `starts` was made instead.
     std::size_t listStart = 0;
     std::vector<uint32_t> starts;
+    // The key of every kSampleStride-th row from the first, taken as the
+    // file is checked; empty when they could not be.
+    static const std::size_t kSampleStride = 64;
+    std::vector<std::string> samples;
     // Counted when first asked for: counting reads pages look-ups may never
     // need.
     mutable std::once_flag counted;

@@ -681,6 +681,14 @@ TEST_F(TrainedModelsTest, PackedRowsFileAndRowAnswerAlikeAndAStrayFileIsPassedBy
              rewrite(packedPath, tablePath, packed);
          },
          false},
+        {"a row's start moved within the rows, tie matching",
+         [&](const std::string& packedPath, const std::string& tablePath) {
+             std::string packed = readFile(packedPath);
+             const std::size_t entry = 8 + 4 * 64;
+             setNumber(packed, entry, static_cast<uint32_t>(CompactTransitions::packedListedStart(packed.data(), entry, 0) + 1));
+             rewrite(packedPath, tablePath, packed);
+         },
+         false},
         {"last row not ending at the check sum, tie matching",
          [&](const std::string& packedPath, const std::string& tablePath) {
              std::string packed = readFile(packedPath);
