@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -126,6 +127,9 @@ public:
     virtual bool inKeyOrder() const { return false; }
     virtual std::size_t orderedRows() const { return 0; }
     virtual bool orderedRow(std::size_t, Kind&, const char*&, std::size_t&, uint64_t&) const { return false; }
+    // Reads its memory once (until `stop` is set), so that the first
+    // look-ups find it at hand: a mapped file's pages are then set up.
+    virtual void warm(const std::atomic<bool>&) const {}
     // How many rows it holds.
     std::size_t size() const
     {

@@ -191,6 +191,17 @@ MappedPackedRows::~MappedPackedRows()
         munmap(mapping, length);
 }
 
+void MappedPackedRows::warm(const std::atomic<bool>& stop) const
+{
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const volatile char* const bytes = static_cast<const char*>(mapping);
+    for (std::size_t at = 0; at < length && !stop.load(std::memory_order_relaxed); at += 64 * page) {
+        const std::size_t end = std::min(length, at + 64 * page);
+        for (std::size_t touched = at; touched < end; touched += page)
+            (void)bytes[touched];
+    }
+}
+
 bool MappedPackedRows::listSound(bool entriesChecked) const
 {
     const char* const bytes = static_cast<const char*>(mapping);

@@ -34,6 +34,7 @@ public:
     std::size_t rowCount(CompactTransitions::Kind kind) const override;
     void forEachRow(CompactTransitions::Kind kind, const CompactTransitions::RowVisit& visit) const override;
     bool inKeyOrder() const override { return true; }
+    void warm(const std::atomic<bool>& stop) const override;
     std::size_t orderedRows() const override { return rows; }
     bool orderedRow(std::size_t row, CompactTransitions::Kind& kind, const char*& key, std::size_t& size,
                     uint64_t& payload) const override;

@@ -104,6 +104,17 @@ void deleteModels(Models* models)
     delete models;
 }
 
+// Reads each model's transition table once, at the searching threads'
+// priority: the first searches then find the pages of the mapped files set
+// up rather than each set up those it reads.
+void warm(const std::shared_ptr<Models>& models)
+{
+    for (LanguageModel* model : *models) {
+        if (auto* persistence = dynamic_cast<ReadOnlyTokyoPersistence*>(model ? model->persistence : nullptr))
+            persistence->warmTransitions(abandonPreparing());
+    }
+}
+
 // Joins the transition tables of `models` once all are read, and keeps the
 // joint beside them in their place: each model's own table is given back,
 // its file answering what the joint does not (a text holding a NUL byte).
@@ -166,6 +177,7 @@ void prepare(const std::string& dictionaryFolder)
             if (!models)
                 return;
             try {
+                warm(models);
                 // Background work: no search waits for it.
                 lowerThisThreadPriority();
                 join(models);

@@ -730,6 +730,12 @@ TEST_F(TrainedModelsTest, PackedRowsFileAndRowAnswerAlikeAndAStrayFileIsPassedBy
         ASSERT_NE(nullptr, held);
         // Mapped rows are held in key order; rows read are not.
         EXPECT_EQ(layout.mapped, held->inKeyOrder());
+        // Read through once (or not, when stopped at once), they answer alike.
+        std::atomic<bool> stopped{true};
+        persistence.warmTransitions(stopped);
+        persistence.warmTransitions(never);
+        persistence.transitions(trigrams, answered);
+        EXPECT_EQ(expected, answered);
         for (auto kind : {CompactTransitions::Kind::Seen, CompactTransitions::Kind::Unseen,
                           CompactTransitions::Kind::Alphabet})
             EXPECT_EQ(fromRows.rowCount(kind), held->rowCount(kind));
