@@ -19,6 +19,17 @@ namespace {
     throw ZeltoException("No dictionary folder given");
 }
 
+// The dictionaries of the folders held set up, the models left as they are.
+void configureDictionaries()
+{
+    for (const std::string& folder : EngineState::dictionaryFolders())
+        logMessage(getLogger(), OVX_LOG_INFO, "setupDictionaryConfiguration", "path set to [%s]", folder.c_str());
+    DictionaryConfiguration* configuration =
+        DictionaryConfiguration::getInstanceForPaths(EngineState::dictionaryFolders());
+    EngineState::currentFolder() = configuration->getFirstPath();
+    checkAccessToDictionaries();
+}
+
 }  // namespace
 
 void Orvantis::initialize(std::string logFolder, std::string dictionaryFolders)
@@ -33,21 +44,28 @@ void Orvantis::initialize(std::string logFolder)
 {
     if (!splitDictionaryFolders())
         refuseWithoutFolder();
+    // The models (read anew) open on a thread of their own while the rest is
+    // set up, in the first folder, and are open when this returns: the first
+    // searches need not wait for them.
+    SharedLanguageModels::close();
+    SharedLanguageModels::prepare(EngineState::currentFolder());
     initLogger(logFolder);
-    setupDictionaryConfiguration(EngineState::currentFolder());
+    try {
+        configureDictionaries();
+    } catch (...) {
+        // No models are kept without a set-up.
+        SharedLanguageModels::close();
+        throw;
+    }
     AppSettings::getInstance(EngineState::currentFolder());
+    SharedLanguageModels::waitUntilOpened();
 }
 
 void Orvantis::setupDictionaryConfiguration(std::string)
 {
-    for (const std::string& folder : EngineState::dictionaryFolders())
-        logMessage(getLogger(), OVX_LOG_INFO, "setupDictionaryConfiguration", "path set to [%s]", folder.c_str());
     // Models are read anew for the new set-up.
     SharedLanguageModels::close();
-    DictionaryConfiguration* configuration =
-        DictionaryConfiguration::getInstanceForPaths(EngineState::dictionaryFolders());
-    EngineState::currentFolder() = configuration->getFirstPath();
-    checkAccessToDictionaries();
+    configureDictionaries();
     SharedLanguageModels::prepare(EngineState::currentFolder());
 }
 

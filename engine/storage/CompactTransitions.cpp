@@ -3,6 +3,8 @@
 #include "CompactKeyMap.h"
 #include "DecimalText.h"
 
+#include <xxhash.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +54,13 @@ std::string packedRowsPath(const std::string& tablePath)
 namespace {
 
 const char kPackMark[] = {'Z', 'C', 'T', '1'};
+// The form that lists where its rows start.
+const char kListedMark[] = {'Z', 'C', 'T', '2'};
+const std::size_t kHeadSize = sizeof kPackMark + 4;
+// The least a row takes: its key's length and its value.
+const std::size_t kLeastRow = 4 + 8;
+// A tie of the current form starts so.
+const char kTiePrefix[] = "xxh3:";
 
 void appendNumber(std::string& out, uint64_t number, std::size_t bytes)
 {
@@ -114,11 +123,21 @@ Table::Table()
 
 Table::~Table() = default;
 
-std::string packRows(const std::vector<std::pair<std::string, std::string>>& rows)
+namespace {
+
+std::string packAll(const std::vector<std::pair<std::string, std::string>>& rows, bool listed)
 {
-    std::string packed(kPackMark, sizeof kPackMark);
+    std::string packed(listed ? kListedMark : kPackMark, sizeof kPackMark);
     appendNumber(packed, rows.size(), 4);
-    for (const auto& row : rows) {
+    const std::size_t listStart = packed.size();
+    if (listed)
+        packed.resize(packed.size() + 4 * rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        if (listed) {
+            for (std::size_t b = 0; b < 4; ++b)
+                packed[listStart + 4 * i + b] = static_cast<char>((packed.size() >> (8 * b)) & 0xFF);
+        }
         appendNumber(packed, row.first.size(), 4);
         packed += row.first;
         appendNumber(packed, payloadOf(DecimalText::parse(row.second.data(), row.second.size())), 8);
@@ -127,7 +146,41 @@ std::string packRows(const std::vector<std::pair<std::string, std::string>>& row
     return packed;
 }
 
+}  // namespace
+
+std::string packRows(const std::vector<std::pair<std::string, std::string>>& rows)
+{
+    return packAll(rows, false);
+}
+
+std::string packRowsListed(const std::vector<std::pair<std::string, std::string>>& rows)
+{
+    return packAll(rows, true);
+}
+
 std::string packedFileTie(const char* packed, std::size_t size)
+{
+    return packedFileTie(size, XXH3_64bits(packed, size));
+}
+
+std::string packedFileTie(std::size_t size, uint64_t hash)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%zu:%016llx", kTiePrefix, size, static_cast<unsigned long long>(hash));
+    return text;
+}
+
+bool currentTie(const std::string& tie)
+{
+    return tie.compare(0, sizeof kTiePrefix - 1, kTiePrefix) == 0;
+}
+
+bool tiedTo(const char* packed, std::size_t size, const std::string& tie)
+{
+    return tie == (currentTie(tie) ? packedFileTie(packed, size) : earlierPackedFileTie(packed, size));
+}
+
+std::string earlierPackedFileTie(const char* packed, std::size_t size)
 {
     // Four lanes of eight bytes a step: a mapped file of a megabyte is
     // checked in a fraction of a millisecond.
@@ -155,19 +208,25 @@ std::string packedFileTie(const char* packed, std::size_t size)
 
 bool scanPacked(const char* packed, std::size_t size, bool checkSum, const PackedVisit& visit)
 {
-    const std::size_t head = sizeof kPackMark + 4;
-    if (!packed || size < head + 8 || std::memcmp(packed, kPackMark, sizeof kPackMark) != 0)
+    if (!packed || size < kHeadSize + 8)
+        return false;
+    std::size_t count = 0;
+    std::size_t listStart = 0;
+    const bool listed = packedRowList(packed, size, count, listStart);
+    if (!listed && std::memcmp(packed, kPackMark, sizeof kPackMark) != 0)
         return false;
     const std::size_t body = size - 8;
     if (checkSum && checksum(packed, body) != numberAt(packed + body, 8))
         return false;
-    const uint64_t count = numberAt(packed + sizeof kPackMark, 4);
-    std::size_t at = head;
+    count = static_cast<std::size_t>(numberAt(packed + sizeof kPackMark, 4));
+    std::size_t at = listed ? listStart + 4 * count : kHeadSize;
     // Keys come in ascending order, as the store holds them: each once.
     std::string_view previous;
     for (uint64_t row = 0; row < count; ++row) {
         const std::size_t start = at;
         if (body - at < 4)
+            return false;
+        if (listed && packedListedStart(packed, listStart, row) != start)
             return false;
         const std::size_t keySize = static_cast<std::size_t>(numberAt(packed + at, 4));
         at += 4;
@@ -195,6 +254,42 @@ void packedRowAt(const char* packed, std::size_t rowStart, const char*& key, std
     keySize = static_cast<std::size_t>(numberAt(packed + rowStart, 4));
     key = packed + rowStart + 4;
     payload = numberAt(key + keySize, 8);
+}
+
+bool packedRowList(const char* packed, std::size_t size, std::size_t& count, std::size_t& listStart)
+{
+    if (!packed || size < kHeadSize + 8 || std::memcmp(packed, kListedMark, sizeof kListedMark) != 0)
+        return false;
+    const uint64_t rows = numberAt(packed + sizeof kListedMark, 4);
+    // The list and the rows it lists before the check sum.
+    if (rows > (size - kHeadSize - 8) / (4 + kLeastRow))
+        return false;
+    count = static_cast<std::size_t>(rows);
+    listStart = kHeadSize;
+    return true;
+}
+
+uint32_t packedListedStart(const char* packed, std::size_t listStart, std::size_t row)
+{
+    return static_cast<uint32_t>(numberAt(packed + listStart + 4 * row, 4));
+}
+
+bool packedRowWithin(const char* packed, std::size_t rowStart, std::size_t rowEnd, const char*& key,
+                     std::size_t& keySize, uint64_t& payload)
+{
+    if (rowEnd < rowStart || rowEnd - rowStart < kLeastRow)
+        return false;
+    keySize = static_cast<std::size_t>(numberAt(packed + rowStart, 4));
+    if (keySize != rowEnd - rowStart - kLeastRow)
+        return false;
+    key = packed + rowStart + 4;
+    payload = numberAt(key + keySize, 8);
+    return true;
+}
+
+std::size_t packedBodySize(std::size_t size)
+{
+    return size >= kHeadSize + 8 ? size - 8 : 0;
 }
 
 bool Table::addPacked(const char* packed, std::size_t size)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -31,6 +32,10 @@ std::string packedRowsKey();
 // each key with its length and its value as read (8 bytes), then a check
 // sum of all before it.
 std::string packRows(const std::vector<std::pair<std::string, std::string>>& rows);
+// The same with where each row starts listed after the count (4 bytes
+// each, from the value's start), so that a reader finds the rows without
+// walking them first. Readers take either form.
+std::string packRowsListed(const std::vector<std::pair<std::string, std::string>>& rows);
 
 // New models keep the packed rows in a file of their own beside the table
 // (packedRowsPath), mapped rather than read through the store: in the table
@@ -40,20 +45,42 @@ std::string packRows(const std::vector<std::pair<std::string, std::string>>& row
 std::string packedFileKey();
 // The table's path with ".tcb" (if it ends so) replaced by ".packed".
 std::string packedRowsPath(const std::string& tablePath);
-// The packed file's size and a hash of all its bytes, as text: quick to
-// check (several bytes a step), so that the file can be used at once.
+// The packed file's size and a hash of all its bytes (XXH3), as text:
+// quick to check, so that the file can be used at once.
 std::string packedFileTie(const char* packed, std::size_t size);
+// The same for a file of `size` bytes whose XXH3 hash was taken in pieces.
+std::string packedFileTie(std::size_t size, uint64_t hash);
+// Whether `tie` is of that form.
+bool currentTie(const std::string& tie);
+// The tie earlier trainers wrote: the size and a hash of our own.
+std::string earlierPackedFileTie(const char* packed, std::size_t size);
+// Whether `tie`, of either form, is the tie of these bytes.
+bool tiedTo(const char* packed, std::size_t size, const std::string& tie);
 
-// Walks the rows of a packed value in order, calling visit with where each
-// row starts, its key and its value's bits; false, having visited none or
-// some, when the value is damaged: out of bounds or of key order, or (with
-// `checkSum`) not matching its check sum.
+// Walks the rows of a packed value (of either form) in order, calling visit
+// with where each row starts, its key and its value's bits; false, having
+// visited none or some, when the value is damaged: out of bounds or of key
+// order, its list of row starts not theirs, or (with `checkSum`) not
+// matching its check sum.
 using PackedVisit = std::function<void(std::size_t rowStart, const char* key, std::size_t keySize, uint64_t payload)>;
 bool scanPacked(const char* packed, std::size_t size, bool checkSum, const PackedVisit& visit);
 // The row count a packed value's head gives, unchecked (0 when too short).
 std::size_t packedRowCount(const char* packed, std::size_t size);
 // A row of a packed value at `rowStart` (as scanPacked gave it), unchecked.
 void packedRowAt(const char* packed, std::size_t rowStart, const char*& key, std::size_t& keySize, uint64_t& payload);
+// The list of where rows start of a value packed by packRowsListed: its
+// row count and the offset of its first entry; false for the other form
+// and when the list does not fit in the value. The entries are unchecked.
+bool packedRowList(const char* packed, std::size_t size, std::size_t& count, std::size_t& listStart);
+// Entry `row` of that list, unchecked.
+uint32_t packedListedStart(const char* packed, std::size_t listStart, std::size_t row);
+// The row at `rowStart` when it takes exactly the bytes up to `rowEnd`
+// (the next row's start, or where the check sum starts); false otherwise,
+// reading nothing outside them.
+bool packedRowWithin(const char* packed, std::size_t rowStart, std::size_t rowEnd, const char*& key,
+                     std::size_t& keySize, uint64_t& payload);
+// Where a packed value's check sum starts (0 when too short).
+std::size_t packedBodySize(std::size_t size);
 
 // Where the last UTF-8 sequence of the text starts (its last lead byte), as
 // the trainer splits a follower into prefix and character.
@@ -100,6 +127,9 @@ public:
     virtual bool inKeyOrder() const { return false; }
     virtual std::size_t orderedRows() const { return 0; }
     virtual bool orderedRow(std::size_t, Kind&, const char*&, std::size_t&, uint64_t&) const { return false; }
+    // Reads its memory once (until `stop` is set), so that the first
+    // look-ups find it at hand: a mapped file's pages are then set up.
+    virtual void warm(const std::atomic<bool>&) const {}
     // How many rows it holds.
     std::size_t size() const
     {

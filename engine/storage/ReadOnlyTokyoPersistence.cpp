@@ -98,6 +98,14 @@ const CompactTransitions::Rows* ReadOnlyTokyoPersistence::transitionsWhenRead(co
     return inMemory.load(std::memory_order_acquire);
 }
 
+void ReadOnlyTokyoPersistence::warmTransitions(const std::atomic<bool>& stop)
+{
+    if (const CompactTransitions::Rows* table = compact ? enterTable() : nullptr) {
+        table->warm(stop);
+        leaveTable();
+    }
+}
+
 void ReadOnlyTokyoPersistence::readTransitions(const std::string& file)
 {
     // Whatever the outcome, those waiting for the table go on.

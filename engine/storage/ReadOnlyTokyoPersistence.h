@@ -55,6 +55,9 @@ public:
     // reading, or until `abandon` is set); null when there is none. It
     // lives as long as this or until dropTransitions().
     const CompactTransitions::Rows* transitionsWhenRead(const std::atomic<bool>& abandon);
+    // Reads the compact table in memory once, if it is held (see
+    // CompactTransitions::Rows::warm); waits for nothing.
+    void warmTransitions(const std::atomic<bool>& stop);
     // Gives the table in memory back once another copy answers for it (the
     // joint tables of the shared models): look-ups go to the file from then
     // on. Waits for look-ups using the table.

@@ -8,7 +8,7 @@
 #include "ZeltoThreads.h"
 
 #include <atomic>
-
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -37,6 +37,30 @@ std::atomic<bool>& abandonPreparing()
 {
     static std::atomic<bool> abandon{false};
     return abandon;
+}
+
+// Set while the preparing thread opens the models.
+struct Opening
+{
+    std::mutex access;
+    std::condition_variable done;
+    bool underway = false;
+};
+
+Opening& opening()
+{
+    static Opening state;
+    return state;
+}
+
+void setOpening(bool underway)
+{
+    Opening& state = opening();
+    {
+        const std::lock_guard<std::mutex> lock(state.access);
+        state.underway = underway;
+    }
+    state.done.notify_all();
 }
 
 void waitForPreparing()
@@ -78,6 +102,17 @@ void deleteModels(Models* models)
     for (LanguageModel* model : *models)
         delete model;
     delete models;
+}
+
+// Reads each model's transition table once, at the searching threads'
+// priority: the first searches then find the pages of the mapped files set
+// up rather than each set up those it reads.
+void warm(const std::shared_ptr<Models>& models)
+{
+    for (LanguageModel* model : *models) {
+        if (auto* persistence = dynamic_cast<ReadOnlyTokyoPersistence*>(model ? model->persistence : nullptr))
+            persistence->warmTransitions(abandonPreparing());
+    }
 }
 
 // Joins the transition tables of `models` once all are read, and keeps the
@@ -127,18 +162,41 @@ void prepare(const std::string& dictionaryFolder)
     stopPreparing();
     const std::string folder = modelsFolder(dictionaryFolder);
     const std::lock_guard<std::mutex> lock(preparingMutex());
-    preparing() = std::thread([folder] {
-        try {
-            // Opened at the searching threads' priority: the first detection
-            // waits for it. Joining them is background work.
-            const std::shared_ptr<Models> models = get(folder, kDetectedLanguages);
-            lowerThisThreadPriority();
-            join(models);
-        } catch (...) {
-            // The first detection tries again and reports it; without the
-            // joint tables each table answers on its own, alike.
-        }
-    });
+    setOpening(true);
+    try {
+        preparing() = std::thread([folder] {
+            std::shared_ptr<Models> models;
+            try {
+                // Opened at the searching threads' priority: initialize()
+                // waits for it.
+                models = get(folder, kDetectedLanguages);
+            } catch (...) {
+                // The first detection tries again and reports it.
+            }
+            setOpening(false);
+            if (!models)
+                return;
+            try {
+                warm(models);
+                // Background work: no search waits for it.
+                lowerThisThreadPriority();
+                join(models);
+            } catch (...) {
+                // Without the joint tables each table answers on its own,
+                // alike.
+            }
+        });
+    } catch (...) {
+        setOpening(false);
+        throw;
+    }
+}
+
+void waitUntilOpened()
+{
+    Opening& state = opening();
+    std::unique_lock<std::mutex> lock(state.access);
+    state.done.wait(lock, [&state] { return !state.underway; });
 }
 
 std::shared_ptr<const JointTransitions> joint(const std::shared_ptr<Models>& models)

@@ -32,8 +32,12 @@ std::shared_ptr<Models> get(const std::string& folder, const std::string& langua
 std::shared_ptr<const JointTransitions> joint(const std::shared_ptr<Models>& models);
 // Opens the detected languages' models under `dictionaryFolder` on a thread
 // of its own, so that the first search with a context finds them ready,
-// then joins their transition tables (see JointTransitions).
+// then joins their transition tables (see JointTransitions) below the
+// searching threads' priority.
 void prepare(const std::string& dictionaryFolder);
+// Waits until prepare()'s thread has opened the models or failed to (not
+// for the joining); returns at once when none is preparing.
+void waitUntilOpened();
 // Drops the kept models (after stopping prepare()); they close once no
 // detector holds them.
 void close();

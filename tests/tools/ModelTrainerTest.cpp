@@ -140,23 +140,39 @@ TEST(ModelTrainer, CompactTableKeepsTheSeenRowsAndOneValuePerContext)
     std::map<std::string, std::string> rows =
         readTable(dir.path() + "/models/tcb/700431c110bff1f5aeeaf07d665b2189.tcb");
     // Beside the rows, all of them packed in one value in a file of its own,
-    // whose check sum the table holds.
+    // listing where each row starts, whose tie (size and XXH3 hash) the
+    // table holds.
     EXPECT_EQ(0u, rows.count(CompactTransitions::packedRowsKey()));
     ASSERT_EQ(1u, rows.count(CompactTransitions::packedFileKey()));
-    const std::string sum = rows.at(CompactTransitions::packedFileKey());
+    const std::string tie = rows.at(CompactTransitions::packedFileKey());
     rows.erase(CompactTransitions::packedFileKey());
     EXPECT_EQ(trainer.compactTransitionRows(), rows);
     std::ifstream file(dir.path() + "/models/tcb/700431c110bff1f5aeeaf07d665b2189.packed", std::ios::binary);
     const std::string packed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(CompactTransitions::packRows({rows.begin(), rows.end()}), packed);
-    EXPECT_EQ(CompactTransitions::packedFileTie(packed.data(), packed.size()), sum);
+    EXPECT_EQ(CompactTransitions::packRowsListed({rows.begin(), rows.end()}), packed);
+    EXPECT_EQ("xxh3:" + std::to_string(packed.size()) + ":", tie.substr(0, tie.find(':', 5) + 1));
+    EXPECT_EQ(CompactTransitions::packedFileTie(packed.data(), packed.size()), tie);
+    EXPECT_TRUE(CompactTransitions::tiedTo(packed.data(), packed.size(), tie));
+    std::size_t listed = 0;
+    std::size_t listStart = 0;
+    ASSERT_TRUE(CompactTransitions::packedRowList(packed.data(), packed.size(), listed, listStart));
+    EXPECT_EQ(rows.size(), listed);
+    std::size_t walked = 0;
+    EXPECT_TRUE(CompactTransitions::scanPacked(packed.data(), packed.size(), true,
+                                               [&](std::size_t start, const char*, std::size_t, uint64_t) {
+                                                   EXPECT_EQ(CompactTransitions::packedListedStart(
+                                                                 packed.data(), listStart, walked++),
+                                                             start);
+                                               }));
+    EXPECT_EQ(rows.size(), walked);
 
-    // As earlier trainers wrote it: in a row of the table, no file beside.
+    // As earlier trainers wrote it: in a row of the table (without the list
+    // of row starts), no file beside.
     trainer.setPackedFile(false);
     ASSERT_TRUE(trainer.write(dir.path() + "/models/", "es", error)) << error;
     const std::map<std::string, std::string> earlier =
         readTable(dir.path() + "/models/tcb/700431c110bff1f5aeeaf07d665b2189.tcb");
-    EXPECT_EQ(packed, earlier.at(CompactTransitions::packedRowsKey()));
+    EXPECT_EQ(CompactTransitions::packRows({rows.begin(), rows.end()}), earlier.at(CompactTransitions::packedRowsKey()));
     EXPECT_EQ(0u, earlier.count(CompactTransitions::packedFileKey()));
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/models/tcb/700431c110bff1f5aeeaf07d665b2189.packed"));
     EXPECT_EQ("compact", rows.at(std::string("\0format", 7)));

@@ -293,7 +293,9 @@ bool ModelTrainer::write(const std::string& folder, const std::string& language,
         // Beside the rows, all of them packed in one value that the engine
         // reads at once (the rows still answer a reader without it).
         const std::vector<std::pair<std::string, std::string>> rows(transitions.begin(), transitions.end());
-        packed = CompactTransitions::packRows(rows);
+        // The file lists where its rows start: the engine then needs not
+        // walk them before the first look-up.
+        packed = packedFile ? CompactTransitions::packRowsListed(rows) : CompactTransitions::packRows(rows);
         if (packedFile) {
             transitions[CompactTransitions::packedFileKey()] =
                 CompactTransitions::packedFileTie(packed.data(), packed.size());

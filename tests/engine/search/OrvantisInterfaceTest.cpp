@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <memory>
@@ -362,6 +363,18 @@ TEST_F(OrvantisInterfaceTest, DetectsTheLanguageOfASentence)
     for (const Row& row : rows)
         EXPECT_EQ(row.language, Orvantis::getDetectedLanguage("unused", row.word, row.context)) << row.context;
     EXPECT_NE(std::string::npos, logText().find("getDetectedLanguage:Detected language [en] for [w=flight]"));
+}
+
+// The language models are open when initialize() returns: the first
+// detection does not wait for them (nor find them gone, here).
+TEST_F(OrvantisInterfaceTest, ModelsAreOpenWhenInitializeReturns)
+{
+    initialize();
+    std::filesystem::rename(first + "/models", first + "/models-away");
+    const std::string language = Orvantis::getDetectedLanguage(
+        "", "flight", "Tomorrow I have to get up very early because my <w> leaves at seven.");
+    std::filesystem::rename(first + "/models-away", first + "/models");
+    EXPECT_EQ("en", language);
 }
 
 TEST_F(OrvantisInterfaceTest, FinalisesAndInitialisesAgain)

@@ -18,6 +18,7 @@
 #include "loadLanguageModels.h"
 #include "rankLanguages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <map>
 #include <memory>
@@ -562,15 +564,19 @@ TEST_F(TrainedModelsTest, PackedRowsAnswerAsTheRowsAndDamagedOnesArePassedBy)
     EXPECT_EQ(expected, answered);
 }
 
-// New models keep the packed rows in a file beside the table, older ones in
-// a row of it: both read into memory and answer as the rows. A file that is
-// missing, damaged, cut short or of another training (its check sum not the
-// table's) is passed by and the rows are read instead.
+// New models keep the packed rows in a file beside the table, listing where
+// each row starts and tied to the table by an XXH3 hash; earlier ones in a
+// file without the list tied by a hash of our own, or in a row of the table:
+// all read into memory and answer as the rows, the files mapped. A file
+// that is missing, damaged, cut short, of another training (its tie not the
+// table's) or whose list does not fit its rows is passed by and the rows are
+// read instead.
 TEST_F(TrainedModelsTest, PackedRowsFileAndRowAnswerAlikeAndAStrayFileIsPassedBy)
 {
     ModelTrainer trainer;
     trainer.addText(fixtureText("es.txt"));
     const std::map<std::string, std::string> rows = trainer.compactTransitionRows();
+    const std::vector<std::pair<std::string, std::string>> list(rows.begin(), rows.end());
     CompactTransitions::Table fromRows;
     for (const auto& row : rows)
         fromRows.add(row.first, row.second);
@@ -584,39 +590,131 @@ TEST_F(TrainedModelsTest, PackedRowsFileAndRowAnswerAlikeAndAStrayFileIsPassedBy
 
     ModelTrainer other;
     other.addText(fixtureText("ca.txt"));
-    const std::vector<std::pair<const char*, std::function<void(const std::string& packedPath)>>> layouts = {
-        {"own file", [](const std::string&) {}},
-        {"row of the table", nullptr},
-        {"file missing", [](const std::string& path) { std::filesystem::remove(path); }},
-        {"file damaged",
-         [](const std::string& path) {
+    // The table's rows again, its tie to the packed file `tie`.
+    auto retie = [&rows](const std::string& tablePath, const std::string& tie) {
+        std::filesystem::remove(tablePath);
+        StoreWriter transition(tablePath, StoreContainer::Tcb);
+        for (const auto& row : rows)
+            transition.putRaw(row.first, row.second);
+        transition.putRaw(CompactTransitions::packedFileKey(), tie);
+        ASSERT_TRUE(transition.finish()) << transition.error();
+    };
+    auto readFile = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    // A file written as `packed`, tied to the table as its current tie says.
+    auto rewrite = [&retie](const std::string& packedPath, const std::string& tablePath, const std::string& packed) {
+        std::ofstream(packedPath, std::ios::binary | std::ios::trunc) << packed;
+        retie(tablePath, CompactTransitions::packedFileTie(packed.data(), packed.size()));
+    };
+    auto setNumber = [](std::string& packed, std::size_t at, uint32_t number) {
+        for (std::size_t b = 0; b < 4; ++b)
+            packed[at + b] = static_cast<char>((number >> (8 * b)) & 0xFF);
+    };
+    using Change = std::function<void(const std::string& packedPath, const std::string& tablePath)>;
+    struct Layout
+    {
+        const char* name;
+        Change change;  // null: the packed rows in a row of the table
+        bool mapped;
+    };
+    const std::vector<Layout> layouts = {
+        {"own file", [](const std::string&, const std::string&) {}, true},
+        {"row of the table", nullptr, false},
+        {"earlier file: rows not listed, earlier tie",
+         [&](const std::string& packedPath, const std::string& tablePath) {
+             const std::string packed = CompactTransitions::packRows(list);
+             std::ofstream(packedPath, std::ios::binary | std::ios::trunc) << packed;
+             retie(tablePath, CompactTransitions::earlierPackedFileTie(packed.data(), packed.size()));
+         },
+         true},
+        {"file missing", [](const std::string& path, const std::string&) { std::filesystem::remove(path); }, false},
+        {"list damaged",
+         [](const std::string& path, const std::string&) {
              std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
              file.seekp(100);
              file.put('\x7F');
-         }},
+         },
+         false},
+        {"row damaged",
+         [](const std::string& path, const std::string&) {
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(static_cast<std::streamoff>(std::filesystem::file_size(path) - 100));
+             file.put('\x7F');
+         },
+         false},
         {"file cut short",
-         [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); }},
+         [](const std::string& path, const std::string&) {
+             std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+         },
+         false},
         {"file of another training",
-         [&other](const std::string& path) {
+         [&other](const std::string& path, const std::string&) {
              FixtureDir stray;
              std::string error;
              ASSERT_TRUE(other.write(stray.path() + "/models", "es", error)) << error;
              std::filesystem::copy_file(
                  CompactTransitions::packedRowsPath(ModelTrainer::tablePath(stray.path() + "/models", "es", "transition")),
                  path, std::filesystem::copy_options::overwrite_existing);
-         }},
+         },
+         false},
+        // Lists that do not fit their rows, though tied to the table.
+        {"list out of order, tie matching",
+         [&](const std::string& packedPath, const std::string& tablePath) {
+             std::string packed = readFile(packedPath);
+             std::swap_ranges(packed.begin() + 8 + 4 * 10, packed.begin() + 8 + 4 * 11, packed.begin() + 8 + 4 * 11);
+             rewrite(packedPath, tablePath, packed);
+         },
+         false},
+        {"list past the rows, tie matching",
+         [&](const std::string& packedPath, const std::string& tablePath) {
+             std::string packed = readFile(packedPath);
+             setNumber(packed, 8 + 4 * (rows.size() - 1), static_cast<uint32_t>(packed.size() - 4));
+             rewrite(packedPath, tablePath, packed);
+         },
+         false},
+        {"first row not where the list ends, tie matching",
+         [&](const std::string& packedPath, const std::string& tablePath) {
+             std::string packed = readFile(packedPath);
+             setNumber(packed, 8, static_cast<uint32_t>(8 + 4 * rows.size() + 1));
+             rewrite(packedPath, tablePath, packed);
+         },
+         false},
+        {"a row's start moved within the rows, tie matching",
+         [&](const std::string& packedPath, const std::string& tablePath) {
+             std::string packed = readFile(packedPath);
+             const std::size_t entry = 8 + 4 * 64;
+             setNumber(packed, entry, static_cast<uint32_t>(CompactTransitions::packedListedStart(packed.data(), entry, 0) + 1));
+             rewrite(packedPath, tablePath, packed);
+         },
+         false},
+        {"last row not ending at the check sum, tie matching",
+         [&](const std::string& packedPath, const std::string& tablePath) {
+             std::string packed = readFile(packedPath);
+             packed.insert(packed.size() - 8, "x");
+             rewrite(packedPath, tablePath, packed);
+         },
+         false},
+        {"count past the file, tie matching",
+         [&](const std::string& packedPath, const std::string& tablePath) {
+             std::string packed = readFile(packedPath);
+             setNumber(packed, 4, 0x7FFFFFFF);
+             rewrite(packedPath, tablePath, packed);
+         },
+         false},
     };
-    for (const auto& layout : layouts) {
-        SCOPED_TRACE(layout.first);
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
         FixtureDir folder;
-        trainer.setPackedFile(layout.second != nullptr);
+        trainer.setPackedFile(layout.change != nullptr);
         std::string error;
         ASSERT_TRUE(trainer.write(folder.path() + "/models", "es", error)) << error;
-        const std::string packedPath =
-            CompactTransitions::packedRowsPath(ModelTrainer::tablePath(folder.path() + "/models", "es", "transition"));
-        EXPECT_EQ(layout.second != nullptr, std::filesystem::exists(packedPath));
-        if (layout.second)
-            layout.second(packedPath);
+        const std::string tablePath = ModelTrainer::tablePath(folder.path() + "/models", "es", "transition");
+        const std::string packedPath = CompactTransitions::packedRowsPath(tablePath);
+        EXPECT_EQ(layout.change != nullptr, std::filesystem::exists(packedPath));
+        if (layout.change)
+            layout.change(packedPath, tablePath);
         ReadOnlyTokyoPersistence persistence;
         persistence.open(folder.path() + "/models/", "es");
         std::vector<double> answered;
@@ -630,6 +728,14 @@ TEST_F(TrainedModelsTest, PackedRowsFileAndRowAnswerAlikeAndAStrayFileIsPassedBy
         std::atomic<bool> never{false};
         const CompactTransitions::Rows* held = persistence.transitionsWhenRead(never);
         ASSERT_NE(nullptr, held);
+        // Mapped rows are held in key order; rows read are not.
+        EXPECT_EQ(layout.mapped, held->inKeyOrder());
+        // Read through once (or not, when stopped at once), they answer alike.
+        std::atomic<bool> stopped{true};
+        persistence.warmTransitions(stopped);
+        persistence.warmTransitions(never);
+        persistence.transitions(trigrams, answered);
+        EXPECT_EQ(expected, answered);
         for (auto kind : {CompactTransitions::Kind::Seen, CompactTransitions::Kind::Unseen,
                           CompactTransitions::Kind::Alphabet})
             EXPECT_EQ(fromRows.rowCount(kind), held->rowCount(kind));
