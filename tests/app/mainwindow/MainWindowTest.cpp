@@ -134,6 +134,18 @@ protected:
                 }
         });
     }
+    // The awaited search fails with a lost connection; the type of the
+    // message box it shows.
+    MessageWindow::MessageType failSearchWithLostConnection(int awaited)
+    {
+        MessageWindow::MessageType shown = MessageWindow::NewPasswordSent;
+        closeNextMessage(shown);
+        ServerInterface::ControlData data;
+        data.seqNum = awaited;
+        data.errCode = ServerInterface::ConnectionError;
+        window->slotEndSearch(data);
+        return shown;
+    }
     QString pageHtml() const { return view->page()->mainFrame()->toHtml(); }
     QVariant runInPage(const QString& script) { return view->page()->mainFrame()->evaluateJavaScript(script); }
 
@@ -709,13 +721,7 @@ TEST_F(MainWindowTest, ErrorReplyShowsItsMessageAndRestoresTheState)
     typeAndSearch("perro");
     ASSERT_TRUE(window->isSearchState(MainWindow::Waiting));
     const int awaited = window->pendingSearch();
-    MessageWindow::MessageType shown = MessageWindow::NewPasswordSent;
-    closeNextMessage(shown);
-    ServerInterface::ControlData data;
-    data.seqNum = awaited;
-    data.errCode = ServerInterface::ConnectionError;
-    window->slotEndSearch(data);
-    EXPECT_EQ(shown, MessageWindow::ErrorConnexion);
+    EXPECT_EQ(failSearchWithLostConnection(awaited), MessageWindow::ErrorConnexion);
     EXPECT_TRUE(window->isSearchState(MainWindow::Results)) << window->currentSearchState();
     EXPECT_EQ(window->history().groupCount(), 1);
     // The engine's own reply to that search comes later: the number was
@@ -785,13 +791,7 @@ TEST_F(MainWindowTest, TheWelcomePanelAfterAFailedFirstSearchIsNotResizable)
     const int awaited = 4343;
     window->setPendingSearch(awaited);
     window->repaint();  // the handles are laid out while the results panel shows
-    MessageWindow::MessageType shown = MessageWindow::NewPasswordSent;
-    closeNextMessage(shown);
-    ServerInterface::ControlData data;
-    data.seqNum = awaited;
-    data.errCode = ServerInterface::ConnectionError;
-    window->slotEndSearch(data);
-    ASSERT_EQ(shown, MessageWindow::ErrorConnexion);
+    ASSERT_EQ(failSearchWithLostConnection(awaited), MessageWindow::ErrorConnexion);
     ASSERT_TRUE(window->isSearchState(MainWindow::Idle));
     ASSERT_TRUE(welcome->isVisible() || welcome2->isVisible());
     window->repaint();
