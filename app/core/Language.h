@@ -13,8 +13,9 @@ class QTranslator;
 class Language
 {
 public:
-    // Its number is what memory and settings.xml hold.
-    enum LangEnum {
+    // Its number is what memory and settings.xml hold; the fixed type keeps
+    // a stored number that names no language a value the code can test.
+    enum LangEnum : int {
         Default = 0,   // no language chosen yet
         Spanish = 1,
         English = 2,

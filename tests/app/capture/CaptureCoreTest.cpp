@@ -198,7 +198,7 @@ TEST_F(HookHostTest, RecordsReachTheMainWindowUnchanged)
 {
     LogLines log;
     MessageRecorder window;
-    OrvantisHooks::init(QCoreApplication::instance(), 0x5151, reinterpret_cast<QWidget*>(&window), 2);
+    OrvantisHooks::init(QCoreApplication::instance(), 0x5151, &window, 2);
     ASSERT_TRUE(waitForLine(log, "OrvantisHooks correctly initialized"));
     EXPECT_EQ(OrvantisHooks::application(), QCoreApplication::instance());
 
@@ -211,7 +211,7 @@ TEST_F(HookHostTest, RecordsReachTheMainWindowUnchanged)
     EXPECT_EQ(window.messages[2].wParam, 2);
 
     // A new native handle: records go there from now on.
-    OrvantisHooks::setMainWindow(0x5252, reinterpret_cast<QWidget*>(&window));
+    OrvantisHooks::setMainWindow(0x5252, &window);
     EXPECT_EQ(NativeMessages::receiver(0x5151), nullptr);
     script("capture 1 2\n");
     ASSERT_TRUE(window.waitFor(4));
@@ -239,7 +239,7 @@ TEST_F(HookHostTest, ReinstallEndsTheOldThreadFirst)
 {
     LogLines log;
     MessageRecorder window;
-    OrvantisHooks::init(QCoreApplication::instance(), 0x5353, reinterpret_cast<QWidget*>(&window), 1);
+    OrvantisHooks::init(QCoreApplication::instance(), 0x5353, &window, 1);
     ASSERT_TRUE(waitForLine(log, "OrvantisHooks correctly initialized"));
     OrvantisHooks::reinstall();
     for (int i = 0; i < 1500 && log.count("OrvantisHooks correctly initialized") < 2; ++i)
@@ -270,7 +270,7 @@ TEST_F(HookHostTest, BrokenLibrariesLeaveTheProgramWithoutCapture)
         SCOPED_TRACE(row.line.toStdString());
         LogLines log;
         OrvantisHooks::setLibraryPath(row.library);
-        OrvantisHooks::init(QCoreApplication::instance(), 0x5454, reinterpret_cast<QWidget*>(&window), 1);
+        OrvantisHooks::init(QCoreApplication::instance(), 0x5454, &window, 1);
         ASSERT_TRUE(waitForLine(log, "Exiting ThreadHooks"));
         EXPECT_TRUE(log.has(row.line));
         EXPECT_FALSE(OrvantisHooks::isInitialized());
@@ -290,7 +290,7 @@ TEST_F(HookHostTest, AHangingUninstallDoesNotHoldTheShutdown)
     MessageRecorder window;
     OrvantisHooks::setLibraryPath(ZELTO_BIN_DIR "/libzelto_fake_hooks_hangs.so");
     OrvantisHooks::setDeinitWaitMsecs(300);
-    OrvantisHooks::init(QCoreApplication::instance(), 0x5555, reinterpret_cast<QWidget*>(&window), 1);
+    OrvantisHooks::init(QCoreApplication::instance(), 0x5555, &window, 1);
     ASSERT_TRUE(waitForLine(log, "OrvantisHooks correctly initialized"));
     QElapsedTimer timer;
     timer.start();
@@ -305,9 +305,10 @@ TEST_F(HookHostTest, AHangingUninstallDoesNotHoldTheShutdown)
 class CaptureDriverTest : public ::testing::Test
 {
 protected:
+    // Before the recorder member, a widget, is made.
+    static void SetUpTestSuite() { ensureApplication(); }
     void SetUp() override
     {
-        ensureApplication();
         fixture = dir.path() + "/fixture";
         qputenv("ZELTO_CAPTURE_FIXTURE", QFile::encodeName(fixture));
         // A name of this test's own: starting the program ends every other

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QList>
-#include <QObject>
+#include <QWidget>
 
 #include "platform/NativeMessages.h"
 
@@ -13,12 +13,13 @@ inline void ensureApplication()
     static int argc = 1;
     static char name[] = "app_capture_tests";
     static char* argv[] = { name, nullptr };
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
     (void)app;
 }
 
-// Collects the native messages posted to it.
-class MessageRecorder : public QObject
+// Collects the native messages posted to it; a widget, as the main window
+// it stands for.
+class MessageRecorder : public QWidget
 {
 public:
     struct Message
