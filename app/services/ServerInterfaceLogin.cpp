@@ -208,24 +208,23 @@ void ServerInterface::responseInstallationIdReceived(int errCode, int seqNum, in
     const int loginOperation = m_pendingLoginOperation;
     if (loginOperation != Login && loginOperation != LoginCorporate)
         return;
-    // The request went under the waiting log-in's number. The oldest waiting
-    // request is normally that log-in, but not when an earlier request was
-    // left unanswered (its automatic log-in failed): its number would then
-    // answer the log-in's caller.
-    const int loginSeqNum = seqNum;
+    // The request went under the waiting log-in's number, which goes on
+    // with it. The oldest waiting request is normally that log-in, but not
+    // when an earlier request was left unanswered (its automatic log-in
+    // failed): its number would then answer the log-in's caller.
     if (errCode != NoError) {
         if (loginOperation == Login)
-            responseLoginReceived(errCode, loginSeqNum, tryCount, QtSoapMessage());
+            responseLoginReceived(errCode, seqNum, tryCount, QtSoapMessage());
         else
-            responseLoginCorporateReceived(errCode, loginSeqNum, tryCount, QtSoapMessage());
+            responseLoginCorporateReceived(errCode, seqNum, tryCount, QtSoapMessage());
         return;
     }
     requestXsls();
     // The campaign the log-in was asked with, not lost on the way.
     if (loginOperation == Login)
-        buildLoginRequest(loginSeqNum, m_preferences, m_loginCampaignId, 1, false, false);
+        buildLoginRequest(seqNum, m_preferences, m_loginCampaignId, 1, false, false);
     else
-        buildLoginCorporateRequest(loginSeqNum, m_preferences, m_loginCampaignId, 1, false, false);
+        buildLoginCorporateRequest(seqNum, m_preferences, m_loginCampaignId, 1, false, false);
 }
 
 void ServerInterface::responseLoginReceived(int errCode, int seqNum, int, const QtSoapMessage& message)

@@ -213,12 +213,14 @@ bool scanPacked(const char* packed, std::size_t size, bool checkSum, const Packe
     std::size_t count = 0;
     std::size_t listStart = 0;
     const bool listed = packedRowList(packed, size, count, listStart);
-    if (!listed && std::memcmp(packed, kPackMark, sizeof kPackMark) != 0)
-        return false;
+    if (!listed) {
+        if (std::memcmp(packed, kPackMark, sizeof kPackMark) != 0)
+            return false;
+        count = static_cast<std::size_t>(numberAt(packed + sizeof kPackMark, 4));
+    }
     const std::size_t body = size - 8;
     if (checkSum && checksum(packed, body) != numberAt(packed + body, 8))
         return false;
-    count = static_cast<std::size_t>(numberAt(packed + sizeof kPackMark, 4));
     std::size_t at = listed ? listStart + 4 * count : kHeadSize;
     // Keys come in ascending order, as the store holds them: each once.
     std::string_view previous;

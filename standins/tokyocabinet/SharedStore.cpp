@@ -57,6 +57,22 @@ std::string fileIdentity(const std::string& path)
         + std::to_string(static_cast<unsigned long long>(info.st_ino));
 }
 
+
+// A filter being learnt, and whether its store is closing.
+struct Learning
+{
+    KeyFilter* filter;
+    const std::atomic<bool>* stopping;
+};
+
+// Adds a key to the filter being learnt; stops once the store closes.
+bool learnKey(const char* key, int keySize, const char*, int, void* context)
+{
+    const Learning& into = *static_cast<const Learning*>(context);
+    into.filter->add(KeyFilter::hashOf(key, keySize));
+    return !into.stopping->load(std::memory_order_relaxed);
+}
+
 }  // namespace
 
 SharedStore::~SharedStore()
@@ -207,73 +223,23 @@ void SharedStore::fillFilter()
     // At the searching threads' priority: searches are quick only once it
     // is done (at a lower priority a busy machine kept them slow for
     // seconds), and it holds no lock they wait for.
+    std::unique_ptr<KeyFilter> learnt(new KeyFilter(static_cast<std::size_t>(records)));
+    Learning learning{learnt.get(), &stopping};
     std::unique_lock<std::mutex> walk(walking);
-    TCBDB* const own = walker;
-    if (!own) {
-        walk.unlock();
-        fillFilterThroughCursor();
-        return;
-    }
-    std::unique_ptr<KeyFilter> learnt(new KeyFilter(static_cast<std::size_t>(records)));
-    struct Learning
-    {
-        KeyFilter* filter;
-        const std::atomic<bool>* stopping;
-    } learning{learnt.get(), &stopping};
     bool read = false;
-    // Tokyo Cabinet's own iteration over a database no look-up uses: one
-    // trapped call for the whole file, no record copied.
-    const bool trapped = !FatalTrap::guarded([&] {
-        read = tcbdbforeach(
-            own,
-            [](const void* key, int keySize, const void*, int, void* op) {
-                const Learning& into = *static_cast<const Learning*>(op);
-                into.filter->add(KeyFilter::hashOf(key, keySize));
-                return !into.stopping->load(std::memory_order_relaxed);
-            },
-            &learning);
-    });
-    // The walk's database stays open, idle, until this one closes: closing
-    // a descriptor of the file would also drop the lock this process holds
-    // on it through the other.
-    if (!trapped) {
-        FatalTrap::guarded([own] { tcbdbcacheclear(own); });
+    if (walker) {
+        // A database no look-up uses: one trapped call for the whole file.
+        read = walkOwnCopy(learnKey, &learning);
+        walk.unlock();
+        // Tokyo Cabinet frees every leaf it read; give the freed pages back
+        // rather than keep them resident.
+        malloc_trim(0);
+    } else {
+        walk.unlock();
+        // Through this database's own cursor, sharing its lock with the
+        // look-ups a batch at a time.
+        read = forEachInBatches(learnKey, &learning, true);
     }
-    // Tokyo Cabinet frees every leaf it read; give the freed pages back
-    // rather than keep them resident.
-    malloc_trim(0);
-    if (trapped) {
-        // The same file: the shared database is no sounder.
-        std::lock_guard<std::mutex> lock(access);
-        giveUp();
-        return;
-    }
-    if (!read || stopping) {
-        return;
-    }
-    keys = std::move(learnt);
-    filter.store(keys.get(), std::memory_order_release);
-}
-
-void SharedStore::fillFilterThroughCursor()
-{
-    // This walk shares the database's lock with the look-ups, a batch at a
-    // time: at their priority, so that none waits behind a thread a busy
-    // machine keeps waiting.
-    std::unique_ptr<KeyFilter> learnt(new KeyFilter(static_cast<std::size_t>(records)));
-    struct Learning
-    {
-        KeyFilter* filter;
-        const std::atomic<bool>* stopping;
-    } learning{learnt.get(), &stopping};
-    // Through this database's own cursor: no second descriptor on the file.
-    const bool read = forEachInBatches(
-        [](const char* key, int keySize, const char*, int, void* context) {
-            const Learning& own = *static_cast<const Learning*>(context);
-            own.filter->add(KeyFilter::hashOf(key, keySize));
-            return !own.stopping->load(std::memory_order_relaxed);
-        },
-        &learning, true);
     if (!read || stopping) {
         return;
     }
@@ -432,6 +398,11 @@ int SharedStore::forEachOnOwnCopy(Visit visit, void* context)
         // process holds on the file through the other.
         walker = opened;
     }
+    return walkOwnCopy(visit, context) ? 1 : 0;
+}
+
+bool SharedStore::walkOwnCopy(Visit visit, void* context)
+{
     TCBDB* const own = walker;
     struct Walk
     {
@@ -449,16 +420,17 @@ int SharedStore::forEachOnOwnCopy(Visit visit, void* context)
             },
             &visiting);
     });
-    if (!trapped) {
-        FatalTrap::guarded([own] { tcbdbcacheclear(own); });
-    }
     if (trapped) {
         // The same file: the shared database is no sounder.
         std::lock_guard<std::mutex> lock(access);
         giveUp();
-        return 0;
+        return false;
     }
-    return read ? 1 : 0;
+    // The walk's database stays open, idle, until this one closes: closing
+    // a descriptor of the file would also drop the lock this process holds
+    // on it through the other.
+    FatalTrap::guarded([own] { tcbdbcacheclear(own); });
+    return read;
 }
 
 TCBDB* SharedStore::openWalker(const StoreOptions& options)

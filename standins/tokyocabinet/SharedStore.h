@@ -86,10 +86,12 @@ private:
     // lock, the visitor outside it; with `keysOnly` every value is empty.
     bool forEachInBatches(Visit visit, void* context, bool keysOnly);
 
-    // Reads every key into the filter (on its thread), from `walker`.
+    // Reads every key into the filter (on its thread), from `walker`, else
+    // through this database's cursor.
     void fillFilter();
-    // The same through this database's cursor, when no walker opened.
-    void fillFilterThroughCursor();
+    // Tokyo Cabinet's own iteration over `walker` (the caller holds
+    // `walking`); a fatal error breaks this database. Whether all was read.
+    bool walkOwnCopy(Visit visit, void* context);
 
     TCBDB* bdb = nullptr;
     std::thread filling;

@@ -28,8 +28,9 @@
 //   "\0format"                        "compact"
 // beside the rows of the followers seen, and all rows packed in one value
 // with where each starts (see CompactTransitions::packRowsListed) in a file
-// of its own beside the table, its tie (size and hash) in the table. The engine answers every look-up of
-// a compact table as of the full one; no row key of a full table holds a NUL.
+// of its own beside the table, its tie (size and hash) in the table. The
+// engine answers every look-up of a compact table as of the full one; no row
+// key of a full table holds a NUL.
 class ModelTrainer
 {
 public:
