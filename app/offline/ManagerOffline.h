@@ -101,9 +101,16 @@ public:
 
     // --- Contents installation ---
 
+    // The most entries contents.zip may hold, far more than the real
+    // archive holds: a larger one is refused before anything is unpacked.
+    static constexpr int DefaultMaxContentsEntries = 20000;
+
     // Unpacks contents.zip; false, with why in `reason` when given, when
-    // it is missing, unreadable, fails to unpack or holds refused entries.
+    // it is missing, unreadable (also when it holds more entries than
+    // allowed), fails to unpack or holds refused entries.
     bool installOfflineContents(QString* reason = nullptr);
+    // For tests: the most entries contents.zip may hold.
+    void setMaxContentsEntries(int count) { m_maxContentsEntries = count; }
     bool uninstallOfflineContents();
 
 signals:
@@ -126,4 +133,5 @@ private:
     QMutex m_engineLock;
     bool m_dictionariesFound = false;
     QString m_dictionaryFolder;
+    int m_maxContentsEntries = DefaultMaxContentsEntries;
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 #include "desktop/ShellUtils.h"
@@ -51,6 +52,7 @@ bool ManagerOffline::installOfflineContents(QString* reason)
     }
 
     UnZip zip;
+    zip.setMaxEntries(m_maxContentsEntries);
     const int opened = zip.open(archive);
     if (opened != UnZip::Ok) {
         log->warn("Offline installation error: bad file %1", UnZip::errorText(opened));
@@ -59,12 +61,12 @@ bool ManagerOffline::installOfflineContents(QString* reason)
     // Entry names start with "contents/": they are relative to the base,
     // which is the launcher's folder when no other is registered. Anything
     // else would land beside the program, so it is refused.
-    QStringList accepted;
+    QSet<QString> accepted;
     QStringList refused;
     for (const UnZip::EntryInfo& entry : zip.entries()) {
         log->info("Offline installation: found item %1", entry.name);
         if (isContentsEntry(entry.name)) {
-            accepted << entry.name;
+            accepted.insert(entry.name);
         } else {
             log->warn("Offline installation warning: refused item outside contents/ %1", entry.name);
             refused << entry.name;

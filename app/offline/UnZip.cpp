@@ -30,6 +30,11 @@ void UnZip::usePassword(const QString& password)
     d->password = password;
 }
 
+void UnZip::setMaxEntries(int count)
+{
+    d->maxEntries = count;
+}
+
 int UnZip::open(const QString& path)
 {
     return d->openArchive(path);
@@ -77,7 +82,7 @@ int UnZip::extractTo(const QString& folder, int options)
     return d->extractAll(folder, options);
 }
 
-int UnZip::extractEntriesTo(const QString& folder, const QStringList& names, int options)
+int UnZip::extractEntriesTo(const QString& folder, const QSet<QString>& names, int options)
 {
     return d->extractAll(folder, options, [&names](const QString& name) { return names.contains(name); });
 }
@@ -102,6 +107,7 @@ QString UnZip::errorText(int code)
     case InvalidArchive: return tr("Invalid or incompatible zip archive.");
     case HeaderConsistencyError: return tr("Inconsistent headers. Archive might be corrupted.");
     case UnsafeEntryName: return tr("An entry name leaves the target folder.");
+    case TooManyEntries: return tr("The archive holds more entries than allowed.");
     default: return tr("Unknown error.");
     }
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -41,7 +42,8 @@ public:
         InvalidArchive = 14,
         HeaderConsistencyError = 15,
         Skip = 16,
-        UnsafeEntryName = 17
+        UnsafeEntryName = 17,
+        TooManyEntries = 18
     };
 
     enum ExtractionOption {
@@ -73,6 +75,10 @@ public:
 
     // Used for encrypted entries; kept across archives.
     void usePassword(const QString& password);
+    // Archives with more central directory entries than this are refused
+    // (TooManyEntries) while the directory is read; 0, the default, sets no
+    // bound. Kept across archives.
+    void setMaxEntries(int count);
 
     // Closes any open archive, opens the file and reads its central
     // directory.
@@ -89,8 +95,8 @@ public:
     // cannot be decrypted is skipped (Skip); a corrupted entry or any other
     // failure stops the extraction. Returns the code of the last entry.
     int extractTo(const QString& folder, int options = KeepFolders);
-    // The same for the listed entries only; the others are not touched.
-    int extractEntriesTo(const QString& folder, const QStringList& names, int options = KeepFolders);
+    // The same for the named entries only; the others are not touched.
+    int extractEntriesTo(const QString& folder, const QSet<QString>& names, int options = KeepFolders);
 
     static QString errorText(int code);
 

@@ -124,6 +124,7 @@ int UnzipPrivate::openArchive(const QString& path)
     int result = seekEndOfCentralDir();
     if (result == UnZip::Ok && entryCount > 0) {
         bool anyRead = false;
+        int records = 0;
         for (;;) {
             const qint64 got = device->read(reinterpret_cast<char*>(readBuffer.get()), 4);
             if (got != 4) {
@@ -138,6 +139,13 @@ int UnzipPrivate::openArchive(const QString& path)
             }
             if (memcmp(readBuffer.get(), kCentralSignature, 4) != 0)
                 break;
+            // The directory is read until its records end, whatever count
+            // the end record gives: the bound applies as it is read.
+            if (maxEntries > 0 && ++records > maxEntries) {
+                qDebug() << "Refusing the archive: more than" << maxEntries << "entries";
+                result = UnZip::TooManyEntries;
+                break;
+            }
             result = parseCentralDirectoryRecord();
             if (result != UnZip::Ok)
                 break;

@@ -58,6 +58,7 @@ public:
     quint16 entryCount = 0;
     quint16 skippedCount = 0;
     QString comment;
+    int maxEntries = 0;  // 0: no bound
 
 public slots:
     void deviceDestroyed(QObject* device);

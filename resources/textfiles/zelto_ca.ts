@@ -1553,6 +1553,10 @@ d'Orvantis.</translation>
         <translation>Un nom d&apos;entrada surt de la carpeta de destinació.</translation>
     </message>
     <message>
+        <source>The archive holds more entries than allowed.</source>
+        <translation>L&apos;arxiu conté més entrades de les permeses.</translation>
+    </message>
+    <message>
         <source>Unknown error.</source>
         <translation>Error desconegut.</translation>
     </message>

@@ -1553,6 +1553,10 @@ from Orvantis.</translation>
         <translation>An entry name leaves the target folder.</translation>
     </message>
     <message>
+        <source>The archive holds more entries than allowed.</source>
+        <translation>The archive holds more entries than allowed.</translation>
+    </message>
+    <message>
         <source>Unknown error.</source>
         <translation>Unknown error.</translation>
     </message>

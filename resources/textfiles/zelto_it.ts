@@ -1553,6 +1553,10 @@ di Orvantis.</translation>
         <translation>Il nome di una voce esce dalla cartella di destinazione.</translation>
     </message>
     <message>
+        <source>The archive holds more entries than allowed.</source>
+        <translation>L&apos;archivio contiene più voci di quelle consentite.</translation>
+    </message>
+    <message>
         <source>Unknown error.</source>
         <translation>Errore sconosciuto.</translation>
     </message>

@@ -1553,6 +1553,10 @@ de Orvantis.</source>
         <translation>Имя элемента выходит за пределы целевой папки.</translation>
     </message>
     <message>
+        <source>The archive holds more entries than allowed.</source>
+        <translation>Архив содержит больше элементов, чем допустимо.</translation>
+    </message>
+    <message>
         <source>Unknown error.</source>
         <translation>Неизвестная ошибка.</translation>
     </message>

@@ -435,6 +435,58 @@ TEST_F(ManagerOfflineInstallation, InstallsTheContentsArchive)
     }
 }
 
+// The entry count of contents.zip is bounded: an archive with more entries
+// than allowed is refused while its directory is read, before anything is
+// unpacked (tens of thousands of entries took minutes to unpack); one within
+// the bound installs as before.
+TEST_F(ManagerOfflineInstallation, AnArchiveWithMoreEntriesThanAllowedIsRefusedWhole)
+{
+    const auto archive = [](int entries) {
+        QList<ZipEntryLayout> list;
+        for (int i = 0; i < entries; ++i)
+            list.append(zipEntry("contents/f" + QByteArray::number(i) + ".txt", QByteArray::number(i % 10)));
+        return writeZip(list);
+    };
+    const int cap = 50;
+    const int wide = ManagerOffline::DefaultMaxContentsEntries;
+    const struct {
+        const char* name;
+        int limit;
+        int entries;
+        bool expected;
+    } rows[] = {
+        { "at the bound", cap, cap, true },
+        { "one past the bound", cap, cap + 1, false },
+        { "one past the shipped bound", wide, wide + 1, false },
+    };
+    ManagerOffline manager({}, dir.path());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QDir(base).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(base));
+        writeFileBelow(base, "contents.zip", archive(row.entries));
+        manager.setMaxContentsEntries(row.limit);
+        const int logStart = logText().size();
+        QString reason;
+
+        EXPECT_EQ(row.expected, manager.installOfflineContents(&reason));
+        const QString log = logText().mid(logStart);
+        std::map<QString, QByteArray> after = filesBelow(base);
+        after.erase("contents.zip");
+        if (row.expected) {
+            EXPECT_EQ(std::size_t(row.entries), after.size());
+            EXPECT_EQ(QByteArray("7"), after["contents/f7.txt"]);
+        } else {
+            EXPECT_TRUE(after.empty());
+            EXPECT_FALSE(log.contains("found item"));
+            EXPECT_TRUE(log.contains("Offline installation error: bad file The archive holds more entries than allowed."))
+                << log.toStdString();
+            EXPECT_TRUE(reason.endsWith("cannot be read: The archive holds more entries than allowed."))
+                << reason.toStdString();
+        }
+    }
+}
+
 // The installation replaces the files of a contents folder that an engine
 // has open; that engine goes on answering from the files it opened.
 TEST_F(ManagerOfflineInstallation, InstallsUnderARunningEngine)
