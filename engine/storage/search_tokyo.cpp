@@ -1,5 +1,6 @@
 #include "search_tokyo.h"
 
+#include "EngineLogger.h"
 #include "TokyoCabinetApi.h"
 #include "ZeltoEpub.h"
 
@@ -42,24 +43,25 @@ void search_tokyo::open(const std::string& path, int offset)
     this->offset = offset;
     handle = api.tcadbnew();
 
+    const char* kind = "zel";
     if (path.find(".tcb") != std::string::npos) {
+        kind = "tokyo";
         opened = api.tcadbopen_tcb(handle, path.c_str(), offset);
-        if (!opened) {
-            std::cerr << "cannot open tokyo database: " << path << "\n";
-        }
     } else if (path.find(".epub") != std::string::npos) {
+        kind = "epub";
         if (offset == 0) {
             offset = findEpubMarker(path);
         }
         opened = offset >= 0 && api.tcadbopen_zel(handle, path.c_str(), offset);
-        if (!opened) {
-            std::cerr << "cannot open epub database: " << path << "\n";
-        }
     } else {
         opened = api.tcadbopen_zel(handle, path.c_str(), offset);
-        if (!opened) {
-            std::cerr << "cannot open zel database: " << path << "\n";
-        }
+    }
+    if (!opened) {
+        // Missing, unreadable or damaged: this store is left out, the others
+        // answer.
+        std::cerr << "cannot open " << kind << " database: " << path << "\n";
+        logMessage(getLogger(), OVX_LOG_ERROR, "search_tokyo::open", "cannot open %s database: %s", kind,
+                   path.c_str());
     }
     this->offset = offset;
 }

@@ -15,14 +15,24 @@ __attribute__((tls_model("initial-exec"))) thread_local sigjmp_buf* trap = nullp
 
 struct sigaction previousSegv;
 struct sigaction previousBus;
+struct sigaction previousFpe;
+
+struct sigaction* previousOf(int signal)
+{
+    switch (signal) {
+    case SIGSEGV: return &previousSegv;
+    case SIGBUS: return &previousBus;
+    default: return &previousFpe;
+    }
+}
 
 void onFault(int signal, siginfo_t*, void*)
 {
     if (trap)
         siglongjmp(*trap, 2);
-    // Not a read of ours: the earlier handler takes the fault when the
+    // Not a call of ours: the earlier handler takes the fault when the
     // instruction runs again.
-    sigaction(signal, signal == SIGSEGV ? &previousSegv : &previousBus, nullptr);
+    sigaction(signal, previousOf(signal), nullptr);
 }
 
 void onFatal(const char* message)
@@ -46,6 +56,7 @@ void install()
         sigemptyset(&action.sa_mask);
         sigaction(SIGSEGV, &action, &previousSegv);
         sigaction(SIGBUS, &action, &previousBus);
+        sigaction(SIGFPE, &action, &previousFpe);
     });
 }
 

@@ -4,17 +4,18 @@
 
 // Tokyo Cabinet ends the process (exit(1), after "out of memory") when a
 // damaged file makes it ask for an impossible amount of memory, and some
-// damaged files make it read outside its memory (SIGSEGV, SIGBUS). The
-// module's calls into it run under a trap instead: the fatal call or the
-// faulting read jumps back out of Tokyo Cabinet, the call reports a failure
-// and the database is given up. Code run under the trap must hold nothing
-// with a destructor.
+// damaged files make it read outside its memory (SIGSEGV, SIGBUS) or divide
+// by zero (SIGFPE). The module's calls into it run under a trap instead: the
+// fatal call or the faulting instruction jumps back out of Tokyo Cabinet,
+// the call reports a failure and the database is given up. Code run under
+// the trap must hold nothing with a destructor.
 namespace FatalTrap {
 
 // Installs the trap (once): as Tokyo Cabinet's fatal-error function, and as
-// the handler of SIGSEGV and SIGBUS. A fatal error outside a trapped call
-// still ends the process; a fault outside one goes to the handler that was
-// there before (the program's own crash handling, else the default).
+// the handler of SIGSEGV, SIGBUS and SIGFPE. A fatal error outside a
+// trapped call still ends the process; a fault outside one goes to the
+// handler that was there before (the program's own crash handling, else the
+// default).
 void install();
 
 // Runs call(context); false when Tokyo Cabinet met a fatal error in it.

@@ -3,6 +3,7 @@
 #include "EmbeddedImage.h"
 #include "FatalTrap.h"
 #include "KeyFilter.h"
+#include "StoreHeader.h"
 #include "StoreOptions.h"
 #include "ValueCache.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -57,6 +59,26 @@ std::string fileIdentity(const std::string& path)
         + std::to_string(static_cast<unsigned long long>(info.st_ino));
 }
 
+
+// Whether the file at `path` may be handed to Tokyo Cabinet: a damaged head
+// would make it divide by zero or read outside the file. A writer that
+// truncates the file never reads its head. `shown` names the file in the
+// line that tells why a damaged store is left out (other files that fail
+// to open are the caller's to report).
+bool headIsSound(const std::string& path, const StoreOptions& options, const std::string& shown)
+{
+    if (options.writer && (options.openMode & BDBOTRUNC)) {
+        return true;
+    }
+    std::string why;
+    if (StoreHeader::isSound(path, why)) {
+        return true;
+    }
+    if (why != StoreHeader::NotTokyoCabinet) {
+        std::fprintf(stderr, "zelto_tokyocabinet: damaged store left out: %s (%s)\n", shown.c_str(), why.c_str());
+    }
+    return false;
+}
 
 // A filter being learnt, and whether its store is closing.
 struct Learning
@@ -144,13 +166,16 @@ SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset
     bool trapped = false;
     if (imageOffset >= 0) {
         const std::string copy = EmbeddedImage::copyToTemporaryFile(options.file, imageOffset);
+        const std::string shown = options.file + " (image at " + std::to_string(imageOffset) + ")";
         if (!copy.empty()) {
-            const char* const path = copy.c_str();
-            trapped = !FatalTrap::guarded([&] { opened = tcbdbopen(bdb, path, options.openMode); });
+            if (headIsSound(copy, options, shown)) {
+                const char* const path = copy.c_str();
+                trapped = !FatalTrap::guarded([&] { opened = tcbdbopen(bdb, path, options.openMode); });
+            }
             // The open descriptor keeps the data; nothing is left behind.
             unlink(copy.c_str());
         }
-    } else {
+    } else if (headIsSound(options.file, options, options.file)) {
         const char* const path = options.file.c_str();
         trapped = !FatalTrap::guarded([&] { opened = tcbdbopen(bdb, path, options.openMode); });
     }

@@ -538,6 +538,53 @@ TEST_F(OrvantisInterfaceTest, UnreadableAndDamagedFilesAreNotWorking)
     EXPECT_EQ("000001*general||000002*bilingue||000005*sinonimos", Orvantis::getWorkingDictionaries());
 }
 
+// A dictionary whose store head is damaged (a bucket count of zero made
+// Tokyo Cabinet divide by zero at every start) is left out with a line in
+// the log, whatever its container; the other dictionaries open and answer.
+TEST_F(OrvantisInterfaceTest, ADamagedStoreHeadLeavesOnlyItsDictionaryOut)
+{
+    writeConfig("1.0", {entry("000007", "danado", {"es"}, 1, 1, "Cabecera rota")});
+    const struct {
+        const char* name;
+        StoreContainer container;
+        std::size_t at;  // in the head of the B+ tree file
+        int width;
+        unsigned long long value;
+    } rows[] = {
+        { "zel, bucket count zero", StoreContainer::Zel, 40, 8, 0 },
+        { "tcb, bucket count zero", StoreContainer::Tcb, 40, 8, 0 },
+        { "epub, bucket count zero", StoreContainer::Epub, 40, 8, 0 },
+        { "zel, alignment power past its bound", StoreContainer::Zel, 34, 1, 200 },
+        { "zel, file size past the file", StoreContainer::Zel, 56, 8, 1ull << 40 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (StoreContainer container : {StoreContainer::Zel, StoreContainer::Tcb, StoreContainer::Epub})
+            std::remove((first + "/" + StoreWriter::fileName("danado", container)).c_str());
+        const std::string file = first + "/" + StoreWriter::fileName("danado", row.container);
+        writeStore(first, "danado", row.container, "Rev: roto");
+        std::string bytes = readFile(file);
+        const std::size_t head = bytes.find("ToKyO CaBiNeT");
+        ASSERT_NE(std::string::npos, head);
+        // Big-endian, as Debian's Tokyo Cabinet writes its numbers.
+        for (int i = 0; i < row.width; ++i)
+            bytes[head + row.at + row.width - 1 - i] = static_cast<char>((row.value >> (8 * i)) & 0xFF);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        const std::size_t logStart = logText().size();
+
+        initialize();
+        EXPECT_EQ("000001*general||000002*bilingue||000005*sinonimos", Orvantis::getWorkingDictionaries());
+        const std::string page = Orvantis::searchHtml(kKey, "casa", "", 999, "", 1, 1);
+        EXPECT_NE(std::string::npos, page.find("casa (general)")) << page;
+        EXPECT_EQ(std::string::npos, page.find("danado")) << page;
+        const std::string whole = logText();
+        const std::string log = whole.size() >= logStart ? whole.substr(logStart) : whole;
+        EXPECT_NE(std::string::npos, log.find("cannot open")) << log;
+        EXPECT_NE(std::string::npos, log.find(StoreWriter::fileName("danado", row.container))) << log;
+        Orvantis::finalize();
+    }
+}
+
 TEST(OrvantisLibrary, ExportsOnlyTheInterface)
 {
     const std::string command =

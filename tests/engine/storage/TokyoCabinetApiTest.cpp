@@ -570,4 +570,91 @@ TEST_F(TokyoCabinetApiTest, FaultingReadNeverEndsTheProcess)
     api.tcadbdel(other);
 }
 
+// Writes `value` into `width` bytes of `bytes` at `at`, big-endian as
+// Debian's Tokyo Cabinet writes its numbers.
+void putField(std::string& bytes, std::size_t at, uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + width - 1 - i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+uint64_t fieldAt(const std::string& bytes, std::size_t at)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// A store whose head (the first 256 bytes, which Tokyo Cabinet trusts when
+// it opens the file) does not hold together is refused before Tokyo Cabinet
+// reads it: a bucket count of zero made it divide by zero (SIGFPE), and
+// other fields made it shift or map past the file. Other stores still answer.
+TEST_F(TokyoCabinetApiTest, DamagedHeadsAreRefusedAndOtherStoresStillAnswer)
+{
+    const std::string sound = makeStore("sound.tcb");
+    const std::string good = readFile(makeStore("good.tcb"));
+    ASSERT_GT(good.size(), 512u);
+    const uint64_t size = good.size();
+    const uint64_t recorded = fieldAt(good, 56);
+    const uint64_t firstRecord = fieldAt(good, 64);
+    ASSERT_EQ(size, recorded);
+    ASSERT_LT(firstRecord, recorded);
+    const struct {
+        const char* name;
+        std::size_t at;
+        int width;
+        uint64_t value;
+    } rows[] = {
+        { "bucket count zero", 40, 8, 0 },
+        { "bucket count past the file", 40, 8, size },
+        { "bucket array size wrapping round", 40, 8, uint64_t(1) << 62 },
+        { "alignment power past its bound", 34, 1, 200 },
+        { "free block pool power past its bound", 35, 1, 99 },
+        { "unknown option", 36, 1, 0x80 },
+        { "file size past the file", 56, 8, size + 4096 },
+        { "file size inside the head", 56, 8, 100 },
+        { "first record inside the buckets", 64, 8, 256 },
+        { "first record past the file size", 64, 8, size + 1 },
+        { "record count past the file", 48, 8, uint64_t(1) << 40 },
+        { "a hash database", 32, 1, 0 },
+        { "another magic", 0, 1, 'X' },
+        { "cut inside its head", 0, 0, 100 },
+    };
+    void* other = api.tcadbnew();
+    ASSERT_TRUE(api.tcadbopen_tcb(other, (sound + "#mode=r").c_str(), 0));
+    int number = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = good;
+        if (row.width == 0)
+            bytes.resize(row.value);
+        else
+            putField(bytes, row.at, row.value, row.width);
+        // Each store both as a .tcb and as a dictionary (.zel).
+        for (const char* ending : { ".tcb", ".zel" }) {
+            const std::string file = dir.file("damaged" + std::to_string(++number) + ending);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+            const std::string name = file + "#mode=r";
+            void* handle = api.tcadbnew();
+            const bool opened = ending == std::string(".tcb") ? api.tcadbopen_tcb(handle, name.c_str(), 0)
+                                                              : api.tcadbopen_zel(handle, name.c_str(), 0);
+            EXPECT_FALSE(opened) << ending;
+            EXPECT_EQ("(missing)", valueOf(handle, "k1"));
+            api.tcadbdel(handle);
+            EXPECT_EQ("value of k2", valueOf(other, "k2"));
+        }
+    }
+    api.tcadbdel(other);
+    EXPECT_EQ(0, descriptorsUnder(dir.path()));
+
+    // The store as it was opens still.
+    void* handle = api.tcadbnew();
+    const std::string copy = dir.file("copy.tcb");
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << good;
+    ASSERT_TRUE(api.tcadbopen_tcb(handle, (copy + "#mode=r").c_str(), 0));
+    EXPECT_EQ("value of k3", valueOf(handle, "k3"));
+    api.tcadbdel(handle);
+}
+
 }  // namespace
