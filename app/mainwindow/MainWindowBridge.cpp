@@ -5,6 +5,7 @@
 #include "dialogs/BrowserLink.h"
 #include "log/AppLog.h"
 #include "mainwindow/ScriptBridge.h"
+#include "services/ReplyBodyReader.h"
 #include "ui_MainWindow.h"
 
 #include <QNetworkAccessManager>
@@ -91,13 +92,11 @@ void MainWindow::slotJSPlaySound(const QString& url)
     // and played from it.
     QNetworkReply* reply = ui->webView->page()->networkAccessManager()->get(QNetworkRequest(address));
     reply->setParent(player);
-    connect(reply, &QNetworkReply::downloadProgress, player, [reply](qint64 received, qint64) {
-        if (received > kMaxSoundBytes)
-            reply->abort();
-    });
+    ReplyBodyReader::attach(reply, kMaxSoundBytes);
     connect(reply, &QNetworkReply::finished, player, [player, reply, url] {
         reply->deleteLater();
-        const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+        const QByteArray bytes =
+            reply->error() == QNetworkReply::NoError ? ReplyBodyReader::takeBody(reply) : QByteArray();
         auto* file = new QTemporaryFile(player);
         if (bytes.isEmpty() || bytes.size() > kMaxSoundBytes || !file->open() || file->write(bytes) != bytes.size()
             || !file->flush()) {

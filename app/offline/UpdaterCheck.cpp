@@ -28,6 +28,7 @@
 #include "offline/ProgramFileModes.h"
 #include "platform/DataFolder.h"
 #include "platform/DeveloperCa.h"
+#include "services/ReplyBodyReader.h"
 
 namespace {
 
@@ -393,18 +394,12 @@ bool Updater::downloadToMemory(const QUrl& url, QByteArray& bytes, qint64 maxByt
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
-    bool tooLarge = false;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        if (!tooLarge && (received > maxBytes || total > maxBytes)) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
+    ReplyBodyReader::attach(reply, maxBytes);
     timer.start(m_downloadTimeoutMs);
     if (!reply->isFinished())
         loop.exec();
@@ -413,9 +408,10 @@ bool Updater::downloadToMemory(const QUrl& url, QByteArray& bytes, qint64 maxByt
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // Only a plain answer counts: a redirect or any other status is a
     // failure, not a body.
-    const bool ok = !timedOut && !tooLarge && reply->error() == QNetworkReply::NoError && status == 200;
+    const bool ok = !timedOut && !ReplyBodyReader::isTooLarge(reply) && reply->error() == QNetworkReply::NoError
+                    && status == 200;
     if (ok)
-        bytes = reply->readAll();
+        bytes = ReplyBodyReader::takeBody(reply);
     delete reply;
     if (!ok || bytes.size() > maxBytes) {
         bytes.clear();

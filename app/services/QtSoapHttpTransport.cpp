@@ -7,6 +7,7 @@
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
 #include "services/GzipDecoder.h"
+#include "services/ReplyBodyReader.h"
 
 namespace {
 
@@ -87,14 +88,8 @@ void QtSoapHttpTransport::submitRequest(const QtSoapMessage& message, const QStr
     QNetworkReply* reply = m_networkMgr->post(request, message.toXmlString());
     m_networkRep = reply;
     // Answers are read whole: one larger than an inflated answer may be is
-    // refused while it arrives, compressed or not.
-    const qint64 cap = m_maxInflatedBytes;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64) {
-        if (received > cap && !reply->property(TooLargeProperty).toBool()) {
-            reply->setProperty(TooLargeProperty, true);
-            reply->abort();
-        }
-    });
+    // refused while it arrives, compressed or not, whatever its framing.
+    ReplyBodyReader::attach(reply, m_maxInflatedBytes);
     log()->info("%1 url: %2", QStringLiteral("QtSoapHttpTransport::submitRequest"), m_url.toString());
 }
 
@@ -109,8 +104,10 @@ void QtSoapHttpTransport::readResponse(QNetworkReply* reply)
     }
 
     const QNetworkReply::NetworkError error = reply->error();
-    if (reply->property(TooLargeProperty).toBool() || reply->bytesAvailable() > m_maxInflatedBytes) {
+    QByteArray body = ReplyBodyReader::takeBody(reply);
+    if (ReplyBodyReader::isTooLarge(reply) || body.size() > m_maxInflatedBytes) {
         reply->setProperty(TooLargeProperty, true);
+        body.clear();
         log()->warn("%1 answer larger than %2 bytes refused", QStringLiteral("QtSoapHttpTransport::readResponse"),
                     QString::number(m_maxInflatedBytes));
         m_soapResponse.clear();
@@ -121,7 +118,7 @@ void QtSoapHttpTransport::readResponse(QNetworkReply* reply)
         m_soapResponse.setFaultCode(QtSoapMessage::Client);
         m_soapResponse.setFaultString(
             QStringLiteral("Network transport error (%1): %2").arg(static_cast<int>(error)).arg(reply->errorString()));
-    } else if (QByteArray body = reply->readAll(); isCutShort(reply, body.size())) {
+    } else if (isCutShort(reply, body.size())) {
         reply->setProperty(CutShortProperty, true);
         log()->warn("%1 answer cut short after %2 bytes", QStringLiteral("QtSoapHttpTransport::readResponse"),
                     QString::number(body.size()));

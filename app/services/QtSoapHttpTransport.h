@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "services/QtSoapMessage.h"
+#include "services/ReplyBodyReader.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -22,7 +23,7 @@ public:
     // Set (true) on a reply whose answer was refused for its size: the
     // answer, plain or compressed, or its inflated text was larger than
     // the cap.
-    static constexpr const char* TooLargeProperty = "zeltoAnswerTooLarge";
+    static constexpr const char* TooLargeProperty = ReplyBodyReader::TooLargeProperty;
     // Set (true) on a reply that ended before the length it announced had
     // come: Qt may end such a reply without an error when its connection
     // closes.

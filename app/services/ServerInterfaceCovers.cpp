@@ -10,6 +10,7 @@
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
 #include "services/ContentImages.h"
+#include "services/ReplyBodyReader.h"
 
 // Cover images: downloaded at most three at a time with one retry, kept in
 // the cover cache, and announced when the whole batch has arrived or has
@@ -104,12 +105,7 @@ void ServerInterface::startDownloadImage(const QString& url, int tryCount)
     reply->setProperty("tryCount", tryCount);
     reply->setProperty("coverUrl", url);
     reply->setProperty("batch", m_coverBatch);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxCoverBytes || total > kMaxCoverBytes) {
-            reply->setProperty("tooLarge", true);
-            reply->abort();
-        }
-    });
+    ReplyBodyReader::attach(reply, kMaxCoverBytes);
     // The timer lives as long as its reply.
     auto* timer = new QTimer(reply);
     timer->setInterval(2 * TestingSettings::instance()->timeoutMsecs());
@@ -139,14 +135,14 @@ void ServerInterface::slotImageReceived(QNetworkReply* reply)
     if (auto* timer = qobject_cast<QTimer*>(reply->property("timer").value<QObject*>()))
         timer->stop();
     const QString url = reply->property("coverUrl").toString();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = ReplyBodyReader::takeBody(reply);
     networkLog()->info("%1: NETWORK REPLY - URL:%2", QStringLiteral("ServerInterface::slotImageReceived"), url);
     networkLog()->debug("NETWORK REPLY BODY: %1 bytes", body.size());
 
     // An answer of a batch that has ended changes nothing.
     if (reply->property("batch").toInt() != m_coverBatch || m_pendingCovers.isEmpty())
         return;
-    if (reply->property("tooLarge").toBool()) {
+    if (ReplyBodyReader::isTooLarge(reply)) {
         endCoverBatch(2);
         return;
     }

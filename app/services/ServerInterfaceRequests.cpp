@@ -11,6 +11,7 @@
 #include "log/AppLog.h"
 #include "services/Analytics.h"
 #include "services/ProxyManager.h"
+#include "services/ReplyBodyReader.h"
 #include "services/ResponseTimeBucket.h"
 
 // The request life cycle: numbering, the queue that keeps one request on
@@ -157,10 +158,7 @@ void ServerInterface::performNextRequest()
     } else if (record.kind == PendingRequest::HttpGet) {
         reply = m_httpManager->get(record.request);
         // Downloads are read whole: refuse what no style sheet needs.
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-            if (received > kMaxHttpBodyBytes)
-                reply->abort();
-        });
+        ReplyBodyReader::attach(reply, kMaxHttpBodyBytes);
         timer = new QTimer;
     } else {
         networkLog()->info("%1: Unknown request type.", QStringLiteral("ServerInterface::performNextRequest"));
@@ -371,7 +369,7 @@ void ServerInterface::slotResponseReceived(QNetworkReply* reply)
     }
     m_currentReply = nullptr;
     reply->deleteLater();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = ReplyBodyReader::takeBody(reply);
     networkLog()->info("%1: NETWORK REPLY - URL:%2", QStringLiteral("ServerInterface::slotResponseReceived"),
                        reply->url().toString());
     networkLog()->debug("NETWORK REPLY BODY:\n%1", QString::fromUtf8(body));

@@ -40,7 +40,11 @@ struct Behaviour {
         Silence,  // never answer; the connection stays open
         Close,         // close the connection without answering (an HTTP
                        // client may send the request again on its own)
-        CloseMidAnswer  // send the start of an answer, then close
+        CloseMidAnswer,  // send the start of an answer, then close
+        EndlessChunked   // a chunked answer that never ends: the service's
+                         // body, then that body again and again, as fast as
+                         // the client takes it, until the client closes the
+                         // connection (never compressed)
     };
     enum Gzip {
         GzipIfAsked,    // gzip when the request accepts it

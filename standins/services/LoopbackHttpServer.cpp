@@ -25,6 +25,11 @@ namespace {
 
 // Requests larger than this are refused by closing the connection.
 const int kMaxRequestBytes = 16 * 1024 * 1024;
+// An endless answer keeps no more than this queued on its socket: it goes
+// out as fast as the client reads, and the server's memory stays small.
+const qint64 kEndlessQueueBytes = 256 * 1024;
+// Each chunk of an endless answer holds at least this much of the body.
+const int kEndlessChunkBytes = 16 * 1024;
 
 QByteArray findHeader(const HttpHeaders& headers, const QByteArray& name)
 {
@@ -116,6 +121,7 @@ struct LoopbackHttpServer::Private {
         QByteArray buffer;
         bool waiting = false;  // a request of this connection is not answered yet
         bool inFlight = false;  // counted in Private::inFlight
+        bool open = true;  // counted in Private::open
     };
 
     mutable QMutex mutex;
@@ -128,6 +134,9 @@ struct LoopbackHttpServer::Private {
     // clearing has no record left to complete.
     quint64 clearings = 0;
     int connections = 0;
+    int open = 0;
+    qint64 endlessSent = 0;
+    qint64 endlessLimit = qint64(1) << 30;
     int inFlight = 0;
     int maxInFlight = 0;
     quint16 port = 0;
@@ -144,8 +153,19 @@ struct LoopbackHttpServer::Private {
     bool parseOne(Connection& connection, HttpRequest& request, bool& broken);
     void handle(const std::shared_ptr<Connection>& connection, const HttpRequest& request);
     void write(const std::shared_ptr<Connection>& connection, const HttpResponse& response);
+    void writeEndless(const std::shared_ptr<Connection>& connection, const HttpResponse& response);
     void settle(Connection& connection);
+    void closed(Connection& connection);
 };
+
+void LoopbackHttpServer::Private::closed(Connection& connection)
+{
+    QMutexLocker lock(&mutex);
+    if (connection.open) {
+        connection.open = false;
+        --open;
+    }
+}
 
 void LoopbackHttpServer::Private::settle(Connection& connection)
 {
@@ -295,6 +315,24 @@ int LoopbackHttpServer::connectionCount() const
     return d->connections;
 }
 
+int LoopbackHttpServer::openConnectionCount() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->open;
+}
+
+qint64 LoopbackHttpServer::endlessBytesSent() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->endlessSent;
+}
+
+void LoopbackHttpServer::setEndlessLimitBytes(qint64 bytes)
+{
+    QMutexLocker lock(&d->mutex);
+    d->endlessLimit = bytes;
+}
+
 int LoopbackHttpServer::maxRequestsInFlight() const
 {
     QMutexLocker lock(&d->mutex);
@@ -311,12 +349,17 @@ void LoopbackHttpServer::Private::accept()
         {
             QMutexLocker lock(&mutex);
             ++connections;
+            ++open;
         }
         auto connection = std::make_shared<Connection>();
         connection->socket = socket;
         QObject::connect(socket, &QTcpSocket::readyRead, context, [this, connection] { readFrom(connection); });
+        QObject::connect(socket, &QTcpSocket::disconnected, context, [this, connection] { closed(*connection); });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QObject::destroyed, context, [this, connection] { settle(*connection); });
+        QObject::connect(socket, &QObject::destroyed, context, [this, connection] {
+            settle(*connection);
+            closed(*connection);
+        });
     }
 }
 
@@ -434,6 +477,8 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
     case Behaviour::GzipOff: compress = false; break;
     default: compress = true; break;
     }
+    if (behaviour.action == Behaviour::EndlessChunked)
+        compress = false;
     if (compress) {
         QByteArray gzip = GzipEncoding::compress(response.body);
         if (behaviour.gzip == Behaviour::GzipCorrupt)
@@ -477,6 +522,9 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
             connection->socket->disconnectFromHost();
         }
         return;
+    case Behaviour::EndlessChunked:
+        writeEndless(connection, response);
+        return;
     case Behaviour::Answer:
         break;
     }
@@ -504,4 +552,42 @@ void LoopbackHttpServer::Private::write(const std::shared_ptr<Connection>& conne
     head += "Connection: keep-alive\r\n\r\n";
     connection->socket->write(head + response.body);
     quickAck(*connection->socket);
+}
+
+void LoopbackHttpServer::Private::writeEndless(const std::shared_ptr<Connection>& connection,
+                                               const HttpResponse& response)
+{
+    settle(*connection);
+    if (!connection->socket)
+        return;
+    connection->waiting = true;  // nothing more is read from this connection
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    for (const auto& header : response.headers)
+        head += header.first + ": " + header.second + "\r\n";
+    head += "Transfer-Encoding: chunked\r\nConnection: keep-alive\r\n\r\n";
+    connection->socket->write(head);
+    const QByteArray piece = response.body.isEmpty() ? QByteArray(" ") : response.body;
+    QByteArray data = piece;
+    while (data.size() < kEndlessChunkBytes)
+        data += piece;
+    const QByteArray chunk = QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    const qint64 size = data.size();
+    const auto feed = [this, connection, chunk, size] {
+        QTcpSocket* socket = connection->socket;
+        while (socket && socket->state() == QAbstractSocket::ConnectedState
+               && socket->bytesToWrite() < kEndlessQueueBytes) {
+            {
+                QMutexLocker lock(&mutex);
+                if (endlessSent + size > endlessLimit) {
+                    lock.unlock();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                endlessSent += size;
+            }
+            socket->write(chunk);
+        }
+    };
+    QObject::connect(connection->socket, &QTcpSocket::bytesWritten, context, feed);
+    feed();
 }

@@ -56,6 +56,15 @@ public:
     bool waitForRequests(int count, int timeoutMs) const;
     // Connections accepted so far.
     int connectionCount() const;
+    // Connections accepted and not yet closed.
+    int openConnectionCount() const;
+    // Body bytes the endless answers have handed to their sockets so far.
+    qint64 endlessBytesSent() const;
+    // Endless answers stop by themselves (closing their connection) once
+    // they have sent this many body bytes in all, so that a client that
+    // never stops reading cannot keep the server busy for ever. 1 GiB by
+    // default.
+    void setEndlessLimitBytes(qint64 bytes);
     // The most requests that were ever waiting for their answer at once.
     int maxRequestsInFlight() const;
 

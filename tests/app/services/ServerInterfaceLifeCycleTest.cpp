@@ -286,6 +286,41 @@ TEST_F(ServerInterfaceLifeCycle, TheTransportRefusesAnswersAboveItsCapPlainOrCom
     server.clearBehaviours();
 }
 
+// A chunked answer that never ends is refused once it passes the cap, long
+// before a time-out: the transport takes the body as it arrives, so Qt holds
+// little more than the cap, and the aborted connection is closed at once.
+TEST_F(ServerInterfaceLifeCycle, AnEndlessChunkedAnswerIsCutAtTheCapAndItsConnectionClosed)
+{
+    const qint64 cap = 256 * 1024;
+    // Far above what the cap and the sockets' buffers hold; a client that
+    // never stops makes the server stop there.
+    const qint64 plenty = 64 * 1024 * 1024;
+    server.setEndlessLimitBytes(4 * plenty);
+    Behaviour endless;
+    endless.action = Behaviour::EndlessChunked;
+    server.queueBehaviour(endless);
+
+    QtSoapHttpTransport transport;
+    transport.setMaxInflatedBytes(cap);
+    transport.setHost(QStringLiteral("127.0.0.1"), false, server.port());
+    QtSoapMessage message;
+    QObject::connect(&transport, qOverload<const QtSoapMessage&>(&QtSoapHttpTransport::responseReady),
+                     [&message](const QtSoapMessage& answer) { message = answer; });
+    QtSoapMessage request;
+    request.setMethod(QStringLiteral("searchInServices"), QStringLiteral("urn:test"));
+    QSignalSpy spy(&transport, qOverload<>(&QtSoapHttpTransport::responseReady));
+    transport.submitRequest(request, QStringLiteral("/ws/searchService.php"));
+    ASSERT_TRUE(spy.wait(WaitMs));
+    EXPECT_TRUE(message.isFault());
+    EXPECT_EQ(QStringLiteral("Answer too large"), message.faultString());
+    EXPECT_GT(server.endlessBytesSent(), cap);
+    EXPECT_LT(server.endlessBytesSent(), plenty);
+    // The server sees the connection closed soon after.
+    EXPECT_TRUE(waitUntil([this] { return server.openConnectionCount() == 0; }));
+    EXPECT_LT(server.endlessBytesSent(), plenty);
+    server.clearBehaviours();
+}
+
 TEST_F(ServerInterfaceLifeCycle, GzipIsAskedForUnlessDisabled)
 {
     ASSERT_TRUE(logIn());
