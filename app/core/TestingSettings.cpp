@@ -142,6 +142,9 @@ void TestingSettings::restoreDefaults()
     m_xslStringBytes = 0;
     m_xslTreeNodes = 0;
     m_xslTreeBytes = 0;
+    m_xslSheetElements = 0;
+    m_xslSheetAttributeChars = 0;
+    m_xslSheetTotalAttributeChars = 0;
 }
 
 void TestingSettings::slotReload()
@@ -300,6 +303,9 @@ void TestingSettings::readXslLimits(const QDomElement& element)
         { "stringBytes", &m_xslStringBytes },
         { "treeNodes", &m_xslTreeNodes },
         { "treeBytes", &m_xslTreeBytes },
+        { "sheetElements", &m_xslSheetElements },
+        { "sheetAttributeChars", &m_xslSheetAttributeChars },
+        { "sheetTotalAttributeChars", &m_xslSheetTotalAttributeChars },
     };
     for (const auto& limit : limits) {
         QString value;

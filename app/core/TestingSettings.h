@@ -71,12 +71,17 @@ public:
     // What XML read from the network may cost before a DOM is built of it
     // (element XmlLimits: depth, nodes, attributes).
     XmlBounds xmlBounds() const { return m_xmlBounds; }
-    // Limits of one result page's transformation (the XslLimits element:
-    // msecs, stringBytes, treeNodes, treeBytes); 0 keeps the shipped limit.
+    // Limits of one result page's compile and transformation (the XslLimits
+    // element: msecs, stringBytes, treeNodes, treeBytes, sheetElements,
+    // sheetAttributeChars, sheetTotalAttributeChars); 0 keeps the shipped
+    // limit.
     int xslTimeMsecs() const { return m_xslTimeMsecs; }
     int xslStringBytes() const { return m_xslStringBytes; }
     int xslTreeNodes() const { return m_xslTreeNodes; }
     int xslTreeBytes() const { return m_xslTreeBytes; }
+    int xslSheetElements() const { return m_xslSheetElements; }
+    int xslSheetAttributeChars() const { return m_xslSheetAttributeChars; }
+    int xslSheetTotalAttributeChars() const { return m_xslSheetTotalAttributeChars; }
 
     // False when the path or the method of the operation is empty.
     bool serverRequest(int opCode, QString& path, QString& method) const;
@@ -159,4 +164,7 @@ private:
     int m_xslStringBytes;
     int m_xslTreeNodes;
     int m_xslTreeBytes;
+    int m_xslSheetElements;
+    int m_xslSheetAttributeChars;
+    int m_xslSheetTotalAttributeChars;
 };

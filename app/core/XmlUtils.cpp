@@ -50,6 +50,16 @@ bool nestingWithin(const Text& text, int maxDepth, QString* why)
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            // The reader would expand every reference anew, and how deep an
+            // entity's elements lie cannot be told without expanding it: a
+            // few kilobytes of references make gigabytes of text.
+            if (!reader.entityDeclarations().isEmpty()) {
+                if (why)
+                    *why = QStringLiteral("a document type that declares entities");
+                return false;
+            }
+            break;
         case QXmlStreamReader::StartElement:
             if (++depth > maxDepth) {
                 if (why)
@@ -251,48 +261,84 @@ QTextCodec* codecByLayout(const QByteArray& bytes)
     return nullptr;
 }
 
-QTextCodec* declaredCodec(const QByteArray& bytes)
+// The encoding an XML declaration at the start of the text names; empty
+// when it names none.
+QString declaredEncoding(const QString& start)
 {
-    if (!bytes.startsWith("<?xml"))
-        return nullptr;
-    const int end = bytes.indexOf("?>");
+    if (!start.startsWith(QLatin1String("<?xml")))
+        return QString();
+    const int end = start.indexOf(QLatin1String("?>"));
     if (end < 0)
-        return nullptr;
+        return QString();
     static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._-]*)\\1"));
-    const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(bytes.left(end)));
-    return match.hasMatch() ? QTextCodec::codecForName(match.captured(2).toLatin1()) : nullptr;
+    return encoding.match(start.left(end)).captured(2);
+}
+
+// Within how many bytes an XML declaration has ended.
+constexpr int declarationBytes = 1024;
+
+// The codec by a byte-order mark or by the layout of the first characters.
+QTextCodec* codecByBytes(const QByteArray& bytes)
+{
+    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, nullptr);
+    return codec ? codec : codecByLayout(bytes);
 }
 
 // The codec an XML reader takes the bytes in; null for UTF-8.
 QTextCodec* xmlCodec(const QByteArray& bytes)
 {
-    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, nullptr);
-    if (!codec)
-        codec = codecByLayout(bytes);
-    if (!codec)
-        codec = declaredCodec(bytes);
-    return codec;
+    if (QTextCodec* codec = codecByBytes(bytes))
+        return codec;
+    const QString name = declaredEncoding(QString::fromLatin1(bytes.left(declarationBytes)));
+    return name.isEmpty() ? nullptr : QTextCodec::codecForName(name.toLatin1());
 }
 
-// Whether the bytes can be scanned as they are: every character of markup
-// is the ASCII byte, which no other character uses.
-bool markupAsAscii(QTextCodec* codec)
+// Encodings in which the byte of an ASCII character is that character and
+// is part of no other: their bytes can be scanned as they are.
+bool asciiTransparent(const QTextCodec* codec)
 {
-    static const QByteArray probe = "<>=\"'[]!?-/ \t\r\nazAZ09";
-    return !codec || codec->toUnicode(probe) == QString::fromLatin1(probe);
+    enum { UsAscii = 3, Latin1 = 4, Utf8 = 106 };
+    return !codec || codec->mibEnum() == Utf8 || codec->mibEnum() == UsAscii || codec->mibEnum() == Latin1;
 }
 
-} // namespace
-
-QString xmlText(const QByteArray& bytes)
+// The encodings answers are taken in. Others are refused, not decoded:
+// several write markup in ways no scan of the bytes sees (UTF-7 writes '<'
+// as "+ADw-", ISO-2022-JP has two-byte characters that begin with '"'),
+// and the services answer in UTF-8.
+bool answerEncoding(const QTextCodec* codec)
 {
-    QTextCodec* codec = xmlCodec(bytes);
+    enum { Utf16BE = 1013, Utf16LE = 1014, Utf16 = 1015 };
+    return asciiTransparent(codec) || codec->mibEnum() == Utf16BE || codec->mibEnum() == Utf16LE
+           || codec->mibEnum() == Utf16;
+}
+
+QString decoded(QTextCodec* codec, const QByteArray& bytes)
+{
     if (!codec)
         codec = QTextCodec::codecForName("UTF-8");
     QString text = codec->toUnicode(bytes);
     if (text.startsWith(QChar(QChar::ByteOrderMark)))
         text.remove(0, 1);
     return text;
+}
+
+bool refuse(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return false;
+}
+
+QString notOurs(const QString& encoding)
+{
+    return QStringLiteral("an answer in %1, not in UTF-8, UTF-16 or ISO-8859-1").arg(encoding);
+}
+
+} // namespace
+
+QString xmlText(const QByteArray& bytes)
+{
+    return decoded(xmlCodec(bytes), bytes);
 }
 
 bool xmlCostWithin(const QString& text, const XmlBounds& bounds, QString* why)
@@ -304,8 +350,7 @@ bool xmlCostWithin(const QByteArray& bytes, const XmlBounds& bounds, QString* wh
 {
     // Answers are large and nearly always UTF-8: they are not copied to be
     // scanned.
-    QTextCodec* codec = xmlCodec(bytes);
-    if (markupAsAscii(codec))
+    if (asciiTransparent(xmlCodec(bytes)))
         return MarkupScan<char>(bytes.constData(), bytes.constData() + bytes.size(), bounds).run(why);
     return xmlCostWithin(xmlText(bytes), bounds, why);
 }
@@ -318,6 +363,39 @@ bool xmlWithinBounds(const QString& text, const XmlBounds& bounds, QString* why)
 bool xmlWithinBounds(const QByteArray& bytes, const XmlBounds& bounds, QString* why)
 {
     return xmlCostWithin(bytes, bounds, why) && nestingWithin(bytes, bounds.maxDepth, why);
+}
+
+bool xmlAnswerText(const QByteArray& bytes, const XmlBounds& bounds, QString& text, QString* why)
+{
+    text.clear();
+    // The encoding the bytes show and the one the declaration names both
+    // have to be one of ours: a reader may follow either.
+    QTextCodec* codec = codecByBytes(bytes);
+    QString head = codec ? codec->toUnicode(bytes.left(declarationBytes))
+                         : QString::fromLatin1(bytes.left(declarationBytes));
+    if (head.startsWith(QChar(QChar::ByteOrderMark)))
+        head.remove(0, 1);
+    const QString declared = declaredEncoding(head);
+    if (!declared.isEmpty()) {
+        QTextCodec* named = QTextCodec::codecForName(declared.toLatin1());
+        if (!named)
+            return refuse(why, QStringLiteral("an answer in the unknown encoding %1").arg(declared));
+        if (!answerEncoding(named))
+            return refuse(why, notOurs(declared));
+        if (!codec)
+            codec = named;
+    }
+    if (!answerEncoding(codec))
+        return refuse(why, notOurs(QString::fromLatin1(codec->name())));
+    // A flood of markup is refused before a copy is made of it.
+    if (asciiTransparent(codec)
+        && !MarkupScan<char>(bytes.constData(), bytes.constData() + bytes.size(), bounds).run(why))
+        return false;
+    QString characters = decoded(codec, bytes);
+    if (!xmlWithinBounds(characters, bounds, why))
+        return false;
+    text = std::move(characters);
+    return true;
 }
 
 bool xmlNestingWithin(const QByteArray& text, int maxDepth, QString* why)

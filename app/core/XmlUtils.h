@@ -64,9 +64,19 @@ bool xmlCostWithin(const QByteArray& bytes, const XmlBounds& bounds, QString* wh
 bool xmlWithinBounds(const QString& text, const XmlBounds& bounds, QString* why = nullptr);
 bool xmlWithinBounds(const QByteArray& bytes, const XmlBounds& bounds, QString* why = nullptr);
 
+// An answer from the network as the characters a DOM is to be built of:
+// decoded once, as xmlText does, then checked with xmlWithinBounds. The DOM
+// is built of `text`, never of the bytes, so that its builder reads what was
+// counted instead of decoding the bytes again by rules of its own. Answers
+// are UTF-8, UTF-16, ISO-8859-1 or US-ASCII, both by their bytes and by what
+// their declaration names; any other encoding is refused. False, with the
+// reason in `why` when given and `text` left empty, otherwise.
+bool xmlAnswerText(const QByteArray& bytes, const XmlBounds& bounds, QString& text, QString* why = nullptr);
+
 // True when the text is well-formed XML whose elements lie at most
-// `maxDepth` deep (the document element is 1). Read with a stream reader,
-// which keeps no tree and does not recurse. False otherwise, with the
-// reason in `why` when given.
+// `maxDepth` deep (the document element is 1) and whose document type
+// declares no entities, which are never expanded to be measured. Read with
+// a stream reader, which keeps no tree and does not recurse. False
+// otherwise, with the reason in `why` when given.
 bool xmlNestingWithin(const QByteArray& text, int maxDepth, QString* why = nullptr);
 bool xmlNestingWithin(const QString& text, int maxDepth, QString* why = nullptr);

@@ -39,6 +39,9 @@ XslLimits resultPageLimits()
         { testing->xslStringBytes(), limits.stringBytes },
         { testing->xslTreeNodes(), limits.treeNodes },
         { testing->xslTreeBytes(), limits.treeBytes },
+        { testing->xslSheetElements(), limits.sheetElements },
+        { testing->xslSheetAttributeChars(), limits.sheetAttributeChars },
+        { testing->xslSheetTotalAttributeChars(), limits.sheetTotalAttributeChars },
     };
     for (const auto& row : rows) {
         if (row.overridden > 0)

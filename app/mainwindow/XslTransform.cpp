@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTextCodec>
 
+#include <libxml/entities.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -25,6 +26,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "mainwindow/XslSheetCache.h"
 
 namespace {
 
@@ -380,11 +383,110 @@ Doc parseText(const QString& text)
     return Doc(xmlReadMemory(utf8.constData(), utf8.size(), nullptr, "UTF-8", parseOptions));
 }
 
+QString withMessages(const QString& reason, const Messages& messages)
+{
+    return messages.text.isEmpty() ? reason : reason + ": " + messages.text;
+}
+
 bool fail(QString* why, const QString& reason, const Messages& messages)
 {
     if (why)
-        *why = messages.text.isEmpty() ? reason : reason + ": " + messages.text;
+        *why = withMessages(reason, messages);
     return false;
+}
+
+// How deep entities may refer to entities in a value being measured; the
+// parser refuses loops, this keeps the count from following one.
+constexpr int maxEntityNesting = 64;
+
+// Characters of a value as the compiler reads it: its text with the
+// entities it refers to expanded. Every reference counts one more, so that
+// references to empty entities are counted too. Stops once past `cap`.
+qint64 valueChars(xmlDocPtr doc, xmlNodePtr node, qint64 cap, int nesting = 0)
+{
+    qint64 chars = 0;
+    for (; node && chars <= cap; node = node->next) {
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            chars += node->content ? xmlStrlen(node->content) : 0;
+        } else if (node->type == XML_ENTITY_REF_NODE) {
+            ++chars;
+            const xmlEntityPtr entity = xmlGetDocEntity(doc, node->name);
+            if (!entity)
+                continue;
+            if (nesting >= maxEntityNesting)
+                return cap + 1;
+            chars += entity->children ? valueChars(doc, entity->children, cap - chars, nesting + 1)
+                                      : (entity->content ? xmlStrlen(entity->content) : 0);
+        }
+    }
+    return chars;
+}
+
+// Why compiling the sheet would cost more than the limits allow; empty
+// when it would not.
+QString beyondSheetLimits(xmlDocPtr doc, const XslLimits& limits)
+{
+    qint64 elements = 0;
+    qint64 total = 0;
+    for (xmlNodePtr node = doc->children; node;) {
+        if (node->type == XML_ELEMENT_NODE) {
+            if (++elements > limits.sheetElements)
+                return QString("more than %1 elements").arg(limits.sheetElements);
+            for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
+                const qint64 chars = valueChars(doc, attribute->children, limits.sheetAttributeChars);
+                if (chars > limits.sheetAttributeChars)
+                    return QString("an attribute longer than %1 characters").arg(limits.sheetAttributeChars);
+                total += chars;
+                if (total > limits.sheetTotalAttributeChars)
+                    return QString("attributes of more than %1 characters in all").arg(limits.sheetTotalAttributeChars);
+            }
+            // Only elements are entered: an entity reference's children are
+            // its declaration.
+            if (node->children) {
+                node = node->children;
+                continue;
+            }
+        }
+        while (node && !node->next)
+            node = node->parent && node->parent->type == XML_ELEMENT_NODE ? node->parent : nullptr;
+        if (node)
+            node = node->next;
+    }
+    return QString();
+}
+
+// The sheet compiled of `xsl`, measured first; null with the reason in
+// `why` when it is beyond the limits or no XSLT.
+XslSheetCache::Sheet compileSheet(const QString& xsl, const XslLimits& limits, const Messages& messages,
+                                  QString& why)
+{
+    Doc styleDoc = parseText(xsl);
+    if (!styleDoc) {
+        why = withMessages("style sheet is not XML", messages);
+        return nullptr;
+    }
+    const QString beyond = beyondSheetLimits(styleDoc.get(), limits);
+    if (!beyond.isEmpty()) {
+        why = "style sheet refused: " + beyond;
+        return nullptr;
+    }
+    // The style sheet takes ownership of its document once parsed.
+    Style style(xsltParseStylesheetDoc(styleDoc.get()));
+    if (!style) {
+        why = withMessages("style sheet is not XSLT", messages);
+        return nullptr;
+    }
+    styleDoc.release();
+    if (style->errors > 0) {
+        why = withMessages("style sheet has errors", messages);
+        return nullptr;
+    }
+    return XslSheetCache::Sheet(style.release(), StyleFree());
+}
+
+QString stoppedAfter(const XslLimits& limits)
+{
+    return QString("transformation stopped after %1 ms").arg(limits.timeMsecs);
 }
 
 } // namespace
@@ -415,26 +517,27 @@ bool transformXslt(const QString& source, const QString& xsl, QString& output, Q
         return fail(why, "no style sheet", messages);
 
     MessageCapture capture(&messages);
+    // The compile is part of the page's time.
+    Budget budget(limits, cancelled);
+    const auto stopped = [&] {
+        const QString reason = budget.reason == Budget::Time ? stoppedAfter(limits) : reasonText(budget.reason);
+        return fail(why, reason, messages);
+    };
+    if (!budget.check())
+        return stopped();
 
-    // Every page of a session comes through the same style sheet: the last
-    // one compiled is kept for the next page of this thread.
-    thread_local QString keptXsl;
-    thread_local Style kept;
-    if (!kept || keptXsl != xsl) {
-        kept.reset();
-        keptXsl.clear();
-        Doc styleDoc = parseText(xsl);
-        if (!styleDoc)
-            return fail(why, "style sheet is not XML", messages);
-        // The style sheet takes ownership of its document once parsed.
-        Style style(xsltParseStylesheetDoc(styleDoc.get()));
-        if (!style)
-            return fail(why, "style sheet is not XSLT", messages);
-        styleDoc.release();
-        if (style->errors > 0)
-            return fail(why, "style sheet has errors", messages);
-        kept = std::move(style);
-        keptXsl = xsl;
+    QString compileWhy;
+    const XslSheetCache::Sheet kept = XslSheetCache::shared().sheet(
+        xsl, limits, [&](QString& reason) { return compileSheet(xsl, limits, messages, reason); },
+        [&budget] { return budget.check(); }, compileWhy);
+    // Its compile, or the wait for another thread's, may have been what ran
+    // past the time.
+    if (!budget.check())
+        return stopped();
+    if (!kept) {
+        if (why)
+            *why = compileWhy;
+        return false;
     }
     xsltStylesheet* const style = kept.get();
 
@@ -457,7 +560,6 @@ bool transformXslt(const QString& source, const QString& xsl, QString& output, Q
         return fail(why, "unable to limit the transformation's time", messages);
     // Only this context reports its steps: the library's own switch stays off
     // for every other user of it in the process.
-    Budget budget(limits, cancelled);
     budget.ctxt = ctxt.get();
     ctxt->_private = &budget;
     ctxt->debugStatus = XSLT_DEBUG_RUN;
@@ -480,10 +582,8 @@ bool transformXslt(const QString& source, const QString& xsl, QString& output, Q
     // Its last step may have been the one that ran past the time.
     budget.check();
     ctxt->_private = nullptr;
-    if (budget.reason == Budget::Time)
-        return fail(why, QString("transformation stopped after %1 ms").arg(limits.timeMsecs), messages);
     if (budget.reason != Budget::None)
-        return fail(why, reasonText(budget.reason), messages);
+        return stopped();
     if (!result || ctxt->state != XSLT_STATE_OK)
         return fail(why, "transformation failed", messages);
 

@@ -161,8 +161,9 @@ bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
         return false;
     log()->info(QStringLiteral("version.xml successfully downloaded"));
     QDomDocument document;
+    QString text;
     QString why;
-    if (!xmlWithinBounds(manifest, m_xmlBounds, &why) || !document.setContent(manifest, &why)) {
+    if (!xmlAnswerText(manifest, m_xmlBounds, text, &why) || !document.setContent(text, &why)) {
         log()->error(QStringLiteral("Unable to load DOM for version.xml"));
         log()->warn("version.xml refused: %1", why);
         return false;

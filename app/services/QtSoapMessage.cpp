@@ -102,8 +102,9 @@ bool QtSoapMessage::setContent(const QByteArray& xml, const XmlBounds& bounds)
 {
     clear();
     QDomDocument document;
+    QString text;
     QString why;
-    if (!xmlWithinBounds(xml, bounds, &why) || !document.setContent(xml, true, &why)) {
+    if (!xmlAnswerText(xml, bounds, text, &why) || !document.setContent(text, true, &why)) {
         setFaultCode(Client);
         setFaultString(QStringLiteral("Invalid SOAP answer: %1").arg(why));
         return false;

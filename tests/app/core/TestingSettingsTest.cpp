@@ -114,6 +114,9 @@ void expectDefaults(const TestingSettings* s)
     EXPECT_EQ(s->xslStringBytes(), 0);
     EXPECT_EQ(s->xslTreeNodes(), 0);
     EXPECT_EQ(s->xslTreeBytes(), 0);
+    EXPECT_EQ(s->xslSheetElements(), 0);
+    EXPECT_EQ(s->xslSheetAttributeChars(), 0);
+    EXPECT_EQ(s->xslSheetTotalAttributeChars(), 0);
     for (int code = 0; code < 110; ++code) {
         QString path;
         QString method;
@@ -162,7 +165,8 @@ TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
           <request NAME="login" PATH="/ws/auth2.php" METHOD="login2"/>
           <REQUEST name="GETCONTENTS" path="/ws/c.php" method="c"/>
         </SERVERREQUESTS>
-        <XSLLIMITS MSECS="250" STRINGBYTES="1000" TreeNodes="50" treebytes="2000"/>)");
+        <XSLLIMITS MSECS="250" STRINGBYTES="1000" TreeNodes="50" treebytes="2000" SheetElements="60"
+                   sheetattributechars="70" SHEETTOTALATTRIBUTECHARS="80"/>)");
 
     EXPECT_EQ(settings->enabledLanguages(),
               QList<Language::LangEnum>({ Language::Italian, Language::Catalan, Language::Spanish }));
@@ -211,6 +215,9 @@ TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
     EXPECT_EQ(settings->xslStringBytes(), 1000);
     EXPECT_EQ(settings->xslTreeNodes(), 50);
     EXPECT_EQ(settings->xslTreeBytes(), 2000);
+    EXPECT_EQ(settings->xslSheetElements(), 60);
+    EXPECT_EQ(settings->xslSheetAttributeChars(), 70);
+    EXPECT_EQ(settings->xslSheetTotalAttributeChars(), 80);
 
     // A clean file logs nothing but the frame, and never the analytics key.
     EXPECT_EQ(messages, QStringList({ "INFO Entering TestingSettings::load",

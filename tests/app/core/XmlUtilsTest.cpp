@@ -68,7 +68,8 @@ TEST(XmlUtilsTest, NestingIsMeasuredWithoutBuildingATree)
         { "one level more", nested(maxXmlNesting + 1), false, "nested deeper than 256" },
         // Deep enough to exhaust the stack of a recursive DOM builder.
         { "40000 levels", nested(40000), false, "nested deeper than 256" },
-        { "deep inside an entity", deepEntity, false, "nested deeper than 256" },
+        // Measured without expanding the entity.
+        { "deep inside an entity", deepEntity, false, "a document type that declares entities" },
         { "wide, not deep", "<r>" + nested(1).repeated(50000) + "</r>", true, "" },
         { "undeclared prefix", "<p:r><q:s/></p:r>", true, "" },
         { "not well-formed", "<a><b></a>", false, "line 1" },
@@ -229,6 +230,132 @@ TEST(XmlUtilsTest, TheTextIsCountedInTheEncodingItIsReadIn)
             EXPECT_FALSE(xmlCostWithin(row.text, smallBounds(10, 10)));
         }
     }
+}
+
+// Markup that a scan of the bytes does not see: `count` elements written
+// as UTF-7 writes '<' and '>' ("+ADw-", "+AD4-").
+QByteArray utf7Elements(int count)
+{
+    return "<?xml version='1.0' encoding='UTF-7'?><r>" + QByteArray("+ADw-a/+AD4-").repeated(count) + "</r>";
+}
+
+// `count` elements after a start tag whose one attribute is a character of
+// ISO-2022-JP whose first byte is '"': a scan of the bytes takes the rest
+// for a quoted value.
+QByteArray iso2022Elements(int count)
+{
+    return "<?xml version='1.0' encoding='ISO-2022-JP'?><r a=\"\x1b$B\x22\x21\x1b(B\">" + QByteArray("<a/>").repeated(count)
+           + "<z q=\"1\"/></r>";
+}
+
+// One entity of `size` characters referenced `references` times, its
+// declaration hidden from a scan of the bytes by UTF-7.
+QByteArray utf7EntityBomb(int size, int references)
+{
+    return "<?xml version='1.0' encoding='UTF-7'?>+ADw-!DOCTYPE r +AFs-+ADw-!ENTITY e '" + QByteArray(size, 'x')
+           + "'+AD4-+AF0-+AD4-<r>" + QByteArray("&e;").repeated(references) + "</r>";
+}
+
+TEST(XmlUtilsTest, TheHostileFixturesHideWhatTheyShould)
+{
+    EXPECT_EQ(xmlText(utf7Elements(3)), QString("<?xml version='1.0' encoding='UTF-7'?><r><a/><a/><a/></r>"));
+    const QString iso = xmlText(iso2022Elements(3));
+    EXPECT_EQ(iso.count("<a/>"), 3) << iso.toStdString();
+    EXPECT_FALSE(iso.contains("\"\"")) << iso.toStdString();
+    EXPECT_TRUE(xmlText(utf7EntityBomb(3, 2)).contains("<!DOCTYPE r [<!ENTITY e 'xxx'>]><r>&e;&e;</r>"));
+}
+
+// Whatever their encoding, texts are counted in the characters a reader
+// takes them as: none of these holds its elements or its entities from the
+// count, and none is expanded to be counted.
+TEST(XmlUtilsTest, NoEncodingHidesMarkupFromTheCount)
+{
+    XmlBounds sheets = smallBounds(10, 10);
+    sheets.internalSubsetAllowed = true;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        XmlBounds bounds;
+        const char* why;
+    } rows[] = {
+        { "UTF-7 elements", utf7Elements(100000), smallBounds(10, 10), "more than 10 elements" },
+        { "ISO-2022-JP hiding elements", iso2022Elements(100000), smallBounds(10, 10), "more than 10 elements" },
+        { "UTF-7 hiding an entity bomb", utf7EntityBomb(1000, 20000), smallBounds(10, 10),
+          "a document type with declarations" },
+        { "UTF-7 entity bomb where declarations may be", utf7EntityBomb(1000, 20000), sheets,
+          "a document type that declares entities" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QElapsedTimer clock;
+        clock.start();
+        QString why;
+        EXPECT_FALSE(xmlWithinBounds(row.bytes, row.bounds, &why));
+        EXPECT_TRUE(why.contains(row.why)) << why.toStdString();
+        // Milliseconds; expanded, the bomb alone takes seconds.
+        EXPECT_LT(clock.elapsed(), 20000);
+    }
+}
+
+// Answers are taken in the encodings the services answer in, and handed
+// on as the characters that were counted.
+TEST(XmlUtilsTest, AnswersComeInOurEncodingsOnly)
+{
+    const QString root = QString::fromUtf8("<r a='1'>é</r>");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* why;   // null: taken
+    } rows[] = {
+        { "UTF-8", root.toUtf8(), nullptr },
+        { "UTF-8 with a mark", "\xef\xbb\xbf" + root.toUtf8(), nullptr },
+        { "declared UTF-8", "<?xml version='1.0' encoding='utf-8'?>" + root.toUtf8(), nullptr },
+        { "declared ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?><r a='1'>\xe9</r>", nullptr },
+        { "declared Latin-1 by another name", "<?xml version='1.0' encoding='latin1'?><r a='1'>\xe9</r>", nullptr },
+        { "UTF-16 with a mark", encoded("UTF-16LE", QChar(0xFEFF) + root), nullptr },
+        { "UTF-16 big-endian, declared", encoded("UTF-16BE", "<?xml version='1.0' encoding='UTF-16'?>" + root),
+          nullptr },
+        { "UTF-7 elements", utf7Elements(100000), "an answer in UTF-7" },
+        { "ISO-2022-JP hiding elements", iso2022Elements(100000), "an answer in ISO-2022-JP" },
+        { "UTF-7 hiding an entity bomb", utf7EntityBomb(1000, 20000), "an answer in UTF-7" },
+        { "a mark of UTF-8, a declaration of UTF-7",
+          "\xef\xbb\xbf<?xml version='1.0' encoding='UTF-7'?><r>+ADw-a/+AD4-</r>", "an answer in UTF-7" },
+        { "UTF-16 declaring UTF-7", encoded("UTF-16LE", "<?xml version='1.0' encoding='UTF-7'?><r/>"),
+          "an answer in UTF-7" },
+        { "UTF-32", encoded("UTF-32LE", root), "an answer in UTF-32LE" },
+        { "windows-1252", "<?xml version='1.0' encoding='windows-1252'?><r/>", "an answer in windows-1252" },
+        { "EBCDIC", "<?xml version='1.0' encoding='IBM037'?><r/>", "an answer in IBM037" },
+        { "unknown encoding", "<?xml version='1.0' encoding='no-such'?><r/>", "unknown encoding no-such" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QElapsedTimer clock;
+        clock.start();
+        QString text = "stale";
+        QString why;
+        EXPECT_EQ(xmlAnswerText(row.bytes, XmlBounds(), text, &why), row.why == nullptr);
+        EXPECT_LT(clock.elapsed(), 20000);
+        if (row.why) {
+            EXPECT_TRUE(why.contains(row.why)) << why.toStdString();
+            EXPECT_TRUE(text.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        // The DOM is built of the characters, whatever the declaration says.
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(text, true, &why)) << why.toStdString();
+        EXPECT_EQ(document.documentElement().text(), QString::fromUtf8("é"));
+        EXPECT_EQ(document.documentElement().attribute("a"), QString("1"));
+    }
+    // Taken, an answer is still counted.
+    QString text;
+    QString why;
+    EXPECT_FALSE(xmlAnswerText(flat("<a/>", 20).toUtf8(), smallBounds(10, 10), text, &why));
+    EXPECT_TRUE(why.contains("more than 10 elements")) << why.toStdString();
+    EXPECT_FALSE(xmlAnswerText(encoded("UTF-16LE", QChar(0xFEFF) + QString::fromLatin1(nested(4))), smallBounds(10, 10, 3), text, &why));
+    EXPECT_TRUE(why.contains("nested deeper than 3 levels")) << why.toStdString();
+    EXPECT_FALSE(xmlAnswerText("<r><a></r>", XmlBounds(), text, &why));
+    EXPECT_TRUE(text.isEmpty());
 }
 
 } // namespace

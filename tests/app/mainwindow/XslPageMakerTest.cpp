@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "mainwindow/XslPageMaker.h"
+#include "mainwindow/XslSheetCache.h"
 
 namespace {
 
@@ -134,6 +135,58 @@ TEST(XslPageMakerTest, AStepThatRunsOnPastTheLimitIsLeftBehind)
     }
     // The thread left behind ends with its step.
     EXPECT_TRUE(QTest::qWaitFor([] { return XslPageMaker::threadsLeftBehind() == 0; }, 600000));
+}
+
+// The page style sheet with a comment of its own: a sheet no page has been
+// made through yet.
+QString freshStyleSheet()
+{
+    static int made = 0;
+    return QString(styleSheet).replace("</xsl:stylesheet>", QString("<!-- %1 --></xsl:stylesheet>").arg(++made));
+}
+
+TEST(XslPageMakerTest, PagesOfTwoMakersThroughOneSheetCompileItOnce)
+{
+    XslPageMaker first;
+    XslPageMaker second;
+    const QString xsl = freshStyleSheet();
+    const int compiles = XslSheetCache::shared().compiles();
+    auto one = std::make_shared<Answer>();
+    auto two = std::make_shared<Answer>();
+    first.make("<r>uno</r>", xsl, limitOf(30000), into(one));
+    second.make("<r>dos</r>", xsl, limitOf(30000), into(two));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return one->came && two->came; }, 60000));
+    EXPECT_TRUE(one->page.contains("pagina uno")) << one->why.toStdString();
+    EXPECT_TRUE(two->page.contains("pagina dos")) << two->why.toStdString();
+    // And the next pages of either take it as it is.
+    auto three = std::make_shared<Answer>();
+    first.make("<r>tres</r>", xsl, limitOf(30000), into(three));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return three->came; }, 60000));
+    EXPECT_TRUE(three->page.contains("pagina tres")) << three->why.toStdString();
+    EXPECT_EQ(XslSheetCache::shared().compiles(), compiles + 1);
+}
+
+TEST(XslPageMakerTest, ASheetBeyondTheCompileLimitsLeavesNoThreadCompiling)
+{
+    // One pattern of 400,000 alternatives: compiled, it held its thread for
+    // seconds past the limit.
+    const QString xsl = QString(styleSheet).replace(
+        "</xsl:stylesheet>", "<xsl:template match=\"a" + QString("|a").repeated(400000 - 1) + "\"/></xsl:stylesheet>");
+    XslPageMaker maker;
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        auto answer = std::make_shared<Answer>();
+        QElapsedTimer clock;
+        clock.start();
+        maker.make("<r>uno</r>", xsl, limitOf(200), into(answer));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer->came; }, 60000));
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_FALSE(answer->made);
+        EXPECT_TRUE(answer->why.contains("style sheet refused")) << answer->why.toStdString();
+        EXPECT_EQ(XslPageMaker::threadsLeftBehind(), 0);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([] { return XslPageMaker::pagesBeingMade() == 0; }, 10000));
+    EXPECT_EQ(XslPageMaker::threadsLeftBehind(), 0);
 }
 
 // One expression over a hundred and twenty thousand nodes, half a minute

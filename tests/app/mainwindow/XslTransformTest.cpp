@@ -11,6 +11,7 @@
 #include <atomic>
 #include <thread>
 
+#include "mainwindow/XslSheetCache.h"
 #include "mainwindow/XslTransform.h"
 
 namespace {
@@ -303,6 +304,97 @@ TEST(XslTransformTest, AnAbandonedTransformationStopsAtOnce)
     EXPECT_TRUE(why.contains("abandoned")) << why.toStdString();
     // Given up before it starts, it does not start.
     EXPECT_FALSE(transformXslt(readFixture("result.xml"), readFixture("result.xsl"), output, &why, hour, &cancelled));
+}
+
+// A template whose one pattern is a union of `count` alternatives: its
+// compile takes time and memory for every one of them.
+QString unionStyleSheet(int count, const QString& marker = QString())
+{
+    return styleSheet("<xsl:template match=\"/\"><p>" + marker + "</p></xsl:template><xsl:template match=\"a"
+                      + QString("|a").repeated(count - 1) + "\"/>");
+}
+
+TEST(XslTransformTest, AStyleSheetBeyondTheCompileLimitsIsRefusedBeforeItIsCompiled)
+{
+    XslLimits total;
+    total.sheetTotalAttributeChars = 1000;
+    XslLimits elements;
+    elements.sheetElements = 50;
+    const QString attributes =
+        QString("<xsl:template match=\"/\"><p><xsl:value-of select=\"'%1'\"/></p></xsl:template>")
+            .arg(QString(100, QLatin1Char('a')));
+    // An entity of 3,000 characters, twice in one pattern.
+    const QString entity = "<!DOCTYPE s [<!ENTITY u \"a" + QString("|a").repeated(1500) + "\">]>"
+                           + unionStyleSheet(1).replace("match=\"a\"", "match=\"&u;|&u;\"");
+    const struct {
+        const char* name;
+        QString xsl;
+        XslLimits limits;
+        const char* why;
+    } rows[] = {
+        // Compiled, seconds and hundreds of megabytes.
+        { "one pattern of 400,000 alternatives", unionStyleSheet(400000), XslLimits(),
+          "style sheet refused: an attribute longer than 4096 characters" },
+        { "an entity that makes a long pattern", entity, XslLimits(),
+          "style sheet refused: an attribute longer than 4096 characters" },
+        { "many values together", styleSheet(attributes.repeated(12)), total,
+          "style sheet refused: attributes of more than 1000 characters in all" },
+        { "many elements", styleSheet(QString("<xsl:template name=\"t\"/>").repeated(50)), elements,
+          "style sheet refused: more than 50 elements" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int compiles = XslSheetCache::shared().compiles();
+        QElapsedTimer clock;
+        clock.start();
+        QString output, why;
+        EXPECT_FALSE(transformXslt("<r/>", row.xsl, output, &why, row.limits));
+        EXPECT_TRUE(why.contains(row.why)) << why.toStdString();
+        EXPECT_LT(clock.elapsed(), 20000);
+        // Refused once: asked for again, it is not measured again.
+        EXPECT_FALSE(transformXslt("<r/>", row.xsl, output, &why, row.limits));
+        EXPECT_TRUE(why.contains(row.why)) << why.toStdString();
+        EXPECT_EQ(XslSheetCache::shared().compiles(), compiles + 1);
+        // The result sheet stays well within the same limits.
+        EXPECT_TRUE(transformXslt(readFixture("result.xml"), readFixture("result.xsl"), output, &why, row.limits))
+            << why.toStdString();
+    }
+    // At the limits, a sheet is compiled and used.
+    QString output, why;
+    EXPECT_TRUE(transformXslt("<r/>", unionStyleSheet(2048, "ok"), output, &why)) << why.toStdString();
+    EXPECT_TRUE(output.contains("<p>ok</p>")) << output.toStdString();
+}
+
+// Two threads ask for a page through a sheet that takes seconds to
+// compile: it is compiled once, and the thread that waits for it waits
+// within its own time.
+TEST(XslTransformTest, ASheetIsCompiledOnceWhileItsPagesWait)
+{
+    XslLimits loose;
+    loose.timeMsecs = 3600 * 1000;
+    loose.sheetAttributeChars = maxXslInputChars;
+    loose.sheetTotalAttributeChars = maxXslInputChars;
+    XslLimits soon = loose;
+    soon.timeMsecs = 200;
+    const QString xsl = unionStyleSheet(150000, "slow");
+    const int compiles = XslSheetCache::shared().compiles();
+    bool made = false;
+    QString output;
+    std::thread first([&] {
+        QString why;
+        made = transformXslt("<r/>", xsl, output, &why, loose);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return XslSheetCache::shared().compiles() > compiles; }, 30000));
+    QString second, why;
+    EXPECT_FALSE(transformXslt("<r/>", xsl, second, &why, soon));
+    EXPECT_TRUE(why.contains("stopped after 200 ms")) << why.toStdString();
+    first.join();
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(output.contains("<p>slow</p>"));
+    // The page that gave up did not start a compile of its own, and the
+    // next one takes the compiled sheet.
+    EXPECT_TRUE(transformXslt("<r/>", xsl, second, &why, soon)) << why.toStdString();
+    EXPECT_EQ(XslSheetCache::shared().compiles(), compiles + 1);
 }
 
 // A file with a marker that no page may ever show.

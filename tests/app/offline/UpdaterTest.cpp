@@ -500,6 +500,12 @@ std::vector<BadCase> badCases()
         { "manifest of 60000 flat elements",
           manifest("<ZeltoUpdate Version=\"2\">" + QByteArray("<a/>").repeated(60000) + "</ZeltoUpdate>"),
           "more than 50000 elements and other nodes" },
+        // UTF-7 writes '<' as "+ADw-": elements a scan of the bytes would
+        // not see.
+        { "manifest in UTF-7",
+          manifest("<?xml version=\"1.0\" encoding=\"UTF-7\"?><ZeltoUpdate Version=\"2\">"
+                   + QByteArray("+ADw-a/+AD4-").repeated(60000) + "</ZeltoUpdate>"),
+          "version.xml refused: an answer in UTF-7" },
         { "manifest declaring entities",
           manifest("<!DOCTYPE ZeltoUpdate [<!ENTITY v \"1.1.0.0\">]><ZeltoUpdate Version=\"&v;\"/>"),
           "a document type with declarations" },

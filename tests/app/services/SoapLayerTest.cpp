@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "core/MessageCipher.h"
 #include "core/OperationCodes.h"
 #include "core/TestingSettings.h"
+#include "core/XmlUtils.h"
 #include "services/GzipDecoder.h"
 #include "services/QtSoapHttpTransport.h"
 #include "services/QtSoapMessage.h"
@@ -121,6 +123,44 @@ TEST(SoapLayer, FaultsAndTextsThatAreNoEnvelope)
         deep += "</n>";
     deep += "</r></e:Body></e:Envelope>";
     EXPECT_FALSE(message.setContent(deep));
+}
+
+// The encodings an answer may come in, and what the reader sees of it.
+TEST(SoapLayer, AnAnswerIsReadInTheCharactersThatWereCounted)
+{
+    const QString envelope = QString::fromUtf8(
+        "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><ns1:xResponse xmlns:ns1=\"urn:x\">"
+        "<return>%1</return></ns1:xResponse></e:Body></e:Envelope>");
+    const QString word = QString::fromUtf8("niño");
+    const auto in = [](const char* codec, const QString& text) { return QTextCodec::codecForName(codec)->fromUnicode(text); };
+    // Elements a scan of the bytes would not see: UTF-7 writes '<' as "+ADw-".
+    const QByteArray hidden =
+        "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + envelope.arg(QString("+ADw-a/+AD4-").repeated(50000)).toLatin1();
+    XmlBounds bounds;
+    bounds.maxNodes = 100;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* fault;   // null: read
+    } rows[] = {
+        { "UTF-8", envelope.arg(word).toUtf8(), nullptr },
+        { "declared ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + in("ISO-8859-1", envelope.arg(word)),
+          nullptr },
+        { "UTF-16 with a mark", in("UTF-16", envelope.arg(word)), nullptr },
+        { "UTF-7 hiding elements", hidden, "an answer in UTF-7" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QtSoapMessage message;
+        EXPECT_EQ(message.setContent(row.bytes, bounds), row.fault == nullptr);
+        if (row.fault) {
+            EXPECT_EQ(QtSoapMessage::Client, message.faultCode());
+            EXPECT_TRUE(message.faultString().contains(row.fault)) << message.faultString().toStdString();
+        } else {
+            EXPECT_FALSE(message.isFault()) << message.faultString().toStdString();
+            EXPECT_EQ(word, message.returnValue().toString());
+        }
+    }
 }
 
 // A reply that has ended without an error, as Qt may report one whose
