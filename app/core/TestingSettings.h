@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/Language.h"
+#include "core/PacLimits.h"
 #include "core/ServerInterfaceTypes.h"
 #include "core/XmlUtils.h"
 
@@ -77,6 +78,9 @@ public:
     int xslStringBytes() const { return m_xslStringBytes; }
     int xslTreeNodes() const { return m_xslTreeNodes; }
     int xslTreeBytes() const { return m_xslTreeBytes; }
+    // Limits of one PAC script (the PacLimits element: msecs, memoryMB,
+    // scriptBytes, startMsecs); a value of 0 keeps the shipped limit.
+    PacLimits pacLimits() const { return m_pacLimits; }
 
     // False when the path or the method of the operation is empty.
     bool serverRequest(int opCode, QString& path, QString& method) const;
@@ -97,6 +101,7 @@ public:
     void setCompressionDisabled(bool disabled) { m_compressionDisabled = disabled; }
     void setSpeechWavFile(const QString& path) { m_speechWavFile = path; }
     void setXmlBounds(const XmlBounds& bounds) { m_xmlBounds = bounds; }
+    void setPacLimits(const PacLimits& limits) { m_pacLimits = limits; }
 
     static QString defaultServerUrl();
     static QString defaultUpdateUrl();
@@ -120,6 +125,7 @@ private:
     void readServerRequests(const QDomElement& element);
     void readXmlLimits(const QDomElement& element);
     void readXslLimits(const QDomElement& element);
+    void readPacLimits(const QDomElement& element);
     static int fakeSlot(int opCode);
 
     QString m_dataDir;
@@ -159,4 +165,5 @@ private:
     int m_xslStringBytes;
     int m_xslTreeNodes;
     int m_xslTreeBytes;
+    PacLimits m_pacLimits;
 };

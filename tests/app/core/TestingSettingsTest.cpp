@@ -81,6 +81,15 @@ void expectXmlBounds(const TestingSettings* s, int depth, int nodes, int attribu
     EXPECT_EQ(s->xmlBounds().maxAttributes, attributes);
 }
 
+void expectPacLimits(const TestingSettings* s, int msecs, int memoryMegabytes, int scriptBytes, int startMsecs)
+{
+    const PacLimits limits = s->pacLimits();
+    EXPECT_EQ(limits.timeMsecs, msecs);
+    EXPECT_EQ(limits.memoryMegabytes, memoryMegabytes);
+    EXPECT_EQ(limits.scriptBytes, scriptBytes);
+    EXPECT_EQ(limits.startMsecs, startMsecs);
+}
+
 void expectDefaults(const TestingSettings* s)
 {
     EXPECT_EQ(s->noSearchBalloonSeconds(), 345600);
@@ -114,6 +123,7 @@ void expectDefaults(const TestingSettings* s)
     EXPECT_EQ(s->xslStringBytes(), 0);
     EXPECT_EQ(s->xslTreeNodes(), 0);
     EXPECT_EQ(s->xslTreeBytes(), 0);
+    expectPacLimits(s, 0, 0, 0, 0);
     for (int code = 0; code < 110; ++code) {
         QString path;
         QString method;
@@ -162,7 +172,8 @@ TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
           <request NAME="login" PATH="/ws/auth2.php" METHOD="login2"/>
           <REQUEST name="GETCONTENTS" path="/ws/c.php" method="c"/>
         </SERVERREQUESTS>
-        <XSLLIMITS MSECS="250" STRINGBYTES="1000" TreeNodes="50" treebytes="2000"/>)");
+        <XSLLIMITS MSECS="250" STRINGBYTES="1000" TreeNodes="50" treebytes="2000"/>
+        <paclimits MSECS="150" MemoryMB="32" scriptbytes="4096" STARTMSECS="900"/>)");
 
     EXPECT_EQ(settings->enabledLanguages(),
               QList<Language::LangEnum>({ Language::Italian, Language::Catalan, Language::Spanish }));
@@ -211,6 +222,7 @@ TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
     EXPECT_EQ(settings->xslStringBytes(), 1000);
     EXPECT_EQ(settings->xslTreeNodes(), 50);
     EXPECT_EQ(settings->xslTreeBytes(), 2000);
+    expectPacLimits(settings, 150, 32, 4096, 900);
 
     // A clean file logs nothing but the frame, and never the analytics key.
     EXPECT_EQ(messages, QStringList({ "INFO Entering TestingSettings::load",
@@ -280,6 +292,11 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
               EXPECT_EQ(s->xslTreeNodes(), 7);
               EXPECT_EQ(s->xslTreeBytes(), 0);
           } },
+        { "PAC limits that are no positive number keep the shipped ones",
+          "<PacLimits msecs='soon' memoryMB='0' scriptBytes='-5' startMsecs='99999999999'/><PacLimits memoryMB='7'/>",
+          { "WARN Invalid PacLimits msecs value: soon", "WARN Invalid PacLimits memoryMB value: 0",
+            "WARN Invalid PacLimits scriptBytes value: -5", "WARN Invalid PacLimits startMsecs value: 99999999999" },
+          [](const TestingSettings* s) { expectPacLimits(s, 0, 7, 0, 0); } },
         { "a time-out that is no number is 0",
           "<Timeout msecs='soon'/>", {},
           [](const TestingSettings* s) { EXPECT_EQ(s->timeoutMsecs(), 0); } },
