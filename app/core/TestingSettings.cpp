@@ -145,6 +145,7 @@ void TestingSettings::restoreDefaults()
     m_xslSheetElements = 0;
     m_xslSheetAttributeChars = 0;
     m_xslSheetTotalAttributeChars = 0;
+    m_pacLimits = PacLimits{ 0, 0, 0, 0 };
 }
 
 void TestingSettings::slotReload()
@@ -293,6 +294,8 @@ void TestingSettings::readElement(const QDomElement& element)
         readXmlLimits(element);
     } else if (is("XslLimits")) {
         readXslLimits(element);
+    } else if (is("PacLimits")) {
+        readPacLimits(element);
     }
 }
 
@@ -316,6 +319,26 @@ void TestingSettings::readXslLimits(const QDomElement& element)
             *limit.field = parsed;
         else
             systemLog()->warn("Invalid XslLimits %1 value: %2", QString::fromLatin1(limit.name), value);
+    }
+}
+
+void TestingSettings::readPacLimits(const QDomElement& element)
+{
+    const struct { const char* name; int* field; } limits[] = {
+        { "msecs", &m_pacLimits.timeMsecs },
+        { "memoryMB", &m_pacLimits.memoryMegabytes },
+        { "scriptBytes", &m_pacLimits.scriptBytes },
+        { "startMsecs", &m_pacLimits.startMsecs },
+    };
+    for (const auto& limit : limits) {
+        QString value;
+        int parsed = 0;
+        if (!attribute(element, limit.name, value))
+            continue;
+        if (parseInt(value, parsed) && parsed > 0)
+            *limit.field = parsed;
+        else
+            systemLog()->warn("Invalid PacLimits %1 value: %2", QString::fromLatin1(limit.name), value);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/Language.h"
+#include "core/PacLimits.h"
 #include "core/ServerInterfaceTypes.h"
 #include "core/XmlUtils.h"
 
@@ -82,6 +83,9 @@ public:
     int xslSheetElements() const { return m_xslSheetElements; }
     int xslSheetAttributeChars() const { return m_xslSheetAttributeChars; }
     int xslSheetTotalAttributeChars() const { return m_xslSheetTotalAttributeChars; }
+    // Limits of one PAC script (the PacLimits element: msecs, memoryMB,
+    // scriptBytes, startMsecs); a value of 0 keeps the shipped limit.
+    PacLimits pacLimits() const { return m_pacLimits; }
 
     // False when the path or the method of the operation is empty.
     bool serverRequest(int opCode, QString& path, QString& method) const;
@@ -102,6 +106,7 @@ public:
     void setCompressionDisabled(bool disabled) { m_compressionDisabled = disabled; }
     void setSpeechWavFile(const QString& path) { m_speechWavFile = path; }
     void setXmlBounds(const XmlBounds& bounds) { m_xmlBounds = bounds; }
+    void setPacLimits(const PacLimits& limits) { m_pacLimits = limits; }
 
     static QString defaultServerUrl();
     static QString defaultUpdateUrl();
@@ -125,6 +130,7 @@ private:
     void readServerRequests(const QDomElement& element);
     void readXmlLimits(const QDomElement& element);
     void readXslLimits(const QDomElement& element);
+    void readPacLimits(const QDomElement& element);
     static int fakeSlot(int opCode);
 
     QString m_dataDir;
@@ -167,4 +173,5 @@ private:
     int m_xslSheetElements;
     int m_xslSheetAttributeChars;
     int m_xslSheetTotalAttributeChars;
+    PacLimits m_pacLimits;
 };

@@ -1,23 +1,20 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
-#include <functional>
+#include "core/PacLimits.h"
 
 class QHostAddress;
-class QScriptEngine;
 
-// Runs a PAC script in a script engine that offers the usual PAC functions
-// (debug, myIpAddress, isInNet, shExpMatch, dnsResolve) and asks its
-// FindProxyForURL which proxy to use. Every evaluation is stopped after
-// `timeLimitMs`, so that a looping script cannot hang the program; every
-// step that runs script code (the look-up of FindProxyForURL, the call, the
-// conversion of its answer or of what it throws) is such an evaluation.
-// A built-in function's call is one step that the limit cannot cut short:
-// those that read a whole text or walk a whole list throw a RangeError when
-// it is longer than any PAC script needs.
+// Runs a PAC script and asks its FindProxyForURL which proxy to use. The
+// script runs in the PAC program (zelto_pac, in the program folder), which
+// offers the usual PAC functions (debug, myIpAddress, isInNet, shExpMatch,
+// dnsResolve): its memory is limited there, and it is ended when it runs
+// past the time limit or writes more than an answer. Meanwhile the calling
+// thread's event loop keeps running.
 class ProxyAutoConfig : public QObject
 {
     Q_OBJECT
@@ -25,38 +22,47 @@ class ProxyAutoConfig : public QObject
 
 public:
     explicit ProxyAutoConfig(int timeLimitMs = 1000);
+    explicit ProxyAutoConfig(const PacLimits& limits);
+    ~ProxyAutoConfig() override;
 
-    // Evaluates the script text; its result and errors are ignored.
+    // The script to run; one larger than the size limit is refused (and
+    // answers "DIRECT").
     void setConfig(const QString& script);
     QString getConfig() const;
 
-    // Whether the last evaluation ran out of time.
+    // Whether the last run (of this script) was ended at the time limit.
     bool timedOut() const { return m_timedOut; }
+    // Whether the last run ended without an answer otherwise: the program
+    // crashed, ran out of memory, could not start or wrote no answer.
+    bool failed() const { return m_failed; }
 
-    // Where myIpAddress and dnsResolve get their addresses: by default the
-    // machine's interfaces and a blocking host look-up.
-    using AddressSource = std::function<QList<QHostAddress>()>;
-    using NameLookup = std::function<QList<QHostAddress>(const QString& name)>;
-    void setInterfaceAddresses(AddressSource source);
-    void setNameLookup(NameLookup lookup);
+    // Addresses myIpAddress and dnsResolve answer from instead of the
+    // machine's interfaces and resolver; a name not in the table has none.
+    void setInterfaceAddresses(const QList<QHostAddress>& addresses);
+    void setNameTable(const QHash<QString, QList<QHostAddress>>& table);
+
+    // The PAC program (default: the current folder's "zelto_pac"; empty
+    // restores it).
+    static void setProgramPath(const QString& path);
+    static QString programPath();
 
 public slots:
-    // The script's answer; "DIRECT" without a FindProxyForURL function,
-    // when the function runs out of time or when its answer is longer than
-    // any proxy list could be; the error's text when it throws.
+    // The script's answer; "DIRECT" without a FindProxyForURL function, for
+    // a refused script, when the run fails or is ended, or when its answer
+    // is longer than any proxy list could be; the error's text when it
+    // throws.
     QString findProxyForUrl(const QString& url, const QString& host);
 
 private:
-    class DeadlineAgent;
+    class Run;
 
-    void startWatchdog();
-    void stopWatchdog();
-
-    QScriptEngine* m_engine;
-    DeadlineAgent* m_agent;
-    int m_timeLimitMs;
+    PacLimits m_limits;
+    QString m_script;
+    bool m_refused = false;
     bool m_timedOut = false;
-    class QTimer* m_watchdog;
-    AddressSource m_interfaceAddresses;
-    NameLookup m_nameLookup;
+    bool m_failed = false;
+    bool m_hasInterfaceAddresses = false;
+    QStringList m_interfaceAddresses;
+    bool m_hasNameTable = false;
+    QHash<QString, QStringList> m_nameTable;
 };

@@ -1,6 +1,7 @@
 #include "services/ProxyManager.h"
 
 #include "core/Settings.h"
+#include "core/TestingSettings.h"
 #include "log/AppLog.h"
 #include "services/ProxyAutoConfig.h"
 #include "services/ProxyManagerPAC.h"
@@ -36,6 +37,25 @@ AppliedProxy& lastApplied()
 AppLogger* log()
 {
     return AppLog::instance()->system();
+}
+
+// The shipped limits of a PAC script, or the developer's
+// (testing_settings.xml).
+PacLimits scriptLimits()
+{
+    const PacLimits overridden = TestingSettings::instance()->pacLimits();
+    PacLimits limits;
+    const struct { int overridden; int& limit; } rows[] = {
+        { overridden.timeMsecs, limits.timeMsecs },
+        { overridden.memoryMegabytes, limits.memoryMegabytes },
+        { overridden.scriptBytes, limits.scriptBytes },
+        { overridden.startMsecs, limits.startMsecs },
+    };
+    for (const auto& row : rows) {
+        if (row.overridden > 0)
+            row.limit = row.overridden;
+    }
+    return limits;
 }
 
 } // namespace
@@ -146,13 +166,14 @@ QNetworkProxy ProxyManager::configureProxy(bool force)
         break;
     }
     case ProxyScriptURL: {
+        const PacLimits limits = scriptLimits();
         QString script;
         {
-            ProxyManagerPAC fetcher;
+            ProxyManagerPAC fetcher(ProxyManagerPAC::DefaultWaitMs, limits.scriptBytes);
             script = fetcher.fetchScript(settings->proxyScriptUrl());
         }
         if (!script.isEmpty()) {
-            ProxyAutoConfig pac;
+            ProxyAutoConfig pac(limits);
             pac.setConfig(script);
             configured = applyScriptAnswer(pac.findProxyForUrl(probeUrl(), probeHost()), result, force);
         }

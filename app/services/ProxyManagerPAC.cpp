@@ -23,10 +23,29 @@ bool isDownloadAddress(const QString& location, QUrl& url)
 
 } // namespace
 
-ProxyManagerPAC::ProxyManagerPAC(int waitMs)
+ProxyManagerPAC::ProxyManagerPAC(int waitMs, int maxBytes)
     : QObject(nullptr)
     , m_waitMs(waitMs)
+    , m_maxBytes(maxBytes)
 {
+}
+
+void ProxyManagerPAC::refuse(const QString& location)
+{
+    AppLog::instance()->system()->warn("ProxyManager: PAC script larger than %1 bytes refused: %2", m_maxBytes,
+                                       location);
+}
+
+void ProxyManagerPAC::takeArrived(QNetworkReply* reply)
+{
+    if (m_tooLarge || !reply->isOpen())
+        return;
+    m_arrived += reply->read(static_cast<qint64>(m_maxBytes) + 1 - m_arrived.size());
+    if (m_arrived.size() > m_maxBytes) {
+        m_tooLarge = true;
+        m_arrived.clear();
+        reply->abort();
+    }
 }
 
 QString ProxyManagerPAC::fetchScript(const QString& location)
@@ -34,6 +53,8 @@ QString ProxyManagerPAC::fetchScript(const QString& location)
     QUrl url;
     if (isDownloadAddress(location, url)) {
         m_script.clear();
+        m_arrived.clear();
+        m_tooLarge = false;
         if (!m_manager) {
             m_manager = new QNetworkAccessManager(this);
             connect(m_manager, &QNetworkAccessManager::finished, this, &ProxyManagerPAC::replyFinished);
@@ -41,6 +62,16 @@ QString ProxyManagerPAC::fetchScript(const QString& location)
         // The finished reply deletes itself later, possibly inside the wait
         // below (a file: address or an unknown scheme ends at once).
         QPointer<QNetworkReply> reply = m_manager->get(QNetworkRequest(url));
+        // Read as it arrives, so that no more than the limit is ever kept.
+        connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeArrived(reply); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+            bool known = false;
+            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && length > m_maxBytes && !m_tooLarge) {
+                m_tooLarge = true;
+                reply->abort();
+            }
+        });
         // The wait ends with the reply or after waitMs, whichever comes first.
         QEventLoop loop;
         QTimer timer;
@@ -52,12 +83,18 @@ QString ProxyManagerPAC::fetchScript(const QString& location)
         // An unfinished download is dropped; its finish clears the script.
         if (reply && !reply->isFinished())
             reply->abort();
-        if (!m_script.isEmpty())
+        if (m_tooLarge)
+            refuse(location);
+        else if (!m_script.isEmpty())
             return m_script;
     } else {
         QFile file(location);
-        if (file.open(QIODevice::ReadOnly))
-            return QString::fromLatin1(file.readAll());
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray text = file.read(static_cast<qint64>(m_maxBytes) + 1);
+            if (text.size() <= m_maxBytes)
+                return QString::fromLatin1(text);
+            refuse(location);
+        }
     }
     AppLog::instance()->system()->warn("Cannot get contents located in %1", location);
     return QString();
@@ -65,6 +102,8 @@ QString ProxyManagerPAC::fetchScript(const QString& location)
 
 void ProxyManagerPAC::replyFinished(QNetworkReply* reply)
 {
-    m_script = reply->error() == QNetworkReply::NoError ? QString::fromLatin1(reply->readAll()) : QString();
+    takeArrived(reply);
+    m_script = reply->error() == QNetworkReply::NoError && !m_tooLarge ? QString::fromLatin1(m_arrived) : QString();
+    m_arrived.clear();
     reply->deleteLater();
 }

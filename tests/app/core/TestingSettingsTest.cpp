@@ -81,6 +81,15 @@ void expectXmlBounds(const TestingSettings* s, int depth, int nodes, int attribu
     EXPECT_EQ(s->xmlBounds().maxAttributes, attributes);
 }
 
+void expectPacLimits(const TestingSettings* s, int msecs, int memoryMegabytes, int scriptBytes, int startMsecs)
+{
+    const PacLimits limits = s->pacLimits();
+    EXPECT_EQ(limits.timeMsecs, msecs);
+    EXPECT_EQ(limits.memoryMegabytes, memoryMegabytes);
+    EXPECT_EQ(limits.scriptBytes, scriptBytes);
+    EXPECT_EQ(limits.startMsecs, startMsecs);
+}
+
 void expectDefaults(const TestingSettings* s)
 {
     EXPECT_EQ(s->noSearchBalloonSeconds(), 345600);
@@ -117,6 +126,7 @@ void expectDefaults(const TestingSettings* s)
     EXPECT_EQ(s->xslSheetElements(), 0);
     EXPECT_EQ(s->xslSheetAttributeChars(), 0);
     EXPECT_EQ(s->xslSheetTotalAttributeChars(), 0);
+    expectPacLimits(s, 0, 0, 0, 0);
     for (int code = 0; code < 110; ++code) {
         QString path;
         QString method;
@@ -166,7 +176,8 @@ TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
           <REQUEST name="GETCONTENTS" path="/ws/c.php" method="c"/>
         </SERVERREQUESTS>
         <XSLLIMITS MSECS="250" STRINGBYTES="1000" TreeNodes="50" treebytes="2000" SheetElements="60"
-                   sheetattributechars="70" SHEETTOTALATTRIBUTECHARS="80"/>)");
+                   sheetattributechars="70" SHEETTOTALATTRIBUTECHARS="80"/>
+        <paclimits MSECS="150" MemoryMB="32" scriptbytes="4096" STARTMSECS="900"/>)");
 
     EXPECT_EQ(settings->enabledLanguages(),
               QList<Language::LangEnum>({ Language::Italian, Language::Catalan, Language::Spanish }));
@@ -218,6 +229,7 @@ TEST_F(TestingSettingsTest, EveryElementIsReadWhateverItsCase)
     EXPECT_EQ(settings->xslSheetElements(), 60);
     EXPECT_EQ(settings->xslSheetAttributeChars(), 70);
     EXPECT_EQ(settings->xslSheetTotalAttributeChars(), 80);
+    expectPacLimits(settings, 150, 32, 4096, 900);
 
     // A clean file logs nothing but the frame, and never the analytics key.
     EXPECT_EQ(messages, QStringList({ "INFO Entering TestingSettings::load",
@@ -287,6 +299,11 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
               EXPECT_EQ(s->xslTreeNodes(), 7);
               EXPECT_EQ(s->xslTreeBytes(), 0);
           } },
+        { "PAC limits that are no positive number keep the shipped ones",
+          "<PacLimits msecs='soon' memoryMB='0' scriptBytes='-5' startMsecs='99999999999'/><PacLimits memoryMB='7'/>",
+          { "WARN Invalid PacLimits msecs value: soon", "WARN Invalid PacLimits memoryMB value: 0",
+            "WARN Invalid PacLimits scriptBytes value: -5", "WARN Invalid PacLimits startMsecs value: 99999999999" },
+          [](const TestingSettings* s) { expectPacLimits(s, 0, 7, 0, 0); } },
         { "a time-out that is no number is 0",
           "<Timeout msecs='soon'/>", {},
           [](const TestingSettings* s) { EXPECT_EQ(s->timeoutMsecs(), 0); } },

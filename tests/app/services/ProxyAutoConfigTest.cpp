@@ -12,6 +12,20 @@
 
 namespace {
 
+// A sanitizer build runs the PAC program without its address space limit:
+// the sanitizer reserves terabytes of address space for itself.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSpaceLimited = false;
+#else
+constexpr bool kAddressSpaceLimited = true;
+#endif
+#else
+constexpr bool kAddressSpaceLimited = true;
+#endif
+
 QString logText()
 {
     QFile file(AppLog::instance()->filePath());
@@ -134,6 +148,108 @@ TEST(ProxyAutoConfigAnswer, BuiltInsRefuseTextsAndListsLongerThanAnyScriptNeeds)
         // Each takes a fraction of this, whatever the load.
         EXPECT_LT(clock.elapsed(), 20000);
     }
+}
+
+// The script runs in a program of its own: whatever it does there (crash
+// the engine, run one step for minutes, take all memory) stays there, and
+// this one goes on.
+TEST(ProxyAutoConfigLimits, ScriptsPastTheLimitsEndInTheirOwnProgram)
+{
+    enum Stop { Answers, Failed, TimedOut };
+    const auto limits = [](int msecs, int megabytes) {
+        PacLimits limits;
+        limits.timeMsecs = msecs;
+        limits.memoryMegabytes = megabytes;
+        return limits;
+    };
+    const struct {
+        const char* name;
+        const char* body;
+        PacLimits limits;
+        const char* answer;
+        Stop stop;
+        bool needsAddressSpaceLimit;
+    } rows[] = {
+        // The engine crashes on the text's length.
+        { "a text of 2^32 characters", "var s = 'x'; for (var i = 0; i < 32; i++) s += s; return s;",
+          limits(60000, 256), "DIRECT", Failed, false },
+        // One step that no check inside the engine can stop: some 16 s
+        // here. Memory enough for its two flat texts, so that the time limit
+        // ends it.
+        { "one comparison of texts of 2^28 characters",
+          "var s = 'x', t = 'y'; for (var i = 0; i < 28; i++) { s += s; t += t; }"
+          " return s == t ? 'PROXY a:1' : 'PROXY b:2';",
+          limits(300, 2048), "DIRECT", TimedOut, false },
+        // 16 MB at once for the flat text: the engine's allocation fails,
+        // which the script sees as an error it throws.
+        { "a text larger than the memory limit",
+          "var s = 'x'; for (var i = 0; i < 23; i++) s += s; var o = {}; o[s] = 1; return 'PROXY a:1';",
+          limits(60000, 16), "Error: Out of memory", Answers, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsAddressSpaceLimit && !kAddressSpaceLimited)
+            continue;
+        ProxyAutoConfig pac(row.limits);
+        pac.setConfig(QString("function FindProxyForURL(u, h) { %1 }").arg(row.body));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(pac.findProxyForUrl("http://u/", "h"), QString(row.answer));
+        EXPECT_EQ(pac.timedOut(), row.stop == TimedOut);
+        EXPECT_EQ(pac.failed(), row.stop == Failed);
+        // Each ends within a fraction of this, whatever the load: run in
+        // this process, the comparison alone takes longer.
+        EXPECT_LT(clock.elapsed(), 10000);
+    }
+    // And the next script answers.
+    ProxyAutoConfig pac(60000);
+    pac.setConfig("function FindProxyForURL(u, h) { return 'PROXY a:1'; }");
+    EXPECT_EQ(pac.findProxyForUrl("http://u/", "h"), QString("PROXY a:1"));
+}
+
+// A PAC file is a few kilobytes: a larger script never reaches the program
+// that would run it.
+TEST(ProxyAutoConfigLimits, AScriptLargerThanTheSizeLimitIsRefusedBeforeItRuns)
+{
+    QTemporaryDir logDir;
+    ASSERT_TRUE(logDir.isValid());
+    AppLog::instance()->shutdown();
+    AppLog::instance()->init(logDir.path());
+    // A script of exactly `size` bytes that answers a proxy.
+    const auto script = [](int size) {
+        QString text = "function FindProxyForURL(u, h) { return 'PROXY a:1'; }\n//";
+        return text + QString(size - text.size(), 'x');
+    };
+    const int shipped = PacLimits().scriptBytes;
+    ASSERT_EQ(shipped, 1024 * 1024);
+    const struct {
+        int limit;  // 0: the shipped one
+        int size;
+        bool refused;
+    } rows[] = {
+        { 0, shipped, false },
+        { 0, shipped + 1, true },
+        { 0, 16 * shipped, true },
+        { 100, 100, false },
+        { 100, 101, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.size) + " bytes");
+        PacLimits limits;
+        limits.timeMsecs = 60000;
+        if (row.limit > 0)
+            limits.scriptBytes = row.limit;
+        const int logStart = logText().size();
+        ProxyAutoConfig pac(limits);
+        pac.setConfig(script(row.size));
+        EXPECT_EQ(pac.findProxyForUrl("http://u/", "h"), QString(row.refused ? "DIRECT" : "PROXY a:1"));
+        EXPECT_FALSE(pac.timedOut() || pac.failed());
+        EXPECT_EQ(logText().mid(logStart).contains(QString("ProxyManager: PAC script of %1 bytes refused (more than %2)")
+                                                       .arg(row.size)
+                                                       .arg(limits.scriptBytes)),
+                  row.refused);
+    }
+    AppLog::instance()->shutdown();
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "services/ProxyAutoConfig.h"
 #include "services/ProxyManager.h"
 
+#include "core/PacLimits.h"
 #include "core/Settings.h"
+#include "core/TestingSettings.h"
 #include "log/AppLog.h"
 
 #include <QDir>
@@ -279,6 +281,121 @@ TEST_F(ProxyManagerOverLoopback, PacScriptFromALocalFile)
     EXPECT_TRUE(log().contains("Cannot get contents located in " + path + ".missing"));
 }
 
+// A PAC file is a few kilobytes: a larger one is refused before anything
+// runs it, read from disk or downloaded (stopped as soon as more than the
+// limit has arrived, also when it arrives compressed and small).
+TEST_F(ProxyManagerOverLoopback, ScriptsLargerThanTheSizeLimitAreRefusedBeforeTheyRun)
+{
+    const int limit = PacLimits().scriptBytes;
+    ASSERT_EQ(limit, 1024 * 1024);
+    // A script of exactly `size` bytes that chooses the proxy.
+    const auto script = [this](int size) {
+        QByteArray text = "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:"
+                          + QByteArray::number(proxy.port()) + "\"; }\n//";
+        return text + QByteArray(size - text.size(), 'x');
+    };
+    enum Source { LocalFile, Download, CompressedDownload };
+    const struct {
+        const char* name;
+        Source source;
+        int size;
+        bool refused;
+    } rows[] = {
+        { "a file at the limit", LocalFile, limit, false },
+        { "a file one byte larger", LocalFile, limit + 1, true },
+        { "a download at the limit", Download, limit, false },
+        { "a download one byte larger", Download, limit + 1, true },
+        { "a compressed download at the limit", CompressedDownload, limit, false },
+        { "a compressed download of 64 MB", CompressedDownload, 64 * limit, true },
+    };
+    QTemporaryDir dir;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString location;
+        if (row.source == LocalFile) {
+            location = QDir(dir.path()).filePath("sized.pac");
+            QFile file(location);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(script(row.size));
+        } else {
+            Behaviour sized;
+            sized.body = script(row.size);
+            sized.gzip = row.source == CompressedDownload ? Behaviour::GzipAlways : Behaviour::GzipOff;
+            origin.queueBehaviour(sized);
+            location = scriptUrl("direct");
+        }
+        installSentinel();
+        const int logStart = log().size();
+        setScript(location);
+        ProxyManager::refreshProxySettings();
+        if (row.refused) {
+            EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QString("sentinel"));
+            EXPECT_TRUE(log().mid(logStart).contains(
+                QString("ProxyManager: PAC script larger than 1048576 bytes refused: %1").arg(location)));
+        } else {
+            EXPECT_EQ(QNetworkProxy::applicationProxy().port(), proxy.port());
+        }
+        origin.clearBehaviours();
+    }
+}
+
+// The developer overrides set the limits (testing_settings.xml, PacLimits).
+TEST_F(ProxyManagerOverLoopback, TheDevelopersPacLimitsApply)
+{
+    TestingSettings* testing = TestingSettings::instance();
+    struct Restore {
+        TestingSettings* testing;
+        PacLimits before;
+        ~Restore() { testing->setPacLimits(before); }
+    } restore{ testing, testing->pacLimits() };
+    const auto overridden = [](int msecs, int memoryMegabytes, int scriptBytes) {
+        return PacLimits{ msecs, memoryMegabytes, scriptBytes, 0 };
+    };
+    // One step that no check inside the engine can stop, some 16 s (with
+    // memory enough for its two flat texts).
+    const QByteArray oneLongStep = "function FindProxyForURL(url, host) { var s = 'x', t = 'y';"
+                                   " for (var i = 0; i < 28; i++) { s += s; t += t; }"
+                                   " return s == t ? 'PROXY 127.0.0.1:1' : 'PROXY 127.0.0.1:2'; }";
+    const struct {
+        const char* name;
+        const char* script;
+        QByteArray body;  // served instead of the script when set
+        PacLimits limits;
+        bool direct;  // else: refused, left as it was
+        const char* logged;
+    } rows[] = {
+        { "a loop", "endless-loop", {}, overridden(200, 0, 0), true,
+          "ProxyManager: PAC script stopped after 200 ms" },
+        { "one long step", "direct", oneLongStep, overridden(200, 2048, 0), true,
+          "ProxyManager: PAC script stopped after 200 ms" },
+        { "a script over a small size limit", "proxy", {}, overridden(0, 0, 100), false,
+          "ProxyManager: PAC script larger than 100 bytes refused" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing->setPacLimits(row.limits);
+        if (!row.body.isEmpty()) {
+            Behaviour served;
+            served.body = row.body;
+            origin.queueBehaviour(served);
+        }
+        installSentinel();
+        const int logStart = log().size();
+        setScript(scriptUrl(row.script));
+        QElapsedTimer clock;
+        clock.start();
+        ProxyManager::refreshProxySettings();
+        // Whatever the load, a fraction of what the long step takes here.
+        EXPECT_LT(clock.elapsed(), 10000);
+        if (row.direct)
+            EXPECT_EQ(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+        else
+            EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QString("sentinel"));
+        EXPECT_TRUE(log().mid(logStart).contains(row.logged)) << log().mid(logStart).toStdString();
+        origin.clearBehaviours();
+    }
+}
+
 TEST_F(ProxyManagerOverLoopback, ASilentScriptServerCostsAtMostTheFetchWait)
 {
     origin.setDefaultBehaviour([] {
@@ -403,17 +520,11 @@ QList<QHostAddress> addresses(const QStringList& texts)
 
 void giveMadeUpAddresses(ProxyAutoConfig& pac)
 {
-    pac.setInterfaceAddresses([] { return addresses({ "127.0.0.1", "::1", "fe80::1", "192.0.2.7", "198.51.100.1" }); });
-    pac.setNameLookup([](const QString& name) {
-        // Debian's hosts file gives localhost ::1 first.
-        if (name == "localhost")
-            return addresses({ "::1", "127.0.0.1" });
-        if (name == "v6only.test")
-            return addresses({ "2001:db8::1" });
-        if (name == "pair.test")
-            return addresses({ "192.0.2.20", "192.0.2.21" });
-        return QList<QHostAddress>();
-    });
+    pac.setInterfaceAddresses(addresses({ "127.0.0.1", "::1", "fe80::1", "192.0.2.7", "198.51.100.1" }));
+    // Debian's hosts file gives localhost ::1 first.
+    pac.setNameTable({ { "localhost", addresses({ "::1", "127.0.0.1" }) },
+                       { "v6only.test", addresses({ "2001:db8::1" }) },
+                       { "pair.test", addresses({ "192.0.2.20", "192.0.2.21" }) } });
 }
 
 QString answerOf(ProxyAutoConfig& pac, const QString& expression)
@@ -485,8 +596,7 @@ TEST(ProxyAutoConfig, MyIpAddressSkipsTheLoopbackAddressAndIsUndefinedWithoutAno
     for (const auto& row : rows) {
         SCOPED_TRACE(row.interfaces.join(' ').toStdString());
         ProxyAutoConfig pac(60000);
-        const QStringList interfaces = row.interfaces;
-        pac.setInterfaceAddresses([interfaces] { return addresses(interfaces); });
+        pac.setInterfaceAddresses(addresses(row.interfaces));
         EXPECT_EQ(answerOf(pac, "typeof myIpAddress() === 'undefined' ? 'undefined' : myIpAddress()"),
                   QString(row.expected));
     }
@@ -521,46 +631,59 @@ TEST(ProxyAutoConfig, ByDefaultTheMachineAnswers)
 
 TEST(ProxyAutoConfig, EveryStepThatRunsScriptCodeIsUnderTheLimit)
 {
+    // A memory-hungry script meets the memory limit or the time limit,
+    // whichever comes first.
+    enum Stop { Answers, TimedOut, TimedOutOrFailed };
     const struct {
         const char* name;
         const char* script;
         const char* answer;
-        bool timedOut;
+        Stop stop;
     } rows[] = {
         { "answer whose toString loops",
-          "function FindProxyForURL(u, h) { return { toString: function () { for (;;) {} } }; }", "DIRECT", true },
+          "function FindProxyForURL(u, h) { return { toString: function () { for (;;) {} } }; }", "DIRECT", TimedOut },
         { "getter on FindProxyForURL that loops",
-          "Object.defineProperty(this, 'FindProxyForURL', { get: function () { for (;;) {} } });", "DIRECT", true },
+          "Object.defineProperty(this, 'FindProxyForURL', { get: function () { for (;;) {} } });", "DIRECT", TimedOut },
         { "thrown object whose toString loops",
-          "function FindProxyForURL(u, h) { throw { toString: function () { for (;;) {} } }; }", "DIRECT", true },
+          "function FindProxyForURL(u, h) { throw { toString: function () { for (;;) {} } }; }", "DIRECT", TimedOut },
         { "memory-hungry answer",
           "function FindProxyForURL(u, h) { var a = []; for (;;) a.push(new Array(100000).join('x')); }", "DIRECT",
-          true },
+          TimedOutOrFailed },
         { "memory-hungry arrays",
-          "function FindProxyForURL(u, h) { var a = []; for (;;) a.push(new Array(1000000)); }", "DIRECT", true },
+          "function FindProxyForURL(u, h) { var a = []; for (;;) a.push(new Array(1000000)); }", "DIRECT",
+          TimedOutOrFailed },
         { "getter that gives the function",
           "Object.defineProperty(this, 'FindProxyForURL', { get: function () {"
-          " return function (u, h) { return 'PROXY g:1'; }; } });", "PROXY g:1", false },
+          " return function (u, h) { return 'PROXY g:1'; }; } });", "PROXY g:1", Answers },
         { "answer whose toString answers",
           "function FindProxyForURL(u, h) { return { toString: function () { return 'PROXY t:2'; } }; }", "PROXY t:2",
-          false },
-        { "thrown text", "function FindProxyForURL(u, h) { throw 'PROXY e:3'; }", "PROXY e:3", false },
+          Answers },
+        { "thrown text", "function FindProxyForURL(u, h) { throw 'PROXY e:3'; }", "PROXY e:3", Answers },
         { "thrown object whose toString throws",
-          "function FindProxyForURL(u, h) { throw { toString: function () { throw 1; } }; }", "", false },
-        { "a number", "function FindProxyForURL(u, h) { return 5; }", "5", false },
-        { "not a function", "var FindProxyForURL = 'PROXY n:4';", "DIRECT", false },
+          "function FindProxyForURL(u, h) { throw { toString: function () { throw 1; } }; }", "", Answers },
+        { "a number", "function FindProxyForURL(u, h) { return 5; }", "5", Answers },
+        { "not a function", "var FindProxyForURL = 'PROXY n:4';", "DIRECT", Answers },
         { "getter that throws",
-          "Object.defineProperty(this, 'FindProxyForURL', { get: function () { throw 'x'; } });", "DIRECT", false },
+          "Object.defineProperty(this, 'FindProxyForURL', { get: function () { throw 'x'; } });", "DIRECT", Answers },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ProxyAutoConfig pac(300);
         pac.setConfig(row.script);
-        ASSERT_FALSE(pac.timedOut());
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(pac.findProxyForUrl("http://u/", "h"), QString(row.answer));
-        EXPECT_EQ(pac.timedOut(), row.timedOut);
+        switch (row.stop) {
+        case Answers:
+            EXPECT_FALSE(pac.timedOut() || pac.failed());
+            break;
+        case TimedOut:
+            EXPECT_TRUE(pac.timedOut());
+            break;
+        case TimedOutOrFailed:
+            EXPECT_TRUE(pac.timedOut() || pac.failed());
+            break;
+        }
         // Unlimited, the looping ones would never end: whatever the load,
         // they end within a fraction of this.
         EXPECT_LT(clock.elapsed(), 30000);
@@ -569,7 +692,8 @@ TEST(ProxyAutoConfig, EveryStepThatRunsScriptCodeIsUnderTheLimit)
     QElapsedTimer clock;
     clock.start();
     pac.setConfig("var a = []; for (;;) a.push(new Array(100000).join('x'));");
-    EXPECT_TRUE(pac.timedOut());
+    EXPECT_EQ(pac.findProxyForUrl("http://u/", "h"), QString("DIRECT"));
+    EXPECT_TRUE(pac.timedOut() || pac.failed());
     EXPECT_LT(clock.elapsed(), 30000);
 }
 
@@ -579,9 +703,10 @@ TEST(ProxyAutoConfig, EveryEvaluationHasATimeLimit)
     QElapsedTimer clock;
     clock.start();
     pac.setConfig("var n = 0; while (true) { n++; }");
+    EXPECT_EQ(pac.findProxyForUrl("u", "h"), QString("DIRECT"));
     EXPECT_TRUE(pac.timedOut());
     EXPECT_LT(clock.elapsed(), 20000);
-    // The engine still works after an aborted evaluation.
+    // The next script runs as before.
     pac.setConfig("function FindProxyForURL(url, host) { return 'PROXY a:1'; }");
     EXPECT_FALSE(pac.timedOut());
     EXPECT_EQ(pac.findProxyForUrl("u", "h"), QString("PROXY a:1"));

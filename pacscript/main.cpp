@@ -1,0 +1,153 @@
+// The PAC program: runs one PAC script out of the application's process.
+// It reads a PacRequest from its standard input, writes the line "ready"
+// when the script is about to run and then the PacReply, and ends.
+//
+//   zelto_pac <memory limit in bytes, 0: none> <time limit in ms>
+//
+// The memory limit is what the script may add to the program's address
+// space: an allocation beyond it fails, and the program ends. The
+// application ends the program past its time limit and reads at most a
+// reply's worth of output; the time limit here only ends a program whose
+// application is gone.
+
+#include "PacReply.h"
+#include "PacRequest.h"
+#include "PacScriptEngine.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QHostAddress>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELTO_PAC_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELTO_PAC_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+// Ends a program whose application is gone (it would end it itself at the
+// time limit) this long after the limit.
+constexpr unsigned kOrphanGraceSecs = 30;
+
+bool number(const char* text, unsigned long long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoull(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0';
+}
+
+// The address space in use, or 0 when unknown.
+unsigned long long addressSpaceInUse()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    unsigned long long pages = 0;
+    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    std::fclose(statm);
+    return read ? pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Leaves `bytes` more address space than is in use: the script engine has
+// reserved what it always needs (among it gigabytes for compiled code, most
+// of which it never touches) by now.
+void limitAddressSpace(unsigned long long bytes)
+{
+#ifdef ZELTO_PAC_ADDRESS_SANITIZER
+    // The sanitizer reserves terabytes of address space for itself.
+    (void)bytes;
+#else
+    const unsigned long long inUse = addressSpaceInUse();
+    if (bytes == 0 || inUse == 0)
+        return;
+    const rlimit limit{ inUse + bytes, inUse + bytes };
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+QByteArray readAll(int fd)
+{
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            bytes.append(buffer, static_cast<int>(n));
+        else if (n == 0 || errno != EINTR)
+            return bytes;
+    }
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qint64 sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+QList<QHostAddress> addresses(const QStringList& texts)
+{
+    QList<QHostAddress> list;
+    for (const QString& text : texts)
+        list << QHostAddress(text);
+    return list;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    unsigned long long memoryLimit = 0;
+    unsigned long long timeLimitMs = 0;
+    if (argc != 3 || !number(argv[1], memoryLimit) || !number(argv[2], timeLimitMs))
+        return 2;
+    // Nothing of the script outlives the application, and a crash leaves no
+    // core file the size of what the script grew.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    alarm(static_cast<unsigned>(std::min<unsigned long long>(timeLimitMs / 1000, 86400)) + kOrphanGraceSecs);
+    const rlimit noCore{ 0, 0 };
+    setrlimit(RLIMIT_CORE, &noCore);
+
+    QCoreApplication app(argc, argv);
+    PacRequest request;
+    if (!request.fromBytes(readAll(STDIN_FILENO)))
+        return 2;
+
+    PacScriptEngine engine;
+    if (request.hasInterfaceAddresses) {
+        const QList<QHostAddress> interfaces = addresses(request.interfaceAddresses);
+        engine.setInterfaceAddresses([interfaces] { return interfaces; });
+    }
+    if (request.hasNameTable) {
+        const QHash<QString, QStringList> table = request.nameTable;
+        engine.setNameLookup([table](const QString& name) { return addresses(table.value(name)); });
+    }
+    limitAddressSpace(memoryLimit);
+    if (!writeAll(STDOUT_FILENO, PacReply::ReadyLine))
+        return 2;
+    engine.evaluate(request.script);
+    const PacReply reply = engine.findProxyForUrl(request.url, request.host);
+    // Whatever the script left behind is not worth tidying up.
+    _exit(writeAll(STDOUT_FILENO, reply.toBytes()) ? 0 : 2);
+}
