@@ -20,7 +20,7 @@ const char* const GlobalText[GlobalTextRows] = {
     nullptr,                                                                                      // 11
     QT_TRANSLATE_NOOP("GlobalText", "Descargando información"),                                   // 12
     QT_TRANSLATE_NOOP("GlobalText", "Tecla Comando + Clic"),                                      // 13
-    QT_TRANSLATE_NOOP("GlobalText", "Tecla Windows + Clic"),                                      // 14
+    QT_TRANSLATE_NOOP("GlobalText", "Tecla Super + Clic"),                                      // 14
     QT_TRANSLATE_NOOP("GlobalText", "Ctrl + Clic botón dcho"),                                    // 15
     QT_TRANSLATE_NOOP("GlobalText", "Mayús + Clic botón dcho"),                                   // 16
     QT_TRANSLATE_NOOP("GlobalText", "Alt + Clic botón dcho"),                                     // 17

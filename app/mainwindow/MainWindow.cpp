@@ -269,6 +269,10 @@ void MainWindow::createFrameMenuButtons()
     }
     connect(ui->pushButtonMainMenu, &QPushButton::clicked, this, &MainWindow::slotShowMainMenu);
     connect(ui->pushButtonMainMenuPressed, &QPushButton::clicked, this, &MainWindow::slotPressCloseMenuButton);
+    menuButtonsSettle = new QTimer(this);
+    menuButtonsSettle->setSingleShot(true);
+    menuButtonsSettle->setInterval(400);
+    connect(menuButtonsSettle, &QTimer::timeout, this, &MainWindow::slotMenuButtonsSettled);
 }
 
 void MainWindow::createResizeHandles()

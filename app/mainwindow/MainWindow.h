@@ -78,6 +78,9 @@ public:
     void refreshMenuState(MenuState state);
     void updateOnlineOfflineControls();
     QCustomMainMenu* mainMenu() const { return mainMenuPopup; }
+    // How long the menu button keeps its pressed look after the menu lost
+    // the activation under the pointer (400 ms), for the click on its way.
+    void setMenuButtonsSettleMsecs(int msecs);
 
     // Menu actions and the interface language (MainWindowMenuActions.cpp).
     void retranslateDynamicTexts();
@@ -307,6 +310,9 @@ public slots:
     void slotShowMainMenu();
     void slotPressCloseMenuButton();
     void slotCloseMainMenu();
+    // However the menu went, its button shows closed again.
+    void slotMainMenuHidden();
+    void slotMenuButtonsSettled();
     void slotNewMenuCollapsibleHelp(bool checked);
     void slotNewMenuCollapsibleConfiguration(bool checked);
 
@@ -395,6 +401,8 @@ private:
     // log-in form, the tray texts and the search view up to date.
     template <class Dialog>
     void runSettingsDialog();
+    // Runs a dialog of the menu modally, holding the keyboard.
+    void execMenuDialog(class QDialog& dialog);
 
     // Construction (MainWindow.cpp).
     void createTitleButtons();
@@ -469,6 +477,8 @@ private:
     class QPushButton* menuAnchorButton() const;
     class QPushButton* menuPressedButton() const;
     void hideMainMenu();
+    void restoreMenuButtons();
+    bool pointerOnPressedMenuButton() const;
     void openSitePage(const QString& base, const QString& path);
 
     // Result tabs and look-ups (MainWindowTabs.cpp).
@@ -546,6 +556,8 @@ private:
     // Window.
     bool loggedOut = true;
     QCustomMainMenu* mainMenuPopup = nullptr;
+    QTimer* menuButtonsSettle = nullptr;
+    bool settleMenuButtons = false;
     QtSingleApplication* application;
     QLabel* searchBarDisabledImage = nullptr;
     QLabel* tabSelector = nullptr;

@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QLayout>
 #include <QPushButton>
+#include <QTimer>
 
 using Menu = QCustomMainMenu;
 
@@ -25,6 +26,7 @@ void MainWindow::buildMainMenu()
     menu->retranslate();
     menu->setMenuWidth(136);
     connect(menu, &QCustomMainMenu::signalCloseMainMenu, this, &MainWindow::slotCloseMainMenu);
+    connect(menu, &QCustomMainMenu::signalMenuHidden, this, &MainWindow::slotMainMenuHidden);
     menu->setAvailableLanguages(true, true, true, true, false);
     menu->restyleAll(true, false);
 
@@ -57,28 +59,47 @@ void MainWindow::buildMainMenu()
         refreshMenuState(LoggedOut);
 }
 
-// The frame pair serves while either of its buttons is visible; otherwise
-// the pair of the search page does.
+// The frame pair serves while either of its buttons is shown; otherwise
+// the pair of the search page does. Asked whether shown rather than
+// visible, so that the answer holds while the window itself is hidden.
 QPushButton* MainWindow::menuAnchorButton() const
 {
-    const bool framePair = menuButton->isVisible() || menuButtonPressed->isVisible();
+    const bool framePair = !menuButton->isHidden() || !menuButtonPressed->isHidden();
     return framePair ? menuButton : ui->pushButtonMainMenu;
 }
 
 QPushButton* MainWindow::menuPressedButton() const
 {
-    const bool framePair = menuButton->isVisible() || menuButtonPressed->isVisible();
+    const bool framePair = !menuButton->isHidden() || !menuButtonPressed->isHidden();
     return framePair ? menuButtonPressed : ui->pushButtonMainMenuPressed;
 }
 
 void MainWindow::hideMainMenu()
 {
+    mainMenuPopup->collapseAll();
+    // Hidden, the menu puts the buttons back (slotMainMenuHidden).
+    mainMenuPopup->hide();
+    restoreMenuButtons();
+}
+
+void MainWindow::restoreMenuButtons()
+{
+    menuButtonsSettle->stop();
     QPushButton* anchor = menuAnchorButton();
     QPushButton* pressed = menuPressedButton();
-    mainMenuPopup->collapseAll();
-    mainMenuPopup->hide();
     pressed->hide();
     anchor->show();
+}
+
+bool MainWindow::pointerOnPressedMenuButton() const
+{
+    const QPushButton* pressed = menuPressedButton();
+    return !pressed->isHidden() && pressed->rect().contains(pressed->mapFromGlobal(QCursor::pos()));
+}
+
+void MainWindow::setMenuButtonsSettleMsecs(int msecs)
+{
+    menuButtonsSettle->setInterval(msecs);
 }
 
 void MainWindow::slotShowMainMenu()
@@ -89,6 +110,7 @@ void MainWindow::slotShowMainMenu()
         hideMainMenu();
         return;
     }
+    menuButtonsSettle->stop();
     const QSize size = mainMenuPopup->menuSize(true);
     mainMenuPopup->refreshLabelStyles();
     mainMenuPopup->show();
@@ -108,24 +130,45 @@ void MainWindow::slotShowMainMenu()
 
 void MainWindow::slotPressCloseMenuButton()
 {
+    // Also with the menu already gone: the click that took its activation
+    // lands here, and leaves the buttons closed.
     if (mainMenuPopup && mainMenuPopup->isVisible())
         hideMainMenu();
+    else
+        restoreMenuButtons();
 }
 
 void MainWindow::slotCloseMainMenu()
 {
-    if (!mainMenuPopup)
+    if (!mainMenuPopup || !mainMenuPopup->isVisible())
         return;
-    QPushButton* pressed = menuPressedButton();
-    // A click on the pressed button closes the menu through that button.
-    const QPoint cursor = pressed->mapFromGlobal(QCursor::pos());
-    if (cursor.x() >= 0 && cursor.x() < pressed->width() && cursor.y() >= 0 && cursor.y() < pressed->height())
-        return;
-    QPushButton* anchor = menuAnchorButton();
+    // A click on the pressed button takes the activation before it arrives
+    // there: the button keeps its look a moment so that the click closes
+    // the menu rather than opening it again.
+    settleMenuButtons = pointerOnPressedMenuButton();
     mainMenuPopup->collapseAll();
     mainMenuPopup->close();
-    pressed->hide();
-    anchor->show();
+    settleMenuButtons = false;
+}
+
+void MainWindow::slotMainMenuHidden()
+{
+    if (settleMenuButtons)
+        menuButtonsSettle->start();
+    else
+        restoreMenuButtons();
+}
+
+void MainWindow::slotMenuButtonsSettled()
+{
+    if (!mainMenuPopup || mainMenuPopup->isVisible())
+        return;
+    // The click is still under way: its release closes.
+    if (menuPressedButton()->isDown()) {
+        menuButtonsSettle->start();
+        return;
+    }
+    restoreMenuButtons();
 }
 
 void MainWindow::slotNewMenuCollapsibleHelp(bool checked)

@@ -25,8 +25,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWebFrame>
 #include <QWebView>
 
@@ -93,13 +95,38 @@ void MainWindow::slotMenuTermsAndConditions()
 {
     queueEvent("UI.Menu.TermsConditions");
     TermsConditionsWindow dialog(this);
-    dialog.exec();
+    execMenuDialog(dialog);
 }
 
 void MainWindow::slotMenuAbout()
 {
     queueEvent("UI.Menu.About");
     AboutWindow dialog(this);
+    execMenuDialog(dialog);
+}
+
+// A dialog the user opens takes the keyboard. The menu goes first: its
+// going hands the activation back to the window, which must come before
+// the dialog's, not after. The dialog asks for the activation once shown
+// (where no window manager gives it, and where one gives the window the
+// newer user time), with the focus on its first control that takes one.
+void MainWindow::execMenuDialog(QDialog& dialog)
+{
+    if (mainMenuPopup && mainMenuPopup->isVisible())
+        hideMainMenu();
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.raise();
+        dialog.activateWindow();
+        QWidget* focus = dialog.focusWidget();
+        if (focus && focus != &dialog && dialog.isAncestorOf(focus))
+            return;
+        for (QWidget* next = dialog.nextInFocusChain(); next && next != &dialog; next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(&dialog) && next->isEnabled()) {
+                next->setFocus(Qt::ActiveWindowFocusReason);
+                break;
+            }
+        }
+    });
     dialog.exec();
 }
 
@@ -109,7 +136,7 @@ void MainWindow::runSettingsDialog()
     Settings* settings = Settings::instance();
     const int captureCombo = settings->captureCombo();
     Dialog dialog(this);
-    dialog.exec();
+    execMenuDialog(dialog);
     fillLoginForm();
     settings->save();
     slotClearPassword();
@@ -123,14 +150,14 @@ void MainWindow::slotMenuMyAccount()
 {
     queueEvent("UI.Menu.MyAccount");
     MyAccountWindow dialog(this);
-    dialog.exec();
+    execMenuDialog(dialog);
 }
 
 void MainWindow::slotMenuChangePassword()
 {
     queueEvent("UI.Menu.ChangePassword");
     ChangePasswordWindow dialog(this);
-    dialog.exec();
+    execMenuDialog(dialog);
 }
 
 void MainWindow::slotMenuContents()
@@ -156,7 +183,7 @@ void MainWindow::slotMenuConnectionOptions()
     queueEvent("UI.Menu.ConnectionOptions");
     {
         ProxyWindow dialog(this);
-        dialog.exec();
+        execMenuDialog(dialog);
     }
     slotRefreshProxySettings();
 }
@@ -259,7 +286,7 @@ void MainWindow::retranslateTrayTexts()
     case 2: combo = "Mayús + Clic botón dcho"; break;
     case 3: combo = "Alt + Clic botón dcho"; break;
     case 4: combo = "Tecla Comando + Clic"; break;
-    default: combo = "Tecla Windows + Clic"; break;
+    default: combo = "Tecla Super + Clic"; break;
     }
     trayIcon->setToolTip(QStringLiteral("Zelto - ") + text("Define y traduce con") + QLatin1Char('\n') + text(combo)
                          + QLatin1Char(' ') + text("sobre cualquier palabra"));

@@ -9,6 +9,7 @@
 #include "core/TestingSettings.h"
 #include "dialogs/MessageWindow.h"
 #include "log/AppLog.h"
+#include "mainwindow/QCustomMainMenu.h"
 #include "mainwindow/WindowHidden.h"
 #include "services/Analytics.h"
 #include "services/FocusTimeTracker.h"
@@ -74,6 +75,9 @@ bool MainWindow::event(QEvent* event)
             break;
         if (windowState() & Qt::WindowMinimized) {
             queueEvent("UI.MainWindow.Minimize");
+            // The menu does not wait over the desktop for a window that went.
+            if (mainMenuPopup && mainMenuPopup->isVisible())
+                hideMainMenu();
             // Without a tray the window stays on the task bar.
             if (Settings::instance()->minimizeToTray() && trayIcon) {
                 QCoreApplication::processEvents();
@@ -151,6 +155,8 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::hideEvent(QHideEvent* event)
 {
+    if (mainMenuPopup && mainMenuPopup->isVisible())
+        hideMainMenu();
     Shapedwindow::hideEvent(event);
 }
 

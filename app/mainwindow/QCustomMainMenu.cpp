@@ -282,6 +282,10 @@ bool QCustomMainMenu::event(QEvent* event)
         layout()->invalidate();
         fitSize(true);
         layout()->invalidate();
+        // Not the desktop's own hiding (a minimised group): the menu stays
+        // open for Qt then.
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            emit signalMenuHidden();
         break;
     default:
         break;

@@ -54,6 +54,8 @@ public:
 signals:
     // The menu lost the activation; sent after it collapsed itself.
     void signalCloseMainMenu();
+    // The menu was hidden, whatever hid it.
+    void signalMenuHidden();
 
 protected:
     bool event(QEvent* event) override;

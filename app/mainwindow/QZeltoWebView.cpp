@@ -1,5 +1,8 @@
 #include "mainwindow/QZeltoWebView.h"
 
+#include "mainwindow/WebActionTexts.h"
+
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -43,7 +46,11 @@ void QZeltoWebView::contextMenuEvent(QContextMenuEvent* event)
     }
     if (onLink && hit.imageUrl().isEmpty()) {
         QMenu menu(this);
-        menu.addAction(pageAction(QWebPage::Copy));
+        // The action keeps the text of the last menu WebKit built, maybe in
+        // another language.
+        QAction* copy = pageAction(QWebPage::Copy);
+        copy->setText(WebActionTexts::text(QWebPage::Copy));
+        menu.addAction(copy);
         menu.exec(mapToGlobal(event->pos()));
         return;
     }

@@ -8,10 +8,12 @@
 
 namespace {
 
+// A word longer than the line breaks anywhere rather than widen the page.
 const char kNotFoundTemplate[] =
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html><head>"
     "<meta http-equiv=\"Content-Type\" content=\"text/html; bgcolor=\"#ffffff\"></head><body>"
-    "<p style=\"font-family:arial;font-size:16px;color:#f2644d\">%1</p></body></html>";
+    "<p style=\"font-family:arial;font-size:16px;color:#f2644d;word-wrap:break-word;word-break:break-word\">%1</p>"
+    "</body></html>";
 
 // The word comes from the search box or from another program's screen: it
 // must never become markup in a page that has the script bridge.

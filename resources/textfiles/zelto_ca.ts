@@ -79,8 +79,8 @@
         <translation>Tecla Ordre + Clic</translation>
     </message>
     <message>
-        <source>Tecla Windows + Clic</source>
-        <translation>Tecla Windows + Clic</translation>
+        <source>Tecla Super + Clic</source>
+        <translation>Tecla Super + Clic</translation>
     </message>
     <message>
         <source>Ctrl + Clic botón dcho</source>
@@ -1086,8 +1086,8 @@ tecla deseada para definir o traducir:</source>
 tecla per definir o traduir:</translation>
     </message>
     <message>
-        <source>Tecla Windows + Clic</source>
-        <translation>Tecla Windows + Clic</translation>
+        <source>Tecla Super + Clic</source>
+        <translation>Tecla Super + Clic</translation>
     </message>
     <message>
         <source>Tecla Comando + Clic</source>
@@ -1570,6 +1570,79 @@ d'Orvantis.</translation>
     <message>
         <source>Copia esta dirección y ábrela en tu navegador:</source>
         <translation>Copia aquesta adreça i obre-la al navegador:</translation>
+    </message>
+</context>
+<context>
+    <name>QWebPage</name>
+    <message>
+        <source>Copy</source>
+        <comment>Copy context menu item</comment>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>Go Back</source>
+        <comment>Back context menu item</comment>
+        <translation>Enrere</translation>
+    </message>
+    <message>
+        <source>Go Forward</source>
+        <comment>Forward context menu item</comment>
+        <translation>Endavant</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <comment>Stop context menu item</comment>
+        <translation>Atura</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <comment>Reload context menu item</comment>
+        <translation>Torna a carregar</translation>
+    </message>
+    <message>
+        <source>Open Link</source>
+        <comment>Open Link context menu item</comment>
+        <translation>Obre l'enllaç</translation>
+    </message>
+    <message>
+        <source>Open in New Window</source>
+        <comment>Open in New Window context menu item</comment>
+        <translation>Obre en una finestra nova</translation>
+    </message>
+    <message>
+        <source>Save Link...</source>
+        <comment>Download Linked File context menu item</comment>
+        <translation>Desa l'enllaç...</translation>
+    </message>
+    <message>
+        <source>Copy Link</source>
+        <comment>Copy Link context menu item</comment>
+        <translation>Copia l'enllaç</translation>
+    </message>
+    <message>
+        <source>Open Image</source>
+        <comment>Open Image in New Window context menu item</comment>
+        <translation>Obre la imatge</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <comment>Download Image context menu item</comment>
+        <translation>Desa la imatge</translation>
+    </message>
+    <message>
+        <source>Copy Image</source>
+        <comment>Copy Link context menu item</comment>
+        <translation>Copia la imatge</translation>
+    </message>
+    <message>
+        <source>Copy Image Address</source>
+        <comment>Copy Image Address menu item</comment>
+        <translation>Copia l'adreça de la imatge</translation>
+    </message>
+    <message>
+        <source>Open Frame</source>
+        <comment>Open Frame in New Window context menu item</comment>
+        <translation>Obre el marc</translation>
     </message>
 </context>
 </TS>

@@ -79,8 +79,8 @@
         <translation>Command key + Click</translation>
     </message>
     <message>
-        <source>Tecla Windows + Clic</source>
-        <translation>Windows key + Click</translation>
+        <source>Tecla Super + Clic</source>
+        <translation>Super key + Click</translation>
     </message>
     <message>
         <source>Ctrl + Clic botón dcho</source>
@@ -1086,8 +1086,8 @@ tecla deseada para definir o traducir:</source>
 that defines or translates:</translation>
     </message>
     <message>
-        <source>Tecla Windows + Clic</source>
-        <translation>Windows key + Click</translation>
+        <source>Tecla Super + Clic</source>
+        <translation>Super key + Click</translation>
     </message>
     <message>
         <source>Tecla Comando + Clic</source>
@@ -1570,6 +1570,79 @@ from Orvantis.</translation>
     <message>
         <source>Copia esta dirección y ábrela en tu navegador:</source>
         <translation>Copy this address and open it in your browser:</translation>
+    </message>
+</context>
+<context>
+    <name>QWebPage</name>
+    <message>
+        <source>Copy</source>
+        <comment>Copy context menu item</comment>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Go Back</source>
+        <comment>Back context menu item</comment>
+        <translation>Go Back</translation>
+    </message>
+    <message>
+        <source>Go Forward</source>
+        <comment>Forward context menu item</comment>
+        <translation>Go Forward</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <comment>Stop context menu item</comment>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <comment>Reload context menu item</comment>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>Open Link</source>
+        <comment>Open Link context menu item</comment>
+        <translation>Open Link</translation>
+    </message>
+    <message>
+        <source>Open in New Window</source>
+        <comment>Open in New Window context menu item</comment>
+        <translation>Open in New Window</translation>
+    </message>
+    <message>
+        <source>Save Link...</source>
+        <comment>Download Linked File context menu item</comment>
+        <translation>Save Link...</translation>
+    </message>
+    <message>
+        <source>Copy Link</source>
+        <comment>Copy Link context menu item</comment>
+        <translation>Copy Link</translation>
+    </message>
+    <message>
+        <source>Open Image</source>
+        <comment>Open Image in New Window context menu item</comment>
+        <translation>Open Image</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <comment>Download Image context menu item</comment>
+        <translation>Save Image</translation>
+    </message>
+    <message>
+        <source>Copy Image</source>
+        <comment>Copy Link context menu item</comment>
+        <translation>Copy Image</translation>
+    </message>
+    <message>
+        <source>Copy Image Address</source>
+        <comment>Copy Image Address menu item</comment>
+        <translation>Copy Image Address</translation>
+    </message>
+    <message>
+        <source>Open Frame</source>
+        <comment>Open Frame in New Window context menu item</comment>
+        <translation>Open Frame</translation>
     </message>
 </context>
 </TS>

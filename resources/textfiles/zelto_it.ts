@@ -79,8 +79,8 @@
         <translation>Tasto Comando + Clic</translation>
     </message>
     <message>
-        <source>Tecla Windows + Clic</source>
-        <translation>Tasto Windows + Clic</translation>
+        <source>Tecla Super + Clic</source>
+        <translation>Tasto Super + Clic</translation>
     </message>
     <message>
         <source>Ctrl + Clic botón dcho</source>
@@ -1086,8 +1086,8 @@ tecla deseada para definir o traducir:</source>
 tasto per definire o tradurre:</translation>
     </message>
     <message>
-        <source>Tecla Windows + Clic</source>
-        <translation>Tasto Windows + Clic</translation>
+        <source>Tecla Super + Clic</source>
+        <translation>Tasto Super + Clic</translation>
     </message>
     <message>
         <source>Tecla Comando + Clic</source>
@@ -1570,6 +1570,79 @@ di Orvantis.</translation>
     <message>
         <source>Copia esta dirección y ábrela en tu navegador:</source>
         <translation>Copia questo indirizzo e aprilo nel browser:</translation>
+    </message>
+</context>
+<context>
+    <name>QWebPage</name>
+    <message>
+        <source>Copy</source>
+        <comment>Copy context menu item</comment>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>Go Back</source>
+        <comment>Back context menu item</comment>
+        <translation>Indietro</translation>
+    </message>
+    <message>
+        <source>Go Forward</source>
+        <comment>Forward context menu item</comment>
+        <translation>Avanti</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <comment>Stop context menu item</comment>
+        <translation>Interrompi</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <comment>Reload context menu item</comment>
+        <translation>Ricarica</translation>
+    </message>
+    <message>
+        <source>Open Link</source>
+        <comment>Open Link context menu item</comment>
+        <translation>Apri collegamento</translation>
+    </message>
+    <message>
+        <source>Open in New Window</source>
+        <comment>Open in New Window context menu item</comment>
+        <translation>Apri in una nuova finestra</translation>
+    </message>
+    <message>
+        <source>Save Link...</source>
+        <comment>Download Linked File context menu item</comment>
+        <translation>Salva collegamento...</translation>
+    </message>
+    <message>
+        <source>Copy Link</source>
+        <comment>Copy Link context menu item</comment>
+        <translation>Copia collegamento</translation>
+    </message>
+    <message>
+        <source>Open Image</source>
+        <comment>Open Image in New Window context menu item</comment>
+        <translation>Apri immagine</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <comment>Download Image context menu item</comment>
+        <translation>Salva immagine</translation>
+    </message>
+    <message>
+        <source>Copy Image</source>
+        <comment>Copy Link context menu item</comment>
+        <translation>Copia immagine</translation>
+    </message>
+    <message>
+        <source>Copy Image Address</source>
+        <comment>Copy Image Address menu item</comment>
+        <translation>Copia indirizzo immagine</translation>
+    </message>
+    <message>
+        <source>Open Frame</source>
+        <comment>Open Frame in New Window context menu item</comment>
+        <translation>Apri frame</translation>
     </message>
 </context>
 </TS>

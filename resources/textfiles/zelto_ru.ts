@@ -79,8 +79,8 @@
         <translation>Клавиша Command + щелчок</translation>
     </message>
     <message>
-        <source>Tecla Windows + Clic</source>
-        <translation>Клавиша Windows + щелчок</translation>
+        <source>Tecla Super + Clic</source>
+        <translation>Клавиша Super + щелчок</translation>
     </message>
     <message>
         <source>Ctrl + Clic botón dcho</source>
@@ -1086,8 +1086,8 @@ tecla deseada para definir o traducir:</source>
 клавиши для определения или перевода:</translation>
     </message>
     <message>
-        <source>Tecla Windows + Clic</source>
-        <translation>Клавиша Windows + щелчок</translation>
+        <source>Tecla Super + Clic</source>
+        <translation>Клавиша Super + щелчок</translation>
     </message>
     <message>
         <source>Tecla Comando + Clic</source>
@@ -1570,6 +1570,79 @@ de Orvantis.</source>
     <message>
         <source>Copia esta dirección y ábrela en tu navegador:</source>
         <translation>Скопируйте этот адрес и откройте его в браузере:</translation>
+    </message>
+</context>
+<context>
+    <name>QWebPage</name>
+    <message>
+        <source>Copy</source>
+        <comment>Copy context menu item</comment>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Go Back</source>
+        <comment>Back context menu item</comment>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Go Forward</source>
+        <comment>Forward context menu item</comment>
+        <translation>Вперёд</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <comment>Stop context menu item</comment>
+        <translation>Остановить</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <comment>Reload context menu item</comment>
+        <translation>Обновить</translation>
+    </message>
+    <message>
+        <source>Open Link</source>
+        <comment>Open Link context menu item</comment>
+        <translation>Открыть ссылку</translation>
+    </message>
+    <message>
+        <source>Open in New Window</source>
+        <comment>Open in New Window context menu item</comment>
+        <translation>Открыть в новом окне</translation>
+    </message>
+    <message>
+        <source>Save Link...</source>
+        <comment>Download Linked File context menu item</comment>
+        <translation>Сохранить ссылку...</translation>
+    </message>
+    <message>
+        <source>Copy Link</source>
+        <comment>Copy Link context menu item</comment>
+        <translation>Копировать ссылку</translation>
+    </message>
+    <message>
+        <source>Open Image</source>
+        <comment>Open Image in New Window context menu item</comment>
+        <translation>Открыть изображение</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <comment>Download Image context menu item</comment>
+        <translation>Сохранить изображение</translation>
+    </message>
+    <message>
+        <source>Copy Image</source>
+        <comment>Copy Link context menu item</comment>
+        <translation>Копировать изображение</translation>
+    </message>
+    <message>
+        <source>Copy Image Address</source>
+        <comment>Copy Image Address menu item</comment>
+        <translation>Копировать адрес изображения</translation>
+    </message>
+    <message>
+        <source>Open Frame</source>
+        <comment>Open Frame in New Window context menu item</comment>
+        <translation>Открыть фрейм</translation>
     </message>
 </context>
 </TS>

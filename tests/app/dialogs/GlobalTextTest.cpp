@@ -82,6 +82,12 @@ TEST(GlobalTextTable, RowsFollowTheInterfaceLanguage)
         { Language::Russian, 52, "Новый пароль отправлен" },
         { Language::Italian, 48, "Inserisci almeno 6 caratteri" },
         { Language::Italian, 16, "Maiusc + Clic destro" },
+        // On Linux the capture key is the Super key.
+        { Language::Spanish, 14, "Tecla Super + Clic" },
+        { Language::English, 14, "Super key + Click" },
+        { Language::Catalan, 14, "Tecla Super + Clic" },
+        { Language::Russian, 14, "Клавиша Super + щелчок" },
+        { Language::Italian, 14, "Tasto Super + Clic" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString("%1 / %2").arg(c.language).arg(c.row).toStdString());

@@ -146,6 +146,35 @@ TEST_F(SettingsWindowTest, OpensWithTheStoredValues)
     EXPECT_EQ(child<QLabel>(dialog, "label1_checkBoxOfflineSearchOnly")->isHidden(), !dictionaries);
 }
 
+// On Linux the key of the first combination is the Super key, named so in
+// every language, and its text fits the list.
+TEST_F(SettingsWindowTest, TheFirstCombinationNamesTheSuperKeyInEachLanguage)
+{
+    const struct {
+        Language::LangEnum language;
+        const char* text;
+    } rows[] = {
+        { Language::Spanish, "Tecla Super + Clic" },
+        { Language::English, "Super key + Click" },
+        { Language::Catalan, "Tecla Super + Clic" },
+        { Language::Russian, "Клавиша Super + щелчок" },
+        { Language::Italian, "Tasto Super + Clic" },
+    };
+    Settings::instance()->setCaptureCombo(0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(languageCode(row.language).toStdString());
+        dialogtest::ScopedLanguage language(row.language);
+        SettingsWindow dialog(&mainWindow);
+        QComboBox* combos = child<QComboBox>(dialog, "comboBoxGeneralSearchCombo");
+        EXPECT_EQ(combos->itemText(0), QString::fromUtf8(row.text));
+        EXPECT_EQ(combos->currentText(), QString::fromUtf8(row.text));
+        for (int i = 0; i < combos->count(); ++i)
+            EXPECT_FALSE(combos->itemText(i).contains("Windows")) << combos->itemText(i).toStdString();
+        dialog.show();
+        EXPECT_LE(combos->fontMetrics().horizontalAdvance(combos->currentText()), combos->width() - 20);
+    }
+}
+
 TEST_F(SettingsWindowTest, TheCommandKeyCombinationBecomesTheWindowsKeyOnOpeningEvenWhenCancelled)
 {
     Settings::instance()->setCaptureCombo(4);

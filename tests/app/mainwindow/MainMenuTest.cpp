@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -575,14 +576,107 @@ TEST_F(MainMenuTest, OpensUnderTheButtonInUseAndClosesAgain)
         EXPECT_FALSE(menu()->isVisible());
         EXPECT_TRUE(anchor->isVisible());
         EXPECT_FALSE(pressed->isVisible());
-        // With the pointer on the pressed button the menu stays for that button's click.
+        // With the pointer on the pressed button the menu goes, and the
+        // button keeps its look for the click on its way: that click
+        // leaves the menu closed rather than opening it again.
         anchor->click();
         QCursor::setPos(pressed->mapToGlobal(pressed->rect().center()));
         emit menu()->signalCloseMainMenu();
-        EXPECT_TRUE(menu()->isVisible());
+        EXPECT_FALSE(menu()->isVisible());
+        EXPECT_TRUE(pressed->isVisible());
         pressed->click();
         EXPECT_FALSE(menu()->isVisible());
+        EXPECT_TRUE(anchor->isVisible());
+        EXPECT_FALSE(pressed->isVisible());
     }
+}
+
+// However the menu goes, with the pointer on its button or away from it,
+// the buttons show it closed and the next click on the button opens it.
+TEST_F(MainMenuTest, EveryWayOfHidingTheMenuLetsTheButtonOpenItAgain)
+{
+    window->setMenuButtonsSettleMsecs(50);
+    QWidget elsewhere;
+    elsewhere.setWindowTitle("elsewhere");
+    elsewhere.resize(100, 100);
+    enum Way { Escape, ClickElsewhere, ClickOnTheButton, FocusLost, Minimised };
+    const struct {
+        Way way;
+        bool pointerOnButton;
+        const char* name;
+    } rows[] = {
+        { Escape, true, "Escape, pointer on the button" },
+        { Escape, false, "Escape, pointer away" },
+        { ClickElsewhere, false, "a click elsewhere" },
+        // The click that took the activation lands on the pressed button.
+        { ClickOnTheButton, true, "a click on the pressed button" },
+        { FocusLost, true, "focus lost, pointer on the button" },
+        { FocusLost, false, "focus lost, pointer away" },
+        { Minimised, true, "minimised, pointer on the button" },
+        { Minimised, false, "minimised, pointer away" },
+    };
+    for (bool loggedIn : { false, true }) {
+        if (loggedIn)
+            window->showLoggedInUi();
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (loggedIn ? ", logged in" : ", logged out"));
+            const QList<QPushButton*> pair = framePair();
+            ASSERT_EQ(pair.size(), 2);
+            QPushButton* anchor = loggedIn ? find<QPushButton>("pushButtonMainMenu") : pair[0];
+            QPushButton* pressed = loggedIn ? find<QPushButton>("pushButtonMainMenuPressed") : pair[1];
+            window->showNormal();
+            window->activateWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(anchor->isVisible(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(window), 10000);
+            QTest::mouseClick(anchor, Qt::LeftButton);
+            ASSERT_TRUE(menu()->isVisible());
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(menu()), 10000);
+            button(menu(), Menu::menuAyuda)->click();
+            QCursor::setPos(row.pointerOnButton ? pressed->mapToGlobal(pressed->rect().center())
+                                                : window->mapToGlobal(QPoint(-400, 300)));
+
+            switch (row.way) {
+            case Escape:
+                QTest::keyClick(menu(), Qt::Key_Escape);
+                break;
+            case ClickElsewhere:
+                // The desktop gives the window the activation, then the click.
+                window->activateWindow();
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(window), 10000);
+                QTest::mouseClick(find<QWidget>("stackedWidget"), Qt::LeftButton);
+                break;
+            case ClickOnTheButton:
+                window->activateWindow();
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(window), 10000);
+                QTest::mouseClick(pressed, Qt::LeftButton);
+                break;
+            case FocusLost:
+                elsewhere.show();
+                elsewhere.activateWindow();
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &elsewhere, 10000);
+                break;
+            case Minimised:
+                window->showMinimized();
+                break;
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!menu()->isVisible(), 10000);
+            elsewhere.hide();
+            if (row.way == Minimised)
+                window->showNormal();
+            window->activateWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(anchor->isVisible() && !pressed->isVisible(), 10000);
+            // Collapsed as it went.
+            EXPECT_FALSE(button(menu(), Menu::menuAyuda)->isChecked());
+
+            QTest::mouseClick(anchor, Qt::LeftButton);
+            EXPECT_TRUE(menu()->isVisible());
+            EXPECT_TRUE(pressed->isVisible());
+            EXPECT_FALSE(anchor->isVisible());
+            pressed->click();
+            EXPECT_FALSE(menu()->isVisible());
+        }
+    }
+    window->setMenuButtonsSettleMsecs(400);
 }
 
 TEST_F(MainMenuTest, SitePagesFollowTheInterfaceLanguage)
@@ -766,6 +860,57 @@ TEST_F(MainMenuTest, DialogEntriesOpenTheirDialogs)
     EXPECT_TRUE(contentsReplies.count() > 0 || contentsReplies.wait(30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A dialog opened from the menu is the active window with the focus on one
+// of its controls, so that typing and Escape go to it; the menu is gone.
+TEST_F(MainMenuTest, DialogsOfTheMenuTakeTheKeyboard)
+{
+    window->showLoggedInUi();
+    const struct {
+        int entry;
+        const char* dialog;
+    } rows[] = {
+        { Menu::submenuAvisoLegal, "TermsConditionsWindow" },
+        { Menu::submenuAcercaDe, "AboutWindow" },
+        { Menu::submenuContrasena, "ChangePasswordWindow" },
+        { Menu::submenuPreferencias, "SettingsWindow" },
+        { Menu::submenuConexion, "ProxyWindow" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.dialog);
+        window->activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(window), 10000);
+        QString opened, typedInto;
+        bool menuGone = false;
+        QElapsedTimer shown;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal)
+                return;
+            if (!shown.isValid())
+                shown.start();
+            opened = modal->metaObject()->className();
+            QWidget* focus = QApplication::focusWidget();
+            if (QApplication::activeWindow() == modal && focus && modal->isAncestorOf(focus)) {
+                menuGone = !menu()->isVisible();
+                typedInto = focus->window()->metaObject()->className();
+                QTest::keyClick(focus, Qt::Key_Escape);
+            }
+            // Never taken: the test ends it.
+            if (modal->isVisible() && shown.elapsed() > 10000)
+                modal->done(0);
+        });
+        poll.start();
+        clickEntry(row.entry);
+        poll.stop();
+        EXPECT_EQ(opened, QString(row.dialog));
+        EXPECT_EQ(typedInto, QString(row.dialog)) << "the dialog did not take the keyboard";
+        EXPECT_TRUE(menuGone);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST_F(MainMenuTest, SettingsFollowUpRefreshesTheLogInFormAndTheTray)

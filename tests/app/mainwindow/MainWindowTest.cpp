@@ -553,6 +553,42 @@ TEST_F(MainWindowTest, BlankAndHugeWords)
     EXPECT_EQ(window->history().current().word().size(), 10000);
 }
 
+// A word longer than the line breaks on our own pages instead of widening
+// them past the view: no horizontal scroll bar.
+TEST_F(MainWindowTest, AWordLongerThanTheLineBreaksOnOurOwnPages)
+{
+    const QString word = QString("palabrotas").repeated(20);
+    ASSERT_EQ(word.size(), 200);
+    const auto fitsItsView = [](QWebView* shown) {
+        QWebFrame* frame = shown->page()->mainFrame();
+        return frame->contentsSize().width() <= shown->page()->viewportSize().width()
+               && frame->scrollBarMaximum(Qt::Horizontal) == 0;
+    };
+
+    // The offline no-result page, in the window.
+    typeAndSearch(word);
+    ASSERT_TRUE(waitForResults(word)) << pageText().left(400).toStdString();
+    ASSERT_GT(view->width(), 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fitsItsView(view); }, 10000))
+        << view->page()->mainFrame()->contentsSize().width() << " > " << view->width();
+
+    // The web definition page with the word as its heading and definition.
+    QWebView define;
+    define.resize(view->size());
+    define.show();
+    QFile file(":/root/resources/googleDefine.html");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QSignalSpy loaded(&define, &QWebView::loadFinished);
+    define.setHtml(QString::fromUtf8(file.readAll()), QUrl("qrc:/root/resources/"));
+    ASSERT_TRUE(!loaded.isEmpty() || loaded.wait(30000));
+    define.page()->mainFrame()->evaluateJavaScript(
+        QString("googleDefineResultsFound = function () {}; g_word = '%1';"
+                "defineText({ webDefinitions: [{ entries: [{ terms: [{ text: '%1' }] }] }] });").arg(word));
+    ASSERT_TRUE(define.page()->mainFrame()->toPlainText().contains(word));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fitsItsView(&define); }, 10000))
+        << define.page()->mainFrame()->contentsSize().width() << " > " << define.width();
+}
+
 TEST_F(MainWindowTest, PageSearchFromTheResultExtendsTheGroup)
 {
     typeAndSearch("casa");

@@ -12,12 +12,17 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QWebElement>
 #include <QWebFrame>
 
+#include "LanguageKeeper.h"
+#include "core/Language.h"
+#include "core/Settings.h"
 #include "dialogs/QZeltoWebPage.h"
 #include "mainwindow/QZeltoStyle.h"
 #include "mainwindow/QZeltoWebView.h"
+#include "mainwindow/WebActionTexts.h"
 #include "platform/UrlOpener.h"
 
 namespace {
@@ -218,6 +223,102 @@ TEST(QZeltoWebViewTest, ContextMenuTable)
     const QStringList standard = contextMenuAt(&loaded.view, loaded.centerOf("#plain"));
     EXPECT_NE(standard, QStringList{ "none" });
     EXPECT_TRUE(standard.contains(copy));
+}
+
+// WebKit's own menu entries speak the interface language, and change with
+// it, in the result views and in the plain views of the service's pages.
+TEST(QZeltoWebViewTest, MenuEntriesSpeakTheInterfaceLanguage)
+{
+    LanguageKeeper keeper;
+    if (!Language::instance()->isInitialised()) {
+        Settings::instance()->setLanguage(Language::English);
+        Language::instance()->init();
+    }
+    enum Place { Selection, ResultLink, PageLink, PageImage, Page };
+    const struct {
+        Language::LangEnum language;
+        Place place;
+        const char* text;
+    } rows[] = {
+        { Language::English, Selection, "Copy" },
+        { Language::English, ResultLink, "Copy" },
+        { Language::English, PageLink, "Copy Link" },
+        { Language::English, PageImage, "Save Image" },
+        { Language::English, Page, "Reload" },
+        { Language::Spanish, Selection, "Copiar" },
+        { Language::Spanish, ResultLink, "Copiar" },
+        { Language::Spanish, PageLink, "Copiar enlace" },
+        { Language::Spanish, PageLink, "Abrir en una ventana nueva" },
+        { Language::Spanish, PageImage, "Copiar dirección de la imagen" },
+        { Language::Spanish, Page, "Recargar" },
+        { Language::Catalan, Selection, "Copia" },
+        { Language::Catalan, ResultLink, "Copia" },
+        { Language::Catalan, PageLink, "Copia l'enllaç" },
+        { Language::Catalan, PageImage, "Desa la imatge" },
+        { Language::Catalan, Page, "Torna a carregar" },
+        { Language::Russian, Selection, "Копировать" },
+        { Language::Russian, ResultLink, "Копировать" },
+        { Language::Russian, PageLink, "Открыть ссылку" },
+        { Language::Russian, PageImage, "Копировать изображение" },
+        { Language::Russian, Page, "Обновить" },
+        { Language::Italian, Selection, "Copia" },
+        { Language::Italian, ResultLink, "Copia" },
+        { Language::Italian, PageLink, "Salva collegamento..." },
+        { Language::Italian, PageImage, "Apri immagine" },
+        { Language::Italian, Page, "Ricarica" },
+    };
+    // The result view (ours) and a plain view as the service's pages have.
+    LoadedView result(QString::fromLatin1(LinkPage));
+    QWebView plain;
+    plain.resize(400, 300);
+    plain.show();
+    QSignalSpy loaded(&plain, &QWebView::loadFinished);
+    plain.setHtml(QString::fromLatin1(LinkPage), QUrl("qrc:/root/resources/"));
+    ASSERT_TRUE(!loaded.isEmpty() || loaded.wait(30000));
+    const auto at = [&plain](const char* selector) {
+        return plain.page()->mainFrame()->findFirstElement(selector).geometry().center();
+    };
+    const QPoint imageInLink = at("#img");
+    // An image outside a link: the link's picture moved out of it.
+    plain.page()->mainFrame()->evaluateJavaScript(
+        "var i = document.querySelector('#img img'); document.body.appendChild(i); i.id = 'bare';");
+    const QPoint bareImage = at("#bare");
+    ASSERT_NE(bareImage, imageInLink);
+
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(languageCode(row.language)).arg(row.place).arg(row.text).toStdString());
+        Language::instance()->loadTranslation(row.language);
+        QStringList menu;
+        switch (row.place) {
+        case Selection:
+            result.page->triggerAction(QWebPage::SelectAll);
+            menu = contextMenuAt(&result.view, result.centerOf("#plain"));
+            result.page->triggerAction(QWebPage::Unselect);
+            break;
+        case ResultLink:
+            menu = contextMenuAt(&result.view, result.centerOf("#web"));
+            break;
+        case PageLink:
+            menu = contextMenuAt(&plain, at("#web"));
+            break;
+        case PageImage:
+            menu = contextMenuAt(&plain, bareImage);
+            break;
+        case Page:
+            menu = contextMenuAt(&plain, at("#plain"));
+            break;
+        }
+        EXPECT_TRUE(menu.contains(QString::fromUtf8(row.text))) << menu.join(" | ").toStdString();
+    }
+
+    // Every text listed is in the Spanish catalog, translated.
+    QTranslator spanish;
+    ASSERT_TRUE(spanish.load(Language::catalogPath(Language::Spanish)));
+    for (const WebActionTexts::Text& text : WebActionTexts::texts()) {
+        const QString translated = spanish.translate("QWebPage", text.source, text.comment);
+        EXPECT_FALSE(translated.isEmpty()) << text.source;
+        EXPECT_NE(translated, QString::fromLatin1(text.source));
+    }
 }
 
 TEST(QZeltoWebViewTest, ControlCCopiesTheSelection)

@@ -244,7 +244,8 @@ TEST_F(OfflineSearch, AWordNotFoundGetsTheNotFoundPage)
         const QString expected =
             QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html><head>"
                            "<meta http-equiv=\"Content-Type\" content=\"text/html; bgcolor=\"#ffffff\"></head><body>"
-                           "<p style=\"font-family:arial;font-size:16px;color:#f2644d\">Lo sentimos, la palabra \"") +
+                           "<p style=\"font-family:arial;font-size:16px;color:#f2644d;word-wrap:break-word;"
+                           "word-break:break-word\">Lo sentimos, la palabra \"") +
             row.shown +
             QStringLiteral("\" no se encuentra en los diccionarios que tienes disponibles sin conexi\u00f3n.</p>"
                            "</body></html>");
