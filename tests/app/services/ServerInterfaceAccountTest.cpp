@@ -298,8 +298,6 @@ TEST_F(ServerInterfaceAccount, ServiceCodesAndBadAnswersReachTheCaller)
          SIGNAL(upgradeToZeltoDesktopProfileReceived(ServerInterface::ControlData)), code(-306), 309},
         {"change, text not found", [c] { return c->changePassword("ana@example.org", "secreto", "otro"); },
          SIGNAL(changePasswordReceived(ServerInterface::ControlData)), code(-401), 304},
-        {"account data, session expired", [c] { return c->getAccountInfo(); },
-         SIGNAL(getAccountInfoReceived(ServerInterface::ControlData)), code(-302), 302},
         {"account data, member missing", [c] { return c->getAccountInfo(); },
          SIGNAL(getAccountInfoReceived(ServerInterface::ControlData)), fixture("getInfo-missing-promotions.xml"), 2},
         {"save, -110", [c] { return c->saveAccountInfo(ServerInterface::AccountInfo()); },
@@ -316,7 +314,9 @@ TEST_F(ServerInterfaceAccount, ServiceCodesAndBadAnswersReachTheCaller)
         const ControlData reply = next(spy);
         EXPECT_EQ(number, reply.seqNum);
         EXPECT_EQ(row.errCode, reply.errCode);
-        EXPECT_EQ(1, server.requestCount());  // no log-in again for these
+        // No log-in again for these (an expired session: see
+        // EverySessionOperationLogsInAgainOnceWhenItsSessionHasExpired).
+        EXPECT_EQ(1, server.requestCount());
         EXPECT_TRUE(reply.account.name.isEmpty());
         server.clearBehaviours();
     }
