@@ -342,8 +342,10 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
     if (data.errCode != ServerInterface::NoError) {
         MessageWindow::MessageType type = MessageWindow::ErrorPlatform;
         bool show = true;
-        // A refused password is told by the window itself (slotStoredPasswordRefused).
-        if (data.errCode == ServerInterface::Superseded || data.errCode == ServerInterface::LoginRefused)
+        // A refused password is told by the window itself (slotStoredPasswordRefused),
+        // and so is the end of the session a search sent before it met.
+        if (data.errCode == ServerInterface::Superseded || data.errCode == ServerInterface::LoginRefused
+            || (data.errCode == ServerInterface::SessionExpired && ServerInterface::instance()->userName().isEmpty()))
             show = false;
         else if (data.errCode == ServerInterface::ConnectionError)
             type = MessageWindow::ErrorConnexion;
