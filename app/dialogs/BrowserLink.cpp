@@ -1,16 +1,18 @@
 #include "dialogs/BrowserLink.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include "dialogs/MessageWindow.h"
 #include "log/AppLog.h"
 #include "platform/UrlOpener.h"
 
-bool BrowserLink::open(const QUrl& url, QWidget* parent)
+namespace {
+
+void showAddress(const QUrl& url, QWidget* parent)
 {
-    if (url.isValid() && UrlOpener::instance()->openUrl(url))
-        return true;
     const QString address = url.toString(QUrl::FullyEncoded);
     AppLog::instance()->system()->error("Unable to ShellExecute: %1", address);
     MessageWindow message(MessageWindow::NewPasswordSent,
@@ -19,6 +21,24 @@ bool BrowserLink::open(const QUrl& url, QWidget* parent)
                                                       "Copia esta dirección y ábrela en tu navegador:"),
                           parent);
     message.setAddress(address);
+    // The address is copied with the keyboard at once: the message takes
+    // it, also when it comes a moment after the click.
+    QTimer::singleShot(0, &message, [&message] {
+        message.raise();
+        message.activateWindow();
+    });
     message.exec();
+}
+
+} // namespace
+
+bool BrowserLink::open(const QUrl& url, QWidget* parent)
+{
+    // The opener may learn only a moment later that no browser opened.
+    QPointer<QWidget> owner(parent);
+    if (url.isValid()
+        && UrlOpener::instance()->openUrlWatched(url, [url, owner] { showAddress(url, owner.data()); }))
+        return true;
+    showAddress(url, parent);
     return false;
 }

@@ -9,5 +9,7 @@ class QWidget;
 class BrowserLink
 {
 public:
+    // False when the opener refused at once; an opener that fails a moment
+    // later (the desktop's helper found no browser) brings the message then.
     static bool open(const QUrl& url, QWidget* parent);
 };

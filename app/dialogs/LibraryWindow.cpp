@@ -123,7 +123,9 @@ void LibraryWindow::slotEndGetContentsFast(const ServerInterface::Contents& cont
 
 void LibraryWindow::slotEndGetContents(const ServerInterface::ControlData& data)
 {
-    if (loaded)
+    // A shelf filled from the client's last list still goes when the
+    // service refuses the account's password: its session has ended.
+    if (loaded && data.errCode != ServerInterface::LoginRefused)
         return;
     loaded = true;
     if (data.errCode != ServerInterface::NoError)

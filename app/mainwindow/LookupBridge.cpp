@@ -52,6 +52,7 @@ void LookupBridge::slotJSGoogleTranslateTimeOut() { forward("slotJSGoogleTransla
 void LookupBridge::slotJSGoogleTranslateDailyLimitExceeded() { forward("slotJSGoogleTranslateDailyLimitExceeded"); }
 void LookupBridge::slotJSGoogleDefineResultsFound() { forward("slotJSGoogleDefineResultsFound"); }
 void LookupBridge::slotJSGoogleDefineNoResultsFound() { forward("slotJSGoogleDefineNoResultsFound"); }
+void LookupBridge::slotJSGoogleDefineError() { forward("slotJSGoogleDefineError"); }
 
 // The meta-object stays in this object: programs without WebKit link none of it.
 #include "moc_LookupBridge.cpp"

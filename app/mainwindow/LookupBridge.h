@@ -29,6 +29,7 @@ public slots:
     void slotJSGoogleTranslateDailyLimitExceeded();
     void slotJSGoogleDefineResultsFound();
     void slotJSGoogleDefineNoResultsFound();
+    void slotJSGoogleDefineError();
 
 protected:
     bool event(QEvent* event) override;

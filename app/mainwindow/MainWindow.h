@@ -132,6 +132,10 @@ public:
     void waitForLoginContents(int seqNum);
     void showLoginFields();
     void showLoggedOutUi();
+    // Closes the open dialogs that work on the account (library, account
+    // data, password, preferences, result sections): the session they
+    // need has ended.
+    void closeSessionDialogs();
     bool switchOnlineOfflineIfNecessary();
 
     // Panels of the search page (MainWindowPanels.cpp).
@@ -356,6 +360,8 @@ public slots:
     void slotJSGoogleTranslateDailyLimitExceeded();
     void slotJSGoogleDefineResultsFound();
     void slotJSGoogleDefineNoResultsFound();
+    // The definitions service failed (an error or no answer in time).
+    void slotJSGoogleDefineError();
     void slotUpdateTabs();
     void slotSearchTabChanged(int tabIndex);
     void slotGoogleTranslateLimitTimeout();
@@ -377,7 +383,8 @@ public:
     // The look-up of the tab on screen runs again when it ended in an error.
     void retryFailedLookUp();
     // The current entry found nothing and the web definition service
-    // answered definitions for its word: they are shown instead.
+    // answered definitions for its word, or could not be reached for it:
+    // its page is shown instead, with the definitions or saying so.
     bool showsWebDefinition() const;
     void requestTranslation(const QString& text);
     static QString encodeForTranslation(const QString& text);
@@ -483,6 +490,8 @@ private:
 
     // Result tabs and look-ups (MainWindowTabs.cpp).
     void updateGoogleDefine();
+    // Asks the definitions service for the look-up word (no focus change).
+    void askWebDefinition();
     void changeGroup(int group);
     void styleTabsFor(QWidget* selected);
     void styleTabsForDefine();
@@ -529,10 +538,11 @@ private:
     // The translation ended in an error (not a time-out): shown again or
     // searched again, the tab tries once more.
     bool googleTranslateFailed = false;
-    // The look-up word the definition page was last asked for, and the one
-    // it found definitions for.
+    // The look-up word the definition page was last asked for, the one it
+    // found definitions for, and the one it could not reach the service for.
     QString googleDefineAskedWord;
     QString googleDefineFoundWord;
+    QString googleDefineFailedWord;
     int googleTranslateLimitMsecs = 60000;
     QString googleSearchWord;
     QVector<FlickrPhoto> flickrPhotos;

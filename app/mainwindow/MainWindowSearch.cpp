@@ -342,8 +342,10 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
     if (data.errCode != ServerInterface::NoError) {
         MessageWindow::MessageType type = MessageWindow::ErrorPlatform;
         bool show = true;
-        // A refused password is told by the window itself (slotStoredPasswordRefused).
-        if (data.errCode == ServerInterface::Superseded || data.errCode == ServerInterface::LoginRefused)
+        // A refused password is told by the window itself (slotStoredPasswordRefused),
+        // and so is the end of the session a search sent before it met.
+        if (data.errCode == ServerInterface::Superseded || data.errCode == ServerInterface::LoginRefused
+            || (data.errCode == ServerInterface::SessionExpired && ServerInterface::instance()->userName().isEmpty()))
             show = false;
         else if (data.errCode == ServerInterface::ConnectionError)
             type = MessageWindow::ErrorConnexion;
@@ -375,15 +377,15 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
         searchHistory.addGroup(entry);
     else
         searchHistory.appendToCurrentGroup(entry);
+    // Nothing found: the word's web definition is asked for, also for a
+    // word searched again; the view asks on the definition tabs.
+    googleDefineAfterEmptyResult = false;
+    if (data.search.results.isEmpty())
+        googleDefinePending = true;
     refreshSearchUi(false);
     reportResponseTime();
-
-    googleDefineAfterEmptyResult = false;
-    if (data.search.results.isEmpty()) {
-        googleDefineAfterEmptyResult = true;
-        googleDefinePending = true;
+    if (data.search.results.isEmpty())
         updateGoogleDefine();
-    }
     raise();
     activateWindow();
     loadAdsPage();
@@ -478,9 +480,16 @@ void MainWindow::refreshSearchView()
             showPanel(googleTranslateTimedOut ? 3 : googleTranslateLimitReached ? 4 : 2);
         } else if (currentGroup == 3) {
             showPanel(6);
-        } else if (showsWebDefinition()) {
-            showPanel(5);
         } else {
+            // An entry that found nothing shows its word's web definition,
+            // asked for again when the word or the language changed since
+            // (back, forward, a new interface language).
+            if (searchHistory.current().result().results.isEmpty() && googleDefinePending)
+                askWebDefinition();
+            if (showsWebDefinition()) {
+                showPanel(5);
+                break;
+            }
             showPanel(1);
             showResults(searchHistory.current().result().text, currentXsl());
             QTimer::singleShot(300, this, &MainWindow::slotSetScrollPosition);

@@ -4,7 +4,12 @@
 #include "mainwindow/MainWindow.h"
 
 #include "core/Settings.h"
+#include "dialogs/ChangePasswordWindow.h"
+#include "dialogs/LibraryWindow.h"
 #include "dialogs/MessageWindow.h"
+#include "dialogs/MyAccountWindow.h"
+#include "dialogs/ResultsWindow.h"
+#include "dialogs/SettingsWindow.h"
 #include "log/AppLog.h"
 #include "mainwindow/QCustomMainMenu.h"
 #include "mainwindow/QZeltoWebView.h"
@@ -120,6 +125,9 @@ void MainWindow::slotStoredPasswordRefused()
         settings->setPassword(QString());
         settings->save();
     }
+    // The dialogs go first, so that nothing more is sent from them and the
+    // reason is told once, over the window.
+    closeSessionDialogs();
     execMessageWindow(tr("Tu contraseña ya no es válida"),
                       tr("Puede que la hayas cambiado en otro equipo. Inicia sesión con tu contraseña actual."),
                       this);
@@ -139,8 +147,20 @@ void MainWindow::showLoginFields()
         widget->show();
 }
 
+void MainWindow::closeSessionDialogs()
+{
+    for (QDialog* dialog : findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dialog->isVisible()
+            && (qobject_cast<LibraryWindow*>(dialog) || qobject_cast<MyAccountWindow*>(dialog)
+                || qobject_cast<ChangePasswordWindow*>(dialog) || qobject_cast<SettingsWindow*>(dialog)
+                || qobject_cast<ResultsWindow*>(dialog)))
+            dialog->reject();
+    }
+}
+
 void MainWindow::showLoggedOutUi()
 {
+    closeSessionDialogs();
     // The menu that offered the log-out does not stay over the log-in page.
     if (mainMenuPopup && mainMenuPopup->isVisible())
         hideMainMenu();

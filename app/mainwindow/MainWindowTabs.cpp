@@ -145,6 +145,13 @@ void MainWindow::retranslateTexts()
     retranslateFieldMarks();
     for (QPushButton* button : { ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed })
         button->setToolTip(tr("Menú"));
+    // The look-ups in the interface language are asked again for the word
+    // shown, in the new one, where they show (a web definition at once).
+    const Language::LangEnum language = Settings::instance()->language();
+    if (!lookupWord.isEmpty() && lookupLanguage != language) {
+        lookupLanguage = language;
+        googleDefinePending = googleImagesPending = true;
+    }
     refreshSearchUi(false);
     // The buttons have their new widths only once the layout has run.
     QTimer::singleShot(100, this, &MainWindow::slotUpdateTabs);
@@ -302,7 +309,8 @@ void MainWindow::retryFailedLookUp()
 bool MainWindow::showsWebDefinition() const
 {
     return !searchHistory.isEmpty() && searchHistory.current().result().results.isEmpty() && !lookupWord.isEmpty()
-           && googleDefineFoundWord == lookupWord && lookupLanguage == Settings::instance()->language();
+           && (googleDefineFoundWord == lookupWord || googleDefineFailedWord == lookupWord)
+           && lookupLanguage == Settings::instance()->language();
 }
 
 void MainWindow::slotPushButtonGoogleTranslateTranslateClicked()
@@ -430,21 +438,27 @@ void MainWindow::updateGoogleImagesTab()
 
 void MainWindow::updateGoogleDefine()
 {
-    if (googleDefinePending) {
-        googleDefinePending = false;
-        googleDefineAskedWord = lookupWord;
-        googleDefineFoundWord.clear();
-        const QString word = withoutBoldTags(lookupWord);
-        const QString code = escapeForJavaScript(languageCode(Settings::instance()->language()));
-        runInLookupPage(ui->webViewGoogleDefine, "define",
-                        { word, code, code,
-                          escapeForJavaScript(QCoreApplication::translate(
-                              "MainWindowClass", "No se ha podido encontrar el término en Google")),
-                          escapeForJavaScript(tr("Error accediendo a los servicios de Google")),
-                          escapeForJavaScript(tr("Buscando en Google...")) });
-        googleSearchWord = unescapeScriptLiteral(word);
-    }
+    if (googleDefinePending)
+        askWebDefinition();
     ui->webViewGoogleDefine->setFocus();
+}
+
+void MainWindow::askWebDefinition()
+{
+    googleDefinePending = false;
+    googleDefineAfterEmptyResult = true;
+    googleDefineAskedWord = lookupWord;
+    googleDefineFoundWord.clear();
+    googleDefineFailedWord.clear();
+    const QString word = withoutBoldTags(lookupWord);
+    const QString code = escapeForJavaScript(languageCode(Settings::instance()->language()));
+    runInLookupPage(ui->webViewGoogleDefine, "define",
+                    { word, code, code,
+                      escapeForJavaScript(QCoreApplication::translate(
+                          "MainWindowClass", "No se ha podido encontrar el término en Google")),
+                      escapeForJavaScript(tr("No se han podido consultar las definiciones.")),
+                      escapeForJavaScript(tr("Buscando en Google...")) });
+    googleSearchWord = unescapeScriptLiteral(word);
 }
 
 void MainWindow::slotJSGoogleDefineResultsFound()
@@ -457,6 +471,16 @@ void MainWindow::slotJSGoogleDefineResultsFound()
 }
 
 void MainWindow::slotJSGoogleDefineNoResultsFound() {}
+
+void MainWindow::slotJSGoogleDefineError()
+{
+    // Not the same as a word without definitions: the page says why.
+    googleDefineFailedWord = googleDefineAskedWord;
+    if (googleDefineAfterEmptyResult) {
+        googleDefineAfterEmptyResult = false;
+        slotSearchTabChanged(0);
+    }
+}
 
 void MainWindow::slotPushButtonGoogleDefineSearchGoogle()
 {

@@ -1,19 +1,17 @@
 #include "platform/UrlOpener.h"
 
-#include <QDesktopServices>
-#include <QUrl>
+#include "platform/DesktopUrlOpener.h"
 
 namespace {
-
-class DesktopUrlOpener : public UrlOpener
-{
-public:
-    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
-};
 
 UrlOpener* installedOpener = nullptr;
 
 } // namespace
+
+bool UrlOpener::openUrlWatched(const QUrl& url, const std::function<void()>&)
+{
+    return openUrl(url);
+}
 
 UrlOpener* UrlOpener::instance()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QUrl;
 
 // Opens an address with the desktop's default handler (the browser for web
@@ -10,6 +12,10 @@ class UrlOpener
 public:
     virtual ~UrlOpener() = default;
     virtual bool openUrl(const QUrl& url) = 0;
+    // As openUrl; an opener that learns only afterwards that nothing opened
+    // (the desktop's helper ended in an error) calls `failed` then, on the
+    // GUI thread. By default the answer of openUrl is all there is.
+    virtual bool openUrlWatched(const QUrl& url, const std::function<void()>& failed);
 
     // The installed opener, or the desktop's when none is installed.
     static UrlOpener* instance();

@@ -32,8 +32,9 @@ class QTimer;
 // Requests go out one at a time (ServerInterfaceRequests.cpp): a queue
 // feeds the one SOAP transport and the HTTP manager; each answer goes to the
 // parser of its operation, which emits the record through emitResponse().
-// A failed connection is tried once more, an expired session is renewed by
-// an automatic log-in and the request sent again under its own number.
+// A failed connection is tried once more; an expired session is renewed by
+// an automatic log-in and the request sent again, once, under its own
+// number, for every operation that sends the session token.
 // Its value types (ServerInterface::ControlData and the rest) come from
 // ServerInterfaceTypes, which the settings store and the developer
 // overrides hold too.
@@ -246,6 +247,12 @@ private:
     void performNextRequest();
     int soapErrorCode(const QtSoapMessage& message, QNetworkReply* reply) const;
     bool dispatchSoapAnswer(int opCode, int errCode, int seqNum, int tryCount, const QtSoapMessage& message);
+    // For a parser whose answer says the session has expired: true when the
+    // client logs in again and sends the request on the wire once more (the
+    // parser then answers nothing); false when it cannot, and the parser
+    // answers the expired session: no user to log in with, or the request
+    // had already been sent again after such a log-in.
+    bool renewExpiredSession();
     void queueAutomaticLogin();
     // A message for the operation's endpoint row, in its service namespace.
     static QtSoapMessage makeMessage(int opCode);
@@ -371,6 +378,7 @@ private:
     PendingRequest m_currentRequest;
     QPointer<QObject> m_currentReply;  // the reply on the wire
     bool m_newLoginRequired = false;
+    int m_renewedSeqNum = -1;  // the request last sent again after a renewal
     QtSoapHttpTransport m_transport;
     QNetworkAccessManager* m_httpManager;
     QElapsedTimer m_soapTime;

@@ -304,6 +304,10 @@ void ServerInterface::responseCodeReceived(int opCode, const char* parser, bool 
         errCode = mapOutputCode(code, warning);
         if (errCode != NoError)
             logError(QLatin1String(parser), code, errorMsg.toString());
+        // Of these, only the session's own operations log in again.
+        if (errCode == SessionExpired && (opCode == SaveAccountInfo || opCode == UpgradeToZeltoDesktop)
+            && renewExpiredSession())
+            return;
     }
     if (opCode == ChangePassword && errCode == NoError)
         m_password = m_pendingNewPassword;
@@ -362,6 +366,8 @@ void ServerInterface::responseGetAccountInfoReceived(int errCode, int seqNum, in
         errCode = mapOutputCode(code, warning);
         if (errCode != NoError) {
             logError(QStringLiteral("ServerInterface::responseGetAccountInfoReceived"), code, errorMsg.toString());
+            if (errCode == SessionExpired && renewExpiredSession())
+                return;
         } else {
             AccountInfo info;
             bool promotions = false;

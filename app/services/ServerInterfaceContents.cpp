@@ -174,11 +174,9 @@ void ServerInterface::responseGetContentsReceived(int errCode, int, int, const Q
         QString token;
         if (errCode != NoError) {
             logError(kGetParser, code, errorMsg);
-            if (errCode == SessionExpired) {
-                // Logged in again, the request goes out again under its number.
-                m_newLoginRequired = true;
+            // Logged in again, the request goes out again under its number.
+            if (errCode == SessionExpired && renewExpiredSession())
                 return;
-            }
         } else if (!openToken(sealedToken, token)) {
             // The sealed text stays out of the log.
             logError(kGetParser, 0, QStringLiteral("Error decrypting sessionToken"));
@@ -283,10 +281,8 @@ void ServerInterface::responseUpdateContentsReceived(int errCode, int seqNum, in
         QString token;
         if (errCode != NoError) {
             logError(kUpdateParser, code, errorMsg);
-            if (errCode == SessionExpired) {
-                m_newLoginRequired = true;
+            if (errCode == SessionExpired && renewExpiredSession())
                 return;
-            }
         } else if (!openToken(sealedToken, token)) {
             logError(kUpdateParser, 0, QStringLiteral("Error decrypting sessionToken"));
             errCode = PlatformError;

@@ -324,6 +324,7 @@ void ServerInterface::replayAfterLogin(const PendingRequest& head, int opCode, i
     }
     PendingRequest again = head;
     again.message.setArgumentValue(QStringLiteral("sessionToken"), sealed);
+    m_renewedSeqNum = again.seqNum;
     addSoapRequest(again.seqNum, again.opCode, again.message, again.path, tryCount, true, false);
 }
 

@@ -339,6 +339,14 @@ bool ServerInterface::dispatchSoapAnswer(int opCode, int errCode, int seqNum, in
     }
 }
 
+bool ServerInterface::renewExpiredSession()
+{
+    if (m_userName.isEmpty() || m_currentRequest.seqNum == m_renewedSeqNum)
+        return false;
+    m_newLoginRequired = true;
+    return true;
+}
+
 void ServerInterface::queueAutomaticLogin()
 {
     // Under the expired request's number; its public record stays the oldest

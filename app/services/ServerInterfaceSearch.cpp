@@ -203,10 +203,8 @@ void ServerInterface::responseSearchReceived(int errCode, int seqNum, int, const
     const int mapped = mapOutputCode(outputCode, warning);
     if (mapped != NoError) {
         logError(kParser, outputCode, errorMsg);
-        if (mapped == SessionExpired && !Settings::instance()->isCorporate()) {
-            m_newLoginRequired = true;
+        if (mapped == SessionExpired && !Settings::instance()->isCorporate() && renewExpiredSession())
             return;
-        }
         data.errCode = mapped;
         emitResponse(data);
         return;

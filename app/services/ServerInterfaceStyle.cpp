@@ -116,6 +116,8 @@ void ServerInterface::responseComputeStyleReceived(int errCode, int seqNum, int,
         QString token;
         if (errCode != NoError) {
             logError(kStyleParser, code, errorMsg.toString());
+            if (errCode == SessionExpired && renewExpiredSession())
+                return;
         } else if (!openToken(sealedToken.toString(), token)) {
             // The sealed text stays out of the log.
             logError(kStyleParser, 0, QStringLiteral("Error decrypting sessionToken"));

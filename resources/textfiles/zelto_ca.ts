@@ -527,6 +527,10 @@ Per utilitzar Zelto a Orvantis Aula has de crear-te un compte nou de Zelto Deskt
         <source>Puede que la hayas cambiado en otro equipo. Inicia sesión con tu contraseña actual.</source>
         <translation>Potser l'has canviada en un altre ordinador. Inicia la sessió amb la contrasenya actual.</translation>
     </message>
+    <message>
+        <source>No se han podido consultar las definiciones.</source>
+        <translation>No s&apos;han pogut consultar les definicions.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

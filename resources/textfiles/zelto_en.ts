@@ -527,6 +527,10 @@ To use Zelto in Orvantis Aula you must create a new Zelto Desktop account.</tran
         <source>Puede que la hayas cambiado en otro equipo. Inicia sesión con tu contraseña actual.</source>
         <translation>You may have changed it on another computer. Log in with your current password.</translation>
     </message>
+    <message>
+        <source>No se han podido consultar las definiciones.</source>
+        <translation>The definitions could not be reached.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

@@ -527,6 +527,10 @@ Per usare Zelto in Orvantis Aula devi crearti un nuovo account di Zelto Desktop.
         <source>Puede que la hayas cambiado en otro equipo. Inicia sesión con tu contraseña actual.</source>
         <translation>Forse l'hai cambiata su un altro computer. Accedi con la tua password attuale.</translation>
     </message>
+    <message>
+        <source>No se han podido consultar las definiciones.</source>
+        <translation>Non è stato possibile consultare le definizioni.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

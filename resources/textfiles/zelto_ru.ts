@@ -527,6 +527,10 @@ Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop
         <source>Puede que la hayas cambiado en otro equipo. Inicia sesión con tu contraseña actual.</source>
         <translation>Возможно, вы изменили его на другом компьютере. Войдите с текущим паролем.</translation>
     </message>
+    <message>
+        <source>No se han podido consultar las definiciones.</source>
+        <translation>Не удалось получить доступ к определениям.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

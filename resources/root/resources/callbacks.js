@@ -34,3 +34,4 @@ function googleTranslateTimeOut() { mainWindow.slotJSGoogleTranslateTimeOut(); }
 function googleTranslateDailyLimitExceeded() { mainWindow.slotJSGoogleTranslateDailyLimitExceeded(); }
 function googleDefineResultsFound() { mainWindow.slotJSGoogleDefineResultsFound(); }
 function googleDefineNoResultsFound() { mainWindow.slotJSGoogleDefineNoResultsFound(); }
+function googleDefineError() { mainWindow.slotJSGoogleDefineError(); }

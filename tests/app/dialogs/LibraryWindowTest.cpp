@@ -231,6 +231,26 @@ TEST_F(LibraryWindowTest, OpensOnTheClientsLastListAndIgnoresTheAnswerItAskedFor
     EXPECT_TRUE(closer.types.isEmpty());
 }
 
+// Filled from the client's last list, the window still goes when the answer
+// to its own request says that the service no longer takes the password
+// (the main window tells why), and no log-in goes out without a user.
+TEST_F(LibraryWindowTest, OpenedOnTheLastListItClosesWhenThePasswordIsRefused)
+{
+    ASSERT_TRUE(logIn());
+    ASSERT_TRUE(fetchContents());
+    webService->expireAllSessions();
+    webService->setAccount(QStringLiteral("ana@example.org"), QStringLiteral("changed elsewhere"));
+    server.clearRequests();
+    dialogtest::MessageCloser closer;
+    LibraryWindow window;
+    EXPECT_TRUE(window.isLoaded());
+    EXPECT_TRUE(dialogtest::execWith(window, [] {}));
+    EXPECT_TRUE(closer.types.isEmpty());
+    EXPECT_EQ(soapCalls("getContents").size(), 1);
+    EXPECT_EQ(soapCalls("loginDesktop").size(), 1);
+    EXPECT_TRUE(soapCalls("updateContents").isEmpty());
+}
+
 // The busy shelf shows the waiting wheel small, whatever size the picture
 // is drawn at for the results view.
 TEST_F(LibraryWindowTest, TheBusyShelfShowsTheWaitingWheelSmall)

@@ -10,9 +10,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -1123,6 +1126,87 @@ TEST_F(MainWindowLogin, AStoredPasswordTheServiceNoLongerTakesLeadsToTheLogInPag
         }
         QTest::qWait(200);  // a second message would have come by now
         EXPECT_EQ(messages.types, row.shown);
+    }
+}
+
+// When the service stops taking the password while a dialog that works on
+// the account is open, the dialog closes and the reason is told once, over
+// the window, whether the refusal answers the dialog's own request (the
+// library filled from the client's last list included) or another one (a
+// captured word); nothing more goes out, and no log-in without a user.
+TEST_F(MainWindowLogin, DialogsOfTheAccountCloseWhenThePasswordIsRefused)
+{
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    QStringList titles;
+    MessageRecorder messages;
+    messages.answer = [&](MessageWindow* message) {
+        titles << message->findChild<QLabel*>("labelTitleNewPasswordSent")->text();
+        message->done(QDialog::Rejected);
+    };
+    const auto refusePassword = [&] {
+        webService->expireAllSessions();
+        webService->setAccount(kUser, "cambiada1");
+    };
+    enum Refused { OwnRequest, CapturedWord };
+    const struct {
+        const char* name;
+        void (MainWindow::*open)();
+        const char* dialog;
+        Refused refused;
+    } rows[] = {
+        { "library, its own list", &MainWindow::slotMenuContents, "LibraryWindow", OwnRequest },
+        { "account data, its own request", &MainWindow::slotMenuMyAccount, "MyAccountWindow", OwnRequest },
+        { "library, a captured word", &MainWindow::slotMenuContents, "LibraryWindow", CapturedWord },
+        { "preferences, a captured word", &MainWindow::slotMenuSettings, "SettingsWindow", CapturedWord },
+        { "password, a captured word", &MainWindow::slotMenuChangePassword, "ChangePasswordWindow", CapturedWord },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        webService->setAccount(kUser, "secreto1");
+        if (!window->isLoggedIn()) {
+            typeLogin(kUser, "secreto1");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->isLoggedIn() && !window->isBusy(); }, 30000));
+        }
+        if (row.refused == OwnRequest)
+            refusePassword();
+        server.clearRequests();
+        messages.types.clear();
+        titles.clear();
+        // Acts once the dialog is open and idle; ends it if it never closes.
+        bool acted = false, stuck = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool open = modal && modal->inherits(row.dialog);
+            if (open && !acted && modal->isEnabled() && row.refused == CapturedWord) {
+                acted = true;
+                refusePassword();
+                window->slotJSCaptureText("casa", QString(), false);
+            }
+            if (open && clock.elapsed() > 30000) {
+                stuck = true;
+                qobject_cast<QDialog*>(modal)->done(QDialog::Rejected);
+            }
+        });
+        poll.start();
+        (window->*row.open)();
+        poll.stop();
+        EXPECT_FALSE(stuck);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn() && !window->isBusy(); }, 30000));
+        QTest::qWait(200);  // a second message would have come by now
+        EXPECT_EQ(messages.types, QList<int>({ MessageWindow::NewPasswordSent }));
+        EXPECT_EQ(titles, QStringList({ QString::fromUtf8("Tu contraseña ya no es válida") }));
+        EXPECT_EQ(page(), 1);
+        for (const RecordedRequest& login : soapCalls("loginDesktop")) {
+            const QJsonObject credentials = QJsonDocument::fromJson(
+                login.openedTokens.value("authenticationToken").toString().toUtf8()).object();
+            EXPECT_EQ(credentials.value("un").toString(), kUser);
+        }
+        EXPECT_TRUE(soapCalls("updateContents").isEmpty());
+        EXPECT_TRUE(soapCalls("saveInfo").isEmpty());
     }
 }
 

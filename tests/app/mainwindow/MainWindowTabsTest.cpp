@@ -728,6 +728,130 @@ TEST_F(MainWindowTabsTest, WebDefinitionShowsWhereTheSearchFoundNothing)
     }
 }
 
+// Back and forward to a word that found nothing show its web definition,
+// asked for again where the page holds another word's; so does a change of
+// the interface language while one is shown, in the new language.
+TEST_F(MainWindowTabsTest, BackForwardAndANewLanguageKeepTheWebDefinition)
+{
+    const LanguageKeeper keeper;
+    auto* definePanel = window->findChild<QFrame*>("frameGoogleDefine");
+    auto definition = [&] { return inPage(defineView, "document.getElementById('definition').textContent").toString(); };
+    const QString notFound = QString::fromUtf8("No se ha podido encontrar el término en Google");
+    // Each word: its search's own entry, then one without items (contents unticked).
+    const struct {
+        const char* word;
+        const char* resultText;
+    } searches[] = { { "casa", "house" }, { "perro", "dog" } };
+    for (const auto& search : searches) {
+        typeAndSearch(search.word);
+        ASSERT_TRUE(waitForResults(search.resultText));
+        replyWithoutItems();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return definition() == notFound; }, 30000)) << definition().toStdString();
+    EXPECT_FALSE(definePanel->isVisible());
+
+    enum Move { Back, Forward, English, Spanish };
+    const struct {
+        const char* name;
+        Move move;
+        bool definitionShown;  // else the result page
+        const char* definitionText;
+        bool asked;            // the definitions service again
+        const char* language;
+    } rows[] = {
+        { "back to perro's entry", Back, false, nullptr, false, "es" },
+        { "back to casa, nothing found", Back, true, "Edificio para habitar", true, "es" },
+        { "forward to perro's entry", Forward, false, nullptr, false, "es" },
+        { "forward to perro, nothing found", Forward, false, nullptr, true, "es" },
+        { "back to perro's entry again", Back, false, nullptr, false, "es" },
+        { "back to casa again", Back, true, "Edificio para habitar", true, "es" },
+        { "English while it is shown", English, true, "Edificio para habitar", true, "en" },
+        { "Spanish again", Spanish, true, "Edificio para habitar", true, "es" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.clearRequests();
+        switch (row.move) {
+        case Back: window->slotSearchBack(); break;
+        case Forward: window->slotSearchForward(); break;
+        case English: window->slotActionLanguage(Language::English); break;
+        case Spanish: window->slotActionLanguage(Language::Spanish); break;
+        }
+        if (row.asked) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/dictionary/json").size() == 1; }, 30000));
+            const QUrlQuery query(QString::fromLatin1(requestsTo("/dictionary/json").first().query));
+            EXPECT_EQ(query.queryItemValue("sl"), row.language);
+        }
+        if (row.definitionShown) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return definePanel->isVisible(); }, 30000));
+            EXPECT_TRUE(definition().contains(row.definitionText)) << definition().toStdString();
+            EXPECT_FALSE(view->isVisible());
+        } else {
+            if (row.asked) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return definition() == notFound; }, 30000))
+                    << definition().toStdString();
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 30000));
+        }
+        QTest::qWait(300);  // a late report would have changed the panel by now
+        EXPECT_EQ(definePanel->isVisible(), row.definitionShown);
+        EXPECT_EQ(requestsTo("/dictionary/json").size(), row.asked ? 1 : 0);
+    }
+}
+
+// Where only the definitions service fails (an error, or no answer in time)
+// for a word that found nothing, the page says that the definitions could
+// not be reached, in the interface language, not that there are none.
+TEST_F(MainWindowTabsTest, ADefinitionsServiceThatFailsIsToldApartFromNoDefinition)
+{
+    const LanguageKeeper keeper;
+    auto* definePanel = window->findChild<QFrame*>("frameGoogleDefine");
+    auto definition = [&] { return inPage(defineView, "document.getElementById('definition').textContent").toString(); };
+    const struct {
+        Language::LangEnum language;
+        const char* text;
+    } languages[] = {
+        { Language::Spanish, "No se han podido consultar las definiciones." },
+        { Language::English, "The definitions could not be reached." },
+        { Language::Catalan, "No s'han pogut consultar les definicions." },
+        { Language::Russian, "\u041d\u0435 \u0443\u0434\u0430\u043b\u043e\u0441\u044c \u043f\u043e\u043b\u0443\u0447\u0438\u0442\u044c "
+                             "\u0434\u043e\u0441\u0442\u0443\u043f \u043a \u043e\u043f\u0440\u0435\u0434\u0435\u043b\u0435\u043d\u0438\u044f\u043c." },
+        { Language::Italian, "Non \u00e8 stato possibile consultare le definizioni." },
+    };
+    enum Failure { ErrorStatus, NoAnswer };
+    for (Failure failure : { ErrorStatus, NoAnswer }) {
+        for (const auto& row : languages) {
+            SCOPED_TRACE(languageCode(row.language).toStdString() + (failure == ErrorStatus ? " error" : " silent"));
+            window->slotActionLanguage(row.language);
+            typeAndSearch("casa");
+            ASSERT_TRUE(waitForResults("house"));
+            server.clearRequests();
+            Behaviour broken;
+            if (failure == ErrorStatus) {
+                broken.httpStatus = 500;
+                broken.body = "Internal Server Error";
+            } else {
+                broken.action = Behaviour::Silence;
+                inPage(defineView, "TIME_OUT_MS = 500;");
+            }
+            server.queueBehaviour(broken);
+            replyWithoutItems();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return definePanel->isVisible(); }, 30000))
+                << definition().toStdString();
+            EXPECT_EQ(definition(), QString::fromUtf8(row.text));
+            EXPECT_FALSE(view->isVisible());
+            inPage(defineView, "TIME_OUT_MS = 10000;");
+            server.clearBehaviours();
+            // Return on the word asks again, the service back: the definition.
+            QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return definition().contains("Edificio para habitar"); }, 30000))
+                << definition().toStdString();
+            EXPECT_TRUE(definePanel->isVisible());
+        }
+    }
+    window->slotActionLanguage(Language::Spanish);
+}
+
 // A look-up tab left on its error, the service back, tries again when it is
 // shown again or its word is searched again.
 TEST_F(MainWindowTabsTest, ALookUpOnItsErrorTriesAgainWhenShownOrSearchedAgain)

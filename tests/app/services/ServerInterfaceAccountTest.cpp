@@ -298,8 +298,6 @@ TEST_F(ServerInterfaceAccount, ServiceCodesAndBadAnswersReachTheCaller)
          SIGNAL(upgradeToZeltoDesktopProfileReceived(ServerInterface::ControlData)), code(-306), 309},
         {"change, text not found", [c] { return c->changePassword("ana@example.org", "secreto", "otro"); },
          SIGNAL(changePasswordReceived(ServerInterface::ControlData)), code(-401), 304},
-        {"account data, session expired", [c] { return c->getAccountInfo(); },
-         SIGNAL(getAccountInfoReceived(ServerInterface::ControlData)), code(-302), 302},
         {"account data, member missing", [c] { return c->getAccountInfo(); },
          SIGNAL(getAccountInfoReceived(ServerInterface::ControlData)), fixture("getInfo-missing-promotions.xml"), 2},
         {"save, -110", [c] { return c->saveAccountInfo(ServerInterface::AccountInfo()); },
@@ -316,7 +314,9 @@ TEST_F(ServerInterfaceAccount, ServiceCodesAndBadAnswersReachTheCaller)
         const ControlData reply = next(spy);
         EXPECT_EQ(number, reply.seqNum);
         EXPECT_EQ(row.errCode, reply.errCode);
-        EXPECT_EQ(1, server.requestCount());  // no log-in again for these
+        // No log-in again for these (an expired session: see
+        // EverySessionOperationLogsInAgainOnceWhenItsSessionHasExpired).
+        EXPECT_EQ(1, server.requestCount());
         EXPECT_TRUE(reply.account.name.isEmpty());
         server.clearBehaviours();
     }
@@ -620,14 +620,91 @@ TEST_F(ServerInterfaceAccount, StyleTextAndItsErrors)
     client->computeStyle(preferences);
     EXPECT_EQ(2, next(styles).errCode);
     EXPECT_EQ(0, css.count());
-    // An expired session is delivered, not renewed.
+    // An expired session is renewed, as for every operation of the session.
     webService->expireAllSessions();
     server.clearRequests();
     client->computeStyle(preferences);
     reply = next(styles);
-    EXPECT_EQ(302, reply.errCode);
-    EXPECT_TRUE(reply.css.isEmpty());
-    EXPECT_EQ(1, server.requestCount());
+    EXPECT_EQ(0, reply.errCode);
+    EXPECT_TRUE(reply.css.contains(QStringLiteral(".zd-entry")));
+    EXPECT_EQ(3, server.requestCount());
+}
+
+// Every operation that sends the session logs in again, quietly and once,
+// when the service has forgotten the session (it restarted), and its caller
+// sees only the renewed answer. Where the service no longer takes the
+// password, the caller gets that refusal; where it forgets the session
+// again at once, the expired session, after a single log-in.
+TEST_F(ServerInterfaceAccount, EverySessionOperationLogsInAgainOnceWhenItsSessionHasExpired)
+{
+    ServerInterface::AccountInfo info;
+    info.name = QStringLiteral("Ana");
+    info.email = QStringLiteral("ana@example.org");
+    info.birthYear = 1985;
+    const QString languages[1] = {"es"};
+    ServerInterface::Contents contents;
+    ServerInterface::Content content;
+    content.serviceId = QStringLiteral("101");
+    content.productName = QStringLiteral("Nombre 101");
+    content.active = true;
+    contents.append(content);
+    using Signal = void (ServerInterface::*)(const ServerInterface::ControlData&);
+    ServerInterface* c = client.get();
+    const struct {
+        const char* method;
+        std::function<int()> call;
+        Signal signal;
+    } operations[] = {
+        {"getInfo", [c] { return c->getAccountInfo(); }, &ServerInterface::getAccountInfoReceived},
+        {"saveInfo", [c, info] { return c->saveAccountInfo(info); }, &ServerInterface::saveAccountInfoReceived},
+        {"computeStyle", [c] { return c->computeStyle(SearchPreferences()); }, &ServerInterface::computeStyleReceived},
+        {"upgradeToZeltoDesktopProfile", [c, &languages] { return c->upgradeToZeltoDesktopProfile(languages, 1); },
+         &ServerInterface::upgradeToZeltoDesktopProfileReceived},
+        {"getContents", [c] { return c->getContents(1, false); }, &ServerInterface::getContentsReceived},
+        {"updateContents", [c, contents] { return c->updateContents(contents); },
+         &ServerInterface::updateContentsReceived},
+        {"doNotDelaySearch", [this] { return searchCasa(); }, &ServerInterface::searchReceived},
+    };
+    enum Service { Restarted, PasswordRefused, ForgetsAgain };
+    const struct {
+        const char* name;
+        Service service;
+        int errCode;
+        int calls;  // of the operation
+    } cases[] = {
+        {"restarted", Restarted, 0, 2},
+        {"password refused", PasswordRefused, ServerInterface::LoginRefused, 1},
+        {"forgets the session again", ForgetsAgain, ServerInterface::SessionExpired, 2},
+    };
+    for (const auto& operation : operations) {
+        for (const auto& serviceCase : cases) {
+            SCOPED_TRACE(std::string(operation.method) + ", " + serviceCase.name);
+            webService->setAccount(QStringLiteral("ana@example.org"), QStringLiteral("secreto"));
+            webService->clearOutputCodes();
+            ASSERT_TRUE(logIn());
+            webService->expireAllSessions();
+            if (serviceCase.service == PasswordRefused)
+                webService->setAccount(QStringLiteral("ana@example.org"), QStringLiteral("changed elsewhere"));
+            else if (serviceCase.service == ForgetsAgain)
+                webService->setOutputCode(QLatin1String(operation.method), -302);
+            server.clearRequests();
+            QSignalSpy answers(client.get(), operation.signal);
+            QSignalSpy refusals(client.get(), &ServerInterface::storedPasswordRefused);
+            const int number = operation.call();
+            const ControlData reply = next(answers);
+            EXPECT_EQ(number, reply.seqNum);
+            EXPECT_EQ(serviceCase.errCode, reply.errCode);
+            EXPECT_FALSE(answers.wait(200));  // one answer only
+            EXPECT_EQ(serviceCase.service == PasswordRefused ? 1 : 0, refusals.count());
+            QStringList methods;
+            for (const RecordedRequest& request : server.requests())
+                methods << request.soapMethod;
+            QStringList expected{QLatin1String(operation.method), QStringLiteral("loginDesktop")};
+            if (serviceCase.calls == 2)
+                expected << QLatin1String(operation.method);
+            EXPECT_EQ(expected, methods);
+        }
+    }
 }
 
 TEST_F(ServerInterfaceAccount, AStyleSheetThatCannotBeFetchedFailsTheLogInThatAskedForIt)

@@ -221,22 +221,20 @@ TEST_F(ServerInterfaceLogin, ALogOutClosesTheSessionAlsoDuringARequest)
     EXPECT_EQ(QString(), server.requests().last().openedTokens.value(QStringLiteral("sessionToken")).toString());
 }
 
-// A request sent without a session stays first on the list of requests
-// waiting for an answer while the automatic log-in behind it fails. A later
-// log-in that waits for the installation ID still answers under its own
-// number and keeps its session.
-TEST_F(ServerInterfaceLogin, ALogInBehindARequestLeftWaitingKeepsItsNumberAndSession)
+// A request sent without a session, and without a user to log in with, is
+// answered with the expired session at once: no log-in goes out with an
+// empty user. A later log-in that waits for the installation ID answers
+// under its own number and keeps its session.
+TEST_F(ServerInterfaceLogin, ALogInAfterARequestWithoutAUserKeepsItsNumberAndSession)
 {
-    Behaviour refused;
-    refused.outputCode = -301;
-    server.queueBehaviour(Behaviour());
-    server.queueBehaviour(refused);
-    client->getContents(0, false);
-    ASSERT_TRUE(waitUntil([this] { return server.requestCount() >= 2 && !client->isSending(); }));
-    ASSERT_EQ((QStringList{"getContents", "getMachineID"}), wire(server.requests()));
-    ASSERT_TRUE(client->awaitsAnswers());
+    QSignalSpy lists(client.get(), &ServerInterface::getContentsReceived);
+    const int asked = client->getContents(0, false);
+    const ControlData expired = next(lists);
+    EXPECT_EQ(asked, expired.seqNum);
+    EXPECT_EQ(302, expired.errCode);
+    EXPECT_EQ((QStringList{"getContents"}), wire(server.requests()));
+    EXPECT_FALSE(client->awaitsAnswers());
     ASSERT_TRUE(client->installationId().isEmpty());
-    server.clearBehaviours();
 
     client->setLoginInProcess(false);
     QSignalSpy logins(client.get(), &ServerInterface::loginReceived);
