@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "core/GuiUtils.h"
-#include "core/LanguageCode.h"
+#include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "core/TextUtils.h"
