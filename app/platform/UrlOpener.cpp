@@ -11,19 +11,10 @@ public:
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
-UrlOpener* installedOpener = nullptr;
-
 } // namespace
 
 UrlOpener* UrlOpener::instance()
 {
     static DesktopUrlOpener desktop;
-    return installedOpener ? installedOpener : &desktop;
-}
-
-UrlOpener* UrlOpener::install(UrlOpener* opener)
-{
-    UrlOpener* previous = installedOpener;
-    installedOpener = opener;
-    return previous;
+    return installedOr(&desktop);
 }
