@@ -159,32 +159,23 @@ void ServerInterface::responseGetContentsReceived(int errCode, int, int, const Q
     QStringList coverUrls;
     if (errCode == NoError) {
         const QtSoapType& answer = message.returnValue();
-        const QtSoapType& standard = answer[QStringLiteral("standardResponse")];
         QString sealedToken;
         QString errorMsg;
         int code = 0;
-        if (!answer.isValid() || standard.kind() != QtSoapType::Struct
-            || !readText(standard, "sessionToken", sealedToken)
-            || !standard[QStringLiteral("outputCode")].toInt(code) || !readText(standard, "errorMsg", errorMsg)) {
+        if (!answer.isValid()
+            || !readSealedOutcome(answer[QStringLiteral("standardResponse")], sealedToken, code, errorMsg)) {
             emitLocalError(operation == GetContents ? int(GetContents) : int(Search), seqNum);
             return;
         }
-        bool warning = false;
-        errCode = mapOutputCode(code, warning);
-        QString token;
-        if (errCode != NoError) {
-            logError(kGetParser, code, errorMsg);
-            if (errCode == SessionExpired) {
-                // Logged in again, the request goes out again under its number.
-                m_newLoginRequired = true;
-                return;
-            }
-        } else if (!openToken(sealedToken, token)) {
-            // The sealed text stays out of the log.
-            logError(kGetParser, 0, QStringLiteral("Error decrypting sessionToken"));
+        errCode = outcomeErrCode(kGetParser, code, errorMsg);
+        if (errCode == SessionExpired) {
+            // Logged in again, the request goes out again under its number.
+            m_newLoginRequired = true;
+            return;
+        }
+        if (errCode == NoError && !keepSealedToken(kGetParser, seqNum, sealedToken))
             errCode = PlatformError;
-        } else {
-            keepSessionToken(seqNum, token);
+        if (errCode == NoError) {
             const QtSoapType& results = answer[QStringLiteral("results")];
             if (results.kind() != QtSoapType::Array) {
                 emitLocalError(operation == GetContents ? int(GetContents) : int(Search), seqNum);
@@ -272,27 +263,18 @@ void ServerInterface::responseUpdateContentsReceived(int errCode, int seqNum, in
         QString sealedToken;
         QString errorMsg;
         int code = 0;
-        if (answer.kind() != QtSoapType::Struct || !readText(answer, "sessionToken", sealedToken)
-            || !answer[QStringLiteral("outputCode")].toInt(code) || !readText(answer, "errorMsg", errorMsg)) {
+        if (!readSealedOutcome(answer, sealedToken, code, errorMsg)) {
             m_sentContents.remove(seqNum);
             emitLocalError(UpdateContents, seqNum);
             return;
         }
-        bool warning = false;
-        errCode = mapOutputCode(code, warning);
-        QString token;
-        if (errCode != NoError) {
-            logError(kUpdateParser, code, errorMsg);
-            if (errCode == SessionExpired) {
-                m_newLoginRequired = true;
-                return;
-            }
-        } else if (!openToken(sealedToken, token)) {
-            logError(kUpdateParser, 0, QStringLiteral("Error decrypting sessionToken"));
-            errCode = PlatformError;
-        } else {
-            keepSessionToken(seqNum, token);
+        errCode = outcomeErrCode(kUpdateParser, code, errorMsg);
+        if (errCode == SessionExpired) {
+            m_newLoginRequired = true;
+            return;
         }
+        if (errCode == NoError && !keepSealedToken(kUpdateParser, seqNum, sealedToken))
+            errCode = PlatformError;
     }
     const Contents sent = m_sentContents.take(seqNum);
     if (errCode == NoError && !m_lastContentsData.contents.isEmpty())
