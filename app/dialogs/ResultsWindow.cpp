@@ -11,7 +11,7 @@
 #include "ui_ResultsWindow.h"
 
 ResultsWindow::ResultsWindow(QWidget* parent, Qt::WindowFlags flags)
-    : PopUpShapedwindow(parent, flags)
+    : PreferencesWindow(parent, flags)
     , ui(new Ui::ResultsWindowClass)
 {
     initDialogPictures();
@@ -40,12 +40,7 @@ ResultsWindow::ResultsWindow(QWidget* parent, Qt::WindowFlags flags)
     ui->pushButtonSave->setAttribute(Qt::WA_NoMousePropagation);
     ui->pushButtonCancel->setAttribute(Qt::WA_NoMousePropagation);
 
-    ServerInterface* client = ServerInterface::instance();
-    connect(ui->pushButtonSave, &QPushButton::clicked, this, &ResultsWindow::slotSaveSettings);
-    connect(ui->pushButtonCancel, &QPushButton::clicked, this, &ResultsWindow::slotCancelSettings);
-    connect(client, &ServerInterface::updateContentsReceived, this, &ResultsWindow::slotEndUpdateContents);
-    connect(client, &ServerInterface::getContentsReceived, this, &ResultsWindow::slotEndGetContents);
-    connect(client, &ServerInterface::contentImagesReceived, this, &ResultsWindow::slotContentImagesReceived);
+    connectControls(ui->pushButtonSave, ui->pushButtonCancel);
 
     const SearchPreferences& stored = Settings::instance()->searchPreferences();
     for (int i = 0; i < FlagCount; ++i) {
@@ -64,41 +59,15 @@ ResultsWindow::~ResultsWindow()
     delete ui;
 }
 
-void ResultsWindow::slotSaveSettings()
+void ResultsWindow::storeSettings()
 {
-    Settings* settings = Settings::instance();
     bool changed = false;
     for (int i = 0; i < FlagCount; ++i)
         changed = changed || boxes[i].box->isChecked() != statesAtOpening[i];
     if (changed) {
-        SearchPreferences preferences = settings->searchPreferences();
+        SearchPreferences preferences = Settings::instance()->searchPreferences();
         for (const Box& entry : boxes)
             preferences.*(entry.flag) = entry.box->checkState() == Qt::Checked;
-        ServerInterface::instance()->computeStyle(preferences);
-        settings->setSearchPreferences(preferences);
-        settings->save();
+        storeSearchPreferences(preferences);
     }
-    if (settings->isCorporate())
-        settings->save();
-    close();
-}
-
-void ResultsWindow::slotCancelSettings()
-{
-    close();
-}
-
-void ResultsWindow::slotEndUpdateContents(const ServerInterface::ControlData& data)
-{
-    ContentsReplies::endUpdateContents(this, data);
-}
-
-void ResultsWindow::slotEndGetContents(const ServerInterface::ControlData& data)
-{
-    ContentsReplies::endGetContents(this, data);
-}
-
-void ResultsWindow::slotContentImagesReceived(int errCode)
-{
-    ContentsReplies::contentImagesReceived(this, errCode);
 }

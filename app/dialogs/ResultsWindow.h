@@ -1,7 +1,6 @@
 #pragma once
 
-#include "dialogs/PopUpShapedwindow.h"
-#include "services/ServerInterface.h"
+#include "dialogs/PreferencesWindow.h"
 
 class QCheckBox;
 
@@ -12,7 +11,7 @@ class ResultsWindowClass;
 // Which sections of an entry the results page shows: twelve flags of the
 // stored search preferences. A change is stored and sent at once as a
 // ComputeStyle request, from which the web service builds the result style.
-class ResultsWindow : public PopUpShapedwindow
+class ResultsWindow : public PreferencesWindow
 {
     Q_OBJECT
 
@@ -20,12 +19,8 @@ public:
     explicit ResultsWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~ResultsWindow() override;
 
-public slots:
-    void slotSaveSettings();
-    void slotCancelSettings();
-    void slotEndUpdateContents(const ServerInterface::ControlData& data);
-    void slotEndGetContents(const ServerInterface::ControlData& data);
-    void slotContentImagesReceived(int errCode);
+protected:
+    void storeSettings() override;
 
 private:
     static constexpr int FlagCount = 12;

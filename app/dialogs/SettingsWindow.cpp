@@ -30,7 +30,7 @@ constexpr int kCommandKeyItem = 1;
 } // namespace
 
 SettingsWindow::SettingsWindow(QWidget* parent, Qt::WindowFlags flags)
-    : PopUpShapedwindow(parent, flags)
+    : PreferencesWindow(parent, flags)
     , ui(new Ui::SettingsWindowClass)
 {
     initDialogPictures();
@@ -63,12 +63,7 @@ SettingsWindow::SettingsWindow(QWidget* parent, Qt::WindowFlags flags)
         settings->setCaptureCombo(0);
     ui->comboBoxGeneralSearchCombo->setCurrentIndex(comboIndexForCode(settings->captureCombo()));
 
-    ServerInterface* client = ServerInterface::instance();
-    connect(ui->pushButtonSave, &QPushButton::clicked, this, &SettingsWindow::slotSaveSettings);
-    connect(ui->pushButtonCancel, &QPushButton::clicked, this, &SettingsWindow::slotCancelSettings);
-    connect(client, &ServerInterface::updateContentsReceived, this, &SettingsWindow::slotEndUpdateContents);
-    connect(client, &ServerInterface::getContentsReceived, this, &SettingsWindow::slotEndGetContents);
-    connect(client, &ServerInterface::contentImagesReceived, this, &SettingsWindow::slotContentImagesReceived);
+    connectControls(ui->pushButtonSave, ui->pushButtonCancel);
 
     ui->checkBoxGeneralAutoRun->setChecked(settings->autoRun());
     ui->checkBoxGeneralZeltoDecidesWindowPosition->setChecked(settings->zeltoDecidesWindowPosition());
@@ -109,7 +104,7 @@ int SettingsWindow::codeForComboIndex(int index)
     return index >= 1 && index <= 3 ? index : 0;
 }
 
-void SettingsWindow::slotSaveSettings()
+void SettingsWindow::storeSettings()
 {
     Settings* settings = Settings::instance();
 
@@ -137,32 +132,6 @@ void SettingsWindow::slotSaveSettings()
     if (textSizeIndex != textSizeIndexAtOpening) {
         SearchPreferences preferences = settings->searchPreferences();
         preferences.textSize = textSizeIndex + 1;
-        ServerInterface::instance()->computeStyle(preferences);
-        settings->setSearchPreferences(preferences);
-        settings->save();
+        storeSearchPreferences(preferences);
     }
-
-    if (settings->isCorporate())
-        settings->save();
-    close();
-}
-
-void SettingsWindow::slotCancelSettings()
-{
-    close();
-}
-
-void SettingsWindow::slotEndUpdateContents(const ServerInterface::ControlData& data)
-{
-    ContentsReplies::endUpdateContents(this, data);
-}
-
-void SettingsWindow::slotEndGetContents(const ServerInterface::ControlData& data)
-{
-    ContentsReplies::endGetContents(this, data);
-}
-
-void SettingsWindow::slotContentImagesReceived(int errCode)
-{
-    ContentsReplies::contentImagesReceived(this, errCode);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "dialogs/PopUpShapedwindow.h"
-#include "services/ServerInterface.h"
+#include "dialogs/PreferencesWindow.h"
 
 namespace Ui {
 class SettingsWindowClass;
@@ -14,7 +13,7 @@ class SettingsWindowClass;
 // through the main window (the parent) and asks the web service for a new
 // result style when the text size changed. The tray and speech-rate
 // sections are hidden; their stored values pass through unchanged.
-class SettingsWindow : public PopUpShapedwindow
+class SettingsWindow : public PreferencesWindow
 {
     Q_OBJECT
 
@@ -22,12 +21,8 @@ public:
     explicit SettingsWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~SettingsWindow() override;
 
-public slots:
-    void slotSaveSettings();
-    void slotCancelSettings();
-    void slotEndUpdateContents(const ServerInterface::ControlData& data);
-    void slotEndGetContents(const ServerInterface::ControlData& data);
-    void slotContentImagesReceived(int errCode);
+protected:
+    void storeSettings() override;
 
 private:
     // The combination code of a shown item and back; the command key of

@@ -20,19 +20,10 @@ public:
     void startCheck() override { Updater::instance()->start(QThread::InheritPriority); }
 };
 
-UpdaterAccess* installedAccess = nullptr;
-
 } // namespace
 
 UpdaterAccess* UpdaterAccess::instance()
 {
     static ProgramUpdaterAccess program;
-    return installedAccess ? installedAccess : &program;
-}
-
-UpdaterAccess* UpdaterAccess::install(UpdaterAccess* access)
-{
-    UpdaterAccess* previous = installedAccess;
-    installedAccess = access;
-    return previous;
+    return installedOr(&program);
 }

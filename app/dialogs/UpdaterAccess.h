@@ -2,10 +2,12 @@
 
 #include <QString>
 
+#include "platform/Installable.h"
+
 // What the about dialog reads of the updater and asks of it. Each reading
 // takes the updater's lock by itself. The program's updater answers unless
 // another access is installed (tests play the update states with one).
-class UpdaterAccess
+class UpdaterAccess : public Installable<UpdaterAccess>
 {
 public:
     virtual ~UpdaterAccess() = default;
@@ -27,8 +29,6 @@ public:
     // priority; nothing while it still runs.
     virtual void startCheck() = 0;
 
+    // The installed access, or the program's when none is installed.
     static UpdaterAccess* instance();
-    // Installs an access (not owned); null restores the program's. Returns
-    // the one installed before.
-    static UpdaterAccess* install(UpdaterAccess* access);
 };

@@ -3,7 +3,7 @@
 // password-less accounts, the busy state and the advert page.
 #include "mainwindow/MainWindow.h"
 
-#include "core/LanguageCode.h"
+#include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "core/TextUtils.h"

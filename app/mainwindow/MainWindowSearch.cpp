@@ -2,7 +2,7 @@
 // and from the reply to a history entry and the view.
 #include "mainwindow/MainWindow.h"
 
-#include "core/LanguageCode.h"
+#include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TextUtils.h"
 #include "dialogs/MessageWindow.h"

@@ -3,7 +3,7 @@
 // pages are templates of the resource tree driven by one-statement calls.
 #include "mainwindow/MainWindow.h"
 
-#include "core/LanguageCode.h"
+#include "core/Language.h"
 #include "core/Settings.h"
 #include "dialogs/BrowserLink.h"
 #include "dialogs/QZeltoWebPage.h"

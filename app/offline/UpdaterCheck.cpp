@@ -10,16 +10,19 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSslConfiguration>
+#include <QTextCodec>
 #include <QTimer>
 #include <QUrl>
+
+#include <json/json.h>
+
+#include <memory>
 
 #include "core/XmlUtils.h"
 #include "log/AppLog.h"
@@ -114,6 +117,35 @@ int readFileNode(const QDomElement& element, FileNode& node)
     if (!ok || node.size > 0x7FFFFFFF || !isLowerHexDigest(node.md5) || !isSafeRelativeName(node.name))
         return 2;
     return 0;
+}
+
+bool isUtf8(const QByteArray& bytes)
+{
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+// Strict JSON in UTF-8: no comments, no trailing commas, an object or an
+// array as the root with nothing after it, nested at most 1024 deep.
+bool parseDescriptor(const QByteArray& descriptor, Json::Value& root)
+{
+    if (!isUtf8(descriptor))
+        return false;
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = false;
+    builder["allowTrailingCommas"] = false;
+    builder["strictRoot"] = true;
+    builder["failIfExtra"] = true;
+    builder["stackLimit"] = 1024;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        return reader->parse(descriptor.constData(), descriptor.constData() + descriptor.size(), &root, &errors);
+    } catch (const Json::Exception&) {
+        // Nested deeper than the limit.
+        return false;
+    }
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes)
@@ -239,24 +271,23 @@ bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
 
 bool Updater::readUpdateJson(const QByteArray& descriptor, QByteArray& manifest)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(descriptor, &error);
-    if (error.error != QJsonParseError::NoError || document.isNull()) {
+    Json::Value root;
+    if (!parseDescriptor(descriptor, root)) {
         log()->error(QStringLiteral("Unable to parse update.json"));
         return false;
     }
-    const QJsonObject root = document.object();
-    if (!document.isObject() || !root.contains(QLatin1String("xml")) || !root.contains(QLatin1String("md5"))) {
+    if (!root.isObject() || !root.isMember("xml") || !root.isMember("md5")) {
         log()->error(QStringLiteral("Attributes not found in update.json"));
         return false;
     }
-    if (!root.value(QLatin1String("xml")).isString() || !root.value(QLatin1String("md5")).isString()) {
+    if (!root["xml"].isString() || !root["md5"].isString()) {
         log()->error(QStringLiteral("Attributes of update.json are not texts"));
         return false;
     }
-    const QByteArray xml = root.value(QLatin1String("xml")).toString().toUtf8();
+    const std::string text = root["xml"].asString();
+    const QByteArray xml(text.data(), int(text.size()));
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(xml, QCryptographicHash::Md5).toHex());
-    if (digest != root.value(QLatin1String("md5")).toString()) {
+    if (digest != QString::fromStdString(root["md5"].asString())) {
         log()->error(QStringLiteral("MD5 hash does not match in update.json"));
         return false;
     }

@@ -96,19 +96,10 @@ public:
     }
 };
 
-BrowserProcesses* installedProcesses = nullptr;
-
 } // namespace
 
 BrowserProcesses* BrowserProcesses::instance()
 {
     static SystemBrowserProcesses system;
-    return installedProcesses ? installedProcesses : &system;
-}
-
-BrowserProcesses* BrowserProcesses::install(BrowserProcesses* processes)
-{
-    BrowserProcesses* previous = installedProcesses;
-    installedProcesses = processes;
-    return previous;
+    return installedOr(&system);
 }

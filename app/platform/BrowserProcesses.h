@@ -4,11 +4,13 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include "platform/Installable.h"
+
 // What the browsers' restart needs of the running processes: a list read
 // from /proc, the program file of a process, a polite request to end
 // (SIGTERM) and a start by program path with no arguments and no shell.
 // Tests install their own list to play the processes.
-class BrowserProcesses
+class BrowserProcesses : public Installable<BrowserProcesses>
 {
 public:
     struct Entry {
@@ -32,7 +34,4 @@ public:
 
     // The installed list, or the system's when none is installed.
     static BrowserProcesses* instance();
-    // Installs a list (not owned); null restores the system's. Returns the
-    // one installed before.
-    static BrowserProcesses* install(BrowserProcesses* processes);
 };

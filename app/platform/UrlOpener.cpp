@@ -2,12 +2,6 @@
 
 #include "platform/DesktopUrlOpener.h"
 
-namespace {
-
-UrlOpener* installedOpener = nullptr;
-
-} // namespace
-
 bool UrlOpener::openUrlWatched(const QUrl& url, const std::function<void()>&)
 {
     return openUrl(url);
@@ -16,12 +10,5 @@ bool UrlOpener::openUrlWatched(const QUrl& url, const std::function<void()>&)
 UrlOpener* UrlOpener::instance()
 {
     static DesktopUrlOpener desktop;
-    return installedOpener ? installedOpener : &desktop;
-}
-
-UrlOpener* UrlOpener::install(UrlOpener* opener)
-{
-    UrlOpener* previous = installedOpener;
-    installedOpener = opener;
-    return previous;
+    return installedOr(&desktop);
 }

@@ -2,12 +2,14 @@
 
 #include <functional>
 
+#include "platform/Installable.h"
+
 class QUrl;
 
 // Opens an address with the desktop's default handler (the browser for web
 // addresses); never through a shell command line. Tests install their own
 // opener to record what would have been opened.
-class UrlOpener
+class UrlOpener : public Installable<UrlOpener>
 {
 public:
     virtual ~UrlOpener() = default;
@@ -19,7 +21,4 @@ public:
 
     // The installed opener, or the desktop's when none is installed.
     static UrlOpener* instance();
-    // Installs an opener (not owned); null restores the desktop's. Returns
-    // the one installed before.
-    static UrlOpener* install(UrlOpener* opener);
 };

@@ -268,6 +268,19 @@ private:
     // the last log-out (whose session is closed).
     void keepSessionToken(int seqNum, const QString& token);
 
+    // --- The parts every answer carries (ServerInterfaceAnswers.cpp) ---
+    // The outputCode and message in `holder` (an answer's standardResponse,
+    // or for a few operations the answer itself); false when one is missing.
+    static bool readOutcome(const QtSoapType& holder, int& code, QString& errorMsg);
+    // The same and the sealed session token, of a holder that must be a
+    // structure whose token and message are single values.
+    static bool readSealedOutcome(const QtSoapType& holder, QString& sealedToken, int& code, QString& errorMsg);
+    // The errCode of an outputCode; an error is logged under `parser`.
+    static int outcomeErrCode(const QString& parser, int code, const QString& errorMsg);
+    // Opens and keeps the session token of the answer to `seqNum`; false,
+    // logged under `parser`, when it does not open.
+    bool keepSealedToken(const QString& parser, int seqNum, const QString& sealed);
+
     // --- Replies made by the client itself ---
     // The one exit of every answer: the signal of the record's operation.
     void emitResponse(const ControlData& data);

@@ -294,16 +294,12 @@ void ServerInterface::responseCodeReceived(int opCode, const char* parser, bool 
         const QtSoapType& answer = message.returnValue();
         const QtSoapType& holder = inStandardResponse ? answer[QStringLiteral("standardResponse")] : answer;
         int code = 0;
-        const QtSoapType& errorMsg = holder[QStringLiteral("errorMsg")];
-        if (!answer.isValid() || !holder.isValid() || !holder[QStringLiteral("outputCode")].toInt(code)
-            || !errorMsg.isValid()) {
+        QString errorMsg;
+        if (!answer.isValid() || !readOutcome(holder, code, errorMsg)) {
             emitLocalError(opCode, seqNum);
             return;
         }
-        bool warning = false;
-        errCode = mapOutputCode(code, warning);
-        if (errCode != NoError)
-            logError(QLatin1String(parser), code, errorMsg.toString());
+        errCode = outcomeErrCode(QLatin1String(parser), code, errorMsg);
         // Of these, only the session's own operations log in again.
         if (errCode == SessionExpired && (opCode == SaveAccountInfo || opCode == UpgradeToZeltoDesktop)
             && renewExpiredSession())
@@ -354,21 +350,16 @@ void ServerInterface::responseGetAccountInfoReceived(int errCode, int seqNum, in
     data.seqNum = seqNum;
     if (errCode == NoError) {
         const QtSoapType& answer = message.returnValue();
-        const QtSoapType& standard = answer[QStringLiteral("standardResponse")];
         int code = 0;
-        const QtSoapType& errorMsg = standard[QStringLiteral("errorMsg")];
-        if (!answer.isValid() || !standard.isValid() || !standard[QStringLiteral("outputCode")].toInt(code)
-            || !errorMsg.isValid()) {
+        QString errorMsg;
+        if (!answer.isValid() || !readOutcome(answer[QStringLiteral("standardResponse")], code, errorMsg)) {
             emitLocalError(GetAccountInfo, seqNum);
             return;
         }
-        bool warning = false;
-        errCode = mapOutputCode(code, warning);
-        if (errCode != NoError) {
-            logError(QStringLiteral("ServerInterface::responseGetAccountInfoReceived"), code, errorMsg.toString());
-            if (errCode == SessionExpired && renewExpiredSession())
-                return;
-        } else {
+        errCode = outcomeErrCode(QStringLiteral("ServerInterface::responseGetAccountInfoReceived"), code, errorMsg);
+        if (errCode == SessionExpired && renewExpiredSession())
+            return;
+        if (errCode == NoError) {
             AccountInfo info;
             bool promotions = false;
             const QtSoapType& name = answer[QStringLiteral("name")];

@@ -159,30 +159,21 @@ void ServerInterface::responseGetContentsReceived(int errCode, int, int, const Q
     QStringList coverUrls;
     if (errCode == NoError) {
         const QtSoapType& answer = message.returnValue();
-        const QtSoapType& standard = answer[QStringLiteral("standardResponse")];
         QString sealedToken;
         QString errorMsg;
         int code = 0;
-        if (!answer.isValid() || standard.kind() != QtSoapType::Struct
-            || !readText(standard, "sessionToken", sealedToken)
-            || !standard[QStringLiteral("outputCode")].toInt(code) || !readText(standard, "errorMsg", errorMsg)) {
+        if (!answer.isValid()
+            || !readSealedOutcome(answer[QStringLiteral("standardResponse")], sealedToken, code, errorMsg)) {
             emitLocalError(operation == GetContents ? int(GetContents) : int(Search), seqNum);
             return;
         }
-        bool warning = false;
-        errCode = mapOutputCode(code, warning);
-        QString token;
-        if (errCode != NoError) {
-            logError(kGetParser, code, errorMsg);
-            // Logged in again, the request goes out again under its number.
-            if (errCode == SessionExpired && renewExpiredSession())
-                return;
-        } else if (!openToken(sealedToken, token)) {
-            // The sealed text stays out of the log.
-            logError(kGetParser, 0, QStringLiteral("Error decrypting sessionToken"));
+        errCode = outcomeErrCode(kGetParser, code, errorMsg);
+        // Logged in again, the request goes out again under its number.
+        if (errCode == SessionExpired && renewExpiredSession())
+            return;
+        if (errCode == NoError && !keepSealedToken(kGetParser, seqNum, sealedToken))
             errCode = PlatformError;
-        } else {
-            keepSessionToken(seqNum, token);
+        if (errCode == NoError) {
             const QtSoapType& results = answer[QStringLiteral("results")];
             if (results.kind() != QtSoapType::Array) {
                 emitLocalError(operation == GetContents ? int(GetContents) : int(Search), seqNum);
@@ -270,25 +261,16 @@ void ServerInterface::responseUpdateContentsReceived(int errCode, int seqNum, in
         QString sealedToken;
         QString errorMsg;
         int code = 0;
-        if (answer.kind() != QtSoapType::Struct || !readText(answer, "sessionToken", sealedToken)
-            || !answer[QStringLiteral("outputCode")].toInt(code) || !readText(answer, "errorMsg", errorMsg)) {
+        if (!readSealedOutcome(answer, sealedToken, code, errorMsg)) {
             m_sentContents.remove(seqNum);
             emitLocalError(UpdateContents, seqNum);
             return;
         }
-        bool warning = false;
-        errCode = mapOutputCode(code, warning);
-        QString token;
-        if (errCode != NoError) {
-            logError(kUpdateParser, code, errorMsg);
-            if (errCode == SessionExpired && renewExpiredSession())
-                return;
-        } else if (!openToken(sealedToken, token)) {
-            logError(kUpdateParser, 0, QStringLiteral("Error decrypting sessionToken"));
+        errCode = outcomeErrCode(kUpdateParser, code, errorMsg);
+        if (errCode == SessionExpired && renewExpiredSession())
+            return;
+        if (errCode == NoError && !keepSealedToken(kUpdateParser, seqNum, sealedToken))
             errCode = PlatformError;
-        } else {
-            keepSessionToken(seqNum, token);
-        }
     }
     const Contents sent = m_sentContents.take(seqNum);
     if (errCode == NoError && !m_lastContentsData.contents.isEmpty())

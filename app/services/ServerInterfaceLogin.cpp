@@ -175,19 +175,14 @@ void ServerInterface::responseInstallationIdReceived(int errCode, int seqNum, in
 {
     if (errCode == NoError) {
         const QtSoapType& answer = message.returnValue();
-        const QtSoapType& standard = answer[QStringLiteral("standardResponse")];
         int code = 0;
-        const QtSoapType& errorMsg = standard[QStringLiteral("errorMsg")];
-        if (!answer.isValid() || !standard.isValid() || !standard[QStringLiteral("outputCode")].toInt(code)
-            || !errorMsg.isValid()) {
+        QString errorMsg;
+        if (!answer.isValid() || !readOutcome(answer[QStringLiteral("standardResponse")], code, errorMsg)) {
             // The waiting log-in fails through its own answer below.
             errCode = PlatformError;
         } else {
-            bool warning = false;
-            errCode = mapOutputCode(code, warning);
-            if (errCode != NoError) {
-                logError(kInstallationParser, code, errorMsg.toString());
-            } else {
+            errCode = outcomeErrCode(kInstallationParser, code, errorMsg);
+            if (errCode == NoError) {
                 const QtSoapType& token = answer[QStringLiteral("machineIDToken")];
                 QString id;
                 if (!token.isValid() || token.kind() != QtSoapType::Simple) {
@@ -263,18 +258,11 @@ void ServerInterface::responseLoginReceived(int errCode, int seqNum, int, const 
             emitLocalError(head.opCode, head.seqNum);
             return;
         }
-        bool warning = false;
-        errCode = mapOutputCode(code, warning);
-        if (errCode != NoError) {
-            logError(kLoginParser, code, errorMsg.toString());
-        } else {
-            QString token;
-            if (!openToken(sessionToken.toString(), token)) {
-                // The sealed text stays out of the log.
-                logError(kLoginParser, 0, QStringLiteral("Error decrypting sessionToken"));
+        errCode = outcomeErrCode(kLoginParser, code, errorMsg.toString());
+        if (errCode == NoError) {
+            if (!keepSealedToken(kLoginParser, seqNum, sessionToken.toString())) {
                 errCode = PlatformError;
             } else {
-                keepSessionToken(seqNum, token);
                 const QtSoapType& cssItem = answer[QStringLiteral("css")];
                 const QtSoapType& upgrade = answer[QStringLiteral("upgradeProfile")];
                 const QtSoapType& ads = answer[QStringLiteral("ads")];
@@ -394,18 +382,13 @@ void ServerInterface::responseLoginCorporateReceived(int errCode, int seqNum, in
             failureReport(false);
             return;
         }
-        bool warning = false;
-        errCode = mapOutputCode(code, warning);
+        errCode = outcomeErrCode(kCorporateParser, code, errorMsg.toString());
         if (errCode != NoError) {
-            logError(kCorporateParser, code, errorMsg.toString());
             failParkedRequest(PlatformError);
         } else {
-            QString token;
-            if (!openToken(sessionToken.toString(), token)) {
-                logError(kCorporateParser, 0, QStringLiteral("Error decrypting sessionToken"));
+            if (!keepSealedToken(kCorporateParser, seqNum, sessionToken.toString())) {
                 errCode = PlatformError;
             } else {
-                keepSessionToken(seqNum, token);
                 const QtSoapType& cssItem = answer[QStringLiteral("css")];
                 if (cssItem.isValid()) {
                     m_css = css = cssItem.toString();

@@ -187,14 +187,11 @@ void ServerInterface::responseSearchReceived(int errCode, int seqNum, int, const
     }
 
     const QtSoapType& answer = message.returnValue();
-    const QtSoapType& standard = answer[QStringLiteral("standardResponse")];
     QString sealedToken;
     QString errorMsg;
     int outputCode = 0;
-    if (!answer.isValid() || standard.kind() != QtSoapType::Struct
-        || !readText(standard, QStringLiteral("sessionToken"), sealedToken)
-        || !standard[QStringLiteral("outputCode")].toInt(outputCode)
-        || !readText(standard, QStringLiteral("errorMsg"), errorMsg)) {
+    if (!answer.isValid()
+        || !readSealedOutcome(answer[QStringLiteral("standardResponse")], sealedToken, outputCode, errorMsg)) {
         emitLocalError(Search, seqNum);
         return;
     }
@@ -212,15 +209,11 @@ void ServerInterface::responseSearchReceived(int errCode, int seqNum, int, const
     if (warning)
         logWarning(kParser, outputCode, errorMsg);
 
-    QString token;
-    if (!openToken(sealedToken, token)) {
-        // The sealed text stays out of the log.
-        logError(kParser, 0, QStringLiteral("Error decrypting sessionToken"));
+    if (!keepSealedToken(kParser, seqNum, sealedToken)) {
         data.errCode = PlatformError;
         emitResponse(data);
         return;
     }
-    keepSessionToken(seqNum, token);
 
     SearchResult result;
     bool alternative = false;

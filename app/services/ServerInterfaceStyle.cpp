@@ -104,26 +104,18 @@ void ServerInterface::responseComputeStyleReceived(int errCode, int seqNum, int,
         const QtSoapType& answer = message.returnValue();
         const QtSoapType& standard = answer[QStringLiteral("standardResponse")];
         const QtSoapType& sealedToken = standard[QStringLiteral("sessionToken")];
-        const QtSoapType& errorMsg = standard[QStringLiteral("errorMsg")];
         int code = 0;
-        if (!answer.isValid() || !standard.isValid() || !sealedToken.isValid()
-            || !standard[QStringLiteral("outputCode")].toInt(code) || !errorMsg.isValid()) {
+        QString errorMsg;
+        if (!answer.isValid() || !sealedToken.isValid() || !readOutcome(standard, code, errorMsg)) {
             emitLocalError(ComputeStyle, seqNum);
             return;
         }
-        bool warning = false;
-        errCode = mapOutputCode(code, warning);
-        QString token;
-        if (errCode != NoError) {
-            logError(kStyleParser, code, errorMsg.toString());
-            if (errCode == SessionExpired && renewExpiredSession())
-                return;
-        } else if (!openToken(sealedToken.toString(), token)) {
-            // The sealed text stays out of the log.
-            logError(kStyleParser, 0, QStringLiteral("Error decrypting sessionToken"));
+        errCode = outcomeErrCode(kStyleParser, code, errorMsg);
+        if (errCode == SessionExpired && renewExpiredSession())
+            return;
+        if (errCode == NoError && !keepSealedToken(kStyleParser, seqNum, sealedToken.toString()))
             errCode = PlatformError;
-        } else {
-            keepSessionToken(seqNum, token);
+        if (errCode == NoError) {
             const QtSoapType& css = answer[QStringLiteral("css")];
             if (!css.isValid() || css.kind() != QtSoapType::Simple) {
                 emitLocalError(ComputeStyle, seqNum);

@@ -1,7 +1,14 @@
 #include "CipherStrategy.h"
 
 #include "CAes256.h"
-#include "Ciphers.h"
+
+std::string padKeyTo32(const std::string& key)
+{
+    std::string padded = key;
+    if (padded.size() < CAes256::kKeyLength)
+        padded.append(CAes256::kKeyLength - padded.size(), ' ');
+    return padded;
+}
 
 CipherStrategy::CipherStrategy()
     : m_cipher(new CAes256)

@@ -5,6 +5,10 @@
 
 class CAes256;
 
+// Text key to cipher key: blanks appended up to 32 characters; longer keys
+// are copied unchanged and the cipher uses their first 32 bytes.
+std::string padKeyTo32(const std::string& key);
+
 // Chooses the block-cipher mode for the text wrappers. Keys are text; only
 // their first 32 bytes count, shorter keys are padded with blanks.
 class CipherStrategy

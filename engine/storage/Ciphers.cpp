@@ -4,6 +4,7 @@
 #include "AES256ECBStrategy.h"
 #include "Base64.h"
 #include "CAes256.h"
+#include "CipherStrategy.h"
 #include "LastError.h"
 #include "MD5.h"
 
@@ -11,14 +12,6 @@
 #include <cstring>
 #include <exception>
 #include <vector>
-
-std::string padKeyTo32(const std::string& key)
-{
-    std::string padded = key;
-    if (padded.size() < CAes256::kKeyLength)
-        padded.append(CAes256::kKeyLength - padded.size(), ' ');
-    return padded;
-}
 
 std::size_t encryptToBase64(const std::string& plain, std::string& output, const std::string& key,
                             CipherStrategy& strategy)

@@ -5,10 +5,6 @@
 
 class CipherStrategy;
 
-// Text key to cipher key: blanks appended up to 32 characters; longer keys
-// are copied unchanged and the cipher uses their first 32 bytes.
-std::string padKeyTo32(const std::string& key);
-
 // Enciphers plain under key and sets output to the Base64 text of the
 // ciphertext; returns output's length.
 std::size_t encryptToBase64(const std::string& plain, std::string& output, const std::string& key,

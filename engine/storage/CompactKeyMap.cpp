@@ -78,12 +78,8 @@ void CompactKeyMap::forEach(const std::function<void(const char* key, std::size_
         const Place& place = places[at];
         if (place.length == kEmpty)
             continue;
-        if (place.length == kLong) {
-            uint32_t where[2];
-            std::memcpy(where, place.key, sizeof where);
-            visit(keys.data() + where[0], where[1], place.payload);
-        } else {
-            visit(place.key, place.length, place.payload);
-        }
+        std::size_t size = 0;
+        const char* key = KeyPieces::placedKey(place, keys.data(), size);
+        visit(key, size, place.payload);
     }
 }

@@ -47,6 +47,34 @@ struct KeyPieces
         }
         return true;
     }
+
+    // The length a key map's place gives a key longer than the place holds:
+    // the key lies in the map's block of long keys, and the place holds its
+    // offset there and its length, 32 bits each.
+    static constexpr uint8_t kLongKey = 0xFE;
+
+    // The key a place (with fields `length` and `key`) holds, and its size.
+    template <class Place>
+    static const char* placedKey(const Place& place, const char* longKeys, std::size_t& size)
+    {
+        if (place.length != kLongKey) {
+            size = place.length;
+            return place.key;
+        }
+        uint32_t where[2];
+        __builtin_memcpy(where, place.key, sizeof where);
+        size = where[1];
+        return longKeys + where[0];
+    }
+
+    // Whether a place holds these pieces, `size` bytes in all.
+    template <class Place>
+    bool heldBy(const Place& place, const char* longKeys, std::size_t size) const
+    {
+        std::size_t storedSize = 0;
+        const char* stored = placedKey(place, longKeys, storedSize);
+        return storedSize == size && sameAs(stored);
+    }
 };
 
 // Keys to 64-bit payloads, for the language models' tables held in memory:
@@ -85,15 +113,7 @@ public:
                 return false;
             if (place.hash != tag)
                 continue;
-            const char* stored = place.key;
-            std::size_t storedSize = place.length;
-            if (place.length == kLong) {
-                uint32_t where[2];
-                __builtin_memcpy(where, place.key, sizeof where);
-                stored = keys.data() + where[0];
-                storedSize = where[1];
-            }
-            if (storedSize == size && key.sameAs(stored)) {
+            if (key.heldBy(place, keys.data(), size)) {
                 payload = place.payload;
                 return true;
             }
@@ -107,7 +127,7 @@ public:
 
 private:
     static const uint8_t kEmpty = 0xFF;
-    static const uint8_t kLong = 0xFE;
+    static const uint8_t kLong = KeyPieces::kLongKey;
     static const std::size_t kInline = 19;
 
     struct Row

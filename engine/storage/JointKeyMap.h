@@ -37,15 +37,7 @@ public:
                 return false;
             if (place.tag != tagOf(hash))
                 continue;
-            const char* stored = place.key;
-            std::size_t storedSize = place.length;
-            if (place.length == kLong) {
-                uint32_t where[2];
-                __builtin_memcpy(where, place.key, sizeof where);
-                stored = longKeys.data() + where[0];
-                storedSize = where[1];
-            }
-            if (storedSize == size && key.sameAs(stored)) {
+            if (key.heldBy(place, longKeys.data(), size)) {
                 payload = place.payload;
                 return true;
             }
@@ -56,7 +48,7 @@ public:
 
 private:
     static constexpr uint8_t kEmpty = 0xFF;
-    static constexpr uint8_t kLong = 0xFE;
+    static constexpr uint8_t kLong = KeyPieces::kLongKey;
     static constexpr std::size_t kInline = 9;
 
     struct Place

@@ -1,6 +1,7 @@
 #include "zelManager.h"
 
 #include "CAes256.h"
+#include "CipherStrategy.h"
 #include "Ciphers.h"
 #include "StringUtils.h"
 #include "search_tokyo.h"

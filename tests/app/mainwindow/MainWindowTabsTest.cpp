@@ -25,7 +25,6 @@
 #include "LookupStandIn.h"
 #include "LoopbackHttpServer.h"
 #include "core/Language.h"
-#include "core/LanguageCode.h"
 #include "core/Settings.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QButtonFlickr.h"

@@ -447,6 +447,8 @@ std::vector<BadCase> badCases()
     };
     const QByteArray xml = manifestXml("1.1.0.0", QString(), { { "ok.txt", "ok" } });
     const QByteArray md5 = opensslMd5Hex(xml);
+    QByteArray withTrailingComma = descriptorJson(xml);
+    withTrailingComma.insert(withTrailingComma.lastIndexOf('}'), ',');
     const QByteArray good = "Size=\"2\" Md5=\"" + opensslMd5Hex("ok") + "\"";
     // The release, with these behaviours for the requests of each check
     // (update.json first, then a.so: the other files are unchanged).
@@ -483,6 +485,12 @@ std::vector<BadCase> badCases()
         { "descriptor with a comment", descriptor("// comment\n" + descriptorJson(xml)), "Unable to parse update.json" },
         { "descriptor root is a string", descriptor("\"text\""), "Unable to parse update.json" },
         { "descriptor root is an array", descriptor("[\"xml\", \"md5\"]"), "Attributes not found in update.json" },
+        { "descriptor with a trailing comma", descriptor(withTrailingComma), "Unable to parse update.json" },
+        { "descriptor that is not UTF-8", descriptor("{\"xml\": \"\xC3\", \"md5\": \"" + md5 + "\"}"),
+          "Unable to parse update.json" },
+        { "descriptor nested 2000 deep",
+          descriptor("{\"v\": " + QByteArray("[").repeated(2000) + QByteArray("]").repeated(2000) + "}"),
+          "Unable to parse update.json" },
         { "descriptor without md5", descriptor("{\"xml\": \"<ZeltoUpdate Version='2'/>\"}"),
           "Attributes not found in update.json" },
         { "upper-case md5", descriptor(descriptorJson(xml, md5.toUpper())), "MD5 hash does not match in update.json" },
