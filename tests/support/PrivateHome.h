@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "core/Settings.h"
+
+// The window tests' home: this process's home, XDG folders and registry
+// point into `home`, the dictionaries are the sample's, offline, and the
+// settings are kept in home/data, which it answers. A suite calls it from
+// SetUpTestSuite with a static folder of its own, so that nothing a suite
+// stores reaches the next one or the user's own folders.
+inline QString enterPrivateHome(const QTemporaryDir& home)
+{
+    const QString data = home.path() + "/data";
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("ZELTO_REGISTRY_DIR", (home.path() + "/registry").toUtf8());
+    qputenv("ZELTO_FORCE_ONLINE", "0");
+    qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+    QDir().mkpath(data);
+    Settings::instance()->setDataDir(data);
+    return data;
+}
