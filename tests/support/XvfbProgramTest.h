@@ -4,14 +4,26 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "PrivateHome.h"
 
 // The tests that run the real program under an Xvfb of their own, driven
 // with xdotool.
 class XvfbProgramTest : public ::testing::Test
 {
 protected:
+    // The window a test builds here to learn where a person would click,
+    // and the engine it searches with, keep their files in a private home,
+    // not in the user's.
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir windowHome;
+        enterPrivateHome(windowHome);
+    }
+
     void SetUp() override
     {
         xvfbPath = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
