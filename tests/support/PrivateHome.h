@@ -6,12 +6,14 @@
 #include <QTemporaryDir>
 
 #include "core/Settings.h"
+#include "services/Analytics.h"
 
 // The window tests' home: this process's home, XDG folders and registry
-// point into `home`, the dictionaries are the sample's, offline, and the
-// settings are kept in home/data, which it answers. A suite calls it from
-// SetUpTestSuite with a static folder of its own, so that nothing a suite
-// stores reaches the next one or the user's own folders.
+// point into `home`, the dictionaries are the sample's, offline, the
+// settings are kept in home/data, which it answers, and the analytics queue
+// in home/analytics. A suite calls it from SetUpTestSuite with a static
+// folder of its own, so that nothing a suite stores reaches the next one,
+// the user's own folders or the folder the tests run in.
 inline QString enterPrivateHome(const QTemporaryDir& home)
 {
     const QString data = home.path() + "/data";
@@ -23,5 +25,7 @@ inline QString enterPrivateHome(const QTemporaryDir& home)
     qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
     QDir().mkpath(data);
     Settings::instance()->setDataDir(data);
+    QDir().mkpath(home.path() + "/analytics");
+    Analytics::instance()->setDataDir(home.path() + "/analytics");
     return data;
 }

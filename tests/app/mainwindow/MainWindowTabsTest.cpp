@@ -58,8 +58,6 @@ protected:
     {
         static QTemporaryDir home;
         enterPrivateHome(home);
-        QDir().mkpath(home.path() + "/analytics");
-        Analytics::instance()->setDataDir(home.path() + "/analytics");
     }
 
     void SetUp() override

@@ -39,8 +39,6 @@ protected:
     {
         static QTemporaryDir home;
         enterPrivateHome(home);
-        QDir().mkpath(home.path() + "/analytics");
-        Analytics::instance()->setDataDir(home.path() + "/analytics");
         qApp->setQuitOnLastWindowClosed(false);
     }
 
