@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <cstring>
 #include <memory>
@@ -82,16 +85,74 @@ TEST(SystemUtilsTest, DeletePathPermanently)
     QDir::setCurrent(current);
 }
 
+// The name in `trash` of the file trashed from `original`: the one whose
+// information file gives that path; "" when there is none.
+QString trashedName(const QString& trash, const QString& original, const QString& top)
+{
+    const QDir info(trash + "/info");
+    for (const QString& entry : info.entryList({ "*.trashinfo" }, QDir::Files)) {
+        QFile file(info.filePath(entry));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.startsWith("Path="))
+                continue;
+            QString path = QUrl::fromPercentEncoding(line.mid(5).trimmed());
+            if (!path.startsWith('/'))
+                path = QDir(top).filePath(path);
+            if (QDir::cleanPath(path) == original)
+                return entry.chopped(int(qstrlen(".trashinfo")));
+        }
+    }
+    return QString();
+}
+
 TEST(SystemUtilsTest, DeletePathToTrash)
 {
     QTemporaryDir dir;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
     ASSERT_TRUE(QDir().mkpath(dir.path() + "/data"));
-    writeFile(dir.path() + "/old.txt", "keep me");
+    const QString original = QDir::cleanPath(QFileInfo(dir.path() + "/old.txt").absoluteFilePath());
+    writeFile(original, "keep me");
 
-    ASSERT_TRUE(deletePath(dir.path() + "/old.txt", false));
-    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/old.txt"));
-    QFile trashed(dir.path() + "/data/Trash/files/old.txt");
+    // A file on another file system than the home goes to that file
+    // system's own trash, under its top folder; one on the home's to the
+    // user's trash.
+    const QString top = QStorageInfo(dir.path()).rootPath();
+    const QString uid = QString::number(getuid());
+    const QStringList trashes = { dir.path() + "/data/Trash", QDir(top).filePath(".Trash/" + uid),
+                                  QDir(top).filePath(".Trash-" + uid) };
+    QStringList madeHere;
+    for (const QString& trash : trashes.mid(1))
+        if (!QFileInfo::exists(trash))
+            madeHere << trash;
+    QString trash, name;
+    const auto cleanUp = qScopeGuard([&] {
+        if (!name.isEmpty()) {
+            QFile::remove(trash + "/files/" + name);
+            QFile::remove(trash + "/info/" + name + ".trashinfo");
+        }
+        for (const QString& made : madeHere)
+            QDir(made).removeRecursively();
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", dataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    });
+
+    ASSERT_TRUE(deletePath(original, false));
+    EXPECT_FALSE(QFileInfo::exists(original));
+    for (const QString& candidate : trashes) {
+        name = trashedName(candidate, original, top);
+        if (!name.isEmpty()) {
+            trash = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(name.isEmpty()) << "in no trash: " << trashes.join(", ").toStdString();
+    QFile trashed(trash + "/files/" + name);
     ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
     EXPECT_EQ(trashed.readAll(), QByteArray("keep me"));
 }

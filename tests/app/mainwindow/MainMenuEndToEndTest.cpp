@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "EndToEndSupport.h"
+#include "XvfbProgramTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,33 +22,10 @@
 
 namespace {
 
-class MainMenuEndToEnd : public ::testing::Test
-{
-protected:
-    void TearDown() override
-    {
-        for (QProcess* process : { &program, &xvfb }) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000))
-                    process->kill();
-                process->waitForFinished(2000);
-            }
-        }
-    }
-    QProcess xvfb;
-    QProcess program;
-};
+class MainMenuEndToEnd : public XvfbProgramTest {};
 
 TEST_F(MainMenuEndToEnd, MenuOpenOnTheSearchPageInSpanishAndEnglish)
 {
-    const QString xvfbPath = tool("Xvfb");
-    const QString xdotool = tool("xdotool");
-    if (xvfbPath.isEmpty() || xdotool.isEmpty())
-        GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/setup-deps.sh installs them)";
-    const QString loader = QStringLiteral(ZELTO_BIN_DIR "/zelto_loader");
-    ASSERT_TRUE(QFile::exists(loader)) << loader.toStdString();
-
     // Where a person would click: the same window built here, off screen.
     QPoint menuPoint, helpPoint;
     {

@@ -31,6 +31,7 @@
 
 #include "LanguageKeeper.h"
 #include "PinnedFormTexts.h"
+#include "PrivateHome.h"
 #include "core/GuiUtils.h"
 #include "core/Language.h"
 #include "core/Settings.h"
@@ -150,15 +151,7 @@ protected:
     static void SetUpTestSuite()
     {
         static QTemporaryDir home;
-        dataFolder = home.path() + "/data";
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", dataFolder.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        qputenv("ZELTO_REGISTRY_DIR", (home.path() + "/registry").toUtf8());
-        qputenv("ZELTO_FORCE_ONLINE", "0");
-        qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
-        QDir().mkpath(dataFolder);
-        Settings::instance()->setDataDir(dataFolder);
+        dataFolder = enterPrivateHome(home);
         AppLog::instance()->init(dataFolder);
         languageKeeper = new LanguageKeeper;
         Language::instance()->init();

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "PrivateHome.h"
 #include "capture/CapturedTextEvent.h"
 #include "capture/OrvantisHooks.h"
 #include "capture/ReinstallHooksEvent.h"
@@ -52,17 +53,10 @@ protected:
     static void SetUpTestSuite()
     {
         static QTemporaryDir home;
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        qputenv("ZELTO_REGISTRY_DIR", (home.path() + "/registry").toUtf8());
-        qputenv("ZELTO_FORCE_ONLINE", "0");
-        qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
-        QDir().mkpath(home.path() + "/data");
-        Settings::instance()->setDataDir(home.path() + "/data");
+        const QString data = enterPrivateHome(home);
         AppLog::instance()->setLevel(AppLogger::Debug);
-        AppLog::instance()->init(home.path() + "/data");
-        logPath = home.path() + "/data/zelto.log";
+        AppLog::instance()->init(data);
+        logPath = data + "/zelto.log";
     }
     // The log is the suite's own: the next suite opens its own.
     static void TearDownTestSuite() { AppLog::instance()->shutdown(); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EndToEndSupport.h"
+#include "XvfbProgramTest.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,35 +24,14 @@
 
 namespace {
 
-class EndToEnd : public ::testing::Test
+class EndToEnd : public XvfbProgramTest
 {
 protected:
     QTemporaryDir home;
-    void TearDown() override
-    {
-        for (QProcess* process : { &program, &xvfb }) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000))
-                    process->kill();
-                process->waitForFinished(2000);
-            }
-        }
-    }
-
-    QProcess xvfb;
-    QProcess program;
 };
 
 TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
 {
-    const QString xvfbPath = tool("Xvfb");
-    const QString xdotool = tool("xdotool");
-    if (xvfbPath.isEmpty() || xdotool.isEmpty())
-        GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/setup-deps.sh installs them)";
-    const QString loader = QStringLiteral(ZELTO_BIN_DIR "/zelto_loader");
-    ASSERT_TRUE(QFile::exists(loader)) << loader.toStdString();
-
     // A private home; the stored account logs in offline at start.
     const QString data = home.path() + "/data";
     const QString dataFolder = data + "/Orvantis/Zelto";
@@ -148,13 +128,6 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
 
 TEST_F(EndToEnd, LogInFromThePageThenSearch)
 {
-    const QString xvfbPath = tool("Xvfb");
-    const QString xdotool = tool("xdotool");
-    if (xvfbPath.isEmpty() || xdotool.isEmpty())
-        GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/setup-deps.sh installs them)";
-    const QString loader = QStringLiteral(ZELTO_BIN_DIR "/zelto_loader");
-    ASSERT_TRUE(QFile::exists(loader)) << loader.toStdString();
-
     // A fresh user: nothing stored, so the program starts on the log-in page.
     const QString data = home.path() + "/data";
     const QString dataFolder = data + "/Orvantis/Zelto";
@@ -220,13 +193,7 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
 
 TEST_F(EndToEnd, LogInOnlineThenSearch)
 {
-    const QString xvfbPath = tool("Xvfb");
-    const QString xdotool = tool("xdotool");
-    if (xvfbPath.isEmpty() || xdotool.isEmpty())
-        GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/setup-deps.sh installs them)";
-    const QString loader = QStringLiteral(ZELTO_BIN_DIR "/zelto_loader");
     const QString standinPath = QStringLiteral(ZELTO_BIN_DIR "/zelto_services_standin");
-    ASSERT_TRUE(QFile::exists(loader)) << loader.toStdString();
     ASSERT_TRUE(QFile::exists(standinPath)) << standinPath.toStdString();
 
     // The stand-in web services on free loopback ports, as run.sh --online.

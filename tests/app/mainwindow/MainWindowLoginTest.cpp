@@ -34,6 +34,7 @@
 #include "HttpExchange.h"
 #include "LoopbackHttpServer.h"
 #include "PageStandIn.h"
+#include "PrivateHome.h"
 #include "StyleSheetStandIn.h"
 #include "WebServiceStandIn.h"
 #include "LanguageKeeper.h"
@@ -84,14 +85,7 @@ protected:
     static void SetUpTestSuite()
     {
         static QTemporaryDir home;
-        dataFolder = home.path() + "/data";
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", dataFolder.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        qputenv("ZELTO_REGISTRY_DIR", (home.path() + "/registry").toUtf8());
-        qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
-        QDir().mkpath(dataFolder);
-        Settings::instance()->setDataDir(dataFolder);
+        dataFolder = enterPrivateHome(home);
         // The analytics events are read back from the log.
         AppLog::instance()->init(dataFolder);
     }

@@ -44,6 +44,7 @@
 #include "offline/OfflineSearchThread.h"
 #include "offline/PageText.h"
 #include "AnalyticsQueue.h"
+#include "PrivateHome.h"
 #include "services/Analytics.h"
 #include "services/Stopwatch.h"
 
@@ -95,16 +96,7 @@ protected:
     static void SetUpTestSuite()
     {
         static QTemporaryDir home;
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        qputenv("ZELTO_REGISTRY_DIR", (home.path() + "/registry").toUtf8());
-        qputenv("ZELTO_FORCE_ONLINE", "0");
-        qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
-        QDir().mkpath(home.path() + "/data");
-        Settings::instance()->setDataDir(home.path() + "/data");
-        QDir().mkpath(home.path() + "/analytics");
-        Analytics::instance()->setDataDir(home.path() + "/analytics");
+        enterPrivateHome(home);
     }
 
     void SetUp() override

@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     BrowserProcesses::install(&noProcesses);
     // The settings' folder is the current one until a suite gives its own: a
     // suite that saves without one writes here, not where the tests are run.
-    QTemporaryDir settingsHome;
+    // Static, so that a death test's child, which ends in exit(), removes it.
+    static QTemporaryDir settingsHome;
     Settings::instance()->setDataDir(settingsHome.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -20,6 +20,9 @@ protected:
     {
         static QTemporaryDir logDir;
         AppLog::instance()->init(logDir.path());
+        // The queue's file, which each test clears, goes there too, not into
+        // the folder the tests run in.
+        Analytics::instance()->setDataDir(logDir.path());
     }
     void SetUp() override
     {

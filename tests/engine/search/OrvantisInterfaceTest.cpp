@@ -7,12 +7,12 @@
 #include "DictionaryListXml.h"
 #include "FixtureDir.h"
 #include "ModelTrainer.h"
+#include "OpenDescriptors.h"
 #include "StoreWriter.h"
 #include "WfaWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,27 +72,6 @@ DictionaryListXml::Entry entry(const std::string& id, const std::string& name,
     e.description = description;
     e.copyright = "(c) Orvantis";
     return e;
-}
-
-// How many descriptors of this process are open on files under `folder`.
-int descriptorsUnder(const std::string& folder)
-{
-    int count = 0;
-    DIR* fds = opendir("/proc/self/fd");
-    if (!fds)
-        return -1;
-    while (dirent* entry = readdir(fds)) {
-        char target[PATH_MAX];
-        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        const ssize_t size = readlink(link.c_str(), target, sizeof target - 1);
-        if (size <= 0)
-            continue;
-        target[size] = '\0';
-        if (std::string(target).compare(0, folder.size(), folder) == 0)
-            ++count;
-    }
-    closedir(fds);
-    return count;
 }
 
 // Every engine start runs in a fresh working directory: the engine reads

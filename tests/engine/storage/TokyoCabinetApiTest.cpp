@@ -1,10 +1,10 @@
 #include "TokyoCabinetApi.h"
 
 #include "ChildProcess.h"
+#include "OpenDescriptors.h"
 #include "StoreTestSupport.h"
 #include "StoreWriter.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,27 +57,6 @@ protected:
 
     const TokyoCabinetApi& api = tokyoCabinetApi();
 };
-
-// How many descriptors of this process are open on files under `folder`.
-int descriptorsUnder(const std::string& folder)
-{
-    int count = 0;
-    DIR* fds = opendir("/proc/self/fd");
-    if (!fds)
-        return -1;
-    while (dirent* entry = readdir(fds)) {
-        char target[PATH_MAX];
-        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        const ssize_t size = readlink(link.c_str(), target, sizeof target - 1);
-        if (size <= 0)
-            continue;
-        target[size] = '\0';
-        if (std::string(target).compare(0, folder.size(), folder) == 0)
-            ++count;
-    }
-    closedir(fds);
-    return count;
-}
 
 // Whether another process holds a lock on `path`, as a second process
 // asking to write it would find.

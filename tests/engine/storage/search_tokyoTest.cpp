@@ -237,8 +237,11 @@ TEST_F(SearchTokyoTest, DictionaryFindsEveryKeyItHoldsAndNoOther)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(0u, wrong);
-    // Once learnt, nearly every absent key is denied without a look-up.
-    for (int wait = 0; wait < 200 && denied < 1400; ++wait) {
+    // Once learnt, nearly every absent key is denied without a look-up. The
+    // keys are learnt on a thread of its own, which a busy machine may keep
+    // waiting for long.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (denied < 1400 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         denied = 0;
         for (int i = 1; i < 3000; i += 2)
