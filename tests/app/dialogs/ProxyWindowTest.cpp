@@ -22,6 +22,7 @@
 #include "PacScriptStandIn.h"
 #include "core/Language.h"
 #include "dialogs/ProxyWindow.h"
+#include "services/ProxyAutoConfig.h"
 #include "services/ProxyManager.h"
 
 namespace {
@@ -58,10 +59,12 @@ protected:
         ASSERT_TRUE(proxy.start());
         scripts->setProxyAddress(proxy.hostAndPort());
         ProxyManager::unsetApplicationProxy(true);
+        ProxyAutoConfig::setProgramPath(ZELTO_PROGRAM_DIR "/zelto_pac");
     }
 
     void TearDown() override
     {
+        ProxyAutoConfig::setProgramPath(QString());
         ProxyManager::unsetApplicationProxy(true);
         proxy.stop();
         LibraryDialogsTest::TearDown();
