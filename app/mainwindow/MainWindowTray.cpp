@@ -75,8 +75,10 @@ bool MainWindow::event(QEvent* event)
             break;
         if (windowState() & Qt::WindowMinimized) {
             queueEvent("UI.MainWindow.Minimize");
-            // The menu does not wait over the desktop for a window that went.
-            if (mainMenuPopup && mainMenuPopup->isVisible())
+            // The menu does not wait for a window that went. Asked whether
+            // hidden, not visible: the toolkit may have hidden it with the
+            // window already, and would show it again with the window.
+            if (mainMenuPopup && !mainMenuPopup->isHidden())
                 hideMainMenu();
             // Without a tray the window stays on the task bar.
             if (Settings::instance()->minimizeToTray() && trayIcon) {
@@ -155,7 +157,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::hideEvent(QHideEvent* event)
 {
-    if (mainMenuPopup && mainMenuPopup->isVisible())
+    if (mainMenuPopup && !mainMenuPopup->isHidden())
         hideMainMenu();
     Shapedwindow::hideEvent(event);
 }

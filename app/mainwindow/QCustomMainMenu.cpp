@@ -279,6 +279,9 @@ bool QCustomMainMenu::event(QEvent* event)
         break;
     case QEvent::Show:
     case QEvent::Hide:
+        // However it went (Escape too), the menu opens again collapsed.
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            collapseAll();
         layout()->invalidate();
         fitSize(true);
         layout()->invalidate();

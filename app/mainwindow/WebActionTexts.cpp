@@ -34,7 +34,7 @@ QString WebActionTexts::text(QWebPage::WebAction action)
 {
     for (const Text& entry : texts()) {
         if (entry.action == action)
-            return QCoreApplication::translate("QWebPage", entry.source, entry.comment);
+            return QCoreApplication::translate("QWebPage", entry.source.text, entry.source.comment);
     }
     return QString();
 }

@@ -12,10 +12,14 @@
 class WebActionTexts
 {
 public:
+    // WebKit's source text and its comment, which tells apart equal texts.
+    struct Source {
+        const char* text;
+        const char* comment;
+    };
     struct Text {
         QWebPage::WebAction action;
-        const char* source;
-        const char* comment;
+        Source source;
     };
 
     static const QVector<Text>& texts();

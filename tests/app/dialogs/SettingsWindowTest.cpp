@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 
+#include "DialogTestSupport.h"
 #include "LibraryDialogsSupport.h"
 #include "capture/OrvantisHooks.h"
 #include "core/Language.h"

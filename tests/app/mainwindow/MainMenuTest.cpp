@@ -617,14 +617,19 @@ TEST_F(MainMenuTest, EveryWayOfHidingTheMenuLetsTheButtonOpenItAgain)
             ASSERT_EQ(pair.size(), 2);
             QPushButton* anchor = loggedIn ? find<QPushButton>("pushButtonMainMenu") : pair[0];
             QPushButton* pressed = loggedIn ? find<QPushButton>("pushButtonMainMenuPressed") : pair[1];
-            window->showNormal();
-            window->activateWindow();
+            // Activation requests still queued would take the menu's away.
+            if (QApplication::activeWindow() != window)
+                window->activateWindow();
             QTRY_VERIFY_WITH_TIMEOUT(anchor->isVisible(), 10000);
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(window), 10000);
+            QCoreApplication::processEvents();
             QTest::mouseClick(anchor, Qt::LeftButton);
             ASSERT_TRUE(menu()->isVisible());
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(menu()), 10000);
+            QCoreApplication::processEvents();
             button(menu(), Menu::menuAyuda)->click();
+            ASSERT_TRUE(menu()->isVisible());
+            ASSERT_TRUE(button(menu(), Menu::menuAyuda)->isChecked());
             QCursor::setPos(row.pointerOnButton ? pressed->mapToGlobal(pressed->rect().center())
                                                 : window->mapToGlobal(QPoint(-400, 300)));
 
@@ -656,7 +661,8 @@ TEST_F(MainMenuTest, EveryWayOfHidingTheMenuLetsTheButtonOpenItAgain)
             elsewhere.hide();
             if (row.way == Minimised)
                 window->showNormal();
-            window->activateWindow();
+            if (QApplication::activeWindow() != window)
+                window->activateWindow();
             QTRY_VERIFY_WITH_TIMEOUT(anchor->isVisible() && !pressed->isVisible(), 10000);
             // Collapsed as it went.
             EXPECT_FALSE(button(menu(), Menu::menuAyuda)->isChecked());

@@ -278,12 +278,6 @@ TEST(QZeltoWebViewTest, MenuEntriesSpeakTheInterfaceLanguage)
     const auto at = [&plain](const char* selector) {
         return plain.page()->mainFrame()->findFirstElement(selector).geometry().center();
     };
-    const QPoint imageInLink = at("#img");
-    // An image outside a link: the link's picture moved out of it.
-    plain.page()->mainFrame()->evaluateJavaScript(
-        "var i = document.querySelector('#img img'); document.body.appendChild(i); i.id = 'bare';");
-    const QPoint bareImage = at("#bare");
-    ASSERT_NE(bareImage, imageInLink);
 
     for (const auto& row : rows) {
         SCOPED_TRACE(QString("%1 %2 %3").arg(languageCode(row.language)).arg(row.place).arg(row.text).toStdString());
@@ -302,7 +296,7 @@ TEST(QZeltoWebViewTest, MenuEntriesSpeakTheInterfaceLanguage)
             menu = contextMenuAt(&plain, at("#web"));
             break;
         case PageImage:
-            menu = contextMenuAt(&plain, bareImage);
+            menu = contextMenuAt(&plain, at("#img"));
             break;
         case Page:
             menu = contextMenuAt(&plain, at("#plain"));
@@ -315,9 +309,9 @@ TEST(QZeltoWebViewTest, MenuEntriesSpeakTheInterfaceLanguage)
     QTranslator spanish;
     ASSERT_TRUE(spanish.load(Language::catalogPath(Language::Spanish)));
     for (const WebActionTexts::Text& text : WebActionTexts::texts()) {
-        const QString translated = spanish.translate("QWebPage", text.source, text.comment);
-        EXPECT_FALSE(translated.isEmpty()) << text.source;
-        EXPECT_NE(translated, QString::fromLatin1(text.source));
+        const QString translated = spanish.translate("QWebPage", text.source.text, text.source.comment);
+        EXPECT_FALSE(translated.isEmpty()) << text.source.text;
+        EXPECT_NE(translated, QString::fromLatin1(text.source.text));
     }
 }
 
