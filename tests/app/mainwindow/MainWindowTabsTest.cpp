@@ -725,6 +725,8 @@ TEST_F(MainWindowTabsTest, WebDefinitionShowsWhereTheSearchFoundNothing)
 TEST_F(MainWindowTabsTest, BackForwardAndANewLanguageKeepTheWebDefinition)
 {
     const LanguageKeeper keeper;
+    Language::instance()->init();
+    window->slotActionLanguage(Language::Spanish);
     auto* definePanel = window->findChild<QFrame*>("frameGoogleDefine");
     auto definition = [&] { return inPage(defineView, "document.getElementById('definition').textContent").toString(); };
     const QString notFound = QString::fromUtf8("No se ha podido encontrar el término en Google");
@@ -796,6 +798,7 @@ TEST_F(MainWindowTabsTest, BackForwardAndANewLanguageKeepTheWebDefinition)
 TEST_F(MainWindowTabsTest, ADefinitionsServiceThatFailsIsToldApartFromNoDefinition)
 {
     const LanguageKeeper keeper;
+    Language::instance()->init();
     auto* definePanel = window->findChild<QFrame*>("frameGoogleDefine");
     auto definition = [&] { return inPage(defineView, "document.getElementById('definition').textContent").toString(); };
     const struct {
@@ -814,6 +817,11 @@ TEST_F(MainWindowTabsTest, ADefinitionsServiceThatFailsIsToldApartFromNoDefiniti
         for (const auto& row : languages) {
             SCOPED_TRACE(languageCode(row.language).toStdString() + (failure == ErrorStatus ? " error" : " silent"));
             window->slotActionLanguage(row.language);
+            // The definition asked again in the new language has come; a
+            // word in between, so that casa is searched anew.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return inPage(defineView, "g_timer === null").toBool(); }, 30000));
+            typeAndSearch("perro");
+            ASSERT_TRUE(waitForResults("dog"));
             typeAndSearch("casa");
             ASSERT_TRUE(waitForResults("house"));
             server.clearRequests();
@@ -822,7 +830,8 @@ TEST_F(MainWindowTabsTest, ADefinitionsServiceThatFailsIsToldApartFromNoDefiniti
                 broken.httpStatus = 500;
                 broken.body = "Internal Server Error";
             } else {
-                broken.action = Behaviour::Silence;
+                // Past the page's time limit (an answer that late is not waited for).
+                broken.delayMs = 2000;
                 inPage(defineView, "TIME_OUT_MS = 500;");
             }
             server.queueBehaviour(broken);
