@@ -517,33 +517,41 @@ bool transformXslt(const QString& source, const QString& xsl, QString& output, Q
         return fail(why, "no style sheet", messages);
 
     MessageCapture capture(&messages);
+    Doc sourceDoc = parseText(source);
+    if (!sourceDoc)
+        return fail(why, "result text is not XML", messages);
+
     // The compile is part of the page's time.
     Budget budget(limits, cancelled);
     const auto stopped = [&] {
         const QString reason = budget.reason == Budget::Time ? stoppedAfter(limits) : reasonText(budget.reason);
         return fail(why, reason, messages);
     };
-    if (!budget.check())
-        return stopped();
 
     QString compileWhy;
     const XslSheetCache::Sheet kept = XslSheetCache::shared().sheet(
-        xsl, limits, [&](QString& reason) { return compileSheet(xsl, limits, messages, reason); },
+        xsl, limits,
+        [&](QString& reason) {
+            // The reason is kept with the sheet: nothing of this page's text.
+            messages.text.clear();
+            return compileSheet(xsl, limits, messages, reason);
+        },
         [&budget] { return budget.check(); }, compileWhy);
-    // Its compile, or the wait for another thread's, may have been what ran
-    // past the time.
-    if (!budget.check())
+    // Given up while it waited for another thread's compile.
+    if (budget.reason != Budget::None)
         return stopped();
     if (!kept) {
         if (why)
             *why = compileWhy;
         return false;
     }
+    // Its compile, or the wait for another thread's, may have been what ran
+    // past the time. A page given up meanwhile stops at its first step.
+    if (budget.deadline.hasExpired()) {
+        budget.stop(Budget::Time);
+        return stopped();
+    }
     xsltStylesheet* const style = kept.get();
-
-    Doc sourceDoc = parseText(source);
-    if (!sourceDoc)
-        return fail(why, "result text is not XML", messages);
 
     Prefs prefs(xsltNewSecurityPrefs());
     Context ctxt(xsltNewTransformContext(style, sourceDoc.get()));

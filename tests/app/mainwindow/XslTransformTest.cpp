@@ -393,7 +393,7 @@ TEST(XslTransformTest, ASheetIsCompiledOnceWhileItsPagesWait)
     EXPECT_TRUE(output.contains("<p>slow</p>"));
     // The page that gave up did not start a compile of its own, and the
     // next one takes the compiled sheet.
-    EXPECT_TRUE(transformXslt("<r/>", xsl, second, &why, soon)) << why.toStdString();
+    EXPECT_TRUE(transformXslt("<r/>", xsl, second, &why, loose)) << why.toStdString();
     EXPECT_EQ(XslSheetCache::shared().compiles(), compiles + 1);
 }
 
