@@ -4,25 +4,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QPushButton>
 
-#include "core/FrameCacheSize.h"
 #include "dialogs/FramePictures.h"
-#include "platform/FrameMask.h"
+#include "dialogs/ShapedFrame.h"
 
 PopUpShapedwindow::PopUpShapedwindow(QWidget* parent, Qt::WindowFlags)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowSystemMenuHint)
 {
     initDialogPictures();
-    setWindowOpacity(1.0);
-    setAttribute(Qt::WA_TranslucentBackground);
-    frameMask = new FrameMask(this, &PopUpShapedwindow::framePath);
+    frame = new ShapedFrame(this, &PopUpShapedwindow::framePath, &PopUpShapedwindow::shadowRingPath);
 }
 
 PopUpShapedwindow::~PopUpShapedwindow()
 {
-    delete frameCache;
+    delete frame;
 }
 
 QSize PopUpShapedwindow::sizeHint() const
@@ -30,28 +26,9 @@ QSize PopUpShapedwindow::sizeHint() const
     return QSize(296, 296);
 }
 
-QString PopUpShapedwindow::titleButtonStyle(const QString& image)
-{
-    return QStringLiteral("QPushButton{border: none;image: url(:/root/resources/%1.png);padding:2px;"
-                          "background-color: transparent;}QPushButton:hover{image: "
-                          "url(:/root/resources/%1_hover.png);}QPushButton:pressed{image: "
-                          "url(:/root/resources/%1_clicked.png);}")
-        .arg(image);
-}
-
-QPushButton* PopUpShapedwindow::makeTitleButton(QWidget* parent, const QString& image, const QString& toolTip)
-{
-    auto* button = new QPushButton(QString(), parent);
-    button->setStyleSheet(titleButtonStyle(image));
-    button->setAttribute(Qt::WA_NoMousePropagation);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setToolTip(toolTip);
-    return button;
-}
-
 void PopUpShapedwindow::createCloseButton(const QString& toolTip)
 {
-    closeButton = makeTitleButton(this, QStringLiteral("close"), toolTip);
+    closeButton = ShapedFrame::makeTitleButton(this, QStringLiteral("close"), toolTip);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -100,53 +77,21 @@ QLinearGradient PopUpShapedwindow::frameGradient(int w, int h)
     return gradient;
 }
 
+void PopUpShapedwindow::fillFrame(QPainter& painter, const QPainterPath& frame, int w, int h)
+{
+    painter.fillPath(frame, frameGradient(w, h));
+}
+
 QPixmap* PopUpShapedwindow::ensureFrameCache(int minWidth, int minHeight)
 {
-    // Reused from paint to paint; a dialog larger than it gets a larger one,
-    // so that it is drawn whole.
-    const int w = qMax(minWidth, width());
-    const int h = qMax(minHeight, height());
-    if (!frameCache || frameCache->width() < w || frameCache->height() < h) {
-        delete frameCache;
-        frameCache = new QPixmap(w, h);
-    }
-    return frameCache;
+    return frame->surface(minWidth, minHeight);
 }
 
 void PopUpShapedwindow::paintEvent(QPaintEvent*)
 {
-    const int w = width();
-    const int h = height();
-    const QSize cacheSize = frameCacheSize(w, h);
-    QPixmap* cache = ensureFrameCache(cacheSize.width(), cacheSize.height());
-    cache->fill(Qt::transparent);
-
-    QPainter painter(cache);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor shadow(0, 0, 0, 0);
-
     if (closeButton)
-        closeButton->setGeometry(w - 26, 10, 16, 16);
-
-    if (frameMask->translucent()) {
-        for (int i = 0; i <= 5; ++i) {
-            painter.fillPath(shadowRingPath(i, w, h), shadow);
-            shadow.setAlpha(shadow.alpha() + 8);
-        }
-    } else {
-        // Only the masked frame shows: its soft edge pixels lie on the
-        // outline's grey rather than on black.
-        painter.fillRect(QRect(0, 0, w, h), FrameMask::edgeColour());
-    }
-
-    const QPainterPath frame = framePath(w, h);
-    painter.fillPath(frame, frameGradient(w, h));
-    painter.strokePath(frame, QPen(QBrush(QColor(136, 136, 136)), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.end();
-
-    QPainter window(this);
-    window.drawPixmap(0, 0, *cache, 0, 0, w, h);
+        closeButton->setGeometry(width() - 26, 10, 16, 16);
+    frame->paint(&PopUpShapedwindow::fillFrame, false);
 }
 
 void PopUpShapedwindow::mousePressEvent(QMouseEvent* event)

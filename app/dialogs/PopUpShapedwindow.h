@@ -5,11 +5,12 @@
 
 class QLinearGradient;
 class QMouseEvent;
+class QPainter;
 class QPaintEvent;
 class QPainterPath;
-class FrameMask;
 class QPixmap;
 class QPushButton;
+class ShapedFrame;
 
 // The base of the fixed-size dialogs: no system frame, a rounded grey frame
 // with a soft shadow painted on a transparent background, a close button in
@@ -33,13 +34,8 @@ public:
     static QPainterPath shadowRingPath(int i, int w, int h);
     static QPainterPath framePath(int w, int h);
     static QLinearGradient frameGradient(int w, int h);
-
-    // The stylesheet of a title-bar button showing `image` (a name in
-    // ":/root/resources/", without ".png") and its hover and pressed forms.
-    static QString titleButtonStyle(const QString& image);
-    // A title-bar button as every dialog has them: no text, the pictures of
-    // `image`, no focus, presses that never start a drag.
-    static QPushButton* makeTitleButton(QWidget* parent, const QString& image, const QString& toolTip);
+    // Fills a dialog's frame path with frameGradient.
+    static void fillFrame(QPainter& painter, const QPainterPath& frame, int w, int h);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -56,7 +52,7 @@ protected:
 
     QPushButton* closeButton = nullptr;
     QPoint dragOffset;
-    QPixmap* frameCache = nullptr;
-    // Cuts the dialog to its frame where no compositing manager runs.
-    FrameMask* frameMask = nullptr;
+
+private:
+    ShapedFrame* frame = nullptr;
 };

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QDialog>
-#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 
-class FrameMask;
 class QMouseEvent;
 class QPaintEvent;
 class QPushButton;
+class ShapedFrame;
 
 // The base of the dialogs the user may resize and maximise: the frame of
 // the fixed dialogs, a grip in the bottom-right corner and a second title
@@ -29,9 +28,9 @@ public:
 
     QSize sizeHint() const override;
 
-    bool isShapedMaximized() const { return maximized; }
+    bool isShapedMaximized() const;
     bool isResizing() const { return resizing; }
-    QPoint gripPosition() const { return QPoint(gripOrigin[0], gripOrigin[1]); }
+    QPoint gripPosition() const;
     QRect storedNormalGeometry() const { return normalGeometry; }
 
     // The sizes the user may give the dialog: never below 284 x 284 nor the
@@ -64,17 +63,8 @@ protected:
     QPoint pressGlobalPos;
     bool resizing = false;
     QSize sizeAtPress;
-    QPixmap gripPixmap;
-    int gripWidth = 0;
-    int gripHeight = 0;
-    int gripOrigin[2] = { 999999, 999999 };
-    bool maximized = false;
-    QPixmap* frameCache = nullptr;
-    // Cuts the dialog to its frame where no compositing manager runs.
-    FrameMask* frameMask = nullptr;
 
 private:
-    QRect screenWorkArea() const;
-
+    ShapedFrame* frame = nullptr;
     QRect trackArea;
 };

@@ -7,6 +7,7 @@
 #include "core/TextUtils.h"
 #include "desktop/PlatformIntegration.h"
 #include "dialogs/QZeltoWebPage.h"
+#include "dialogs/ShapedFrame.h"
 #include "log/AppLog.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/ScriptBridge.h"
@@ -211,23 +212,12 @@ MainWindow::~MainWindow()
 
 void MainWindow::createTitleButtons()
 {
-    auto titleButton = [this](const QString& image, const QString& tip) {
-        auto* button = new QPushButton(this);
-        button->setStyleSheet(QString("QPushButton{border: none;image: url(:/root/resources/%1.png);padding:2px;"
-                                      "background-color: transparent;}QPushButton:hover{image: "
-                                      "url(:/root/resources/%1_hover.png);}QPushButton:pressed{image: "
-                                      "url(:/root/resources/%1_clicked.png);}").arg(image));
-        button->setToolTip(tip);
-        button->setAttribute(Qt::WA_NoMousePropagation);
-        button->setFocusPolicy(Qt::NoFocus);
-        return button;
-    };
-    closeButton = titleButton("close", tr("Cerrar"));
+    closeButton = ShapedFrame::makeTitleButton(this, QStringLiteral("close"), tr("Cerrar"));
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-    maximizeButton = titleButton("maximize", tr("Maximizar"));
+    maximizeButton = ShapedFrame::makeTitleButton(this, QStringLiteral("maximize"), tr("Maximizar"));
     connect(maximizeButton, &QPushButton::clicked, this, &Shapedwindow::slotChangeWindow);
     maximizeButton->hide();
-    minimizeButton = titleButton("minimize", tr("Minimizar"));
+    minimizeButton = ShapedFrame::makeTitleButton(this, QStringLiteral("minimize"), tr("Minimizar"));
     connect(minimizeButton, &QPushButton::clicked, this, &QWidget::showMinimized);
     minimizeButton->hide();
     resizeAllowed = false;

@@ -12,11 +12,9 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
-#include "core/FrameCacheSize.h"
 #include "core/GuiUtils.h"
+#include "dialogs/ShapedFrame.h"
 #include "log/AppLog.h"
-#include "platform/FrameMask.h"
-#include "platform/MaximizedGeometry.h"
 
 // The frame's pictures live in the application's resource file; a program
 // that only links the archive would otherwise lose them.
@@ -74,13 +72,8 @@ Shapedwindow::Shapedwindow(QWidget* parent, Qt::WindowFlags)
                               | Qt::WindowMaximizeButtonHint)
 {
     initFramePictures();
-    setWindowOpacity(1.0);
-    setAttribute(Qt::WA_TranslucentBackground);
-    frameMask = new FrameMask(this, [this](int w, int h) { return framePath(w, h); });
+    frame = new ShapedFrame(this, &Shapedwindow::framePath, &Shapedwindow::shadowRingPath);
     setMinimumSize(MinimumTrackWidth, MinimumTrackHeight);
-    gripPixmap = QPixmap(QStringLiteral(":/root/resources/resize.png"));
-    gripWidth = gripPixmap.width();
-    gripHeight = gripPixmap.height();
 
     connect(qApp, &QGuiApplication::screenRemoved, this, [this] { keepReachable(); });
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { keepReachable(); });
@@ -91,7 +84,17 @@ Shapedwindow::Shapedwindow(QWidget* parent, Qt::WindowFlags)
 
 Shapedwindow::~Shapedwindow()
 {
-    delete frameCache;
+    delete frame;
+}
+
+bool Shapedwindow::isShapedMaximized() const
+{
+    return frame->isMaximized();
+}
+
+QPoint Shapedwindow::gripPosition() const
+{
+    return frame->gripPosition();
 }
 
 QSize Shapedwindow::sizeHint() const
@@ -102,17 +105,6 @@ QSize Shapedwindow::sizeHint() const
 void Shapedwindow::watchScreen(QScreen* screen)
 {
     connect(screen, &QScreen::availableGeometryChanged, this, [this] { keepReachable(); });
-}
-
-QScreen* Shapedwindow::currentScreen() const
-{
-    if (const QWindow* window = windowHandle()) {
-        if (window->screen())
-            return window->screen();
-    }
-    if (QScreen* screen = QGuiApplication::screenAt(geometry().center()))
-        return screen;
-    return QGuiApplication::primaryScreen();
 }
 
 QPoint Shapedwindow::reachablePosition(const QPoint& topLeft) const
@@ -145,8 +137,8 @@ QPoint Shapedwindow::reachablePosition(const QPoint& topLeft) const
 
 void Shapedwindow::keepReachable()
 {
-    if (maximized) {
-        if (QScreen* screen = currentScreen())
+    if (frame->isMaximized()) {
+        if (QScreen* screen = frame->screen())
             setGeometry(screen->availableGeometry());
         return;
     }
@@ -169,12 +161,10 @@ void Shapedwindow::layoutControls(int w, int h)
     if (menuButtonPressed)
         menuButtonPressed->setGeometry(w - e - 61, 33, 48, 26);
 
-    if (maximized || !resizeAllowed)
+    if (frame->isMaximized() || !resizeAllowed)
         return;
-    gripOrigin[0] = w - gripWidth - 13;
-    gripOrigin[1] = h - gripHeight - 13;
     const QRect geometries[HandleCount] = {
-        QRect(gripOrigin[0], gripOrigin[1], w - gripOrigin[0], h - gripOrigin[1]),
+        frame->placeGrip(w, h),
         QRect(11, h - 11, w - 32, 10),
         QRect(w - 11, 11, 10, h - 32),
         QRect(1, 29, 10, h - 34),
@@ -191,80 +181,48 @@ void Shapedwindow::layoutControls(int w, int h)
     }
 }
 
-QPainterPath Shapedwindow::framePath(int w, int h) const
+QPainterPath Shapedwindow::framePath(int w, int h)
 {
     const qreal e = dpiExtraSize();
     QPainterPath frame;
-    if (maximized) {
-        frame.addRect(QRectF(QPointF(0, 0), QPointF(w, h)));
-    } else {
-        frame.moveTo(5.5, 37.5);
-        frame.lineTo(5.5, h - 19.5);
-        frame.arcTo(QRectF(5.5, h - 19.5, 14, 14), 180, 90);
-        frame.lineTo(w - 19.5, h - 5.5);
-        frame.arcTo(QRectF(w - 19.5, h - 19.5, 14, 14), 270, 90);
-        frame.lineTo(w - 5.5, 19.5);
-        frame.arcTo(QRectF(w - 19.5, 5.5, 14, 14), 0, 90);
-        frame.lineTo(w - e - 62.5, 5.5);
-        frame.lineTo(w - e - 79.5, 23.5);
-        frame.lineTo(19.5, 23.5);
-        frame.arcTo(QRectF(5.5, 23.5, 14, 14), 90, 90);
-        frame.closeSubpath();
-    }
+    frame.moveTo(5.5, 37.5);
+    frame.lineTo(5.5, h - 19.5);
+    frame.arcTo(QRectF(5.5, h - 19.5, 14, 14), 180, 90);
+    frame.lineTo(w - 19.5, h - 5.5);
+    frame.arcTo(QRectF(w - 19.5, h - 19.5, 14, 14), 270, 90);
+    frame.lineTo(w - 5.5, 19.5);
+    frame.arcTo(QRectF(w - 19.5, 5.5, 14, 14), 0, 90);
+    frame.lineTo(w - e - 62.5, 5.5);
+    frame.lineTo(w - e - 79.5, 23.5);
+    frame.lineTo(19.5, 23.5);
+    frame.arcTo(QRectF(5.5, 23.5, 14, 14), 90, 90);
+    frame.closeSubpath();
     return frame;
 }
 
-void Shapedwindow::paintEvent(QPaintEvent*)
+QPainterPath Shapedwindow::shadowRingPath(int i, int w, int h)
 {
-    const int w = width();
-    const int h = height();
     const qreal e = dpiExtraSize();
+    const qreal s = 20 - i;
+    QPainterPath ring;
+    ring.moveTo(i, 38);
+    ring.lineTo(i, h - 20);
+    ring.arcTo(QRectF(i, h - 20, s, s), 180, 90);
+    ring.lineTo(w - 20, h - i);
+    ring.arcTo(QRectF(w - 20, h - 20, s, s), 270, 90);
+    ring.lineTo(w - i, 20);
+    ring.arcTo(QRectF(w - 20, i, s, s), 0, 90);
+    ring.lineTo(w - e - 62, i);
+    ring.lineTo(i + w - e - 85, i + 18);
+    ring.lineTo(20, i + 18);
+    ring.arcTo(QRectF(i, i + 18, s, s), 90, 90);
+    ring.closeSubpath();
+    return ring;
+}
 
-    // The surface is reused; a window larger than it gets a larger one, so
-    // that a maximised window on a big screen is drawn whole.
-    if (!frameCache || frameCache->width() < w || frameCache->height() < h) {
-        delete frameCache;
-        frameCache = new QPixmap(frameCacheSize(w, h));
-    }
-
-    QPainter painter(frameCache);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRect(0, 0, w, h), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor shadow(0, 0, 0, 0);
-    painter.setBrush(shadow);
-
-    layoutControls(w, h);
-
-    if (!frameMask->translucent()) {
-        // Only the masked frame shows: its soft edge pixels lie on the
-        // outline's grey rather than on black.
-        painter.fillRect(QRect(0, 0, w, h), FrameMask::edgeColour());
-    } else if (!maximized) {
-        for (int i = 0; i <= 5; ++i) {
-            const qreal s = 20 - i;
-            QPainterPath ring;
-            ring.moveTo(i, 38);
-            ring.lineTo(i, h - 20);
-            ring.arcTo(QRectF(i, h - 20, s, s), 180, 90);
-            ring.lineTo(w - 20, h - i);
-            ring.arcTo(QRectF(w - 20, h - 20, s, s), 270, 90);
-            ring.lineTo(w - i, 20);
-            ring.arcTo(QRectF(w - 20, i, s, s), 0, 90);
-            ring.lineTo(w - e - 62, i);
-            ring.lineTo(i + w - e - 85, i + 18);
-            ring.lineTo(20, i + 18);
-            ring.arcTo(QRectF(i, i + 18, s, s), 90, 90);
-            ring.closeSubpath();
-            painter.fillPath(ring, painter.brush());
-            shadow.setAlpha(shadow.alpha() + 8);
-            painter.setBrush(shadow);
-        }
-    }
-
-    const QPainterPath frame = framePath(w, h);
+void Shapedwindow::fillFrame(QPainter& painter, const QPainterPath& frame, int w, int h, bool maximized)
+{
+    const qreal e = dpiExtraSize();
 
     // Header.
     painter.setClipRect(QRect(0, 0, w, HeaderHeight));
@@ -294,17 +252,17 @@ void Shapedwindow::paintEvent(QPaintEvent*)
     body.setColorAt(1, QColor(187, 187, 187));
     painter.setBrush(body);
     painter.drawPath(frame);
+}
 
-    // Outline.
-    painter.setClipping(false);
-    painter.strokePath(frame, outlinePen(QColor(136, 136, 136)));
-
-    if (!maximized && resizeAllowed)
-        painter.drawPixmap(gripOrigin[0], gripOrigin[1], gripPixmap);
-    painter.end();
-
-    QPainter window(this);
-    window.drawPixmap(0, 0, *frameCache, 0, 0, w, h);
+void Shapedwindow::paintEvent(QPaintEvent*)
+{
+    layoutControls(width(), height());
+    const bool maximized = frame->isMaximized();
+    frame->paint(
+        [maximized](QPainter& painter, const QPainterPath& outline, int w, int h) {
+            fillFrame(painter, outline, w, h, maximized);
+        },
+        resizeAllowed);
 }
 
 bool Shapedwindow::handleActive(Handle handle) const
@@ -314,7 +272,7 @@ bool Shapedwindow::handleActive(Handle handle) const
 
 void Shapedwindow::mousePressEvent(QMouseEvent* event)
 {
-    if (maximized || event->button() != Qt::LeftButton) {
+    if (frame->isMaximized() || event->button() != Qt::LeftButton) {
         event->accept();
         return;
     }
@@ -324,8 +282,8 @@ void Shapedwindow::mousePressEvent(QMouseEvent* event)
     const auto geom = [this](Handle handle) { return resizeHandles[handle]->geometry(); };
 
     int mode = -1;
-    if (resizeHandles[HandleGrip] && resizeHandles[HandleGrip]->isVisible() && x >= gripOrigin[0]
-        && y >= gripOrigin[1])
+    const QPoint grip = frame->gripPosition();
+    if (resizeHandles[HandleGrip] && resizeHandles[HandleGrip]->isVisible() && x >= grip.x() && y >= grip.y())
         mode = ResizeBottomRight;
     else if (handleActive(HandleBottomRight) && x >= geom(HandleBottomRight).x() && y >= geom(HandleBottomRight).y())
         mode = ResizeBottomRight;
@@ -374,7 +332,7 @@ void Shapedwindow::mouseMoveEvent(QMouseEvent* event)
     if (inMouseMove)
         return;
     inMouseMove = true;
-    if (!maximized && (event->buttons() & Qt::LeftButton)) {
+    if (!frame->isMaximized() && (event->buttons() & Qt::LeftButton)) {
         const QPoint global = event->globalPos();
         const QPoint p = global - dragOffset;
         const QPoint v = global - pressGlobalPos;
@@ -458,46 +416,23 @@ void Shapedwindow::resizeEvent(QResizeEvent*)
 
 void Shapedwindow::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::WindowStateChange) {
+    if (frame && event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         if (windowState() & Qt::WindowMaximized)
-            maximized = true;
+            frame->setMaximized(true);
         else if (change->oldState() & Qt::WindowMaximized)
-            maximized = false;
-        if (frameMask)
-            frameMask->refresh();
+            frame->setMaximized(false);
+        frame->refreshMask();
     }
     QMainWindow::changeEvent(event);
 }
 
 void Shapedwindow::showSPMaximized()
 {
-    normalGeometry = geometry();
-    maximized = true;
     resizing = false;
     if (resizeHandles[HandleGrip])
         resizeHandles[HandleGrip]->hide();
-    if (maximizeButton) {
-        maximizeButton->setToolTip(tr("Minimizar tamaño"));
-        maximizeButton->setStyleSheet(QStringLiteral(
-            "QPushButton{border: none;image: url(:/root/resources/restore.png);padding:2px;background-color: "
-            "transparent;}QPushButton:hover{image: url(:/root/resources/restore_hover.png);}QPushButton:pressed{image: "
-            "url(:/root/resources/restore_clicked.png);}"));
-    }
-    showMaximized();
-    QRect area;
-    if (QScreen* screen = currentScreen())
-        area = screen->availableGeometry();
-    else
-        area = maximizedGeometry(this);
-    if (area.isValid())
-        setGeometry(area);
-    frameMask->refresh();
-    systemLog()->debug(QStringLiteral("Set MAX = %1 %2 [%3 %4]")
-                           .arg(area.width())
-                           .arg(area.height())
-                           .arg(normalGeometry.width())
-                           .arg(normalGeometry.height()));
+    frame->maximize(normalGeometry, maximizeButton, tr("Minimizar tamaño"));
 }
 
 void Shapedwindow::showSPNormal()
@@ -510,30 +445,14 @@ void Shapedwindow::showSPNormal()
         native->setWindowStates(native->windowStates() & ~Qt::WindowMaximized);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     show();
-    maximized = false;
-    if (maximizeButton) {
-        maximizeButton->setToolTip(tr("Maximizar"));
-        maximizeButton->setStyleSheet(QStringLiteral(
-            "QPushButton{border: none;image: url(:/root/resources/maximize.png);padding:2px;background-color: "
-            "transparent;}QPushButton:hover{image: url(:/root/resources/maximize_hover.png);}QPushButton:pressed{image: "
-            "url(:/root/resources/maximize_clicked.png);}"));
-    }
-    showNormal();
-    if (normalGeometry.isValid() && geometry() != normalGeometry)
-        setGeometry(normalGeometry);
+    frame->restore(normalGeometry, maximizeButton, tr("Maximizar"));
     keepReachable();
-    frameMask->refresh();
-    systemLog()->debug(QStringLiteral("Set NOR = %1 %2 [%3 %4]")
-                           .arg(width())
-                           .arg(height())
-                           .arg(normalGeometry.width())
-                           .arg(normalGeometry.height()));
     normalSizeRestored();
 }
 
 void Shapedwindow::slotChangeWindow()
 {
-    if (maximized)
+    if (frame->isMaximized())
         showSPNormal();
     else
         showSPMaximized();

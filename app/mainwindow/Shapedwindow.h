@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 
-class FrameMask;
 class QEvent;
+class QPainter;
 class QPainterPath;
 class QMouseEvent;
 class QPaintEvent;
@@ -15,6 +14,7 @@ class QPushButton;
 class QResizeEvent;
 class QScreen;
 class QShowEvent;
+class ShapedFrame;
 
 // The frameless base of the main window. It paints its own frame (soft
 // shadow, grey header with a tab for the title buttons, grey body), moves
@@ -64,10 +64,10 @@ public:
 
     QSize sizeHint() const override;
 
-    bool isShapedMaximized() const { return maximized; }
+    bool isShapedMaximized() const;
     bool isResizing() const { return resizing; }
     int currentResizeMode() const { return resizeMode; }
-    QPoint gripPosition() const { return QPoint(gripOrigin[0], gripOrigin[1]); }
+    QPoint gripPosition() const;
 
 public slots:
     void showSPMaximized();
@@ -100,28 +100,26 @@ protected:
     QPushButton* menuButton = nullptr;
     QPushButton* menuButtonPressed = nullptr;
     QWidget* resizeHandles[HandleCount] = {};
-    bool maximized = false;
     bool resizeAllowed = true;
     QPoint dragOffset;
     QPoint pressGlobalPos;
     bool resizing = false;
     QSize sizeAtPress;
-    QPixmap gripPixmap;
-    int gripOrigin[2] = { 999999, 999999 };
-    int gripWidth = 0;
-    int gripHeight = 0;
-    QPixmap* frameCache = nullptr;
     int resizeMode = 0;
     bool inMouseMove = false;
-    // Cuts the window to its frame where no compositing manager runs.
-    FrameMask* frameMask = nullptr;
 
 private:
-    // The frame's outline for a window of w x h pixels in its current state.
-    QPainterPath framePath(int w, int h) const;
+    // The frame's outline and shadow ring i (0 to 5) for a window of w x h
+    // pixels in its normal state: a tab in the top-right corner holds the
+    // title buttons.
+    static QPainterPath framePath(int w, int h);
+    static QPainterPath shadowRingPath(int i, int w, int h);
+    // The grey header with its highlight and the shaded body.
+    static void fillFrame(QPainter& painter, const QPainterPath& frame, int w, int h, bool maximized);
     void layoutControls(int w, int h);
     bool handleActive(Handle handle) const;
     QPoint reachablePosition(const QPoint& topLeft) const;
-    QScreen* currentScreen() const;
     void watchScreen(QScreen* screen);
+
+    ShapedFrame* frame = nullptr;
 };
