@@ -41,11 +41,6 @@ QPoint ResizablePopUpShapedwindow::gripPosition() const
     return frame->gripPosition();
 }
 
-QRect ResizablePopUpShapedwindow::storedNormalGeometry() const
-{
-    return frame->normalGeometry();
-}
-
 QSize ResizablePopUpShapedwindow::sizeHint() const
 {
     return QSize(296, 296);
@@ -124,7 +119,8 @@ void ResizablePopUpShapedwindow::mouseMoveEvent(QMouseEvent* event)
         const QPoint v = event->globalPos() - pressGlobalPos;
         const QSize n = boundedTrackSize(sizeAtPress + QSize(v.x(), v.y()));
         resize(n);
-        frame->setNormalSize(n);
+        normalGeometry.setWidth(n.width());
+        normalGeometry.setHeight(n.height());
         systemLog()->debug(QStringLiteral("RESIZE %1 %2").arg(n.width()).arg(n.height()));
     } else {
         move(event->globalPos() - dragOffset);
@@ -142,14 +138,14 @@ void ResizablePopUpShapedwindow::showSPMaximized()
     resizing = false;
     if (gripWidget)
         gripWidget->hide();
-    frame->maximize(maximizeButton, tr("Minimizar tamaño"));
+    frame->maximize(normalGeometry, maximizeButton, tr("Minimizar tamaño"));
 }
 
 void ResizablePopUpShapedwindow::showSPNormal()
 {
     if (gripWidget)
         gripWidget->show();
-    frame->restore(maximizeButton, tr("Maximizar"));
+    frame->restore(normalGeometry, maximizeButton, tr("Maximizar"));
 }
 
 void ResizablePopUpShapedwindow::slotChangeWindow()

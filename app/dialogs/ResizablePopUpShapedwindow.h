@@ -31,7 +31,7 @@ public:
     bool isShapedMaximized() const;
     bool isResizing() const { return resizing; }
     QPoint gripPosition() const;
-    QRect storedNormalGeometry() const;
+    QRect storedNormalGeometry() const { return normalGeometry; }
 
     // The sizes the user may give the dialog: never below 284 x 284 nor the
     // widget's minimum, never above the widget's maximum nor the work area
@@ -55,6 +55,7 @@ protected:
     void createMaximizeButton(const QString& toolTip);
     void createGripWidget();
 
+    QRect normalGeometry;
     QPushButton* closeButton = nullptr;
     QPushButton* maximizeButton = nullptr;
     QWidget* gripWidget = nullptr;

@@ -112,11 +112,6 @@ QRect ShapedFrame::placeGrip(int w, int h)
     return QRect(gripOrigin.x(), gripOrigin.y(), w - gripOrigin.x(), h - gripOrigin.y());
 }
 
-void ShapedFrame::setNormalSize(const QSize& size)
-{
-    normal.setSize(size);
-}
-
 QScreen* ShapedFrame::screen() const
 {
     if (const QWindow* native = window->windowHandle()) {
@@ -128,7 +123,7 @@ QScreen* ShapedFrame::screen() const
     return QGuiApplication::primaryScreen();
 }
 
-void ShapedFrame::maximize(QPushButton* button, const QString& toolTip)
+void ShapedFrame::maximize(QRect& normal, QPushButton* button, const QString& toolTip)
 {
     normal = window->geometry();
     maximized = true;
@@ -146,7 +141,7 @@ void ShapedFrame::maximize(QPushButton* button, const QString& toolTip)
     logGeometry("MAX", window, normal);
 }
 
-void ShapedFrame::restore(QPushButton* button, const QString& toolTip)
+void ShapedFrame::restore(const QRect& normal, QPushButton* button, const QString& toolTip)
 {
     maximized = false;
     if (button) {

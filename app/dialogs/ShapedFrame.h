@@ -11,7 +11,6 @@ class QPainter;
 class QPainterPath;
 class QPushButton;
 class QScreen;
-class QSize;
 class QString;
 class QWidget;
 
@@ -58,15 +57,12 @@ public:
     bool isMaximized() const { return maximized; }
     // The system's own maximise or restore.
     void setMaximized(bool on) { maximized = on; }
-    // The geometry the window restores to.
-    QRect normalGeometry() const { return normal; }
-    void setNormalSize(const QSize& size);
-    // Keeps the normal geometry and fills the work area of the window's
-    // screen; `button` (if any) then offers to restore, with `toolTip`.
-    void maximize(QPushButton* button, const QString& toolTip);
-    // Back to the normal geometry; `button` (if any) then offers to
+    // Keeps the window's geometry in `normal` and fills the work area of
+    // its screen; `button` (if any) then offers to restore, with `toolTip`.
+    void maximize(QRect& normal, QPushButton* button, const QString& toolTip);
+    // Back to the `normal` geometry; `button` (if any) then offers to
     // maximise, with `toolTip`.
-    void restore(QPushButton* button, const QString& toolTip);
+    void restore(const QRect& normal, QPushButton* button, const QString& toolTip);
     // The window's screen: its native window's, else the one under its
     // centre, else the primary; null without any screen.
     QScreen* screen() const;
@@ -83,7 +79,6 @@ private:
     Outline outline;
     Ring ring;
     bool maximized = false;
-    QRect normal;
     QPixmap* cache = nullptr;
     QPixmap grip;
     QPoint gripOrigin = QPoint(999999, 999999);

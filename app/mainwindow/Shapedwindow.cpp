@@ -316,8 +316,7 @@ void Shapedwindow::mousePressEvent(QMouseEvent* event)
         sizeAtPress = size();
         dragOffset = global - corner;
         pressGlobalPos = global;
-        const QRect normal = frame->normalGeometry();
-        systemLog()->debug(QStringLiteral("onClick = %1 %2").arg(normal.width()).arg(normal.height()));
+        systemLog()->debug(QStringLiteral("onClick = %1 %2").arg(normalGeometry.width()).arg(normalGeometry.height()));
         logPoint(QStringLiteral("size %1").arg(QStringLiteral("Press.Resize.OrigSize")),
                  QPoint(sizeAtPress.width(), sizeAtPress.height()));
         logPoint(QStringLiteral("Press.Resize.DragPos"), pressGlobalPos);
@@ -386,7 +385,8 @@ void Shapedwindow::mouseMoveEvent(QMouseEvent* event)
             }
             n = n.expandedTo(minimum).boundedTo(maximumSize());
             resize(n);
-            frame->setNormalSize(n);
+            normalGeometry.setWidth(n.width());
+            normalGeometry.setHeight(n.height());
             systemLog()->debug(QStringLiteral("RESIZE %1 %2").arg(n.width()).arg(n.height()));
             repaint();
         } else {
@@ -432,12 +432,12 @@ void Shapedwindow::showSPMaximized()
     resizing = false;
     if (resizeHandles[HandleGrip])
         resizeHandles[HandleGrip]->hide();
-    frame->maximize(maximizeButton, tr("Minimizar tamaño"));
+    frame->maximize(normalGeometry, maximizeButton, tr("Minimizar tamaño"));
 }
 
 void Shapedwindow::showSPNormal()
 {
-    setGeometry(frame->normalGeometry());
+    setGeometry(normalGeometry);
     // Changing the flags recreates the native window with the state its
     // platform window still holds: without a window manager to confirm the
     // maximise, that is still maximised, and reported so later.
@@ -445,7 +445,7 @@ void Shapedwindow::showSPNormal()
         native->setWindowStates(native->windowStates() & ~Qt::WindowMaximized);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     show();
-    frame->restore(maximizeButton, tr("Maximizar"));
+    frame->restore(normalGeometry, maximizeButton, tr("Maximizar"));
     keepReachable();
     normalSizeRestored();
 }
