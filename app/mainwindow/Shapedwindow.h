@@ -93,6 +93,7 @@ protected:
     // screen's work area again.
     void keepReachable();
 
+    QRect normalGeometry;
     QPushButton* closeButton = nullptr;
     QPushButton* maximizeButton = nullptr;
     QPushButton* minimizeButton = nullptr;
