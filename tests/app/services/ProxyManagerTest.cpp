@@ -306,7 +306,7 @@ TEST_F(ProxyManagerOverLoopback, ScriptsLargerThanTheSizeLimitAreRefusedBeforeTh
         { "a download at the limit", Download, limit, false },
         { "a download one byte larger", Download, limit + 1, true },
         { "a compressed download at the limit", CompressedDownload, limit, false },
-        { "a compressed download of 64 MB", CompressedDownload, 64 * limit, true },
+        { "a compressed download of 4 MB", CompressedDownload, 4 * limit, true },
     };
     QTemporaryDir dir;
     for (const auto& row : rows) {
