@@ -31,7 +31,15 @@ TEST(InstallLayout, TheInstalledTreeMatchesTheBuildTree)
 {
     LauncherSandbox box;
     const std::string prefix = box.root + "/pre fix";
+    // The install writes the list of what it installed into the build tree:
+    // one that was not there before goes again.
+    const std::string manifest = std::string(ZELTO_BUILD_DIR) + "/install_manifest.txt";
+    const bool hadManifest = fs::exists(manifest);
     const ChildResult install = runChild(CMAKE_COMMAND, {"--install", ZELTO_BUILD_DIR, "--prefix", prefix});
+    if (!hadManifest) {
+        std::error_code ignored;
+        fs::remove(manifest, ignored);
+    }
     ASSERT_EQ(0, install.exitCode) << install.out << install.err;
 
     const std::string bin = prefix + "/bin";
