@@ -50,6 +50,7 @@ bool number(const char* text, unsigned long long& value)
     return errno == 0 && end != text && *end == '\0';
 }
 
+#ifndef ZELTO_PAC_ADDRESS_SANITIZER
 // The address space in use, or 0 when unknown.
 unsigned long long addressSpaceInUse()
 {
@@ -61,6 +62,8 @@ unsigned long long addressSpaceInUse()
     std::fclose(statm);
     return read ? pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) : 0;
 }
+
+#endif
 
 // Leaves `bytes` more address space than is in use: the script engine has
 // reserved what it always needs (among it gigabytes for compiled code, most
