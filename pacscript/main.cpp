@@ -36,6 +36,15 @@
 #endif
 #endif
 
+#ifdef ZELTO_PAC_ADDRESS_SANITIZER
+// A script may crash the script engine, and this program is there so that
+// it can: the crash ends it as it would without the sanitizer, unreported.
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0";
+}
+#endif
+
 namespace {
 
 // Ends a program whose application is gone (it would end it itself at the
