@@ -36,6 +36,15 @@
 #endif
 #endif
 
+#ifdef ZELTO_PAC_ADDRESS_SANITIZER
+// A script may crash the script engine, and this program is there so that
+// it can: the crash ends it as it would without the sanitizer, unreported.
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0";
+}
+#endif
+
 namespace {
 
 // Ends a program whose application is gone (it would end it itself at the
@@ -50,6 +59,7 @@ bool number(const char* text, unsigned long long& value)
     return errno == 0 && end != text && *end == '\0';
 }
 
+#ifndef ZELTO_PAC_ADDRESS_SANITIZER
 // The address space in use, or 0 when unknown.
 unsigned long long addressSpaceInUse()
 {
@@ -61,6 +71,8 @@ unsigned long long addressSpaceInUse()
     std::fclose(statm);
     return read ? pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) : 0;
 }
+
+#endif
 
 // Leaves `bytes` more address space than is in use: the script engine has
 // reserved what it always needs (among it gigabytes for compiled code, most
