@@ -3,17 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
+#include <json/json.h>
+
 #include <cerrno>
-#include <cmath>
+#include <memory>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -109,21 +109,36 @@ QString normalizeKey(const QString& key)
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
 
-// The member name under which `key` is stored, or an empty text.
-QString findMember(const QJsonObject& object, const QString& key)
+std::string utf8(const QString& text)
 {
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
-            return it.key();
+    return text.toStdString();
+}
+
+QStringList memberNames(const Json::Value& object)
+{
+    QStringList names;
+    if (!object.isObject())
+        return names;
+    for (const std::string& name : object.getMemberNames())
+        names.append(QString::fromStdString(name));
+    return names;
+}
+
+// The member name under which `key` is stored, or an empty text.
+QString findMember(const Json::Value& object, const QString& key)
+{
+    for (const QString& name : memberNames(object)) {
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return name;
     }
     return QString();
 }
 
-bool findValue(const QJsonObject& values, const QString& name, QString& member)
+bool findValue(const Json::Value& values, const QString& name, QString& member)
 {
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
-            member = it.key();
+    for (const QString& stored : memberNames(values)) {
+        if (stored.compare(name, Qt::CaseInsensitive) == 0) {
+            member = stored;
             return true;
         }
     }
@@ -135,9 +150,9 @@ enum class LoadResult { Ok, Missing, Broken };
 // Reads the hive through a descriptor of the file at its name: a link there,
 // anything but a plain file, or a file of another user is refused (Broken:
 // never read, never replaced).
-LoadResult loadHive(Registry::Hive hive, QJsonObject& root)
+LoadResult loadHive(Registry::Hive hive, Json::Value& root)
 {
-    root = QJsonObject();
+    root = Json::Value(Json::objectValue);
     const QString path = Registry::hiveFile(hive);
     if (path.isEmpty())
         return LoadResult::Missing;
@@ -151,11 +166,18 @@ LoadResult loadHive(Registry::Hive hive, QJsonObject& root)
         ::close(fd);
         return LoadResult::Broken;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
         return LoadResult::Broken;
-    root = document.object();
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["rejectDupKeys"] = false;   // the last one wins, as it always has
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value document;
+    std::string errors;
+    if (!reader->parse(text.constData(), text.constData() + text.size(), &document, &errors) || !document.isObject())
+        return LoadResult::Broken;
+    root = document;
     return LoadResult::Ok;
 }
 
@@ -177,7 +199,7 @@ bool makeHiveFolder(Registry::Hive hive, const QString& path)
 
 // Writes the new hive beside the old one in its folder and renames it over
 // the hive's own name: a link there would be replaced, never written through.
-bool saveHive(Registry::Hive hive, const QJsonObject& root)
+bool saveHive(Registry::Hive hive, const Json::Value& root)
 {
     const QString path = Registry::hiveFile(hive);
     if (path.isEmpty() || !makeHiveFolder(hive, path))
@@ -187,7 +209,11 @@ bool saveHive(Registry::Hive hive, const QJsonObject& root)
     if (fd < 0)
         return false;
     const mode_t mode = hive == Registry::CurrentUser ? 0600 : 0644;
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "    ";
+    writer["emitUTF8"] = true;
+    const std::string text = Json::writeString(writer, root) + '\n';
+    const QByteArray bytes = QByteArray::fromStdString(text);
     bool ok = ::fchmod(fd, mode) == 0;
     qint64 written = 0;
     while (ok && written < bytes.size()) {
@@ -223,7 +249,7 @@ bool changeHive(Registry::Hive hive, Edit change)
     HiveLock fileLock(hive, path);
     if (!fileLock.held())
         return false;
-    QJsonObject root;
+    Json::Value root;
     if (loadHive(hive, root) == LoadResult::Broken)
         return false;
     switch (change(root)) {
@@ -239,7 +265,7 @@ bool changeHive(Registry::Hive hive, Edit change)
 
 // Loads the hive and finds the key's member in it; false when the hive is
 // missing or broken or the key is not there.
-bool loadKey(Registry::Hive hive, const QString& key, QJsonObject& root, QString& member)
+bool loadKey(Registry::Hive hive, const QString& key, Json::Value& root, QString& member)
 {
     const QString path = normalizeKey(key);
     if (path.isEmpty())
@@ -251,29 +277,29 @@ bool loadKey(Registry::Hive hive, const QString& key, QJsonObject& root, QString
 }
 
 // Loads the hive for reading and finds the key; false when it is missing.
-bool readKey(Registry::Hive hive, const QString& key, QJsonObject& values)
+bool readKey(Registry::Hive hive, const QString& key, Json::Value& values)
 {
-    QJsonObject root;
+    Json::Value root;
     QString member;
-    if (!loadKey(hive, key, root, member) || !root.value(member).isObject())
+    if (!loadKey(hive, key, root, member) || !root[utf8(member)].isObject())
         return false;
-    values = root.value(member).toObject();
+    values = root[utf8(member)];
     return true;
 }
 
 // One stored value of a key, of any type; false when the key or the value is missing.
-bool readValue(Registry::Hive hive, const QString& key, const QString& name, QJsonValue& value)
+bool readValue(Registry::Hive hive, const QString& key, const QString& name, Json::Value& value)
 {
-    QJsonObject values;
+    Json::Value values;
     QString member;
     if (!readKey(hive, key, values) || !findValue(values, name, member))
         return false;
-    value = values.value(member);
+    value = values[utf8(member)];
     return true;
 }
 
 // Adds the key and its parents to `root`; returns the member name of the key.
-QString ensureKey(QJsonObject& root, const QString& path)
+QString ensureKey(Json::Value& root, const QString& path)
 {
     const QStringList parts = path.split(QLatin1Char('/'));
     QString current;
@@ -284,26 +310,26 @@ QString ensureKey(QJsonObject& root, const QString& path)
         member = findMember(root, current);
         if (member.isEmpty()) {
             member = current;
-            root.insert(member, QJsonObject());
+            root[utf8(member)] = Json::Value(Json::objectValue);
         }
         current = member;
     }
     return member;
 }
 
-bool writeValue(Registry::Hive hive, const QString& key, const QString& name, const QJsonValue& value)
+bool writeValue(Registry::Hive hive, const QString& key, const QString& name, const Json::Value& value)
 {
     const QString path = normalizeKey(key);
     if (path.isEmpty())
         return false;
-    return changeHive(hive, [&](QJsonObject& root) {
-        const QString member = ensureKey(root, path);
-        QJsonObject values = root.value(member).toObject();
+    return changeHive(hive, [&](Json::Value& root) {
+        Json::Value& values = root[utf8(ensureKey(root, path))];
+        if (!values.isObject())
+            values = Json::Value(Json::objectValue);
         QString valueMember;
         if (!findValue(values, name, valueMember))
             valueMember = name;
-        values.insert(valueMember, value);
-        root.insert(member, values);
+        values[utf8(valueMember)] = value;
         return Change::Save;
     });
 }
@@ -322,7 +348,7 @@ QString Registry::hiveFile(Hive hive)
 bool Registry::keyExists(Hive hive, const QString& key)
 {
     QMutexLocker lock(&registryMutex());
-    QJsonObject values;
+    Json::Value values;
     return readKey(hive, key, values);
 }
 
@@ -331,7 +357,7 @@ bool Registry::createKey(Hive hive, const QString& key)
     const QString path = normalizeKey(key);
     if (path.isEmpty())
         return false;
-    return changeHive(hive, [&](QJsonObject& root) {
+    return changeHive(hive, [&](Json::Value& root) {
         if (!findMember(root, path).isEmpty())
             return Change::Unchanged;
         ensureKey(root, path);
@@ -344,16 +370,16 @@ bool Registry::deleteKey(Hive hive, const QString& key)
     const QString path = normalizeKey(key);
     if (path.isEmpty() || !QFileInfo::exists(hiveFile(hive)))
         return false;
-    return changeHive(hive, [&](QJsonObject& root) {
+    return changeHive(hive, [&](Json::Value& root) {
         const QString member = findMember(root, path);
         if (member.isEmpty())
             return Change::Refused;
         const QString prefix = member + QLatin1Char('/');
-        for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
-            if (it.key().startsWith(prefix, Qt::CaseInsensitive))
+        for (const QString& name : memberNames(root)) {
+            if (name.startsWith(prefix, Qt::CaseInsensitive))
                 return Change::Refused;
         }
-        root.remove(member);
+        root.removeMember(utf8(member));
         return Change::Save;
     });
 }
@@ -361,44 +387,45 @@ bool Registry::deleteKey(Hive hive, const QString& key)
 bool Registry::valueExists(Hive hive, const QString& key, const QString& name)
 {
     QMutexLocker lock(&registryMutex());
-    QJsonValue stored;
+    Json::Value stored;
     return readValue(hive, key, name, stored);
 }
 
 bool Registry::readString(Hive hive, const QString& key, const QString& name, QString& value)
 {
     QMutexLocker lock(&registryMutex());
-    QJsonValue stored;
+    Json::Value stored;
     if (!readValue(hive, key, name, stored) || !stored.isString())
         return false;
-    value = stored.toString();
+    value = QString::fromStdString(stored.asString());
     return true;
 }
 
 bool Registry::readNumber(Hive hive, const QString& key, const QString& name, qint64& value)
 {
     QMutexLocker lock(&registryMutex());
-    QJsonValue stored;
-    if (!readValue(hive, key, name, stored) || !stored.isDouble())
+    Json::Value stored;
+    // Whole numbers only (isInt64 takes 8.0 too), and only those a double
+    // holds exactly: the hive's numbers were always written as doubles.
+    if (!readValue(hive, key, name, stored) || !stored.isInt64())
         return false;
-    const double number = stored.toDouble();
-    // Whole numbers only, and only those a double holds exactly.
-    if (std::floor(number) != number || std::fabs(number) > 9007199254740992.0)
+    const Json::Int64 number = stored.asInt64();
+    if (number > 9007199254740992LL || number < -9007199254740992LL)
         return false;
-    value = static_cast<qint64>(number);
+    value = number;
     return true;
 }
 
 bool Registry::writeString(Hive hive, const QString& key, const QString& name, const QString& value)
 {
-    return writeValue(hive, key, name, QJsonValue(value));
+    return writeValue(hive, key, name, Json::Value(utf8(value)));
 }
 
 bool Registry::writeNumber(Hive hive, const QString& key, const QString& name, qint64 value)
 {
     if (value > 9007199254740992LL || value < -9007199254740992LL)
         return false;
-    return writeValue(hive, key, name, QJsonValue(static_cast<double>(value)));
+    return writeValue(hive, key, name, Json::Value(static_cast<Json::Int64>(value)));
 }
 
 bool Registry::deleteValue(Hive hive, const QString& key, const QString& name)
@@ -406,16 +433,15 @@ bool Registry::deleteValue(Hive hive, const QString& key, const QString& name)
     const QString path = normalizeKey(key);
     if (path.isEmpty() || !QFileInfo::exists(hiveFile(hive)))
         return false;
-    return changeHive(hive, [&](QJsonObject& root) {
+    return changeHive(hive, [&](Json::Value& root) {
         const QString member = findMember(root, path);
         if (member.isEmpty())
             return Change::Refused;
-        QJsonObject values = root.value(member).toObject();
+        Json::Value& values = root[utf8(member)];
         QString valueMember;
-        if (!findValue(values, name, valueMember))
+        if (!values.isObject() || !findValue(values, name, valueMember))
             return Change::Refused;
-        values.remove(valueMember);
-        root.insert(member, values);
+        values.removeMember(utf8(valueMember));
         return Change::Save;
     });
 }

@@ -1,8 +1,8 @@
 #include "services/ServerInterface.h"
 
 #include <QCryptographicHash>
-#include <QJsonArray>
-#include <QJsonDocument>
+
+#include <json/json.h>
 
 #include "core/MessageCipher.h"
 #include "core/OperationCodes.h"
@@ -52,8 +52,9 @@ QtSoapType preferencesStruct(const SearchPreferences& p)
 // One JSON string literal, quotes and escapes included.
 QByteArray ServerInterface::jsonString(const QString& text)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    Json::StreamWriterBuilder writer;
+    writer["emitUTF8"] = true;
+    return QByteArray::fromStdString(Json::writeString(writer, Json::Value(text.toStdString())));
 }
 
 // {"un":...,"pwd":...} in this order, written by a JSON writer so that any

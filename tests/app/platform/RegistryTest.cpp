@@ -118,7 +118,8 @@ TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirSpelling)
 TEST_F(RegistryTest, MissingAndMistypedValuesAreNotRead)
 {
     writeHiveText(Registry::CurrentUser,
-                  R"({"SOFTWARE": {}, "SOFTWARE/K": {"s": "text", "n": 7, "f": 1.5, "b": true, "l": [1]}})");
+                  R"({"SOFTWARE": {}, "SOFTWARE/K": {"s": "text", "n": 7, "f": 1.5, "b": true, "l": [1], "w": 8.0,
+                      "u": 18446744073709551615, "d": 9007199254740993}})");
     QString text = "unchanged";
     qint64 number = 42;
 
@@ -132,7 +133,13 @@ TEST_F(RegistryTest, MissingAndMistypedValuesAreNotRead)
     EXPECT_FALSE(Registry::readNumber(Registry::CurrentUser, "SOFTWARE/K", "s", number));
     EXPECT_FALSE(Registry::readNumber(Registry::CurrentUser, "SOFTWARE/K", "f", number));
     EXPECT_FALSE(Registry::readNumber(Registry::CurrentUser, "SOFTWARE/K", "l", number));
+    EXPECT_FALSE(Registry::readNumber(Registry::CurrentUser, "SOFTWARE/K", "b", number));
+    EXPECT_FALSE(Registry::readNumber(Registry::CurrentUser, "SOFTWARE/K", "u", number));
+    EXPECT_FALSE(Registry::readNumber(Registry::CurrentUser, "SOFTWARE/K", "d", number));
     EXPECT_EQ(number, 42);
+    // A whole number written with a fraction part is still a number.
+    EXPECT_TRUE(Registry::readNumber(Registry::CurrentUser, "SOFTWARE/K", "w", number));
+    EXPECT_EQ(number, 8);
 
     // A value of a foreign type still exists.
     EXPECT_TRUE(Registry::valueExists(Registry::CurrentUser, "SOFTWARE/K", "b"));
