@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "core/OperationCodes.h"
@@ -64,6 +65,29 @@ void forEachChildElement(const QDomElement& parent, Handler handle)
         const QDomElement child = node.toElement();
         if (!child.isNull())
             handle(child);
+    }
+}
+
+struct PositiveLimit
+{
+    const char* name;
+    int* field;
+};
+
+// Attributes of a developer's limits element: each a whole number above
+// zero; any other value is logged and the limit kept.
+void readPositiveLimits(const QDomElement& element, const char* tag, std::initializer_list<PositiveLimit> limits)
+{
+    for (const PositiveLimit& limit : limits) {
+        QString value;
+        int parsed = 0;
+        if (!attribute(element, limit.name, value))
+            continue;
+        if (parseInt(value, parsed) && parsed > 0)
+            *limit.field = parsed;
+        else
+            systemLog()->warn("Invalid %1 value: %2",
+                              QString::fromLatin1(tag) + QLatin1Char(' ') + QLatin1String(limit.name), value);
     }
 }
 
@@ -301,45 +325,23 @@ void TestingSettings::readElement(const QDomElement& element)
 
 void TestingSettings::readXslLimits(const QDomElement& element)
 {
-    const struct { const char* name; int* field; } limits[] = {
-        { "msecs", &m_xslTimeMsecs },
-        { "stringBytes", &m_xslStringBytes },
-        { "treeNodes", &m_xslTreeNodes },
-        { "treeBytes", &m_xslTreeBytes },
-        { "sheetElements", &m_xslSheetElements },
-        { "sheetAttributeChars", &m_xslSheetAttributeChars },
-        { "sheetTotalAttributeChars", &m_xslSheetTotalAttributeChars },
-    };
-    for (const auto& limit : limits) {
-        QString value;
-        int parsed = 0;
-        if (!attribute(element, limit.name, value))
-            continue;
-        if (parseInt(value, parsed) && parsed > 0)
-            *limit.field = parsed;
-        else
-            systemLog()->warn("Invalid XslLimits %1 value: %2", QString::fromLatin1(limit.name), value);
-    }
+    readPositiveLimits(element, "XslLimits",
+                       { { "msecs", &m_xslTimeMsecs },
+                         { "stringBytes", &m_xslStringBytes },
+                         { "treeNodes", &m_xslTreeNodes },
+                         { "treeBytes", &m_xslTreeBytes },
+                         { "sheetElements", &m_xslSheetElements },
+                         { "sheetAttributeChars", &m_xslSheetAttributeChars },
+                         { "sheetTotalAttributeChars", &m_xslSheetTotalAttributeChars } });
 }
 
 void TestingSettings::readPacLimits(const QDomElement& element)
 {
-    const struct { const char* name; int* field; } limits[] = {
-        { "msecs", &m_pacLimits.timeMsecs },
-        { "memoryMB", &m_pacLimits.memoryMegabytes },
-        { "scriptBytes", &m_pacLimits.scriptBytes },
-        { "startMsecs", &m_pacLimits.startMsecs },
-    };
-    for (const auto& limit : limits) {
-        QString value;
-        int parsed = 0;
-        if (!attribute(element, limit.name, value))
-            continue;
-        if (parseInt(value, parsed) && parsed > 0)
-            *limit.field = parsed;
-        else
-            systemLog()->warn("Invalid PacLimits %1 value: %2", QString::fromLatin1(limit.name), value);
-    }
+    readPositiveLimits(element, "PacLimits",
+                       { { "msecs", &m_pacLimits.timeMsecs },
+                         { "memoryMB", &m_pacLimits.memoryMegabytes },
+                         { "scriptBytes", &m_pacLimits.scriptBytes },
+                         { "startMsecs", &m_pacLimits.startMsecs } });
 }
 
 void TestingSettings::readEnabledLanguages(const QDomElement& element)
@@ -481,22 +483,10 @@ void TestingSettings::readServerRequests(const QDomElement& element)
 
 void TestingSettings::readXmlLimits(const QDomElement& element)
 {
-    const struct {
-        const char* name;
-        int XmlBounds::*limit;
-    } limits[] = { { "depth", &XmlBounds::maxDepth },
-                   { "nodes", &XmlBounds::maxNodes },
-                   { "attributes", &XmlBounds::maxAttributes } };
-    for (const auto& limit : limits) {
-        QString value;
-        if (!attribute(element, limit.name, value))
-            continue;
-        int number = 0;
-        if (parseInt(value, number) && number > 0)
-            m_xmlBounds.*limit.limit = number;
-        else
-            systemLog()->warn("Invalid XmlLimits %1 value: %2", QString::fromLatin1(limit.name), value);
-    }
+    readPositiveLimits(element, "XmlLimits",
+                       { { "depth", &m_xmlBounds.maxDepth },
+                         { "nodes", &m_xmlBounds.maxNodes },
+                         { "attributes", &m_xmlBounds.maxAttributes } });
 }
 
 bool TestingSettings::serverRequest(int opCode, QString& path, QString& method) const

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "LogLines.h"
+#include "RecordingOpener.h"
 #include "desktop/LastError.h"
 #include "desktop/Processes.h"
 #include "desktop/ProductRegistry.h"
@@ -210,17 +211,6 @@ TEST_F(ProcessesTest, EndById)
     EXPECT_EQ(log.count("Error at TerminateProcess: Error 3 -> No such process"), 2);
 }
 
-class RecordingOpener : public UrlOpener
-{
-public:
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url;
-        return true;
-    }
-    QList<QUrl> opened;
-};
-
 TEST(ShellUtilsTest, OpenFoldersAndPrograms)
 {
     QTemporaryDir dir;
@@ -233,12 +223,11 @@ TEST(ShellUtilsTest, OpenFoldersAndPrograms)
 
     LogLines log;
     RecordingOpener opener;
-    UrlOpener* before = UrlOpener::install(&opener);
     EXPECT_TRUE(shellOpen(dir.path() + "/made", QString()));
     EXPECT_TRUE(shellOpen("https://example.org/a b", QString()));
-    ASSERT_EQ(opener.opened.size(), 2);
-    EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(dir.path() + "/made"));
-    EXPECT_EQ(opener.opened[1].host(), "example.org");
+    ASSERT_EQ(opener.urls.size(), 2);
+    EXPECT_EQ(opener.urls[0], QUrl::fromLocalFile(dir.path() + "/made"));
+    EXPECT_EQ(opener.urls[1].host(), "example.org");
 
     // With arguments only a program runs, and the arguments stay arguments.
     const QString marker = dir.path() + "/a; touch injected";
@@ -249,7 +238,6 @@ TEST(ShellUtilsTest, OpenFoldersAndPrograms)
     EXPECT_FALSE(QFile::exists(dir.path() + "/injected"));
     EXPECT_FALSE(shellOpen(dir.path() + "/made", "x"));
     EXPECT_TRUE(log.has("Unable to ShellExecute: " + dir.path() + "/made"));
-    UrlOpener::install(before);
     QDir::setCurrent(saved);
 }
 

@@ -10,6 +10,7 @@
 #include <QWebFrame>
 #include <QWebPage>
 
+#include "RecordingOpener.h"
 #include "core/Language.h"
 #include "core/TestingSettings.h"
 #include "dialogs/TermsConditionsWindow.h"
@@ -17,20 +18,6 @@
 #include "platform/UrlOpener.h"
 
 namespace {
-
-class RecordingOpener : public UrlOpener
-{
-public:
-    RecordingOpener() { previous = UrlOpener::install(this); }
-    ~RecordingOpener() override { UrlOpener::install(previous); }
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url.toString();
-        return true;
-    }
-    QStringList opened;
-    UrlOpener* previous = nullptr;
-};
 
 class ScopedInterfaceLanguage
 {

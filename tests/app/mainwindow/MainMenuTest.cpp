@@ -32,6 +32,7 @@
 #include "LanguageKeeper.h"
 #include "PinnedFormTexts.h"
 #include "PrivateHome.h"
+#include "RecordingOpener.h"
 #include "core/GuiUtils.h"
 #include "core/Language.h"
 #include "core/Settings.h"
@@ -58,21 +59,6 @@ const char* const kEntryNames[Menu::EntryCount] = {
     "menuAyuda", "menuConfiguracion", "menuCerrarSesion", "menuSalir", "submenuHowto", "submenuFAQ",
     "submenuContactar", "submenuAvisoLegal", "submenuSugerencias", "submenuAcercaDe", "submenuMisDatos",
     "submenuContrasena", "submenuBiblioteca", "submenuPreferencias", "submenuConexion" };
-
-// Records what would have been opened in the browser.
-class RecordingOpener : public UrlOpener
-{
-public:
-    RecordingOpener() { previous = UrlOpener::install(this); }
-    ~RecordingOpener() override { UrlOpener::install(previous); }
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url.toString();
-        return true;
-    }
-    QStringList opened;
-    UrlOpener* previous = nullptr;
-};
 
 // The about dialog's updater stays idle: no check leaves the test.
 class IdleUpdater : public UpdaterAccess
@@ -717,19 +703,7 @@ TEST_F(MainMenuTest, SitePagesFollowTheInterfaceLanguage)
 // Where no browser opens, the address is offered in a message to copy from.
 TEST_F(MainMenuTest, WithoutABrowserTheAddressIsShownToCopy)
 {
-    class RefusingOpener : public UrlOpener
-    {
-    public:
-        RefusingOpener() { previous = UrlOpener::install(this); }
-        ~RefusingOpener() override { UrlOpener::install(previous); }
-        bool openUrl(const QUrl& url) override
-        {
-            asked << url.toString();
-            return false;
-        }
-        QStringList asked;
-        UrlOpener* previous = nullptr;
-    } opener;
+    RecordingOpener opener(false);
     window->showLoggedInUi();
     const Language::LangEnum language = Language::instance()->language();
     Language::instance()->setLanguage(Language::Spanish);
@@ -763,9 +737,9 @@ TEST_F(MainMenuTest, WithoutABrowserTheAddressIsShownToCopy)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.address);
         shown.clear();
-        opener.asked.clear();
+        opener.opened.clear();
         row.act();
-        EXPECT_EQ(opener.asked, QStringList({ row.address }));
+        EXPECT_EQ(opener.opened, QStringList({ row.address }));
         EXPECT_EQ(shown, QStringList({ row.address }));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }

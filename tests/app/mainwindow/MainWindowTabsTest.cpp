@@ -21,34 +21,20 @@
 
 #include <memory>
 
+#include "AnalyticsQueue.h"
 #include "LanguageKeeper.h"
 #include "LookupStandIn.h"
 #include "LoopbackHttpServer.h"
+#include "PrivateHome.h"
+#include "RecordingOpener.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QButtonFlickr.h"
 #include "platform/UrlOpener.h"
-#include "AnalyticsQueue.h"
-#include "PrivateHome.h"
 #include "services/Analytics.h"
 
 namespace {
-
-class RecordingOpener : public UrlOpener
-{
-public:
-    RecordingOpener() { previous = UrlOpener::install(this); }
-    ~RecordingOpener() override { UrlOpener::install(previous); }
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url.toString(QUrl::FullyEncoded);
-        return true;
-    }
-    QStringList opened;
-    UrlOpener* previous = nullptr;
-};
-
 
 class MainWindowTabsTest : public ::testing::Test
 {
@@ -638,7 +624,8 @@ TEST_F(MainWindowTabsTest, DefinitionLookUpAfterAnEmptyResult)
     RecordingOpener opener;
     window->findChild<QPushButton*>("pushButtonGoogleDefineSearchGoogle")->click();
     ASSERT_EQ(opener.opened.size(), 1);
-    EXPECT_EQ(opener.opened.first(), "http://" + server.hostAndPort() + "/search?hl=" + code + "&q=casa");
+    EXPECT_EQ(opener.urls.first().toString(QUrl::FullyEncoded),
+              "http://" + server.hostAndPort() + "/search?hl=" + code + "&q=casa");
 
     // A word the dictionary does not know: the not-found text, no refresh.
     typeAndSearch("perro");

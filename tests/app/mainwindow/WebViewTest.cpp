@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "RecordingOpener.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,21 +27,6 @@
 #include "platform/UrlOpener.h"
 
 namespace {
-
-// Records what would have been opened in the browser.
-class RecordingOpener : public UrlOpener
-{
-public:
-    RecordingOpener() { previous = UrlOpener::install(this); }
-    ~RecordingOpener() override { UrlOpener::install(previous); }
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url.toString();
-        return true;
-    }
-    QStringList opened;
-    UrlOpener* previous = nullptr;
-};
 
 class TestPage : public QZeltoWebPage
 {

@@ -232,11 +232,7 @@ TEST_F(ServerInterfaceLifeCycle, BadAnswersEndInTheirErrorAndTheClientGoesOn)
         EXPECT_FALSE(spy.wait(20));  // one answer per request
         server.clearBehaviours();
     }
-    // Still working.
-    const int number = searchCasa();
-    const ControlData reply = next(spy);
-    EXPECT_EQ(number, reply.seqNum);
-    EXPECT_EQ(0, reply.errCode);
+    expectSearchesStillAnswered(spy);
 }
 
 TEST_F(ServerInterfaceLifeCycle, TheTransportRefusesAnswersAboveItsCapPlainOrCompressed)
@@ -539,11 +535,7 @@ TEST_F(ServerInterfaceLifeCycle, AnswersThatWouldCostTheDomTooMuchAreRefusedAtOn
         EXPECT_TRUE(logText().mid(logStart).contains(QLatin1String(row.why))) << row.why;
         server.clearBehaviours();
     }
-    // Still working.
-    const int number = searchCasa();
-    const ControlData reply = next(spy);
-    EXPECT_EQ(number, reply.seqNum);
-    EXPECT_EQ(0, reply.errCode);
+    expectSearchesStillAnswered(spy);
 }
 
 TEST_F(ServerInterfaceLifeCycle, TheDeveloperOverridesSetTheBoundsOfAnswers)

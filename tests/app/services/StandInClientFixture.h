@@ -113,6 +113,15 @@ protected:
                                      QStringLiteral("es"));
     }
 
+    // After refused or broken answers, the next search is answered as usual.
+    void expectSearchesStillAnswered(QSignalSpy& spy)
+    {
+        const int number = searchCasa();
+        const ControlData reply = next(spy);
+        EXPECT_EQ(number, reply.seqNum);
+        EXPECT_EQ(0, reply.errCode);
+    }
+
     QList<RecordedRequest> soapCalls(const QString& method) const
     {
         QList<RecordedRequest> calls;
