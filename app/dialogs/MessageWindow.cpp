@@ -217,6 +217,18 @@ void MessageWindow::showEvent(QShowEvent* event)
     PopUpShapedwindow::showEvent(event);
 }
 
+void MessageWindow::changeEvent(QEvent* event)
+{
+    // The address is there to be copied: whenever the message becomes the
+    // active window, Ctrl+C copies all of it, whatever took the focus or
+    // the selection on the way.
+    if (event->type() == QEvent::ActivationChange && addressField && isActiveWindow()) {
+        addressField->setFocus(Qt::ActiveWindowFocusReason);
+        addressField->selectAll();
+    }
+    PopUpShapedwindow::changeEvent(event);
+}
+
 void MessageWindow::reject()
 {
     if (checkingBrowsers)

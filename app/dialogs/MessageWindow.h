@@ -85,6 +85,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 private:
     // One browser of the restart: what it was, what it is.
     struct Browser {

@@ -53,6 +53,11 @@ int runningLanguage() { return Language::instance()->language(); }
 
 void MainWindow::openSitePage(const QString& base, const QString& path)
 {
+    // The menu goes first, as for a dialog: its going activates the window,
+    // which would otherwise take the keyboard from the message that offers
+    // the address where no browser opens.
+    if (mainMenuPopup && mainMenuPopup->isVisible())
+        hideMainMenu();
     QString address = base;
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);

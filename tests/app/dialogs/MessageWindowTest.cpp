@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "DialogTestSupport.h"
 #include "core/GuiUtils.h"
@@ -367,6 +369,31 @@ TEST(MessageWindowPages, ExecMessageWindowShowsTheCallersTitleAndTextUntilAccept
     EXPECT_EQ(seenTitle, QString("Zelto"));
     EXPECT_EQ(seenText, QString("Te hemos enviado tu nueva contraseña."));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The address offered where no browser opens is copied with Ctrl+C alone:
+// whatever the selection became meanwhile, it is whole again each time the
+// message becomes the active window.
+TEST(MessageWindowPages, AnOfferedAddressIsSelectedWheneverTheMessageIsActivated)
+{
+    MessageWindow message(MessageWindow::NewPasswordSent, "Zelto", "Copia esta dirección:");
+    message.setAddress("https://example.org/ayuda");
+    auto* field = message.findChild<QLineEdit*>("lineEditAddress");
+    ASSERT_NE(field, nullptr);
+    QWidget other;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        message.show();
+        message.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return message.isActiveWindow(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 10000));
+        EXPECT_EQ(field->selectedText(), field->text());
+        // Something takes the selection away, and another window the keyboard.
+        field->deselect();
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 10000));
+    }
 }
 
 } // namespace

@@ -606,12 +606,12 @@ TEST_F(MainMenuTest, EveryWayOfHidingTheMenuLetsTheButtonOpenItAgain)
             // Activation requests still queued would take the menu's away.
             if (QApplication::activeWindow() != window)
                 window->activateWindow();
-            QTRY_VERIFY_WITH_TIMEOUT(anchor->isVisible(), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(window), 10000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return anchor->isVisible(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 10000));
             QCoreApplication::processEvents();
             QTest::mouseClick(anchor, Qt::LeftButton);
             ASSERT_TRUE(menu()->isVisible());
-            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(menu()), 10000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == menu(); }, 10000));
             QCoreApplication::processEvents();
             button(menu(), Menu::menuAyuda)->click();
             ASSERT_TRUE(menu()->isVisible());
@@ -626,30 +626,30 @@ TEST_F(MainMenuTest, EveryWayOfHidingTheMenuLetsTheButtonOpenItAgain)
             case ClickElsewhere:
                 // The desktop gives the window the activation, then the click.
                 window->activateWindow();
-                QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(window), 10000);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 10000));
                 QTest::mouseClick(find<QWidget>("stackedWidget"), Qt::LeftButton);
                 break;
             case ClickOnTheButton:
                 window->activateWindow();
-                QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(window), 10000);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 10000));
                 QTest::mouseClick(pressed, Qt::LeftButton);
                 break;
             case FocusLost:
                 elsewhere.show();
                 elsewhere.activateWindow();
-                QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &elsewhere, 10000);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &elsewhere; }, 10000));
                 break;
             case Minimised:
                 window->showMinimized();
                 break;
             }
-            QTRY_VERIFY_WITH_TIMEOUT(!menu()->isVisible(), 10000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->isVisible(); }, 10000));
             elsewhere.hide();
             if (row.way == Minimised)
                 window->showNormal();
             if (QApplication::activeWindow() != window)
                 window->activateWindow();
-            QTRY_VERIFY_WITH_TIMEOUT(anchor->isVisible() && !pressed->isVisible(), 10000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return anchor->isVisible() && !pressed->isVisible(); }, 10000));
             // Collapsed as it went.
             EXPECT_FALSE(button(menu(), Menu::menuAyuda)->isChecked());
 
@@ -715,8 +715,10 @@ TEST_F(MainMenuTest, WithoutABrowserTheAddressIsShownToCopy)
         if (!modal)
             return;
         auto* field = modal->findChild<QLineEdit*>("lineEditAddress");
-        // The whole address, selected, ready to copy.
+        // The whole address, selected, ready to copy; the menu gone, so that
+        // its going does not take the keyboard back to the window.
         if (field && field->isVisible() && field->isReadOnly() && field->selectedText() == field->text()
+            && !menu()->isVisible()
             && modal->findChild<QLabel*>("labelTitleNewPasswordSent")->text() == "No se ha podido abrir el navegador")
             shown << field->text();
         modal->done(0);
@@ -853,7 +855,7 @@ TEST_F(MainMenuTest, DialogsOfTheMenuTakeTheKeyboard)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.dialog);
         window->activateWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(window), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 10000));
         QString opened, typedInto;
         bool menuGone = false;
         QElapsedTimer shown;

@@ -66,11 +66,11 @@ TEST(CompositorWatchTest, FollowsTheOwnerOfTheCompositingSelection)
         SCOPED_TRACE(round);
         auto compositor = std::make_unique<FakeCompositor>(display);
         ASSERT_TRUE(compositor->started());
-        QTRY_VERIFY_WITH_TIMEOUT(watch.isRunning(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isRunning(); }, 30000));
         // A watch made while a manager runs knows it at once.
         EXPECT_TRUE(CompositorWatch(display).isRunning());
         compositor.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!watch.isRunning(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.isRunning(); }, 30000));
     }
     ASSERT_EQ(changes.size(), 4);
     EXPECT_EQ(changes.at(0).at(0).toBool(), true);
