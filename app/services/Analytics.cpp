@@ -5,6 +5,7 @@
 #include "core/TestingSettings.h"
 #include "desktop/MachineId.h"
 #include "log/AppLog.h"
+#include "services/ReplyBodyReader.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,6 +31,9 @@ constexpr int kQueueLimit = 100;
 
 // A full queue takes some 40 KiB; a larger file is damaged.
 constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
+// The collector confirms a batch in a few bytes; a longer answer is not its.
+constexpr qint64 kMaxReplyBytes = 16 * 1024;
 
 AppLogger* log()
 {
@@ -192,6 +196,7 @@ void Analytics::flushPending()
     QNetworkRequest request{ QUrl(m_collectorUrl) };
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* reply = m_manager->post(request, "data=" + m_applicationId + cipher + signature);
+    ReplyBodyReader::attach(reply, kMaxReplyBytes);
 
     auto* abortTimer = new QTimer(this);
     abortTimer->setSingleShot(true);
@@ -223,14 +228,18 @@ void Analytics::replyFinished(QNetworkReply* reply)
         abortTimer->deleteLater();
     }
     m_inFlight = false;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (ReplyBodyReader::isTooLarge(reply)) {
+        log()->warn("Reply error: answer over %1 bytes", QString::number(kMaxReplyBytes));
+        retryPending();
+    } else if (reply->error() != QNetworkReply::NoError) {
         log()->warn("Reply error: %1", errorName(reply->error()));
         retryPending();
     } else {
+        const QByteArray body = ReplyBodyReader::takeBody(reply);
         removeFlushed(reply->property("flush").toInt());
         m_flushTimer->start(m_timing.flushIntervalMs);
         m_retryDelayMs = 0;
-        log()->info("Reply index: %1 data: %2", reply->property("flush").toInt(), QString::fromLatin1(reply->readAll()));
+        log()->info("Reply index: %1 data: %2", reply->property("flush").toInt(), QString::fromLatin1(body));
     }
     reply->deleteLater();
 }

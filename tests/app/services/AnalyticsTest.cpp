@@ -294,6 +294,31 @@ TEST_F(AnalyticsOverLoopback, FailedBatchesStayQueuedAndRetryWithADoublingCapped
     EXPECT_TRUE(log.contains("retryPending: retry timout in 0 s"));
 }
 
+// A collector answer that never ends is cut at a few KiB, not at the
+// time-out, and its batch stays queued for the next attempt.
+TEST_F(AnalyticsOverLoopback, AnEndlessAnswerIsCutAtItsCapAndTheBatchSentAgain)
+{
+    const qint64 plenty = 64 * 1024 * 1024;
+    server.setEndlessLimitBytes(4 * plenty);
+    Behaviour endless;
+    endless.action = Behaviour::EndlessChunked;
+    server.queueBehaviour(endless);
+    auto analytics = client();
+    for (int i = 0; i < 10; ++i)
+        analytics->event(QString("Test.Event%1").arg(i));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 30000));
+    EXPECT_LT(server.endlessBytesSent(), plenty);
+    EXPECT_EQ(server.requestCount(), 2);
+    // The same batch both times.
+    const QList<AnalyticsCollectorStandIn::Batch> batches = collector->batches();
+    ASSERT_EQ(batches.size(), 2);
+    for (const auto& batch : batches) {
+        EXPECT_EQ(batch.items.size(), 10);
+        EXPECT_EQ(batch.items.first().value("evt"), QString("Test.Event0"));
+    }
+    EXPECT_TRUE(newLog().contains("Reply error: answer over 16384 bytes"));
+}
+
 TEST_F(AnalyticsOverLoopback, OfflineHoldsSendingUntilOnlineAgain)
 {
     auto analytics = client(true);
