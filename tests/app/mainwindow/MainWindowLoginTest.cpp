@@ -1144,15 +1144,18 @@ TEST_F(MainWindowLogin, DialogsOfTheAccountCloseWhenThePasswordIsRefused)
     enum Refused { OwnRequest, CapturedWord };
     const struct {
         const char* name;
-        void (MainWindow::*open)();
+        void (*open)(MainWindow&);
         const char* dialog;
         Refused refused;
     } rows[] = {
-        { "library, its own list", &MainWindow::slotMenuContents, "LibraryWindow", OwnRequest },
-        { "account data, its own request", &MainWindow::slotMenuMyAccount, "MyAccountWindow", OwnRequest },
-        { "library, a captured word", &MainWindow::slotMenuContents, "LibraryWindow", CapturedWord },
-        { "preferences, a captured word", &MainWindow::slotMenuSettings, "SettingsWindow", CapturedWord },
-        { "password, a captured word", &MainWindow::slotMenuChangePassword, "ChangePasswordWindow", CapturedWord },
+        { "library, its own list", [](MainWindow& w) { w.slotMenuContents(); }, "LibraryWindow", OwnRequest },
+        { "account data, its own request", [](MainWindow& w) { w.slotMenuMyAccount(); }, "MyAccountWindow",
+          OwnRequest },
+        { "library, a captured word", [](MainWindow& w) { w.slotMenuContents(); }, "LibraryWindow", CapturedWord },
+        { "preferences, a captured word", [](MainWindow& w) { w.slotMenuSettings(); }, "SettingsWindow",
+          CapturedWord },
+        { "password, a captured word", [](MainWindow& w) { w.slotMenuChangePassword(); }, "ChangePasswordWindow",
+          CapturedWord },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1186,7 +1189,7 @@ TEST_F(MainWindowLogin, DialogsOfTheAccountCloseWhenThePasswordIsRefused)
             }
         });
         poll.start();
-        (window->*row.open)();
+        row.open(*window);
         poll.stop();
         EXPECT_FALSE(stuck);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn() && !window->isBusy(); }, 30000));
