@@ -124,25 +124,24 @@ QStringList memberNames(const Json::Value& object)
     return names;
 }
 
-// The member name under which `key` is stored, or an empty text.
-QString findMember(const Json::Value& object, const QString& key)
+// Finds `name` among the object's members without regard to case, and the
+// spelling it is stored under.
+bool findValue(const Json::Value& object, const QString& name, QString& member)
 {
-    for (const QString& name : memberNames(object)) {
-        if (name.compare(key, Qt::CaseInsensitive) == 0)
-            return name;
-    }
-    return QString();
-}
-
-bool findValue(const Json::Value& values, const QString& name, QString& member)
-{
-    for (const QString& stored : memberNames(values)) {
+    for (const QString& stored : memberNames(object)) {
         if (stored.compare(name, Qt::CaseInsensitive) == 0) {
             member = stored;
             return true;
         }
     }
     return false;
+}
+
+// The member name under which `key` is stored, or an empty text.
+QString findMember(const Json::Value& object, const QString& key)
+{
+    QString member;
+    return findValue(object, key, member) ? member : QString();
 }
 
 enum class LoadResult { Ok, Missing, Broken };
