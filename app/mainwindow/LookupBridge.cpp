@@ -35,6 +35,18 @@ void LookupBridge::forward(const char* slot)
         QMetaObject::invokeMethod(m_target, slot, Qt::QueuedConnection);
 }
 
+void LookupBridge::forwardDefinitionReport(const char* slot)
+{
+    const quint64 request = m_definitionRequest;
+    QMetaObject::invokeMethod(
+        this,
+        [this, slot, request] {
+            if (request == m_definitionRequest && m_target)
+                QMetaObject::invokeMethod(m_target, slot, Qt::DirectConnection);
+        },
+        Qt::QueuedConnection);
+}
+
 void LookupBridge::slotJSCaptureText(const QString& word, const QString& context, bool selected)
 {
     if (word.size() > ScriptBridge::maxTextChars || context.size() > ScriptBridge::maxTextChars) {
@@ -50,9 +62,9 @@ void LookupBridge::slotJSGoogleTranslateOk() { forward("slotJSGoogleTranslateOk"
 void LookupBridge::slotJSGoogleTranslateError() { forward("slotJSGoogleTranslateError"); }
 void LookupBridge::slotJSGoogleTranslateTimeOut() { forward("slotJSGoogleTranslateTimeOut"); }
 void LookupBridge::slotJSGoogleTranslateDailyLimitExceeded() { forward("slotJSGoogleTranslateDailyLimitExceeded"); }
-void LookupBridge::slotJSGoogleDefineResultsFound() { forward("slotJSGoogleDefineResultsFound"); }
-void LookupBridge::slotJSGoogleDefineNoResultsFound() { forward("slotJSGoogleDefineNoResultsFound"); }
-void LookupBridge::slotJSGoogleDefineError() { forward("slotJSGoogleDefineError"); }
+void LookupBridge::slotJSGoogleDefineResultsFound() { forwardDefinitionReport("slotJSGoogleDefineResultsFound"); }
+void LookupBridge::slotJSGoogleDefineNoResultsFound() { forwardDefinitionReport("slotJSGoogleDefineNoResultsFound"); }
+void LookupBridge::slotJSGoogleDefineError() { forwardDefinitionReport("slotJSGoogleDefineError"); }
 
 // The meta-object stays in this object: programs without WebKit link none of it.
 #include "moc_LookupBridge.cpp"

@@ -21,6 +21,10 @@ public:
     // of the program's own pages; answers whether it did.
     bool addToFrame(QWebFrame* frame);
 
+    // The window asks the definition page for another word: the page's
+    // reports still on their way belong to the earlier word and are dropped.
+    void newDefinitionAsked() { ++m_definitionRequest; }
+
 public slots:
     void slotJSCaptureText(const QString& word, const QString& context, bool selected);
     void slotJSGoogleTranslateOk();
@@ -36,6 +40,8 @@ protected:
 
 private:
     void forward(const char* slot);
+    void forwardDefinitionReport(const char* slot);
 
     QPointer<QObject> m_target;
+    quint64 m_definitionRequest = 0;
 };

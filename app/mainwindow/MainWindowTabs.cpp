@@ -445,6 +445,8 @@ void MainWindow::updateGoogleDefine()
 
 void MainWindow::askWebDefinition()
 {
+    if (lookupBridge)
+        lookupBridge->newDefinitionAsked();
     googleDefinePending = false;
     googleDefineAfterEmptyResult = true;
     googleDefineAskedWord = lookupWord;
@@ -464,7 +466,9 @@ void MainWindow::askWebDefinition()
 void MainWindow::slotJSGoogleDefineResultsFound()
 {
     googleDefineFoundWord = googleDefineAskedWord;
-    if (googleDefineAfterEmptyResult) {
+    // The definition of a word searched before must not give up the search
+    // sent since: that search's answer decides what shows.
+    if (googleDefineAfterEmptyResult && !(searchState == Waiting && pendingSeqNum != -1)) {
         googleDefineAfterEmptyResult = false;
         slotSearchTabChanged(0);
     }

@@ -29,6 +29,7 @@
 #include "RecordingOpener.h"
 #include "core/Language.h"
 #include "core/Settings.h"
+#include "mainwindow/LookupBridge.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QButtonFlickr.h"
 #include "platform/UrlOpener.h"
@@ -664,6 +665,51 @@ TEST_F(MainWindowTabsTest, AnEarlierWordsLateDefinitionIsNotShown)
     EXPECT_EQ(definition(), notFound);
     EXPECT_EQ(countEvents("UI.Search.ChangeTab"), changes);
     server.clearBehaviours();
+}
+
+// The web definition of a word that found nothing comes while the next
+// word's search is still on its way: that search is not given up, and its
+// answer shows.
+TEST_F(MainWindowTabsTest, ALateDefinitionLeavesTheNextSearchToItsAnswer)
+{
+    auto definition = [&] { return inPage(defineView, "document.getElementById('definition').textContent").toString(); };
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    replyWithoutItems();
+    // The next search goes out before the definition comes.
+    window->setPendingSearch(9292);
+    window->setSearchState(MainWindow::Waiting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return definition().contains("Edificio para habitar"); }, 30000))
+        << definition().toStdString();
+    QCoreApplication::processEvents();
+
+    ServerInterface::ControlData data;
+    data.seqNum = 9292;
+    data.search.text = "<!DOCTYPE html><html><body>the next word</body></html>";
+    ServerInterface::SearchResultItem item;
+    data.search.results.append(item);
+    window->slotEndSearch(data);
+    EXPECT_TRUE(waitForResults("the next word"));
+}
+
+// A report of the definition page still on its way when the next word's
+// definition is asked belongs to the earlier word: it does not show the
+// panel for a word that has no definition.
+TEST_F(MainWindowTabsTest, ADefinitionReportOnItsWayWhenTheNextIsAskedIsDropped)
+{
+    auto* definePanel = window->findChild<QFrame*>("frameGoogleDefine");
+    auto* bridge = window->findChild<LookupBridge*>();
+    ASSERT_NE(bridge, nullptr);
+    auto definition = [&] { return inPage(defineView, "document.getElementById('definition').textContent").toString(); };
+    const QString notFound = QString::fromUtf8("No se ha podido encontrar el término en Google");
+    typeAndSearch("perro");
+    ASSERT_TRUE(waitForResults("dog"));
+    bridge->slotJSGoogleDefineResultsFound();  // queued, as from the page
+    replyWithoutItems();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return definition() == notFound; }, 30000)) << definition().toStdString();
+    QTest::qWait(300);  // the queued report has been delivered by now
+    EXPECT_FALSE(definePanel->isVisible());
+    EXPECT_TRUE(view->isVisible());
 }
 
 // A search that finds nothing shows the web definition in its place when
