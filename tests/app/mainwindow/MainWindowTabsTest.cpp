@@ -707,7 +707,7 @@ TEST_F(MainWindowTabsTest, ADefinitionReportOnItsWayWhenTheNextIsAskedIsDropped)
     bridge->slotJSGoogleDefineResultsFound();  // queued, as from the page
     replyWithoutItems();
     ASSERT_TRUE(QTest::qWaitFor([&] { return definition() == notFound; }, 30000)) << definition().toStdString();
-    QTest::qWait(300);  // the queued report has been delivered by now
+    QCoreApplication::sendPostedEvents();  // whatever is still queued is delivered
     EXPECT_FALSE(definePanel->isVisible());
     EXPECT_TRUE(view->isVisible());
 }
