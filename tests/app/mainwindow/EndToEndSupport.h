@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -67,6 +68,37 @@ inline QProcessEnvironment programEnvironment(const QString& display, const QStr
     return env;
 }
 
+// The folders of the program under the private home `root`: the XDG data
+// folder, the program's data folder in it (settings, zelto.log) and a
+// runtime folder.
+struct ProgramFolders
+{
+    explicit ProgramFolders(const QString& root)
+        : home(root), data(root + "/data"), dataFolder(data + "/Orvantis/Zelto"), runtime(root + "/runtime") {}
+
+    // Makes the folders; the runtime folder private, as a session's is.
+    bool make() const
+    {
+        return QDir().mkpath(dataFolder) && QDir().mkpath(runtime)
+            && QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // The testing settings the program reads at start: `elements` inside <TestingSettings>.
+    bool writeTestingSettings(const QString& elements) const
+    {
+        QFile testing(dataFolder + "/testing_settings.xml");
+        return testing.open(QIODevice::WriteOnly)
+            && testing.write(("<TestingSettings>" + elements + "</TestingSettings>").toUtf8()) > 0;
+    }
+
+    QString log() const { return dataFolder + "/zelto.log"; }
+
+    const QString home;
+    const QString data;
+    const QString dataFolder;
+    const QString runtime;
+};
+
 // True once the X server of `env` answers.
 inline bool xServerAnswers(const QString& xdotool, const QProcessEnvironment& env)
 {
@@ -89,6 +121,48 @@ inline QString startProgram(QProcess& program, const QString& loader, const QStr
         return !window.isEmpty();
     }, 30000);
     return shown ? window : QString();
+}
+
+// The program started under an Xvfb of its own: the environment it runs in
+// and its main window, or what did not come up.
+struct StartedProgram
+{
+    QProcessEnvironment env;
+    QString window;
+    QString failure;
+};
+
+// Starts Xvfb (see startXvfb) and the launcher on it in the environment of
+// `folders` (see programEnvironment), and waits for the main window.
+inline StartedProgram startOnXvfb(QProcess& xvfb, const QString& xvfbPath, QProcess& program, const QString& loader,
+                                  const QString& xdotool, const ProgramFolders& folders, bool online,
+                                  int firstDisplay = 40)
+{
+    StartedProgram started;
+    const QString display = startXvfb(xvfb, xvfbPath, firstDisplay);
+    if (display.isEmpty()) {
+        started.failure = QStringLiteral("no free display for Xvfb");
+        return started;
+    }
+    started.env = programEnvironment(display, folders.home, folders.data, folders.runtime, online);
+    if (!xServerAnswers(xdotool, started.env)) {
+        started.failure = QStringLiteral("Xvfb did not come up on ") + display;
+        return started;
+    }
+    started.window = startProgram(program, loader, xdotool, started.env);
+    if (started.window.isEmpty())
+        started.failure = QStringLiteral("no window");
+    return started;
+}
+
+// Saves a picture of the screen of `env` as `file` (a test artefact) and
+// answers whether it is there.
+inline bool saveScreen(const QProcessEnvironment& env, const QString& file)
+{
+    QDir().mkpath(QFileInfo(file).path());
+    QFile::remove(file);
+    run(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"), { file }, env);
+    return QFile::exists(file);
 }
 
 // True once the program's log (zelto.log in its data folder) holds `line`.

@@ -30,6 +30,7 @@
 #include <functional>
 
 #include "LanguageKeeper.h"
+#include "LoggedEvents.h"
 #include "PinnedFormTexts.h"
 #include "PrivateHome.h"
 #include "RecordingOpener.h"
@@ -216,20 +217,7 @@ protected:
         button(menu(), index)->click();
     }
 
-    static QStringList eventsSince(qint64 from)
-    {
-        QFile log(dataFolder + "/zelto.log");
-        if (!log.open(QIODevice::ReadOnly) || !log.seek(from))
-            return {};
-        QStringList names;
-        static const QRegularExpression event(QStringLiteral("Event: (\\S+)$"));
-        for (const QString& line : QString::fromUtf8(log.readAll()).split('\n')) {
-            const QRegularExpressionMatch match = event.match(line.trimmed());
-            if (match.hasMatch())
-                names << match.captured(1);
-        }
-        return names;
-    }
+    static QStringList eventsSince(qint64 from) { return eventsLoggedSince(dataFolder + "/zelto.log", from); }
     static qint64 logSize() { return QFileInfo(dataFolder + "/zelto.log").size(); }
 
     static QString dataFolder;

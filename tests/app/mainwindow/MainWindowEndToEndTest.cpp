@@ -27,24 +27,33 @@ namespace {
 class EndToEnd : public XvfbProgramTest
 {
 protected:
+    // Starts the program under an Xvfb of its own in the folders of `home`;
+    // a test asserts started.failure is empty.
+    void start(bool online)
+    {
+        started = startOnXvfb(xvfb, xvfbPath, program, loader, xdotool, folders, online);
+    }
+
+    // Keeps a picture of the screen among the test artefacts.
+    void shoot(const char* name)
+    {
+        const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/") + QLatin1String(name);
+        EXPECT_TRUE(saveScreen(started.env, shot)) << shot.toStdString();
+    }
+
     QTemporaryDir home;
+    const ProgramFolders folders { home.path() };
+    StartedProgram started;
 };
 
 TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
 {
     // A private home; the stored account logs in offline at start.
-    const QString data = home.path() + "/data";
-    const QString dataFolder = data + "/Orvantis/Zelto";
-    const QString runtime = home.path() + "/runtime";
-    ASSERT_TRUE(QDir().mkpath(dataFolder) && QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString dataFolder = folders.dataFolder;
+    ASSERT_TRUE(folders.make());
     const QString dump = home.path() + "/page.html";
-    {
-        QFile testing(dataFolder + "/testing_settings.xml");
-        ASSERT_TRUE(testing.open(QIODevice::WriteOnly));
-        testing.write(QString("<TestingSettings><Output xsl=\"\" html=\"%1\" htmlReplaced=\"\"/>"
-                              "<ShowWordAndContext value=\"true\"/></TestingSettings>").arg(dump).toUtf8());
-    }
+    ASSERT_TRUE(folders.writeTestingSettings(
+        QString("<Output xsl=\"\" html=\"%1\" htmlReplaced=\"\"/><ShowWordAndContext value=\"true\"/>").arg(dump)));
     Settings* settings = Settings::instance();
     const QString previousDir = settings->settingsFilePath().section('/', 0, -2);
     settings->setDataDir(dataFolder);
@@ -76,12 +85,10 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
         windowSize = layout.size();
     }
 
-    const QString display = startXvfb(xvfb, xvfbPath, 40);
-    ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
-    const QProcessEnvironment env = programEnvironment(display, home.path(), data, runtime, false);
-    ASSERT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
-    const QString window = startProgram(program, loader, xdotool, env);
-    ASSERT_FALSE(window.isEmpty()) << "no window";
+    start(false);
+    ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
+    const QProcessEnvironment& env = started.env;
+    const QString& window = started.window;
     // The stored account logged in: the search box is there. (The X server
     // hands the click and the keys over in order; no pause between them.)
     ASSERT_TRUE(logShows(dataFolder + "/zelto.log", "Event: Server.Login.Ok")) << "no log-in";
@@ -107,11 +114,7 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
     EXPECT_TRUE(geometry.contains(QString("%1x%2").arg(windowSize.width()).arg(windowSize.height())))
         << geometry.toStdString();
 
-    QDir().mkpath(ZELTO_E2E_ARTEFACTS);
-    const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/mainwindow_casa.png");
-    QFile::remove(shot);
-    run(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"), { shot }, env);
-    EXPECT_TRUE(QFile::exists(shot)) << shot.toStdString();
+    shoot("mainwindow_casa.png");
 
     ASSERT_TRUE(shown) << "page shown: " << page.left(300).toStdString();
     // No window draws with OpenGL: no GL driver came in with the windows.
@@ -129,34 +132,17 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
 TEST_F(EndToEnd, LogInFromThePageThenSearch)
 {
     // A fresh user: nothing stored, so the program starts on the log-in page.
-    const QString data = home.path() + "/data";
-    const QString dataFolder = data + "/Orvantis/Zelto";
-    const QString runtime = home.path() + "/runtime";
-    ASSERT_TRUE(QDir().mkpath(dataFolder) && QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString dataFolder = folders.dataFolder;
+    ASSERT_TRUE(folders.make());
     const QString dump = home.path() + "/page.html";
-    {
-        QFile testing(dataFolder + "/testing_settings.xml");
-        ASSERT_TRUE(testing.open(QIODevice::WriteOnly));
-        testing.write(QString("<TestingSettings><Output xsl=\"\" html=\"%1\" htmlReplaced=\"\"/></TestingSettings>")
-                          .arg(dump).toUtf8());
-    }
+    ASSERT_TRUE(folders.writeTestingSettings(QString("<Output xsl=\"\" html=\"%1\" htmlReplaced=\"\"/>").arg(dump)));
 
-    const QString display = startXvfb(xvfb, xvfbPath, 40);
-    ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
-    const QProcessEnvironment env = programEnvironment(display, home.path(), data, runtime, false);
-    ASSERT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
-    const QString window = startProgram(program, loader, xdotool, env);
-    ASSERT_FALSE(window.isEmpty()) << "no window";
-    ASSERT_TRUE(logShows(dataFolder + "/zelto.log", "MainWindow shown")) << "the program did not start";
+    start(false);
+    ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
+    const QProcessEnvironment& env = started.env;
+    const QString& window = started.window;
+    ASSERT_TRUE(logShows(folders.log(), "MainWindow shown")) << "the program did not start";
     EXPECT_TRUE(screenSettles(env));
-    QDir().mkpath(ZELTO_E2E_ARTEFACTS);
-    auto shoot = [&](const char* name) {
-        const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/") + QLatin1String(name);
-        QFile::remove(shot);
-        run(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"), { shot }, env);
-        EXPECT_TRUE(QFile::exists(shot)) << shot.toStdString();
-    };
 
     // The e-mail field has the focus: a person types at once.
     run(xdotool, { "windowfocus", "--sync", window }, env);
@@ -222,35 +208,19 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
     ASSERT_TRUE(banner.contains("listening")) << banner.toStdString();
 
     // A fresh user pointed at the stand-in: the program starts on the log-in page.
-    const QString data = home.path() + "/data";
-    const QString dataFolder = data + "/Orvantis/Zelto";
-    const QString runtime = home.path() + "/runtime";
-    ASSERT_TRUE(QDir().mkpath(dataFolder) && QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString dataFolder = folders.dataFolder;
+    ASSERT_TRUE(folders.make());
     const QString dump = home.path() + "/page.html";
-    {
-        QFile testing(dataFolder + "/testing_settings.xml");
-        ASSERT_TRUE(testing.open(QIODevice::WriteOnly));
-        testing.write(QString("<TestingSettings><Server url=\"127.0.0.1:%1\" scheme=\"http\"/>"
-                              "<Output xsl=\"\" html=\"%2\" htmlReplaced=\"\"/></TestingSettings>")
-                          .arg(port).arg(dump).toUtf8());
-    }
+    ASSERT_TRUE(folders.writeTestingSettings(QString("<Server url=\"127.0.0.1:%1\" scheme=\"http\"/>"
+                                                     "<Output xsl=\"\" html=\"%2\" htmlReplaced=\"\"/>")
+                                                 .arg(port).arg(dump)));
 
-    const QString display = startXvfb(xvfb, xvfbPath, 40);
-    ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
-    const QProcessEnvironment env = programEnvironment(display, home.path(), data, runtime, true);
-    ASSERT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
-    const QString window = startProgram(program, loader, xdotool, env);
-    ASSERT_FALSE(window.isEmpty()) << "no window";
-    ASSERT_TRUE(logShows(dataFolder + "/zelto.log", "MainWindow shown")) << "the program did not start";
+    start(true);
+    ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
+    const QProcessEnvironment& env = started.env;
+    const QString& window = started.window;
+    ASSERT_TRUE(logShows(folders.log(), "MainWindow shown")) << "the program did not start";
     EXPECT_TRUE(screenSettles(env));
-    QDir().mkpath(ZELTO_E2E_ARTEFACTS);
-    auto shoot = [&](const char* name) {
-        const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/") + QLatin1String(name);
-        QFile::remove(shot);
-        run(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"), { shot }, env);
-        EXPECT_TRUE(QFile::exists(shot)) << shot.toStdString();
-    };
 
     // The stand-in's demo account.
     run(xdotool, { "windowfocus", "--sync", window }, env);

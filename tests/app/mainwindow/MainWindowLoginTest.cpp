@@ -38,6 +38,7 @@
 #include "StyleSheetStandIn.h"
 #include "WebServiceStandIn.h"
 #include "LanguageKeeper.h"
+#include "LoggedEvents.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
@@ -165,20 +166,7 @@ protected:
     }
 
     // The analytics event names logged after the log had `from` bytes.
-    static QStringList eventsSince(qint64 from)
-    {
-        QFile log(dataFolder + "/zelto.log");
-        if (!log.open(QIODevice::ReadOnly) || !log.seek(from))
-            return {};
-        QStringList names;
-        static const QRegularExpression event(QStringLiteral("Event: (\\S+)$"));
-        for (const QString& line : QString::fromUtf8(log.readAll()).split('\n')) {
-            const QRegularExpressionMatch match = event.match(line.trimmed());
-            if (match.hasMatch())
-                names << match.captured(1);
-        }
-        return names;
-    }
+    static QStringList eventsSince(qint64 from) { return eventsLoggedSince(dataFolder + "/zelto.log", from); }
     static qint64 eventCount() { return QFileInfo(dataFolder + "/zelto.log").size(); }
 
     static ServerInterface::ControlData answer(int opCode, int errCode)
