@@ -17,16 +17,18 @@
 #               later builds against (their own models go with them: a later
 #               trainer may write tables of another form).
 # --save-baseline=COMMIT  the same for the tree of COMMIT, built beside
-#               (build/bench-baseline-build): e.g. the commit before the speed
-#               work, so that figures compare with the original engine.
+#               (build/bench-baseline-build), so that the engine just built
+#               is measured against the engine of that commit.
 # --compare[=N] runs the kept baseline and the new build side by side on each
-#               folder: first both write every page of their searches and
-#               every detected language (--dump) and the two dumps are
-#               compared (the count of differing pages is printed, the first
-#               differences shown), then N rounds (default 3) of the benchmark
-#               alternate between the two, each round printing both summaries
-#               (these machines are noisy: compare within a round). Without
-#               --count the comparison makes 16,000 searches.
+#               folder: the same searches over the same dictionaries, each
+#               build with its own engine, key-value module and models. First
+#               both write every page of their searches and every detected
+#               language (--dump) and the two dumps are compared (the count
+#               of differing pages is printed, the first differences shown),
+#               then N rounds (default 3) of the benchmark alternate between
+#               the two, each round printing both summaries (these machines
+#               are noisy: compare within a round). Without --count the
+#               comparison makes 16,000 searches.
 # Other options go to the benchmark, e.g. --count=1000,
 # --benchmark_filter=searchHtml, --benchmark_repetitions=3.
 set -euo pipefail

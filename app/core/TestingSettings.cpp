@@ -13,6 +13,7 @@
 #include "core/OperationCodes.h"
 #include "core/XmlUtils.h"
 #include "log/AppLog.h"
+#include "platform/ConnectedState.h"
 
 namespace {
 
@@ -103,6 +104,9 @@ TestingSettings::TestingSettings()
     : m_dataDir(QDir::currentPath())
 {
     restoreDefaults();
+    // The shipped web-service address is a placeholder: the program works
+    // offline until the overrides name a real service.
+    ConnectedState::setServiceAddressSource([] { return TestingSettings::instance()->serverUrl(); });
 }
 
 QString TestingSettings::defaultServerUrl()

@@ -15,6 +15,7 @@
 #include "log/AppLog.h"
 #include "offline/ContentsPaths.h"
 #include "platform/DataFolder.h"
+#include "platform/TestHooks.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ QStringList ManagerOffline::dictionaryFolderCandidates()
     QString contents;
     getContentsFolder(contents);
     folders << contents;
-#ifdef ZELTO_SAMPLE_DICTIONARY_FOLDER
-    folders << QStringLiteral(ZELTO_SAMPLE_DICTIONARY_FOLDER);
-#endif
+    const QString buildTree = TestHooks::buildTreeDictionaryFolder();
+    if (!buildTree.isEmpty())
+        folders << buildTree;
     return folders;
 }
 

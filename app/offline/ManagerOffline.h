@@ -37,8 +37,9 @@ public:
     ~ManagerOffline() override;
 
     // Where the engine may find dictionaries, in order of preference: the
-    // folder named by ZELTO_DICTIONARY_FOLDER, the installed contents folder
-    // and the sample folder of the build tree.
+    // folder named by ZELTO_DICTIONARY_FOLDER, the contents folder beside
+    // the launcher (where an install puts the sample dictionary) and, for
+    // the build tree's program only, the build tree's sample folder.
     static QStringList dictionaryFolderCandidates();
 
     // --- Engine binding and state ---

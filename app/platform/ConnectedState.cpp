@@ -6,6 +6,9 @@
 #include <QNetworkInterface>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+#include <atomic>
 
 #include "log/AppLog.h"
 
@@ -13,6 +16,8 @@ namespace {
 
 const char kRouteTable[] = "/proc/net/route";
 const unsigned kRouteUp = 0x1;  // RTF_UP
+
+std::atomic<ConnectedState::AddressSource> g_addressSource { nullptr };
 
 }  // namespace
 
@@ -58,6 +63,26 @@ QString upInterfaceNames()
     return names.join(QLatin1Char(','));
 }
 
+bool isPlaceholderAddress(const QString& address)
+{
+    const QString host = QUrl(QStringLiteral("http://") + address.trimmed()).host().toLower();
+    if (host.isEmpty())
+        return true;
+    // A fully qualified name may end with a dot.
+    const QString name = host.endsWith(QLatin1Char('.')) ? host.chopped(1) : host;
+    for (const char* reserved : { "example", "invalid" }) {
+        const QString domain = QLatin1String(reserved);
+        if (name == domain || name.endsWith(QLatin1Char('.') + domain))
+            return true;
+    }
+    return false;
+}
+
+void setServiceAddressSource(AddressSource source)
+{
+    g_addressSource = source;
+}
+
 }  // namespace ConnectedState
 
 bool isOnline()
@@ -69,6 +94,16 @@ bool isOnline()
     if (forced == 0) {
         log->warn(QStringLiteral("Offline: connected state Return=FALSE (ZELTO_FORCE_ONLINE=0)"));
         return false;
+    }
+
+    const ConnectedState::AddressSource source = g_addressSource;
+    if (source) {
+        const QString address = source();
+        if (ConnectedState::isPlaceholderAddress(address)) {
+            log->warn(QStringLiteral("Offline: connected state Return=FALSE (web service address %1 is a placeholder)")
+                          .arg(address));
+            return false;
+        }
     }
 
     const QString interfaces = ConnectedState::upInterfaceNames();

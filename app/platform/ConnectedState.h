@@ -3,10 +3,13 @@
 class QByteArray;
 class QString;
 
-// Whether the machine can reach the network: an interface other than the
-// loopback is up and the IPv4 routing table has a default route. The
-// variable ZELTO_FORCE_ONLINE ("0" or "1") decides instead, for tests and
-// for working offline on a connected machine. The offline answer is logged.
+// Whether the program works online: the machine can reach the network (an
+// interface other than the loopback is up and the IPv4 routing table has a
+// default route) and the web service has a real address. While the web
+// service's address is a placeholder (see isPlaceholderAddress) the program
+// works offline whatever the machine's state. The variable
+// ZELTO_FORCE_ONLINE ("0" or "1") decides instead, for tests and for
+// working offline on a connected machine. The offline answer is logged.
 bool isOnline();
 
 namespace ConnectedState {
@@ -22,5 +25,15 @@ bool hasDefaultRoute(const QByteArray& routeTable);
 
 // The names of the interfaces that are up, the loopback left out.
 QString upInterfaceNames();
+
+// True for a web-service address ("host", "host:port") that can never
+// answer: empty, or a name under the reserved top-level domains "example"
+// and "invalid", as the shipped addresses are.
+bool isPlaceholderAddress(const QString& address);
+
+// Where isOnline() learns the web service's current address; until one is
+// set, the machine's state alone decides.
+using AddressSource = QString (*)();
+void setServiceAddressSource(AddressSource source);
 
 }  // namespace ConnectedState

@@ -1,5 +1,7 @@
 #include "platform/DeveloperCa.h"
 
+#include "platform/TestHooks.h"
+
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -8,17 +10,13 @@ namespace DeveloperCa {
 
 QList<QSslCertificate> certificates()
 {
-#ifdef ZELTO_TEST_HOOKS
-    const QString path = qEnvironmentVariable("ZELTO_DEVELOPER_CA");
+    const QString path = TestHooks::developerCaFile();
     if (path.isEmpty())
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-#else
-    return {};
-#endif
 }
 
 void apply(QSslConfiguration& configuration)

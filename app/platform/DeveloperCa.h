@@ -5,10 +5,10 @@
 class QSslCertificate;
 class QSslConfiguration;
 
-// Test builds only (ZELTO_TEST_HOOKS): ZELTO_DEVELOPER_CA names a PEM file
-// whose certificates are trusted in addition to the system's, so that
-// clients can reach the stand-in servers over HTTPS with every certificate
-// check on. Shipped builds trust the system's authorities alone.
+// The build tree's program only (see TestHooks.h): ZELTO_DEVELOPER_CA names
+// a PEM file whose certificates are trusted in addition to the system's, so
+// that clients can reach the stand-in servers over HTTPS with every
+// certificate check on. The installed program trusts the system's authorities alone.
 namespace DeveloperCa {
 
 // The certificates of the override; empty when it is not set or unreadable.

@@ -5,8 +5,8 @@
 #include "desktop/ShellUtils.h"
 #include "log/AppLog.h"
 #include "platform/DataFolder.h"
+#include "platform/TestHooks.h"
 #include "startup/Restart.h"
-#include "startup/TestHooks.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -54,7 +54,7 @@ int runCrashDialog(int argc, char** argv)
     box.setEscapeButton(close);
     box.setDefaultButton(restart);
 
-    const QByteArray answer = TestHooks::take("ZELTO_TEST_CRASH_ANSWER");
+    const QByteArray answer = TestHooks::crashDialogAnswer();
     if (!answer.isEmpty()) {
         QTimer::singleShot(0, &box, [&box, close, restart, answer] {
             (answer == "restart" ? restart : close)->click();

@@ -25,6 +25,7 @@
 #include "platform/CrashHandler.h"
 #include "platform/DataFolder.h"
 #include "platform/FileVersion.h"
+#include "platform/TestHooks.h"
 #include "services/Analytics.h"
 #include "services/FocusTimeTracker.h"
 #include "services/ProxyManager.h"
@@ -33,7 +34,6 @@
 #include "startup/CrashDialog.h"
 #include "startup/Restart.h"
 #include "startup/Splash.h"
-#include "startup/TestHooks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -267,27 +267,6 @@ protected:
     }
 };
 
-// Test builds: what the process tests ask for once the window is up.
-void armTestHooks(QtSingleApplication& app)
-{
-    const QByteArray exitCode = TestHooks::take("ZELTO_TEST_EXIT_CODE");
-    if (!exitCode.isEmpty()) {
-        const int code = exitCode.toInt();
-        QTimer::singleShot(0, &app, [code] { QCoreApplication::exit(code); });
-    }
-    const QByteArray crash = TestHooks::take("ZELTO_TEST_CRASH");
-    if (!crash.isEmpty()) {
-        QTimer::singleShot(0, &app, [crash] {
-            if (crash == "abort")
-                std::abort();
-            if (crash == "throw")
-                std::terminate();
-            volatile int* nowhere = nullptr;
-            *nowhere = 1;
-        });
-    }
-}
-
 // Steps of the normal run that may throw; returns the event loop's code.
 int runApplication(QtSingleApplication& app, const CommandLine& line, const QString& dataFolder,
                    const QString& installFolder, const QString& version, bool& refused)
@@ -376,7 +355,7 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
         mainWindow.activateWindow();
     }
 
-    armTestHooks(app);
+    TestHooks::armAfterStart(app);
     const int exitCode = app.exec();
 
     OrvantisHooks::deinit();

@@ -61,4 +61,39 @@ TEST(InstallLayout, TheInstalledTreeMatchesTheBuildTree)
     EXPECT_EQ(0u, desktop.find("[Desktop Entry]\n")) << desktop;
     EXPECT_NE(std::string::npos, desktop.find("\nType=Application\n")) << desktop;
     EXPECT_NE(std::string::npos, desktop.find("\nExec=\"" + bin + "/zelto_loader\"\n")) << desktop;
+    // Its icon, in the hicolor theme at the usual sizes and as a drawing.
+    EXPECT_NE(std::string::npos, desktop.find("\nIcon=zelto\n")) << desktop;
+    const std::string icons = prefix + "/share/icons/hicolor/";
+    EXPECT_TRUE(fs::is_regular_file(icons + "scalable/apps/zelto.svg"));
+    for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"})
+        EXPECT_TRUE(fs::is_regular_file(icons + size + "/apps/zelto.png")) << size;
+
+    // The sample dictionary folder goes with the program, as its contents.
+    EXPECT_TRUE(fs::is_regular_file(bin + "/contents/dictionaries.cfg"));
+}
+
+// The build tree's program has the hooks the process tests set through the
+// environment; the installed one neither has them nor names them.
+TEST(InstallLayout, TheInstalledProgramHasNoTestHooks)
+{
+    LauncherSandbox box;
+    const std::string prefix = box.root + "/prefix";
+    const std::string manifest = std::string(ZELTO_BUILD_DIR) + "/install_manifest.txt";
+    const bool hadManifest = fs::exists(manifest);
+    const ChildResult install = runChild(CMAKE_COMMAND, {"--install", ZELTO_BUILD_DIR, "--prefix", prefix});
+    if (!hadManifest) {
+        std::error_code ignored;
+        fs::remove(manifest, ignored);
+    }
+    ASSERT_EQ(0, install.exitCode) << install.out << install.err;
+
+    const std::string built = LauncherSandbox::readFile(std::string(ZELTO_PROGRAM_DIR) + "/libzelto.so");
+    const std::string installed = LauncherSandbox::readFile(prefix + "/bin/libs/libzelto.so");
+    ASSERT_FALSE(installed.empty());
+    for (const char* marker : {"ZELTO_TEST_CRASH", "ZELTO_TEST_EXIT_CODE", "ZELTO_DEVELOPER_CA"}) {
+        EXPECT_NE(std::string::npos, built.find(marker)) << marker;
+        EXPECT_EQ(std::string::npos, installed.find(marker)) << marker;
+    }
+    std::string reason;
+    EXPECT_EQ(ElfExports::Exported, ElfExports::findFunction(prefix + "/bin/libs/libzelto.so", "main", reason)) << reason;
 }

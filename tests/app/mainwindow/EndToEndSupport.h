@@ -105,21 +105,23 @@ inline bool xServerAnswers(const QString& xdotool, const QProcessEnvironment& en
     return QTest::qWaitFor([&] { return !run(xdotool, { "getmouselocation" }, env, 2000).isEmpty(); }, 30000);
 }
 
-// Starts the launcher on the program folder as built and answers the id of
-// the main window once it shows, or "" when none did within 30 s.
+// Starts the launcher (on the program folder as built: "/nocopy") and
+// answers the id of the main window once it shows, or "" when none did
+// within `waitMs`.
 inline QString startProgram(QProcess& program, const QString& loader, const QString& xdotool,
-                            const QProcessEnvironment& env)
+                            const QProcessEnvironment& env, const QStringList& arguments = { "/nocopy" },
+                            int waitMs = 30000)
 {
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(loader, { "/nocopy" });
+    program.start(loader, arguments);
     if (!program.waitForStarted())
         return QString();
     QString window;
     const bool shown = QTest::qWaitFor([&] {
         window = run(xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, env, 2000).section('\n', 0, 0);
         return !window.isEmpty();
-    }, 30000);
+    }, waitMs);
     return shown ? window : QString();
 }
 

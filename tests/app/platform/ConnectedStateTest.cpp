@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
+#include "core/TestingSettings.h"
 #include "platform/ConnectedState.h"
 
 namespace {
@@ -54,6 +56,63 @@ TEST(ConnectedState, TheOverrideDecides)
     EXPECT_EQ(-1, ConnectedState::forcedState());
     // Whatever the machine's state, the loopback never counts.
     EXPECT_FALSE(ConnectedState::upInterfaceNames().split(',').contains("lo"));
+}
+
+TEST(ConnectedState, PlaceholderAddressesCanNeverAnswer)
+{
+    const struct {
+        const char* address;
+        bool placeholder;
+    } rows[] = {
+        {"ws.zelto.orvantis.example", true},
+        {"ws.zelto.orvantis.example:8080", true},
+        {"WS.Orvantis.EXAMPLE.", true},
+        {"example", true},
+        {"service.invalid:443", true},
+        {"", true},
+        {"  ", true},
+        {"127.0.0.1:18080", false},
+        {"localhost", false},
+        {"[::1]:8080", false},
+        {"ws.example.org", false},
+        {"example.com:80", false},
+        {"ws.notexample", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.placeholder, ConnectedState::isPlaceholderAddress(row.address)) << row.address;
+}
+
+// The machine's own answer, as isOnline() reads it.
+bool machineConnected()
+{
+    QFile routes(QStringLiteral("/proc/net/route"));
+    const bool defaultRoute = routes.open(QIODevice::ReadOnly) && ConnectedState::hasDefaultRoute(routes.readAll());
+    return defaultRoute && !ConnectedState::upInterfaceNames().isEmpty();
+}
+
+// Connected or not, the shipped web-service address makes the program work
+// offline; a configured service leaves the choice to the machine's state,
+// and the override still decides over both.
+TEST(ConnectedState, TheShippedServiceAddressWorksOffline)
+{
+    const QByteArray forced = qgetenv("ZELTO_FORCE_ONLINE");
+    qunsetenv("ZELTO_FORCE_ONLINE");
+    TestingSettings* testing = TestingSettings::instance();
+    const QString previous = testing->serverUrl();
+
+    testing->setServerUrl(TestingSettings::defaultServerUrl());
+    EXPECT_FALSE(isOnline());
+    testing->setServerUrl(QStringLiteral("127.0.0.1:18080"));
+    EXPECT_EQ(machineConnected(), isOnline());
+    testing->setServerUrl(TestingSettings::defaultServerUrl());
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    EXPECT_TRUE(isOnline());
+
+    testing->setServerUrl(previous);
+    if (forced.isNull())
+        qunsetenv("ZELTO_FORCE_ONLINE");
+    else
+        qputenv("ZELTO_FORCE_ONLINE", forced);
 }
 
 }  // namespace

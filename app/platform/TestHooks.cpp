@@ -1,0 +1,63 @@
+#include "platform/TestHooks.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+#include <QTimer>
+
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+QByteArray take(const char* name)
+{
+    const QByteArray value = qgetenv(name);
+    qunsetenv(name);
+    return value;
+}
+
+} // namespace
+
+namespace TestHooks {
+
+void armAfterStart(QCoreApplication& app)
+{
+    const QByteArray exitCode = take("ZELTO_TEST_EXIT_CODE");
+    if (!exitCode.isEmpty()) {
+        const int code = exitCode.toInt();
+        QTimer::singleShot(0, &app, [code] { QCoreApplication::exit(code); });
+    }
+    const QByteArray crash = take("ZELTO_TEST_CRASH");
+    if (!crash.isEmpty()) {
+        QTimer::singleShot(0, &app, [crash] {
+            if (crash == "abort")
+                std::abort();
+            if (crash == "throw")
+                std::terminate();
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        });
+    }
+}
+
+QByteArray crashDialogAnswer()
+{
+    return take("ZELTO_TEST_CRASH_ANSWER");
+}
+
+QString developerCaFile()
+{
+    return qEnvironmentVariable("ZELTO_DEVELOPER_CA");
+}
+
+QString buildTreeDictionaryFolder()
+{
+#ifdef ZELTO_SAMPLE_DICTIONARY_FOLDER
+    return QStringLiteral(ZELTO_SAMPLE_DICTIONARY_FOLDER);
+#else
+    return QString();
+#endif
+}
+
+} // namespace TestHooks

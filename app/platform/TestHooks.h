@@ -1,0 +1,33 @@
+#pragma once
+
+class QByteArray;
+class QCoreApplication;
+class QString;
+
+// Behaviours the process tests ask for through the environment, and the
+// build tree's own defaults. Two objects define these functions: the build
+// tree's program and the tests link TestHooks.cpp; the installed program
+// links TestHooksNone.cpp, where each does nothing and answers nothing, so
+// it neither reads the variables nor names them. Values the environment
+// gives are read once and removed, so processes started from this one do
+// not inherit them.
+namespace TestHooks {
+
+// Once the main window is up: ZELTO_TEST_EXIT_CODE ends the event loop with
+// that code (1000 asks for a restart); ZELTO_TEST_CRASH "segv", "abort" or
+// "throw" crashes the program.
+void armAfterStart(QCoreApplication& app);
+
+// ZELTO_TEST_CRASH_ANSWER: the crash dialog answers "close" or "restart" by
+// itself; empty when it waits for a person.
+QByteArray crashDialogAnswer();
+
+// ZELTO_DEVELOPER_CA: a PEM file of certificate authorities trusted besides
+// the system's (the stand-in servers' own); empty when none.
+QString developerCaFile();
+
+// The build tree's sample dictionary folder, the last place the build
+// tree's program looks for dictionaries; empty when installed.
+QString buildTreeDictionaryFolder();
+
+} // namespace TestHooks

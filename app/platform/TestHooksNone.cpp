@@ -1,0 +1,26 @@
+// The installed program's test hooks: none (see TestHooks.h).
+#include "platform/TestHooks.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace TestHooks {
+
+void armAfterStart(QCoreApplication&) {}
+
+QByteArray crashDialogAnswer()
+{
+    return QByteArray();
+}
+
+QString developerCaFile()
+{
+    return QString();
+}
+
+QString buildTreeDictionaryFolder()
+{
+    return QString();
+}
+
+} // namespace TestHooks
