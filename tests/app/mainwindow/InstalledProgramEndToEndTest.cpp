@@ -194,14 +194,13 @@ TEST_F(InstalledProgram, StartsFromItsMenuEntryAndSearchesItsOwnDictionary)
     const QString logText = QString::fromUtf8(logFile.readAll());
     EXPECT_TRUE(logText.contains("Performing offline login")) << logText.right(3000).toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
-    // The dictionaries it reads are the installed ones.
-    bool ownDictionary = false;
-    for (const QFileInfo& descriptor : QDir(QString("/proc/%1/fd").arg(program.processId())).entryInfoList(QDir::System)) {
-        const QString target = descriptor.symLinkTarget();
-        ownDictionary = ownDictionary || target.startsWith(contents + '/');
-        EXPECT_FALSE(target.startsWith(QStringLiteral(ZELTO_SAMPLE_FOLDER "/"))) << target.toStdString();
-    }
-    EXPECT_TRUE(ownDictionary);
+    // The dictionary engine, whose log is in the data folder too, read the
+    // installed folder and nothing of the build tree's.
+    QFile engineLog(dataFolder + "/liborvantis_dict.log");
+    ASSERT_TRUE(engineLog.open(QIODevice::ReadOnly));
+    const QString engineText = QString::fromUtf8(engineLog.readAll());
+    EXPECT_TRUE(engineText.contains(contents + "/")) << engineText.left(3000).toStdString();
+    EXPECT_FALSE(engineText.contains(QStringLiteral(ZELTO_SAMPLE_FOLDER))) << engineText.left(3000).toStdString();
 }
 
 } // namespace
