@@ -440,6 +440,14 @@ void StoreVerdicts::setProgram(const std::string& program)
     s.program = program;
 }
 
+void StoreVerdicts::forgetAnswers()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.verdicts.clear();
+    s.folder.clear();
+}
+
 bool StoreVerdicts::mayOpen(const std::string& name, const std::string& kind, int offset)
 {
     // Opens the module refuses without reading the file.

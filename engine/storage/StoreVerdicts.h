@@ -41,4 +41,7 @@ public:
     // the engine).
     static void setLimits(const StoreChecker::Limits& limits);
     static void setProgram(const std::string& program);
+    // Tests: forgets the answers held in memory, as a new process starts
+    // (those kept in the folder's file stay), and the folder.
+    static void forgetAnswers();
 };
