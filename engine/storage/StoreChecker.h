@@ -10,9 +10,11 @@
 class StoreChecker
 {
 public:
-    // Generous: an 81 MB dictionary is walked in half a second on a busy
-    // machine, in less than 10 MB.
-    static constexpr int kDefaultTimeMsecs = 20000;
+    // Generous: an 81 MB dictionary is walked in half a second of processor
+    // time and less than 10 MB, in up to 5 s on a machine busy with builds.
+    // An answer reached at a limit is kept, so the time limit is far above
+    // what a sound store needs on a loaded machine.
+    static constexpr int kDefaultTimeMsecs = 60000;
     static constexpr int kDefaultMemoryMegabytes = 256;
 
     struct Limits
