@@ -30,6 +30,7 @@ const int kExitSound = 0;
 const int kExitDamaged = 1;
 const int kExitUsage = 2;
 const int kExitOverMemory = 3;
+const int kExitNotChecked = 4;
 
 using Clock = std::chrono::steady_clock;
 
@@ -200,6 +201,8 @@ StoreChecker::Result StoreChecker::run(const std::string& program, const std::st
         result.why = "its check needed more than " + std::to_string(limits.memoryMegabytes) + " MB";
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == kExitUsage) {
         result.why = "the checker refused its arguments";
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) == kExitNotChecked) {
+        result.why = firstLine(answer);
     } else if (WIFSIGNALED(status)) {
         result.outcome = Outcome::Crashed;
         result.why = "its check crashed (signal " + std::to_string(WTERMSIG(status)) + ")";

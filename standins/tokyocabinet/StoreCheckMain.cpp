@@ -8,9 +8,11 @@
 // module reads them; <zel|tcb> and <offset> choose the plain file or the
 // image after the marker as the module's open of that kind does.
 //
-// Exit codes: 0 the store may be opened; 1 it is damaged (the reason on the
-// standard output); 2 the arguments are wrong; 3 it needed more memory than
-// the limit. A crash is a damaged store too. The caller ends the program past
+// Exit codes: 0 the store may be opened (also a file that is no Tokyo
+// Cabinet file at all, which the module refuses by its head); 1 it is
+// damaged (the reason on the standard output); 2 the arguments are wrong;
+// 3 it needed more memory than the limit; 4 it could not be checked (the
+// reason on the standard output). A crash is a damaged store too. The caller ends the program past
 // its time limit; the limit here only ends a program whose caller is gone.
 
 #include "EmbeddedImage.h"
@@ -54,7 +56,7 @@ extern "C" const char* __asan_default_options()
 
 namespace {
 
-enum Exit { Sound = 0, Damaged = 1, Usage = 2, OverMemory = 3 };
+enum Exit { Sound = 0, Damaged = 1, Usage = 2, OverMemory = 3, NotChecked = 4 };
 
 // Ends a program whose caller is gone this long after the limit.
 constexpr unsigned kOrphanGraceSecs = 30;
@@ -120,21 +122,27 @@ int check(const std::string& kind, long long offset, const std::string& name)
     const StoreOptions options = StoreOptions::parse(name);
     if (options.file.empty())
         finish(Damaged, "no file named");
-    // As the module opens each kind.
+    // As the module opens each kind. What the module refuses without
+    // reading it may be handed to it.
     bool image = false;
     if (kind == "zel" && EmbeddedImage::hasMarkerAt(options.file, offset))
         image = true;
     else if (offset != 0)
-        finish(Damaged, "no image at " + std::to_string(offset));
+        finish(Sound, "");
 
     std::string path = options.file;
     if (image) {
         path = EmbeddedImage::copyToTemporaryFile(options.file, offset);
         if (path.empty())
-            finish(Damaged, "the image could not be copied");
+            finish(NotChecked, "the image could not be copied");
     }
     std::string why;
     const bool headSound = StoreHeader::isSound(path, why);
+    if (!headSound && why == StoreHeader::NotTokyoCabinet) {
+        if (image)
+            unlink(path.c_str());
+        finish(Sound, "");
+    }
     TCBDB* bdb = tcbdbnew();
     options.applyTo(bdb);
     const bool opened = headSound && tcbdbopen(bdb, path.c_str(), BDBOREADER | BDBONOLCK);
