@@ -68,36 +68,6 @@ uint64_t StorePages::firstLeaf() const
     return bdb ? database(bdb)->first : 0;
 }
 
-std::vector<uint64_t> StorePages::rootChildren() const
-{
-    std::vector<uint64_t> children;
-    const uint64_t id = root();
-    if (id <= NodeIdBase)
-        return children;
-    const std::string bytes = page(id);
-    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* const end = at + bytes.size();
-    // Pages written by Tokyo Cabinet: numbers end inside them.
-    const auto read = [&at, end]() {
-        uint64_t value = 0;
-        uint64_t base = 1;
-        while (at < end) {
-            const unsigned char byte = *at++;
-            if (byte < 0x80)
-                return value + byte * base;
-            value += (static_cast<unsigned char>(~byte) & 0x7f) * base;
-            base <<= 7;
-        }
-        return value;
-    };
-    children.push_back(read());
-    while (end - at >= 2) {
-        children.push_back(read());
-        at += read();
-    }
-    return children;
-}
-
 std::string StorePages::page(uint64_t id) const
 {
     if (!bdb)

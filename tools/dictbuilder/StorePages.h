@@ -26,9 +26,6 @@ public:
 
     uint64_t root() const;
     uint64_t firstLeaf() const;
-    // The ids of the root's children (its heir first); none when the root
-    // is a leaf.
-    std::vector<uint64_t> rootChildren() const;
 
     // The bytes of a page; empty when it is missing.
     std::string page(uint64_t id) const;
