@@ -85,6 +85,10 @@ if [ "$save_baseline" = 1 ]; then
   rm -rf "$baseline"
   mkdir -p "$baseline/libs"
   cp "$from/bin/libs/libZeltoQVE.so" "$from/bin/libs/libzelto_tokyocabinet.so" "$baseline/libs/"
+  # The engine runs the store checker from beside itself (older builds have none).
+  if [ -e "$from/bin/libs/zelto_storecheck" ]; then
+    cp "$from/bin/libs/zelto_storecheck" "$baseline/libs/"
+  fi
   cp -a "$from/sample/models" "$baseline/models"
   echo "$commit" >"$baseline/commit"
   echo "Baseline ($commit) kept in $baseline"

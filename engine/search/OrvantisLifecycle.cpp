@@ -6,6 +6,7 @@
 #include "EngineState.h"
 #include "ParserRegistry.h"
 #include "SharedLanguageModels.h"
+#include "StoreVerdicts.h"
 #include "StringUtils.h"
 #include "ZeltoException.h"
 
@@ -48,8 +49,12 @@ void Orvantis::initialize(std::string logFolder)
     // set up, in the first folder, and are open when this returns: the first
     // searches need not wait for them.
     SharedLanguageModels::close();
+    // Before any store opens: the answers of the store checks are kept
+    // beside the log.
+    StoreVerdicts::useFolder(logFolder);
     SharedLanguageModels::prepare(EngineState::currentFolder());
     initLogger(logFolder);
+    StoreVerdicts::reportSettings();
     try {
         configureDictionaries();
     } catch (...) {

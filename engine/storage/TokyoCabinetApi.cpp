@@ -85,6 +85,11 @@ __attribute__((constructor)) void onProcessAttach()
 
 }  // namespace
 
+std::string engineFolder()
+{
+    return ownFolder();
+}
+
 const TokyoCabinetApi& tokyoCabinetApi()
 {
     return g_api;

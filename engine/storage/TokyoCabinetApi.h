@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The entry points of the key-value library module, bound once when the
 // engine is loaded. Handles are the module's opaque database handles.
 struct TokyoCabinetApi
@@ -29,6 +31,10 @@ struct TokyoCabinetApi
                                          void* context),
                            void* context);
 };
+
+// The folder of the engine library (of the program, when the engine is
+// linked statically): the module and the store checker lie there.
+std::string engineFolder();
 
 // File name of the module; it lies beside the engine.
 extern const char* const kStoreLibraryName;

@@ -1,6 +1,7 @@
 #include "search_tokyo.h"
 
 #include "EngineLogger.h"
+#include "StoreVerdicts.h"
 #include "TokyoCabinetApi.h"
 #include "ZeltoEpub.h"
 
@@ -43,18 +44,22 @@ void search_tokyo::open(const std::string& path, int offset)
     this->offset = offset;
     handle = api.tcadbnew();
 
+    // Every store is walked whole in a program of its own before Tokyo
+    // Cabinet reads it here: a damaged page could make it write over this
+    // process's memory.
     const char* kind = "zel";
     if (path.find(".tcb") != std::string::npos) {
         kind = "tokyo";
-        opened = api.tcadbopen_tcb(handle, path.c_str(), offset);
+        opened = StoreVerdicts::mayOpen(path, "tcb", offset) && api.tcadbopen_tcb(handle, path.c_str(), offset);
     } else if (path.find(".epub") != std::string::npos) {
         kind = "epub";
         if (offset == 0) {
             offset = findEpubMarker(path);
         }
-        opened = offset >= 0 && api.tcadbopen_zel(handle, path.c_str(), offset);
+        opened = offset >= 0 && StoreVerdicts::mayOpen(path, "zel", offset)
+            && api.tcadbopen_zel(handle, path.c_str(), offset);
     } else {
-        opened = api.tcadbopen_zel(handle, path.c_str(), offset);
+        opened = StoreVerdicts::mayOpen(path, "zel", offset) && api.tcadbopen_zel(handle, path.c_str(), offset);
     }
     if (!opened) {
         // Missing, unreadable or damaged: this store is left out, the others

@@ -8,6 +8,7 @@
 #include "FixtureDir.h"
 #include "ModelTrainer.h"
 #include "OpenDescriptors.h"
+#include "StorePages.h"
 #include "StoreWriter.h"
 #include "WfaWriter.h"
 
@@ -562,6 +563,95 @@ TEST_F(OrvantisInterfaceTest, ADamagedStoreHeadLeavesOnlyItsDictionaryOut)
         EXPECT_NE(std::string::npos, log.find(StoreWriter::fileName("danado", row.container))) << log;
         Orvantis::finalize();
     }
+}
+
+// A store whose B+ tree root is rewritten so that its only child is itself,
+// its head untouched: Tokyo Cabinet's descent wrote over the heap, and every
+// start crashed. The store is walked in the store checker first and left
+// out with a line in the log, whatever its container; the other
+// dictionaries open and answer, and the answer is kept beside the log.
+TEST_F(OrvantisInterfaceTest, AStoreWhoseRootIsItsOwnChildLeavesOnlyItsDictionaryOut)
+{
+    writeConfig("1.0", {entry("000007", "danado", {"es"}, 1, 1, "Arbol roto")});
+    for (StoreContainer container : {StoreContainer::Zel, StoreContainer::Tcb, StoreContainer::Epub}) {
+        SCOPED_TRACE(StoreWriter::extension(container));
+        for (StoreContainer other : {StoreContainer::Zel, StoreContainer::Tcb, StoreContainer::Epub})
+            std::remove((first + "/" + StoreWriter::fileName("danado", other)).c_str());
+        const std::string file = first + "/" + StoreWriter::fileName("danado", container);
+        // A tree of nodes over leaves of four records, damaged as a plain
+        // file; an .epub file then holds it after a prefix and the marker.
+        const std::string tree = root.path() + "/tree.zel";
+        {
+            StoreWriter writer(tree, StoreContainer::Zel);
+            writer.setContentKey(kKey);
+            writer.setLeafRecords(4);
+            writer.putRecord("casa", "casa (danado)", RecordEncoding::Stored);
+            for (int i = 0; i < 40; ++i)
+                writer.putRaw("palabra" + std::to_string(i), "x");
+            ASSERT_TRUE(writer.finish()) << writer.error();
+            StorePages pages(tree);
+            ASSERT_TRUE(pages.isOpen()) << pages.error();
+            ASSERT_GT(pages.root(), StorePages::NodeIdBase);
+            ASSERT_TRUE(pages.setPage(pages.root(), StorePages::node(pages.root())));
+            ASSERT_TRUE(pages.close()) << pages.error();
+        }
+        const std::string image = readFile(tree);
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << (container == StoreContainer::Epub
+                    ? std::string(1000, 'p') + std::string(StoreWriter::epubMarker) + image
+                    : image);
+        const std::size_t logStart = logText().size();
+
+        initialize();
+        EXPECT_EQ("000001*general||000002*bilingue||000005*sinonimos", Orvantis::getWorkingDictionaries());
+        const std::string page = Orvantis::searchHtml(kKey, "casa", "", 999, "", 1, 1);
+        EXPECT_NE(std::string::npos, page.find("casa (general)")) << page;
+        EXPECT_EQ(std::string::npos, page.find("danado")) << page;
+        const std::string whole = logText();
+        const std::string log = whole.size() >= logStart ? whole.substr(logStart) : whole;
+        EXPECT_NE(std::string::npos, log.find("damaged store left out: " + file + " (")) << log;
+        EXPECT_NE(std::string::npos, log.find("reached twice from the root")) << log;
+        EXPECT_NE(std::string::npos, readFile(logs + "/store_checks.txt").find(file));
+        Orvantis::finalize();
+    }
+}
+
+// Each store is checked once: a later start only looks at the files, and
+// checks again the one that changed. The limits come from the developer
+// settings beside the log.
+TEST_F(OrvantisInterfaceTest, StoresAreCheckedOncePerFile)
+{
+    const std::string general = first + "/general.tcb";
+    const std::string sinonimos = second + "/sinonimos.epub";
+    const auto checks = [this](const std::string& file) {
+        const std::string text = logText();
+        const std::string line = "checked store " + file + ":";
+        std::size_t count = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    std::ofstream(logs + "/testing_settings.xml")
+        << "<TestingSettings><storelimits MSECS=\"15000\" memoryMB=\"lots\"/></TestingSettings>\n";
+
+    initialize();
+    EXPECT_EQ(1u, checks(general));
+    EXPECT_EQ(1u, checks(sinonimos));
+    const std::string log = logText();
+    EXPECT_NE(std::string::npos, log.find("stores are checked within 15000 ms and 256 MB")) << log;
+    EXPECT_NE(std::string::npos, log.find("StoreLimits: memoryMB=\"lots\" ignored")) << log;
+    Orvantis::finalize();
+
+    initialize();
+    EXPECT_EQ(1u, checks(general));
+    EXPECT_EQ(1u, checks(sinonimos));
+    Orvantis::finalize();
+
+    writeStore(first, "general", StoreContainer::Tcb, "Rev: 2013-06", RecordEncoding::Base64);
+    initialize();
+    EXPECT_EQ(2u, checks(general));
+    EXPECT_EQ(1u, checks(sinonimos));
+    EXPECT_NE(std::string::npos, Orvantis::searchHtml(kKey, "casa", "", 999, "", 1, 1).find("casa (general)"));
 }
 
 TEST(OrvantisLibrary, ExportsOnlyTheInterface)

@@ -1,0 +1,192 @@
+// The store checker: walks one store whole in a process of its own before
+// the program's process may open it. A damaged page can make Tokyo Cabinet
+// write over the heap, which no trap undoes; here it ends only this program.
+//
+//   zelto_storecheck <memory limit in bytes, 0: none> <time limit in ms> <zel|tcb> <offset> <name>
+//
+// The name is the store's path with its "#" options, read as the key-value
+// module reads them; <zel|tcb> and <offset> choose the plain file or the
+// image after the marker as the module's open of that kind does.
+//
+// Exit codes: 0 the store may be opened (also a file that is no Tokyo
+// Cabinet file at all, which the module refuses by its head); 1 it is
+// damaged (the reason on the standard output); 2 the arguments are wrong;
+// 3 it needed more memory than the limit; 4 it could not be checked (the
+// reason on the standard output). A crash is a damaged store too. The caller ends the program past
+// its time limit; the limit here only ends a program whose caller is gone.
+
+#include "EmbeddedImage.h"
+#include "StoreHeader.h"
+#include "StoreOptions.h"
+#include "StoreWalk.h"
+
+#include <tcutil.h>
+#include <tcbdb.h>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELTO_STORECHECK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELTO_STORECHECK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef ZELTO_STORECHECK_ADDRESS_SANITIZER
+// A damaged store may crash Tokyo Cabinet, and this program is there so
+// that it can: the crash ends it as it would without the sanitizer, and an
+// impossible allocation fails as Tokyo Cabinet expects.
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:allocator_may_return_null=1:detect_leaks=0";
+}
+#endif
+
+namespace {
+
+enum Exit { Sound = 0, Damaged = 1, Usage = 2, OverMemory = 3, NotChecked = 4 };
+
+// Ends a program whose caller is gone this long after the limit.
+constexpr unsigned kOrphanGraceSecs = 30;
+
+bool number(const char* text, long long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0';
+}
+
+#ifndef ZELTO_STORECHECK_ADDRESS_SANITIZER
+unsigned long long addressSpaceInUse()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    unsigned long long pages = 0;
+    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    std::fclose(statm);
+    return read ? pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) : 0;
+}
+#endif
+
+// Leaves `bytes` more address space than is in use.
+void limitAddressSpace(unsigned long long bytes)
+{
+#ifdef ZELTO_STORECHECK_ADDRESS_SANITIZER
+    // The sanitizer reserves terabytes of address space for itself.
+    (void)bytes;
+#else
+    const unsigned long long inUse = addressSpaceInUse();
+    if (bytes == 0 || inUse == 0)
+        return;
+    const rlimit limit{inUse + bytes, inUse + bytes};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+[[noreturn]] void finish(int code, const std::string& why)
+{
+    if (!why.empty()) {
+        const std::string line = why + "\n";
+        // Only what fits in one write: the caller reads a line.
+        if (::write(STDOUT_FILENO, line.data(), line.size()) < 0) {
+        }
+    }
+    _exit(code);
+}
+
+// Tokyo Cabinet's fatal errors end the program here; "out of memory" is the
+// memory limit.
+void onFatal(const char* message)
+{
+    if (message && std::strcmp(message, "out of memory") == 0)
+        finish(OverMemory, "out of memory");
+    finish(Damaged, std::string("Tokyo Cabinet: ") + (message ? message : "fatal error"));
+}
+
+int check(const std::string& kind, long long offset, const std::string& name)
+{
+    const StoreOptions options = StoreOptions::parse(name);
+    if (options.file.empty())
+        finish(Damaged, "no file named");
+    // As the module opens each kind. What the module refuses without
+    // reading it may be handed to it.
+    bool image = false;
+    if (kind == "zel" && EmbeddedImage::hasMarkerAt(options.file, offset))
+        image = true;
+    else if (offset != 0)
+        finish(Sound, "");
+
+    std::string path = options.file;
+    if (image) {
+        path = EmbeddedImage::copyToTemporaryFile(options.file, offset);
+        if (path.empty())
+            finish(NotChecked, "the image could not be copied");
+    }
+    std::string why;
+    const bool headSound = StoreHeader::isSound(path, why);
+    if (!headSound && why == StoreHeader::NotTokyoCabinet) {
+        if (image)
+            unlink(path.c_str());
+        finish(Sound, "");
+    }
+    TCBDB* bdb = tcbdbnew();
+    options.applyTo(bdb);
+    const bool opened = headSound && tcbdbopen(bdb, path.c_str(), BDBOREADER | BDBONOLCK);
+    const int code = tcbdbecode(bdb);
+    if (image)
+        unlink(path.c_str());
+    if (!headSound)
+        finish(Damaged, why);
+    if (!opened)
+        finish(Damaged, std::string("does not open: ") + tcbdberrmsg(code));
+
+    // Every page with bounds of our own, not through Tokyo Cabinet's walk:
+    // once each page parses as Tokyo Cabinet parses it and every descent is
+    // bounded, its walks and look-ups read nothing else (and its walk costs
+    // five times as much, yielding the processor at every record).
+    StoreWalk walk(bdb);
+    if (!walk.check(why))
+        finish(Damaged, why);
+    tcbdbclose(bdb);
+    tcbdbdel(bdb);
+    return Sound;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    long long memoryLimit = 0;
+    long long timeLimitMs = 0;
+    long long offset = 0;
+    if (argc != 6 || !number(argv[1], memoryLimit) || !number(argv[2], timeLimitMs) || !number(argv[4], offset)
+        || memoryLimit < 0 || timeLimitMs < 0 || offset < 0
+        || (std::strcmp(argv[3], "zel") != 0 && std::strcmp(argv[3], "tcb") != 0))
+        return Usage;
+    // Nothing outlives the caller, and a crash leaves no core file.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    alarm(static_cast<unsigned>(std::min<long long>(timeLimitMs / 1000, 86400)) + kOrphanGraceSecs);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    limitAddressSpace(static_cast<unsigned long long>(memoryLimit));
+    tcfatalfunc = onFatal;
+    try {
+        return check(argv[3], offset, argv[5]);
+    } catch (const std::bad_alloc&) {
+        finish(OverMemory, "out of memory");
+    }
+}
