@@ -87,6 +87,37 @@ TEST(LauncherProcess, FirstStartCreatesTheIdentifierCopiesTheProgramAndRunsTheCo
     EXPECT_EQ(copy + kLibrary, box.record().library);
 }
 
+// A hive the launcher cannot read (here nested past the JSON reader's depth
+// limit) is set aside beside itself with its bytes, and the start goes on
+// with a new hive and a new identifier.
+TEST(LauncherProcess, StartsWithAnUnreadableHiveSetAside)
+{
+    LauncherSandbox box;
+    const std::string deep = std::string(1001, '[') + std::string(1001, ']');
+    box.writeRegistry(deep);
+
+    const ChildResult result = box.run();
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find("set aside")) << result.err;
+    const std::string id = box.storedId();
+    EXPECT_FALSE(id.empty());
+    EXPECT_TRUE(box.record().ran);
+
+    std::vector<std::string> aside;
+    for (const std::string& name : entries(box.registryDir)) {
+        if (name.rfind("current_user.json.broken-", 0) == 0)
+            aside.push_back(name);
+    }
+    ASSERT_EQ(1u, aside.size());
+    EXPECT_EQ(deep, LauncherSandbox::readFile(box.registryDir + "/" + aside.front()));
+
+    // The next start keeps the new hive and its identifier.
+    const ChildResult again = box.run();
+    EXPECT_EQ(0, again.exitCode);
+    EXPECT_EQ("", again.err);
+    EXPECT_EQ(id, box.storedId());
+}
+
 // The newest folder whose library exports main runs; nothing of any other
 // candidate is loaded, so none of their constructors runs.
 TEST(LauncherProcess, RunsTheNewestUsableFolderAndLoadsNothingElse)
