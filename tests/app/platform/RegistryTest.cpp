@@ -258,7 +258,7 @@ TEST_F(RegistryTest, UnreadableUserHiveIsSetAsideAndANewOneStarts)
 // A set-aside file never replaces an earlier one.
 TEST_F(RegistryTest, EarlierSetAsideFilesAreKept)
 {
-    for (const QByteArray text : { QByteArray("{"), QByteArray("[") , QByteArray("{\"a\"") }) {
+    for (const QByteArray& text : { QByteArray("{"), QByteArray("["), QByteArray("{\"a\"") }) {
         writeHiveText(Registry::CurrentUser, text);
         EXPECT_FALSE(Registry::keyExists(Registry::CurrentUser, "SOFTWARE"));
     }
