@@ -171,7 +171,7 @@ QScriptValue pacDebug(QScriptContext* context, QScriptEngine*, void* left)
         return context->throwError(QStringLiteral("Debug takes one argument"));
     int& budget = *static_cast<int*>(left);
     if (budget <= 0)
-        return QScriptValue();
+        return QScriptValue(QScriptValue::UndefinedValue);
     static const QByteArray cut = "[debug output cut]\n";
     QByteArray line = context->argument(0).toString().toUtf8() + '\n';
     if (line.size() > budget - cut.size())
@@ -179,7 +179,7 @@ QScriptValue pacDebug(QScriptContext* context, QScriptEngine*, void* left)
     budget = line.endsWith(cut) ? 0 : budget - line.size();
     fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     fflush(stderr);
-    return QScriptValue();
+    return QScriptValue(QScriptValue::UndefinedValue);
 }
 
 QScriptValue pacMyIpAddress(QScriptContext* context, QScriptEngine*, void* source)

@@ -65,6 +65,9 @@ bool writeJson(const QString& path, const Json::Value& root, bool userOnly)
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
     const std::string text = Json::writeString(builder, root) + '\n';
+    // A file too large to be read back is not written.
+    if (static_cast<qint64>(text.size()) > kMaxJsonFileBytes)
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -336,15 +336,22 @@ bool saveHive(Registry::Hive hive, const Json::Value& root)
     const QString path = Registry::hiveFile(hive);
     if (path.isEmpty() || !makeHiveFolder(hive, path))
         return false;
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "    ";
+    writer["emitUTF8"] = true;
+    const std::string text = Json::writeString(writer, root) + '\n';
+    // A hive too large to be read back is not written.
+    if (static_cast<qint64>(text.size()) > kMaxJsonFileBytes) {
+        logProblem(QStringLiteral("The registry file %1 would be larger than %2 bytes; the change is not saved")
+                       .arg(path)
+                       .arg(kMaxJsonFileBytes));
+        return false;
+    }
     QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     const mode_t mode = hive == Registry::CurrentUser ? 0600 : 0644;
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "    ";
-    writer["emitUTF8"] = true;
-    const std::string text = Json::writeString(writer, root) + '\n';
     const QByteArray bytes = QByteArray::fromStdString(text);
     bool ok = ::fchmod(fd, mode) == 0;
     qint64 written = 0;

@@ -255,6 +255,19 @@ TEST_F(RegistryTest, UnreadableUserHiveIsSetAsideAndANewOneStarts)
     Registry::setLogFunction(nullptr);
 }
 
+// The hive is never written larger than it may be read: such a change is
+// refused and the hive keeps what it had.
+TEST_F(RegistryTest, AChangeThatWouldPassTheSizeCapIsNotSaved)
+{
+    ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, "SOFTWARE", "v", "x"));
+    EXPECT_FALSE(Registry::writeString(Registry::CurrentUser, "SOFTWARE", "w", QString(4 * 1024 * 1024, 'y')));
+    QString text;
+    EXPECT_TRUE(Registry::readString(Registry::CurrentUser, "SOFTWARE", "v", text));
+    EXPECT_EQ(text, QString("x"));
+    EXPECT_FALSE(Registry::valueExists(Registry::CurrentUser, "SOFTWARE", "w"));
+    EXPECT_TRUE(setAsideFiles(dir.path()).isEmpty());
+}
+
 // A set-aside file never replaces an earlier one.
 TEST_F(RegistryTest, EarlierSetAsideFilesAreKept)
 {
