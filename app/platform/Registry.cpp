@@ -131,7 +131,10 @@ QStringList memberNames(const Json::Value& object)
 // spelling it is stored under.
 bool findValue(const Json::Value& object, const QString& name, QString& member)
 {
-    for (const QString& stored : memberNames(object)) {
+    if (!object.isObject())
+        return false;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString stored = QString::fromStdString(it.name());
         if (stored.compare(name, Qt::CaseInsensitive) == 0) {
             member = stored;
             return true;

@@ -316,11 +316,10 @@ void setModifiedLongAgo(const QString& path)
 // at the next call.
 TEST_F(RegistryTest, AnUnchangedHiveIsNotReadAgain)
 {
-    QByteArray text = "{";
+    QByteArray text = "{\"SOFTWARE/Key17\": {\"v\": \"value number 17\"}, \"SOFTWARE/Many\": {";
     for (int i = 0; i < 60000; ++i)
-        text += "\"SOFTWARE/Key" + QByteArray::number(i) + "\": {\"v\": \"value number " + QByteArray::number(i)
-                + "\"},";
-    text += "\"SOFTWARE\": {\"v\": \"first\"}}";
+        text += "\"v" + QByteArray::number(i) + "\": \"value number " + QByteArray::number(i) + "\",";
+    text += "\"last\": 0}, \"SOFTWARE\": {\"v\": \"first\"}}";
     ASSERT_LT(text.size(), 4 * 1024 * 1024);
     const QString path = Registry::hiveFile(Registry::CurrentUser);
     writeHiveText(Registry::CurrentUser, text);
