@@ -8,6 +8,7 @@
 #include "ProgramCopy.h"
 
 #include "platform/DataFolder.h"
+#include "platform/Registry.h"
 
 #include <QFile>
 #include <QString>
@@ -99,6 +100,7 @@ std::vector<Candidate> perUserFolders(const std::string& dataRoot, const std::st
 
 int runLoader(int argc, char** argv)
 {
+    Registry::setLogFunction([](const QString& text) { report(text.toStdString()); });
     const QString root = DataFolder::localDataRoot();
     if (root.isEmpty())
         return fail(kExitNoLibrary, "Unable to get AppData");

@@ -21,6 +21,9 @@ public:
     // UTF-8.
     static constexpr int MaxBytes = 1 + 3 * MaxAnswerLength;
     static const QByteArray ReadyLine;
+    // The most the PAC program writes on its standard error in one run
+    // (what the script gives debug()); the application passes on no more.
+    static constexpr int MaxDebugBytes = 16384;
 
     Kind kind = NoFunction;
     QString text;

@@ -1,5 +1,7 @@
 #include "PacScriptEngine.h"
 
+#include <cstdio>
+
 #include <QDebug>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -160,12 +162,24 @@ const char kFindProxyProgram[] =
     "    return text.length > maxLength ? false : text;\n"
     "})(this)";
 
-QScriptValue pacDebug(QScriptContext* context, QScriptEngine*)
+// debug() writes to standard error, at most PacReply::MaxDebugBytes in
+// all (`left` counts down); the first call past that says so once and the
+// rest write nothing.
+QScriptValue pacDebug(QScriptContext* context, QScriptEngine*, void* left)
 {
     if (context->argumentCount() != 1)
         return context->throwError(QStringLiteral("Debug takes one argument"));
-    qDebug() << context->argument(0).toString();
-    return QScriptValue();
+    int& budget = *static_cast<int*>(left);
+    if (budget <= 0)
+        return QScriptValue(QScriptValue::UndefinedValue);
+    static const QByteArray cut = "[debug output cut]\n";
+    QByteArray line = context->argument(0).toString().toUtf8() + '\n';
+    if (line.size() > budget - cut.size())
+        line = line.left(qMax(0, budget - cut.size())) + cut;
+    budget = line.endsWith(cut) ? 0 : budget - line.size();
+    fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    fflush(stderr);
+    return QScriptValue(QScriptValue::UndefinedValue);
 }
 
 QScriptValue pacMyIpAddress(QScriptContext* context, QScriptEngine*, void* source)
@@ -227,7 +241,7 @@ PacScriptEngine::PacScriptEngine()
     , m_nameLookup([](const QString& name) { return QHostInfo::fromName(name).addresses(); })
 {
     QScriptValue global = m_engine->globalObject();
-    global.setProperty(QStringLiteral("debug"), m_engine->newFunction(pacDebug));
+    global.setProperty(QStringLiteral("debug"), m_engine->newFunction(pacDebug, &m_debugBytesLeft));
     global.setProperty(QStringLiteral("myIpAddress"), m_engine->newFunction(pacMyIpAddress, &m_interfaceAddresses));
     global.setProperty(QStringLiteral("isInNet"), m_engine->newFunction(pacIsInNet));
     global.setProperty(QStringLiteral("shExpMatch"), m_engine->newFunction(pacShExpMatch));

@@ -12,7 +12,8 @@ class QHostAddress;
 class QScriptEngine;
 
 // A script engine that offers the usual PAC functions (debug, myIpAddress,
-// isInNet, shExpMatch, dnsResolve) and asks a script's FindProxyForURL
+// isInNet, shExpMatch, dnsResolve; debug writes PacReply::MaxDebugBytes at
+// most) and asks a script's FindProxyForURL
 // which proxy to use. It has no time or memory limit of its own: it runs
 // in the PAC program, which the application ends past its limits.
 // A built-in function's call is one step that nothing inside the engine
@@ -42,4 +43,5 @@ private:
     std::unique_ptr<QScriptEngine> m_engine;
     AddressSource m_interfaceAddresses;
     NameLookup m_nameLookup;
+    int m_debugBytesLeft = PacReply::MaxDebugBytes;
 };

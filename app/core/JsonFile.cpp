@@ -6,39 +6,55 @@
 
 #include <json/json.h>
 
+#include "platform/BrokenFile.h"
+#include "platform/JsonParse.h"
+
 #include <memory>
 
 namespace {
 
 JsonFileStatus readWith(const Json::CharReaderBuilder& builder, const QString& path, Json::Value& root,
-                        qint64 maxBytes = -1)
+                        qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return JsonFileStatus::CannotOpen;
-    const QByteArray text = maxBytes < 0 ? file.readAll() : file.read(maxBytes + 1);
+    if (file.size() > maxBytes)
+        return JsonFileStatus::NotParsed;
+    const QByteArray text = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return JsonFileStatus::CannotOpen;
-    if (maxBytes >= 0 && text.size() > maxBytes)
+    if (text.size() > maxBytes)
         return JsonFileStatus::NotParsed;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.constData(), text.constData() + text.size(), &root, &errors) ? JsonFileStatus::Parsed
-                                                                                         : JsonFileStatus::NotParsed;
+    return parseJson(builder, text, root) ? JsonFileStatus::Parsed : JsonFileStatus::NotParsed;
+}
+
+qint64 fileCap(qint64 maxBytes)
+{
+    return maxBytes < 0 || maxBytes > kMaxJsonFileBytes ? kMaxJsonFileBytes : maxBytes;
 }
 
 } // namespace
 
 bool readJsonFile(const QString& path, Json::Value& root)
 {
-    return readWith(Json::CharReaderBuilder(), path, root) == JsonFileStatus::Parsed;
+    return readWith(Json::CharReaderBuilder(), path, root, kMaxJsonFileBytes) == JsonFileStatus::Parsed;
 }
 
 JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root, qint64 maxBytes)
 {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
-    return readWith(builder, path, root, maxBytes);
+    return readWith(builder, path, root, fileCap(maxBytes));
+}
+
+JsonFileStatus readOwnJsonFile(const QString& path, Json::Value& root, QString& setAsideAs, qint64 maxBytes)
+{
+    setAsideAs.clear();
+    const JsonFileStatus read = readJsonFileStrict(path, root, maxBytes);
+    if (read == JsonFileStatus::NotParsed)
+        setAsideAs = setAsideBrokenFile(path);
+    return read;
 }
 
 namespace {
@@ -49,6 +65,9 @@ bool writeJson(const QString& path, const Json::Value& root, bool userOnly)
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
     const std::string text = Json::writeString(builder, root) + '\n';
+    // A file too large to be read back is not written.
+    if (static_cast<qint64>(text.size()) > kMaxJsonFileBytes)
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

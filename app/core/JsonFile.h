@@ -6,10 +6,12 @@ class QString;
 namespace Json { class Value; }
 
 // The program's small JSON files (analytics queue, focus time, the browsers'
-// extension lists). A missing or unparsable file reads as false; writes are
-// atomic, so a crash mid-save leaves the previous file. Files are written
-// compact (no blanks between tokens, members sorted by name) with one line
-// break at the end.
+// extension lists). A missing or unparsable file reads as false, and so
+// does one larger than kMaxJsonFileBytes (4 MiB) or nested deeper than the
+// reader's limit: no exception of the reader leaves these functions. Writes
+// are atomic, so a crash mid-save leaves the previous file. Files are
+// written compact (no blanks between tokens, members sorted by name) with
+// one line break at the end.
 bool readJsonFile(const QString& path, Json::Value& root);
 bool writeJsonFile(const QString& path, const Json::Value& root);
 // The same for a file of the user's data: user-only (0600), also when an
@@ -19,6 +21,10 @@ bool writePrivateJsonFile(const QString& path, const Json::Value& root);
 enum class JsonFileStatus { Parsed, CannotOpen, NotParsed };
 
 // Strict reading: no comments, the root an object or an array, nothing after
-// it, no repeated member names. A file larger than `maxBytes` (when not
-// negative) does not parse.
+// it, no repeated member names, nested at most 1,000 deep. A file larger
+// than `maxBytes` (negative or larger: kMaxJsonFileBytes) does not parse.
 JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root, qint64 maxBytes = -1);
+// The same for a file of the program's own: one that does not parse is
+// renamed aside ("<name>.broken-<UTC time>", see platform/BrokenFile.h) and
+// `setAsideAs` names where it went (empty when it could not be moved).
+JsonFileStatus readOwnJsonFile(const QString& path, Json::Value& root, QString& setAsideAs, qint64 maxBytes = -1);

@@ -11,6 +11,7 @@
 #include "desktop/AutoRun.h"
 #include "desktop/StartMenuShortcut.h"
 #include "log/AppLog.h"
+#include "platform/JsonParse.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -391,11 +392,8 @@ void Settings::readInstallationData()
     builder["allowDroppedNullPlaceholders"] = false;
     builder["allowNumericKeys"] = false;
     builder["failIfExtra"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const QByteArray bytes = text.toLatin1();
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &root, &errors)) {
+    if (!parseJson(builder, text.toLatin1(), root)) {
         logError(QStringLiteral("Unable to parse installationData.json"));
         return;
     }

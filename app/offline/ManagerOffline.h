@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "offline/OfflineSearchThread.h"
 #include "services/ServerInterface.h"
 
@@ -105,13 +107,30 @@ public:
     // The most entries contents.zip may hold, far more than the real
     // archive holds: a larger one is refused before anything is unpacked.
     static constexpr int DefaultMaxContentsEntries = 20000;
+    // The most the entries of contents.zip may add up to once unpacked:
+    // this many times the archive's own size, but at least
+    // MinContentsBytesLimit and at most DefaultMaxContentsBytes. A larger
+    // archive is refused before anything is unpacked.
+    static constexpr int DefaultMaxContentsRatio = 100;
+    static constexpr qint64 MinContentsBytesLimit = 64LL * 1024 * 1024;
+    static constexpr qint64 DefaultMaxContentsBytes = 8LL * 1024 * 1024 * 1024;
 
     // Unpacks contents.zip; false, with why in `reason` when given, when
     // it is missing, unreadable (also when it holds more entries than
-    // allowed), fails to unpack or holds refused entries.
+    // allowed), too large, larger than the free space, fails to unpack or
+    // holds refused entries. The entries are unpacked into a folder of
+    // their own beside the contents folder and moved into it only when
+    // every one came out whole: a refused or failed archive leaves the
+    // contents folder as it was.
     bool installOfflineContents(QString* reason = nullptr);
-    // For tests: the most entries contents.zip may hold.
+    // For tests: the most entries contents.zip may hold, the ratio and the
+    // ceiling of its unpacked size, and how free space is found.
     void setMaxContentsEntries(int count) { m_maxContentsEntries = count; }
+    void setMaxContentsRatio(int ratio) { m_maxContentsRatio = ratio; }
+    void setMaxContentsBytes(qint64 bytes) { m_maxContentsBytes = bytes; }
+    void setFreeSpaceQuery(std::function<qint64(const QString& folder)> query) { m_freeSpaceQuery = std::move(query); }
+    // The most contents.zip of `archiveBytes` may unpack to.
+    qint64 contentsBytesLimit(qint64 archiveBytes) const;
     bool uninstallOfflineContents();
 
 signals:
@@ -135,4 +154,7 @@ private:
     bool m_dictionariesFound = false;
     QString m_dictionaryFolder;
     int m_maxContentsEntries = DefaultMaxContentsEntries;
+    int m_maxContentsRatio = DefaultMaxContentsRatio;
+    qint64 m_maxContentsBytes = DefaultMaxContentsBytes;
+    std::function<qint64(const QString&)> m_freeSpaceQuery;
 };

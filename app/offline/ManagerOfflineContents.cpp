@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 #include "desktop/ShellUtils.h"
 #include "log/AppLog.h"
@@ -22,7 +25,37 @@ bool isContentsEntry(const QString& name)
     return clean == QLatin1String("contents") || clean.startsWith(prefix);
 }
 
+// Moves what `from` holds into `to`, file by file, each renamed over the
+// file of its name there; folders are made as needed.
+bool moveInto(const QString& from, const QString& to, QString& failed)
+{
+    if (!QDir().mkpath(to)) {
+        failed = to;
+        return false;
+    }
+    for (const QFileInfo& info : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                                          | QDir::System)) {
+        const QString target = to + QLatin1Char('/') + info.fileName();
+        if (info.isDir() && !info.isSymLink()) {
+            if (!moveInto(info.filePath(), target, failed))
+                return false;
+        } else if (::rename(QFile::encodeName(info.filePath()).constData(), QFile::encodeName(target).constData())
+                   != 0) {
+            failed = target;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+qint64 ManagerOffline::contentsBytesLimit(qint64 archiveBytes) const
+{
+    const qint64 ratio = qMax(1, m_maxContentsRatio);
+    const qint64 byRatio = archiveBytes > m_maxContentsBytes / ratio ? m_maxContentsBytes : archiveBytes * ratio;
+    return qMin(m_maxContentsBytes, qMax(MinContentsBytesLimit, byRatio));
+}
 
 bool ManagerOffline::installOfflineContents(QString* reason)
 {
@@ -42,10 +75,6 @@ bool ManagerOffline::installOfflineContents(QString* reason)
         log->warn("Offline installation error: no such file %1", archive);
         return because(QStringLiteral("no such file %1").arg(archive));
     }
-    // One level, as the archive brings everything below it; an existing
-    // folder is unpacked over.
-    if (!previous && !QDir().mkdir(folder))
-        log->warn("Offline installation warning: can not create dir %1", folder);
     if (!QFileInfo(archive).isFile()) {
         log->warn("Offline installation error: no such file %1", archive);
         return because(QStringLiteral("no such file %1").arg(archive));
@@ -53,6 +82,9 @@ bool ManagerOffline::installOfflineContents(QString* reason)
 
     UnZip zip;
     zip.setMaxEntries(m_maxContentsEntries);
+    const qint64 limit = contentsBytesLimit(QFileInfo(archive).size());
+    zip.setMaxTotalBytes(limit);
+    zip.setFreeSpaceQuery(m_freeSpaceQuery);
     const int opened = zip.open(archive);
     if (opened != UnZip::Ok) {
         log->warn("Offline installation error: bad file %1", UnZip::errorText(opened));
@@ -72,13 +104,35 @@ bool ManagerOffline::installOfflineContents(QString* reason)
             refused << entry.name;
         }
     }
-    const int extracted = zip.extractEntriesTo(contentsBaseFolder(), accepted, UnZip::KeepFolders);
+    // Unpacked beside the contents folder, on its file system, and moved in
+    // only once every entry came out whole.
+    QTemporaryDir staging(contentsBaseFolder() + QStringLiteral("/contents.unpacking-XXXXXX"));
+    if (!staging.isValid()) {
+        log->warn("Offline installation error: can not create a folder beside %1", folder);
+        return because(QStringLiteral("no folder can be made beside %1").arg(folder));
+    }
+    const int extracted = zip.extractEntriesTo(staging.path(), accepted, UnZip::KeepFolders);
+    zip.close();
     if (extracted != UnZip::Ok) {
         log->warn("Offline installation error: failed extraction %1", UnZip::errorText(extracted));
-        zip.close();
+        if (extracted == UnZip::TooLarge)
+            log->warn("Offline installation error: more than %1 bytes once unpacked", limit);
         return because(QStringLiteral("%1 could not be unpacked: %2").arg(archive, UnZip::errorText(extracted)));
     }
-    zip.close();
+    const QString unpacked = staging.path() + QStringLiteral("/contents");
+    QString failed;
+    if (!QFileInfo(unpacked).isDir()) {
+        // Nothing below contents/: the folder is made, as before.
+        if (!previous && !QDir().mkdir(folder))
+            log->warn("Offline installation warning: can not create dir %1", folder);
+    } else if (previous ? !moveInto(unpacked, folder, failed)
+                        : ::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(folder).constData())
+                              != 0) {
+        if (failed.isEmpty())
+            failed = folder;
+        log->warn("Offline installation error: can not move the unpacked contents to %1", failed);
+        return because(QStringLiteral("the unpacked contents could not be moved to %1").arg(failed));
+    }
     if (!refused.isEmpty()) {
         return because(QStringLiteral("%1 holds %2 item(s) outside contents/, which were not unpacked: %3")
                            .arg(archive)

@@ -2,6 +2,10 @@
 
 #include "offline/UnzipPrivate.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
 namespace {
 
 QDateTime dosDateTime(const unsigned char date[2], const unsigned char time[2])
@@ -33,6 +37,30 @@ void UnZip::usePassword(const QString& password)
 void UnZip::setMaxEntries(int count)
 {
     d->maxEntries = count;
+}
+
+void UnZip::setMaxTotalBytes(qint64 bytes)
+{
+    d->maxTotalBytes = bytes;
+}
+
+void UnZip::setFreeSpaceQuery(FreeSpaceQuery query)
+{
+    d->freeSpace = query ? std::move(query) : FreeSpaceQuery(&UnZip::freeSpaceOf);
+}
+
+qint64 UnZip::freeSpaceOf(const QString& folder)
+{
+    // The folder may not exist yet: its nearest existing parent tells.
+    QString existing = QDir(folder).absolutePath();
+    while (!QFileInfo(existing).isDir()) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            return -1;
+        existing = parent;
+    }
+    const QStorageInfo storage(existing);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
 }
 
 int UnZip::open(const QString& path)
@@ -108,6 +136,8 @@ QString UnZip::errorText(int code)
     case HeaderConsistencyError: return tr("Inconsistent headers. Archive might be corrupted.");
     case UnsafeEntryName: return tr("An entry name leaves the target folder.");
     case TooManyEntries: return tr("The archive holds more entries than allowed.");
+    case TooLarge: return tr("The archive unpacks to more than allowed.");
+    case NotEnoughSpace: return tr("Not enough free disk space to unpack the archive.");
     default: return tr("Unknown error.");
     }
 }

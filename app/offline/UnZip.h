@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class UnzipPrivate;
 
 // Reads ZIP archives and extracts their entries below a folder: stored and
@@ -18,7 +20,11 @@ class UnzipPrivate;
 // climbs out of the target folder before anything is written, and entries
 // whose data overlap. Each file is written to a temporary name beside its
 // target and renamed over it once complete, so that a reader of the old
-// file keeps it and a failed entry leaves the old file in place.
+// file keeps it and a failed entry leaves the old file in place. Before
+// anything is written, the sizes the directory gives the entries to be
+// extracted are added up (an entry never produces more than its size): a
+// total past the bound set is refused (TooLarge), and so is one the target
+// folder's file system has no room for (NotEnoughSpace).
 class UnZip
 {
     Q_DECLARE_TR_FUNCTIONS(UnZip)
@@ -43,7 +49,9 @@ public:
         HeaderConsistencyError = 15,
         Skip = 16,
         UnsafeEntryName = 17,
-        TooManyEntries = 18
+        TooManyEntries = 18,
+        TooLarge = 19,
+        NotEnoughSpace = 20
     };
 
     enum ExtractionOption {
@@ -79,6 +87,14 @@ public:
     // (TooManyEntries) while the directory is read; 0, the default, sets no
     // bound. Kept across archives.
     void setMaxEntries(int count);
+    // The most the extracted entries may add up to; 0, the default, sets no
+    // bound. Kept across archives.
+    void setMaxTotalBytes(qint64 bytes);
+    // How the free space below a folder is found (bytes available to this
+    // user; negative: unknown, no check). The default asks the file system.
+    using FreeSpaceQuery = std::function<qint64(const QString& folder)>;
+    void setFreeSpaceQuery(FreeSpaceQuery query);
+    static qint64 freeSpaceOf(const QString& folder);
 
     // Closes any open archive, opens the file and reads its central
     // directory.

@@ -454,6 +454,39 @@ int UnzipPrivate::checkEntryRanges() const
     return UnZip::Ok;
 }
 
+int UnzipPrivate::checkTotalSize(const QString& folder, int options,
+                                 const std::function<bool(const QString&)>& wanted) const
+{
+    // Each file costs its size rounded up to whole blocks, a folder a block.
+    constexpr quint64 kBlock = 4096;
+    quint64 total = 0;
+    quint64 onDisk = 0;
+    for (auto it = entries->cbegin(); it != entries->cend(); ++it) {
+        if (wanted && !wanted(it.key()))
+            continue;
+        if (!it.key().endsWith(QLatin1Char('/')))
+            total += it.value().size;
+        onDisk += (quint64(it.value().size) + kBlock - 1) / kBlock * kBlock + kBlock;
+    }
+    if (maxTotalBytes > 0 && total > quint64(maxTotalBytes)) {
+        qDebug() << QStringLiteral("Refusing the archive: its entries add up to %1 bytes, more than %2")
+                        .arg(total)
+                        .arg(maxTotalBytes);
+        return UnZip::TooLarge;
+    }
+    if (options & UnZip::CheckOnly)
+        return UnZip::Ok;
+    const qint64 available = freeSpace ? freeSpace(folder) : UnZip::freeSpaceOf(folder);
+    if (available >= 0 && onDisk > quint64(available)) {
+        qDebug() << QStringLiteral("Refusing the archive: it needs %1 bytes, %2 are free below %3")
+                        .arg(onDisk)
+                        .arg(available)
+                        .arg(folder);
+        return UnZip::NotEnoughSpace;
+    }
+    return UnZip::Ok;
+}
+
 int UnzipPrivate::extractFile(const QString& name, EntryRecord& entry, const QString& folder, int options)
 {
     if (!isSafeEntryName(name))
@@ -530,6 +563,8 @@ int UnzipPrivate::extractAll(const QString& folder, int options, const std::func
     if (const int result = checkEntryRanges())
         return result;
     const QString target = QDir(folder).absolutePath();
+    if (const int result = checkTotalSize(target, options, wanted))
+        return result;
     int result = UnZip::Ok;
     for (auto it = entries->begin(); it != entries->end(); ++it) {
         if (wanted && !wanted(it.key()))

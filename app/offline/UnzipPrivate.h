@@ -59,6 +59,8 @@ public:
     quint16 skippedCount = 0;
     QString comment;
     int maxEntries = 0;  // 0: no bound
+    qint64 maxTotalBytes = 0;  // 0: no bound
+    std::function<qint64(const QString&)> freeSpace;
 
 public slots:
     void deviceDestroyed(QObject* device);
@@ -69,6 +71,7 @@ private:
     int parseLocalHeaderRecord(const QString& name, EntryRecord& entry);
     int checkEntryNames() const;
     int checkEntryRanges() const;
+    int checkTotalSize(const QString& folder, int options, const std::function<bool(const QString&)>& wanted) const;
     int extractFile(const QString& name, EntryRecord& entry, const QString& folder, int options);
     int extractData(const QString& name, EntryRecord& entry, QIODevice* out);
     int readExactly(unsigned char* buffer, qint64 length);

@@ -31,6 +31,7 @@
 #include "offline/ProgramFileModes.h"
 #include "platform/DataFolder.h"
 #include "platform/DeveloperCa.h"
+#include "platform/JsonParse.h"
 #include "services/ReplyBodyReader.h"
 
 namespace {
@@ -138,14 +139,7 @@ bool parseDescriptor(const QByteArray& descriptor, Json::Value& root)
     builder["strictRoot"] = true;
     builder["failIfExtra"] = true;
     builder["stackLimit"] = 1024;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        return reader->parse(descriptor.constData(), descriptor.constData() + descriptor.size(), &root, &errors);
-    } catch (const Json::Exception&) {
-        // Nested deeper than the limit.
-        return false;
-    }
+    return parseJson(builder, descriptor, root);
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes)

@@ -18,9 +18,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include "platform/BrokenFile.h"
 #include "platform/DataFolder.h"
+#include "platform/JsonParse.h"
 
 namespace {
 
@@ -128,7 +131,10 @@ QStringList memberNames(const Json::Value& object)
 // spelling it is stored under.
 bool findValue(const Json::Value& object, const QString& name, QString& member)
 {
-    for (const QString& stored : memberNames(object)) {
+    if (!object.isObject())
+        return false;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString stored = QString::fromStdString(it.name());
         if (stored.compare(name, Qt::CaseInsensitive) == 0) {
             member = stored;
             return true;
@@ -146,38 +152,168 @@ QString findMember(const Json::Value& object, const QString& key)
 
 enum class LoadResult { Ok, Missing, Broken };
 
-// Reads the hive through a descriptor of the file at its name: a link there,
-// anything but a plain file, or a file of another user is refused (Broken:
-// never read, never replaced).
-LoadResult loadHive(Registry::Hive hive, Json::Value& root)
+void logToStandardError(const QString& text)
 {
-    root = Json::Value(Json::objectValue);
-    const QString path = Registry::hiveFile(hive);
-    if (path.isEmpty())
-        return LoadResult::Missing;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? LoadResult::Missing : LoadResult::Broken;
-    QFile file;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ownedAsExpected(hive, info.st_uid)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return LoadResult::Broken;
+    qWarning("%s", qPrintable(text));
+}
+
+Registry::LogFunction& logFunction()
+{
+    static Registry::LogFunction function = logToStandardError;
+    return function;
+}
+
+void logProblem(const QString& text)
+{
+    logFunction()(text);
+}
+
+// The last hive read of each kind, kept while the file at its name is the
+// same (device, inode, size, modification time). A file modified in the last
+// two seconds is read again: a change within the clock's granularity could
+// keep its time and size.
+struct HiveCache
+{
+    bool valid = false;
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    bool settled = false;
+    LoadResult result = LoadResult::Missing;
+    Json::Value root;
+
+    bool holds(const QString& file, const struct stat& info) const
+    {
+        return valid && path == file && device == info.st_dev && inode == info.st_ino && size == info.st_size
+               && modified.tv_sec == info.st_mtim.tv_sec && modified.tv_nsec == info.st_mtim.tv_nsec;
     }
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return LoadResult::Broken;
+};
+
+HiveCache& hiveCache(Registry::Hive hive)
+{
+    static HiveCache caches[2];
+    return caches[hive == Registry::LocalMachine ? 1 : 0];
+}
+
+bool settledSince(const struct stat& info)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - info.st_mtim.tv_sec > 2;
+}
+
+// Reads the open hive file; false when it is larger than the cap, cannot be
+// read or parsed, or holds no object.
+bool parseHive(QFile& file, qint64 size, Json::Value& document)
+{
+    if (size > kMaxJsonFileBytes)
+        return false;
+    const QByteArray text = file.read(kMaxJsonFileBytes + 1);
+    if (file.error() != QFileDevice::NoError || text.size() > kMaxJsonFileBytes)
+        return false;
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     builder["rejectDupKeys"] = false;   // the last one wins, as it always has
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value document;
-    std::string errors;
-    if (!reader->parse(text.constData(), text.constData() + text.size(), &document, &errors) || !document.isObject())
-        return LoadResult::Broken;
-    root = document;
-    return LoadResult::Ok;
+    return parseJson(builder, text, document) && document.isObject();
+}
+
+enum class SetAside { Done, Replaced, Failed };
+
+// Renames the user's unreadable hive aside, under the hive's lock (taken
+// here unless the caller holds it), provided the file at the name is still
+// the one that was read.
+SetAside setAsideHive(Registry::Hive hive, const QString& path, const struct stat& read, bool lockHeld,
+                      QString& movedTo)
+{
+    std::unique_ptr<HiveLock> lock;
+    if (!lockHeld) {
+        lock.reset(new HiveLock(hive, path));
+        if (!lock->held())
+            return SetAside::Failed;
+    }
+    struct stat named {};
+    if (::lstat(QFile::encodeName(path).constData(), &named) != 0 || named.st_dev != read.st_dev
+        || named.st_ino != read.st_ino)
+        return SetAside::Replaced;
+    movedTo = setAsideBrokenFile(path);
+    return movedTo.isEmpty() ? SetAside::Failed : SetAside::Done;
+}
+
+// Reads the hive through a descriptor of the file at its name: a link there,
+// anything but a plain file, or a file of another user is refused (Broken:
+// never read, never replaced). The user's hive that is too large or does
+// not parse is set aside and the hive starts empty (Missing); the machine's
+// is left as it is and reads as Broken.
+// `root` points at the hive read, which stays valid until the next load.
+LoadResult loadHive(Registry::Hive hive, const Json::Value*& root, bool lockHeld = false)
+{
+    static const Json::Value empty(Json::objectValue);
+    root = &empty;
+    const QString path = Registry::hiveFile(hive);
+    if (path.isEmpty())
+        return LoadResult::Missing;
+    HiveCache& cache = hiveCache(hive);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT ? LoadResult::Missing : LoadResult::Broken;
+        QFile file;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ownedAsExpected(hive, info.st_uid)
+            || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return LoadResult::Broken;
+        }
+        if (cache.holds(path, info) && cache.settled) {
+            if (cache.result == LoadResult::Ok)
+                root = &cache.root;
+            return cache.result;
+        }
+        const bool knownBroken = cache.holds(path, info) && cache.result == LoadResult::Broken;
+        cache.valid = false;
+        Json::Value document;
+        const bool parsed = parseHive(file, info.st_size, document);
+        file.close();
+        if (!parsed && hive == Registry::CurrentUser) {
+            QString movedTo;
+            switch (setAsideHive(hive, path, info, lockHeld, movedTo)) {
+            case SetAside::Replaced:
+                continue;
+            case SetAside::Done:
+                logProblem(QStringLiteral("The registry file %1 cannot be read (larger than %2 bytes or not a "
+                                          "JSON object); it was set aside as %3 and a new one is started")
+                               .arg(path)
+                               .arg(kMaxJsonFileBytes)
+                               .arg(movedTo));
+                return LoadResult::Missing;
+            case SetAside::Failed:
+                break;
+            }
+        }
+        if (!parsed && !knownBroken) {
+            logProblem(QStringLiteral("The registry file %1 cannot be read (larger than %2 bytes or not a JSON "
+                                      "object); it reads as empty and is left as it is")
+                           .arg(path)
+                           .arg(kMaxJsonFileBytes));
+        }
+        cache.valid = true;
+        cache.path = path;
+        cache.device = info.st_dev;
+        cache.inode = info.st_ino;
+        cache.size = info.st_size;
+        cache.modified = info.st_mtim;
+        cache.settled = settledSince(info);
+        cache.result = parsed ? LoadResult::Ok : LoadResult::Broken;
+        cache.root = Json::Value();
+        if (parsed) {
+            cache.root.swap(document);
+            root = &cache.root;
+        }
+        return cache.result;
+    }
+    return LoadResult::Broken;
 }
 
 // Creates the hive's folder: the user's hive is private (an existing folder
@@ -203,15 +339,22 @@ bool saveHive(Registry::Hive hive, const Json::Value& root)
     const QString path = Registry::hiveFile(hive);
     if (path.isEmpty() || !makeHiveFolder(hive, path))
         return false;
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "    ";
+    writer["emitUTF8"] = true;
+    const std::string text = Json::writeString(writer, root) + '\n';
+    // A hive too large to be read back is not written.
+    if (static_cast<qint64>(text.size()) > kMaxJsonFileBytes) {
+        logProblem(QStringLiteral("The registry file %1 would be larger than %2 bytes; the change is not saved")
+                       .arg(path)
+                       .arg(kMaxJsonFileBytes));
+        return false;
+    }
     QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     const mode_t mode = hive == Registry::CurrentUser ? 0600 : 0644;
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "    ";
-    writer["emitUTF8"] = true;
-    const std::string text = Json::writeString(writer, root) + '\n';
     const QByteArray bytes = QByteArray::fromStdString(text);
     bool ok = ::fchmod(fd, mode) == 0;
     qint64 written = 0;
@@ -248,9 +391,11 @@ bool changeHive(Registry::Hive hive, Edit change)
     HiveLock fileLock(hive, path);
     if (!fileLock.held())
         return false;
-    Json::Value root;
-    if (loadHive(hive, root) == LoadResult::Broken)
+    const Json::Value* loaded = nullptr;
+    if (loadHive(hive, loaded, true) == LoadResult::Broken)
         return false;
+    Json::Value root = *loaded;
+    hiveCache(hive).valid = false;
     switch (change(root)) {
     case Change::Save:
         return saveHive(hive, root);
@@ -264,25 +409,25 @@ bool changeHive(Registry::Hive hive, Edit change)
 
 // Loads the hive and finds the key's member in it; false when the hive is
 // missing or broken or the key is not there.
-bool loadKey(Registry::Hive hive, const QString& key, Json::Value& root, QString& member)
+bool loadKey(Registry::Hive hive, const QString& key, const Json::Value*& root, QString& member)
 {
     const QString path = normalizeKey(key);
     if (path.isEmpty())
         return false;
     if (loadHive(hive, root) != LoadResult::Ok)
         return false;
-    member = findMember(root, path);
+    member = findMember(*root, path);
     return !member.isEmpty();
 }
 
 // Loads the hive for reading and finds the key; false when it is missing.
 bool readKey(Registry::Hive hive, const QString& key, Json::Value& values)
 {
-    Json::Value root;
+    const Json::Value* root = nullptr;
     QString member;
-    if (!loadKey(hive, key, root, member) || !root[utf8(member)].isObject())
+    if (!loadKey(hive, key, root, member) || !(*root)[utf8(member)].isObject())
         return false;
-    values = root[utf8(member)];
+    values = (*root)[utf8(member)];
     return true;
 }
 
@@ -342,6 +487,12 @@ QString Registry::hiveFile(Hive hive)
         return QString();
     return folder + (hive == LocalMachine ? QStringLiteral("/local_machine.json")
                                           : QStringLiteral("/current_user.json"));
+}
+
+void Registry::setLogFunction(LogFunction function)
+{
+    QMutexLocker lock(&registryMutex());
+    logFunction() = function ? function : logToStandardError;
 }
 
 bool Registry::keyExists(Hive hive, const QString& key)

@@ -20,15 +20,26 @@ class QString;
 // Key paths accept "\" and "/" alike; key paths and value names compare
 // without regard to case, and an existing key or value keeps its spelling.
 // Every change writes the new file beside the old one and renames it over
-// the hive's name. A hive file that cannot be parsed, that is a symbolic
-// link or not a plain file, or that belongs to another user (for the
-// machine hive: neither to the user nor to the system) reads as empty and
-// is never overwritten; so is a lock file of that kind refused. The user's
-// registry folder is the user's alone (0700).
+// the hive's name. A hive file that is a symbolic link or not a plain file,
+// or that belongs to another user (for the machine hive: neither to the
+// user nor to the system) reads as empty and is never overwritten; so is a
+// lock file of that kind refused. The user's registry folder is the user's
+// alone (0700).
+//
+// A hive larger than 4 MiB, or one that does not parse as a JSON object, is
+// logged: the user's is renamed aside to "current_user.json.broken-<UTC
+// time>" and a new, empty hive takes its place; the machine's reads as empty
+// and is left as it is. A hive read is kept while the file keeps its device,
+// inode, size and modification time, so a call does not read it again.
 class Registry
 {
 public:
     enum Hive { CurrentUser, LocalMachine };
+
+    // Where problems with the hive files are told; standard error until set
+    // (null restores that).
+    using LogFunction = void (*)(const QString& text);
+    static void setLogFunction(LogFunction function);
 
     static QString hiveFile(Hive hive);
 

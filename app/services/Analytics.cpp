@@ -290,12 +290,16 @@ QString Analytics::pendingFilePath() const
 void Analytics::loadPending()
 {
     Json::Value root;
-    const JsonFileStatus read = readJsonFileStrict(pendingFilePath(), root, kMaxFileBytes);
+    QString setAside;
+    const JsonFileStatus read = readOwnJsonFile(pendingFilePath(), root, setAside, kMaxFileBytes);
     if (read == JsonFileStatus::CannotOpen)
         return;
     m_queue.clear();
     if (read == JsonFileStatus::NotParsed) {
-        log()->warn("Unable to parse %1", pendingFilePath());
+        if (setAside.isEmpty())
+            log()->warn("Unable to parse %1; it could not be set aside", pendingFilePath());
+        else
+            log()->warn("Unable to parse %1; it was set aside as %2", pendingFilePath(), setAside);
         return;
     }
     if (!root.isObject() || !root["pending"].isArray())

@@ -100,12 +100,16 @@ void FocusTimeTracker::save()
 void FocusTimeTracker::load()
 {
     Json::Value root;
-    const JsonFileStatus read = readJsonFileStrict(filePath(), root, kMaxFileBytes);
+    QString setAside;
+    const JsonFileStatus read = readOwnJsonFile(filePath(), root, setAside, kMaxFileBytes);
     if (read == JsonFileStatus::CannotOpen)
         return;
     m_periods.clear();
     if (read == JsonFileStatus::NotParsed) {
-        AppLog::instance()->system()->warn("Unable to parse %1", filePath());
+        if (setAside.isEmpty())
+            AppLog::instance()->system()->warn("Unable to parse %1; it could not be set aside", filePath());
+        else
+            AppLog::instance()->system()->warn("Unable to parse %1; it was set aside as %2", filePath(), setAside);
         return;
     }
     if (!root.isObject())

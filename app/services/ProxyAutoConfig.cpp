@@ -5,6 +5,8 @@
 #include "PacReply.h"
 #include "PacRequest.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -119,8 +121,10 @@ QString ProxyAutoConfig::findProxyForUrl(const QString& url, const QString& host
     process.setArguments({ QString::number(static_cast<qint64>(m_limits.memoryMegabytes) * 1024 * 1024),
                            QString::number(m_limits.timeMsecs) });
     // What the script gives debug() goes where the program's own debug
-    // output goes, without passing through this process.
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // output goes, at most PacReply::MaxDebugBytes of it: the rest is read
+    // and dropped, so the program never waits on a full pipe.
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    int debugLeft = PacReply::MaxDebugBytes;
 
     QEventLoop loop;
     QTimer limit;
@@ -156,6 +160,15 @@ QString ProxyAutoConfig::findProxyForUrl(const QString& url, const QString& host
             stop(End::TooMuchOutput);
     };
     connect(&process, &QProcess::readyReadStandardOutput, &loop, take);
+    connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
+        const QByteArray text = process.readAllStandardError();
+        const int passed = qMin(debugLeft, text.size());
+        if (passed > 0) {
+            std::fwrite(text.constData(), 1, static_cast<size_t>(passed), stderr);
+            std::fflush(stderr);
+        }
+        debugLeft -= passed;
+    });
     connect(&limit, &QTimer::timeout, &loop, [&] { stop(running ? End::TimedOut : End::NotReady); });
     connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)

@@ -25,6 +25,7 @@
 #include "platform/CrashHandler.h"
 #include "platform/DataFolder.h"
 #include "platform/FileVersion.h"
+#include "platform/Registry.h"
 #include "platform/TestHooks.h"
 #include "services/Analytics.h"
 #include "services/FocusTimeTracker.h"
@@ -424,6 +425,7 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
                                 "will not be kept").arg(dataFolder), false);
     }
     AppLog::instance()->init(dataFolder);
+    Registry::setLogFunction([](const QString& text) { AppLog::instance()->system()->warn(text); });
     for (const QString& text : early)
         tellUser(text);
 

@@ -1561,6 +1561,14 @@ d'Orvantis.</translation>
         <translation>L&apos;arxiu conté més entrades de les permeses.</translation>
     </message>
     <message>
+        <source>The archive unpacks to more than allowed.</source>
+        <translation>L&apos;arxiu es desempaqueta en més del permès.</translation>
+    </message>
+    <message>
+        <source>Not enough free disk space to unpack the archive.</source>
+        <translation>No hi ha prou espai lliure al disc per desempaquetar l&apos;arxiu.</translation>
+    </message>
+    <message>
         <source>Unknown error.</source>
         <translation>Error desconegut.</translation>
     </message>

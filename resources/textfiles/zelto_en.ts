@@ -1561,6 +1561,14 @@ from Orvantis.</translation>
         <translation>The archive holds more entries than allowed.</translation>
     </message>
     <message>
+        <source>The archive unpacks to more than allowed.</source>
+        <translation>The archive unpacks to more than allowed.</translation>
+    </message>
+    <message>
+        <source>Not enough free disk space to unpack the archive.</source>
+        <translation>Not enough free disk space to unpack the archive.</translation>
+    </message>
+    <message>
         <source>Unknown error.</source>
         <translation>Unknown error.</translation>
     </message>

@@ -1561,6 +1561,14 @@ di Orvantis.</translation>
         <translation>L&apos;archivio contiene più voci di quelle consentite.</translation>
     </message>
     <message>
+        <source>The archive unpacks to more than allowed.</source>
+        <translation>L&apos;archivio si estrae in più di quanto consentito.</translation>
+    </message>
+    <message>
+        <source>Not enough free disk space to unpack the archive.</source>
+        <translation>Spazio libero su disco insufficiente per estrarre l&apos;archivio.</translation>
+    </message>
+    <message>
         <source>Unknown error.</source>
         <translation>Errore sconosciuto.</translation>
     </message>

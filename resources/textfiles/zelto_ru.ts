@@ -1561,6 +1561,14 @@ de Orvantis.</source>
         <translation>Архив содержит больше элементов, чем допустимо.</translation>
     </message>
     <message>
+        <source>The archive unpacks to more than allowed.</source>
+        <translation>Распакованный архив больше допустимого.</translation>
+    </message>
+    <message>
+        <source>Not enough free disk space to unpack the archive.</source>
+        <translation>Недостаточно свободного места на диске для распаковки архива.</translation>
+    </message>
+    <message>
         <source>Unknown error.</source>
         <translation>Неизвестная ошибка.</translation>
     </message>

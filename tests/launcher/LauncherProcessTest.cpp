@@ -87,6 +87,43 @@ TEST(LauncherProcess, FirstStartCreatesTheIdentifierCopiesTheProgramAndRunsTheCo
     EXPECT_EQ(copy + kLibrary, box.record().library);
 }
 
+// A hive the launcher cannot read (not JSON, or nested past the JSON
+// reader's depth limit) is set aside beside itself with its bytes, and the
+// start goes on with a new hive and a new identifier.
+TEST(LauncherProcess, StartsWithAnUnreadableHiveSetAside)
+{
+    const std::string rows[] = {
+        "{not json",
+        std::string(1001, '[') + std::string(1001, ']'),
+    };
+    for (const std::string& hive : rows) {
+        SCOPED_TRACE(hive.substr(0, 20));
+        LauncherSandbox box;
+        box.writeRegistry(hive);
+
+        const ChildResult result = box.run();
+        EXPECT_EQ(0, result.exitCode) << result.err;
+        EXPECT_NE(std::string::npos, result.err.find("set aside")) << result.err;
+        const std::string id = box.storedId();
+        EXPECT_FALSE(id.empty());
+        EXPECT_EQ(box.installationFolder(id) + "/libs_001" + kLibrary, box.record().library);
+
+        std::vector<std::string> aside;
+        for (const std::string& name : entries(box.registryDir)) {
+            if (name.rfind("current_user.json.broken-", 0) == 0)
+                aside.push_back(name);
+        }
+        ASSERT_EQ(1u, aside.size());
+        EXPECT_EQ(hive, LauncherSandbox::readFile(box.registryDir + "/" + aside.front()));
+
+        // The next start keeps the new hive and its identifier.
+        const ChildResult again = box.run();
+        EXPECT_EQ(0, again.exitCode);
+        EXPECT_EQ("", again.err);
+        EXPECT_EQ(id, box.storedId());
+    }
+}
+
 // The newest folder whose library exports main runs; nothing of any other
 // candidate is loaded, so none of their constructors runs.
 TEST(LauncherProcess, RunsTheNewestUsableFolderAndLoadsNothingElse)
@@ -317,16 +354,6 @@ TEST(LauncherProcess, AStoredValueThatIsNoIdentifierIsKeptAndNotUsed)
         EXPECT_EQ(hive, LauncherSandbox::readFile(box.registryFile));
         EXPECT_FALSE(fs::exists(box.dataHome + "/Orvantis"));
         EXPECT_FALSE(fs::exists(box.dataHome + "/escape"));
-        EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
-    }
-    {
-        SCOPED_TRACE("hive that is not JSON");
-        LauncherSandbox box;
-        box.writeRegistry("{not json");
-        const ChildResult result = box.run();
-        EXPECT_EQ(0, result.exitCode);
-        EXPECT_NE(std::string::npos, result.err.find("cannot open the key")) << result.err;
-        EXPECT_EQ("{not json", LauncherSandbox::readFile(box.registryFile));
         EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
     }
     {

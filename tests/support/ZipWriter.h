@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QList>
 #include <QtEndian>
@@ -33,6 +35,9 @@ struct ZipEntryLayout
     std::optional<quint32> headerOffset;  // the central record points here
     int flipDataByte = -1;      // index into the stored (compressed) bytes
     int cutStored = 0;          // bytes dropped from the end of the stored bytes
+    // Bytes stored as they are under method 8 (data then stays empty; the
+    // sizes and CRC come from centralSize, localSize and storedCrc).
+    std::optional<QByteArray> deflated;
 };
 
 namespace zipwriter {
@@ -108,6 +113,42 @@ private:
     quint32 keys[3] = { 0x12345678u, 0x23456789u, 0x34567890u };
 };
 
+// An entry of `size` zero bytes, deflated piece by piece (never held whole).
+inline ZipEntryLayout deflatedZeros(const QByteArray& name, quint32 size)
+{
+    z_stream stream;
+    memset(&stream, 0, sizeof stream);
+    deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray out;
+    QByteArray chunk(64 * 1024, '\0');
+    uLong sum = crc32(0, nullptr, 0);
+    quint64 left = size;
+    int flush = Z_NO_FLUSH;
+    do {
+        const uInt take = uInt(std::min<quint64>(left, quint64(zeros.size())));
+        left -= take;
+        sum = crc32(sum, reinterpret_cast<const Bytef*>(zeros.constData()), take);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = take;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+            stream.avail_out = uInt(chunk.size());
+            deflate(&stream, flush);
+            out.append(chunk.constData(), chunk.size() - int(stream.avail_out));
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&stream);
+    ZipEntryLayout entry;
+    entry.name = name;
+    entry.deflated = out;
+    entry.centralSize = size;
+    entry.localSize = size;
+    entry.storedCrc = quint32(sum);
+    return entry;
+}
+
 inline QByteArray endRecord(int entries, quint32 directorySize, quint32 directoryOffset, const QByteArray& comment)
 {
     QByteArray out("PK\x05\x06", 4);
@@ -129,7 +170,7 @@ inline QByteArray writeZip(const QList<ZipEntryLayout>& entries, const QByteArra
     QByteArray body, directory;
     for (const ZipEntryLayout& entry : entries) {
         const quint32 dataCrc = crc(entry.data);
-        QByteArray stored = entry.method == 8 ? rawDeflate(entry.data) : entry.data;
+        QByteArray stored = entry.deflated ? *entry.deflated : entry.method == 8 ? rawDeflate(entry.data) : entry.data;
         if (entry.flipDataByte >= 0)
             stored[entry.flipDataByte] = char(stored[entry.flipDataByte] ^ 0x55);
         quint16 flags = 0;

@@ -88,6 +88,8 @@ TEST_F(BrowserExtensionsTest, PerUserChromeFileGetsTheEntry)
         {"comment before the root", "/* no */ {}", "", false},
         {"array root", "[1,2]", "", false},
         {"trailing text", "{} x", "", false},
+        {"nested 1,001 deep", "{\"a\":" + QByteArray(1000, '[') + QByteArray(1000, ']') + "}", "", false},
+        {"larger than 4 MiB", "{\"a\":\"" + QByteArray(4 * 1024 * 1024, 'x') + "\"}", "", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -382,9 +382,15 @@ std::vector<InstallCase> installCases()
           { "INFO System - [^\\n]*Offline installation: detected previous folder \\.\\.\\." },
           Files{ { "contents/a.cfg", "new a" }, { "contents/models/m.tcb", "model" },
                  { "contents/user.txt", "kept" } } },
+        // The entry before the corrupted one is not installed either: the
+        // contents folder stays as it was.
         { "corrupted entry", writeZip({ zipEntry("contents/a.cfg", "fine"), corrupt }), Files{}, false,
           { "WARN System - [^\\n]*Offline installation error: failed extraction Corrupted archive\\." },
-          Files{ { "contents/a.cfg", "fine" } } },
+          Files{} },
+        { "corrupted entry over a previous folder", writeZip({ zipEntry("contents/a.cfg", "fine"), corrupt }),
+          Files{ { "contents/a.cfg", "old a" }, { "contents/b.tcb", "old b" } }, false,
+          { "Offline installation error: failed extraction Corrupted archive\\." },
+          Files{ { "contents/a.cfg", "old a" }, { "contents/b.tcb", "old b" } } },
         { "not an archive", QByteArray("not a zip at all, just text"), Files{}, false,
           { "Offline installation error: bad file Invalid or incompatible zip archive\\." }, Files{} },
         // The base folder is the launcher's own: nothing but the contents
@@ -484,6 +490,119 @@ TEST_F(ManagerOfflineInstallation, AnArchiveWithMoreEntriesThanAllowedIsRefusedW
             EXPECT_TRUE(reason.endsWith("cannot be read: The archive holds more entries than allowed."))
                 << reason.toStdString();
         }
+    }
+}
+
+// A contents archive whose entries unpack to more than allowed is refused
+// before anything is written: the limit is 100 times the archive's size,
+// at least 64 MiB and at most 8 GiB, or what a test sets.
+TEST_F(ManagerOfflineInstallation, AnArchiveThatUnpacksPastTheLimitIsRefusedWhole)
+{
+    using Files = std::map<QString, QByteArray>;
+    const Files before{ { "contents/a.cfg", "old a" } };
+    QList<ZipEntryLayout> manySmall{ zipEntry("contents/a.cfg", "new a") };
+    for (int i = 0; i < 100; ++i)
+        manySmall << zipwriter::deflatedZeros("contents/part" + QByteArray::number(i), 1024 * 1024);
+    const QByteArray fitting = writeZip({ zipEntry("contents/a.cfg", "new a"),
+                                          zipwriter::deflatedZeros("contents/zeros", 32 * 1024 * 1024) });
+    const struct
+    {
+        const char* name;
+        QByteArray archive;
+        qint64 maxBytes;  // 0: the shipped ceiling
+        bool expected;
+    } rows[] = {
+        { "1 GiB from about 1 MB",
+          writeZip({ zipEntry("contents/a.cfg", "new a"), zipwriter::deflatedZeros("contents/zeros", 1u << 30) }), 0,
+          false },
+        { "100 MiB in 100 entries", writeZip(manySmall), 0, false },
+        { "32 MiB, under the 64 MiB floor", fitting, 0, true },
+        { "at a ceiling set by a test", fitting, 32 * 1024 * 1024 + 5, true },
+        { "one byte past it", fitting, 32 * 1024 * 1024 + 4, false },
+    };
+    ASSERT_LT(rows[0].archive.size(), 1100 * 1024);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QDir(base).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(base));
+        for (const auto& file : before)
+            writeFileBelow(base, file.first, file.second);
+        writeFileBelow(base, "contents.zip", row.archive);
+        ManagerOffline manager({}, dir.path());
+        if (row.maxBytes > 0)
+            manager.setMaxContentsBytes(row.maxBytes);
+        const int logStart = logText().size();
+        QString reason;
+
+        EXPECT_EQ(row.expected, manager.installOfflineContents(&reason));
+        const QString log = logText().mid(logStart);
+        std::map<QString, QByteArray> after = filesBelow(base);
+        after.erase("contents.zip");
+        if (row.expected) {
+            EXPECT_EQ(QByteArray("new a"), after["contents/a.cfg"]);
+            EXPECT_EQ(32 * 1024 * 1024, after["contents/zeros"].size());
+            continue;
+        }
+        EXPECT_EQ(before, after);
+        EXPECT_EQ(QStringList({ "contents", "contents.zip" }),
+                  QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_TRUE(log.contains("Offline installation error: failed extraction The archive unpacks to more than "
+                                 "allowed."))
+            << log.toStdString();
+        EXPECT_TRUE(reason.endsWith("The archive unpacks to more than allowed.")) << reason.toStdString();
+    }
+}
+
+// The free space below the program folder is asked before anything is
+// written: too little refuses the archive and leaves the contents folder as
+// it was.
+TEST_F(ManagerOfflineInstallation, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeWriting)
+{
+    using Files = std::map<QString, QByteArray>;
+    const Files before{ { "contents/a.cfg", "old a" } };
+    const QByteArray archive =
+        writeZip({ zipEntry("contents/a.cfg", "new a"), zipwriter::deflatedZeros("contents/zeros", 1024 * 1024) });
+    const struct
+    {
+        const char* name;
+        qint64 free;
+        bool expected;
+    } rows[] = {
+        { "nothing free", 0, false },
+        { "half of what it needs", 512 * 1024, false },
+        { "room enough", 64 * 1024 * 1024, true },
+        { "free space unknown", -1, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QDir(base).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(base));
+        for (const auto& file : before)
+            writeFileBelow(base, file.first, file.second);
+        writeFileBelow(base, "contents.zip", archive);
+        ManagerOffline manager({}, dir.path());
+        QStringList asked;
+        const qint64 free = row.free;
+        manager.setFreeSpaceQuery([&asked, free](const QString& folder) {
+            asked << folder;
+            return free;
+        });
+        QString reason;
+
+        EXPECT_EQ(row.expected, manager.installOfflineContents(&reason)) << reason.toStdString();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked.front().startsWith(base + "/")) << asked.front().toStdString();
+        std::map<QString, QByteArray> after = filesBelow(base);
+        after.erase("contents.zip");
+        if (row.expected) {
+            EXPECT_EQ(QByteArray("new a"), after["contents/a.cfg"]);
+            EXPECT_EQ(1024 * 1024, after["contents/zeros"].size());
+        } else {
+            EXPECT_EQ(before, after);
+            EXPECT_TRUE(reason.endsWith("Not enough free disk space to unpack the archive.")) << reason.toStdString();
+        }
+        EXPECT_EQ(QStringList({ "contents", "contents.zip" }),
+                  QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 }
 

@@ -326,6 +326,49 @@ TEST(UnZipTest, ReplacesFilesWithoutDisturbingTheirReaders)
     EXPECT_EQ(QStringList({ "dict.tcb", "fails", "keep.txt" }), QDir(target).entryList(QDir::Files | QDir::Hidden));
 }
 
+// What the entries to be extracted add up to is weighed against the bound
+// and the free space before the first file is written; entries left out
+// do not count.
+TEST(UnZipTest, TotalSizeAndFreeSpaceAreCheckedBeforeWriting)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.zip"), writeZip({ entry("first", QByteArray(1000, 'a')),
+                                                zipwriter::deflatedZeros("second", 30 * 1000 * 1000) }));
+    const qint64 total = 1000 + 30 * 1000 * 1000;
+    const struct
+    {
+        const char* name;
+        qint64 maxTotal;  // 0: no bound
+        qint64 free;      // -1: unknown
+        bool firstOnly;
+        int expected;
+    } rows[] = {
+        { "past the bound", total - 1, -1, false, UnZip::TooLarge },
+        { "at the bound", total, -1, false, UnZip::Ok },
+        { "past the bound, the large entry left out", 2000, -1, true, UnZip::Ok },
+        { "no room", 0, 20 * 1000 * 1000, false, UnZip::NotEnoughSpace },
+        { "room for the small entry only", 0, 1024 * 1024, true, UnZip::Ok },
+        { "too large and no room", 1000, 0, false, UnZip::TooLarge },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString target = dir.filePath(QString("t-%1").arg(&row - rows));
+        UnZip zip;
+        zip.setMaxTotalBytes(row.maxTotal);
+        const qint64 free = row.free;
+        zip.setFreeSpaceQuery([free](const QString&) { return free; });
+        ASSERT_EQ(UnZip::Ok, zip.open(dir.filePath("a.zip")));
+        const int result = row.firstOnly ? zip.extractEntriesTo(target, { "first" }) : zip.extractTo(target);
+        EXPECT_EQ(row.expected, result);
+        const std::map<QString, QByteArray> files = filesBelow(target);
+        if (row.expected != UnZip::Ok)
+            EXPECT_TRUE(files.empty());
+        else
+            EXPECT_EQ(row.firstOnly ? 1u : 2u, files.size());
+        QDir(target).removeRecursively();
+    }
+}
+
 TEST(UnZipTest, ExtractionFailuresOnTheFileSystem)
 {
     QTemporaryDir dir;

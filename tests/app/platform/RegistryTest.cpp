@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -13,12 +14,18 @@
 #include <memory>
 #include <vector>
 
+#include <algorithm>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/Registry.h"
 
 namespace {
+
+QByteArray fileBytes(const QString& path);
 
 const char* const kProductKey = "SOFTWARE\\Orvantis\\Zelto";
 
@@ -199,20 +206,155 @@ TEST_F(RegistryTest, WritesReplaceTheFileAtomically)
               QStringList({ "before.json", "current_user.json", "current_user.json.lock" }));
 }
 
-TEST_F(RegistryTest, BrokenHiveIsNeverOverwritten)
+// The files set aside beside the user's hive, by name.
+QStringList setAsideFiles(const QString& folder)
 {
-    const QByteArray broken = "{\"SOFTWARE\": {\"v\": \"x\"";
-    writeHiveText(Registry::CurrentUser, broken);
+    return QDir(folder).entryList({ "current_user.json.broken-*" }, QDir::Files | QDir::Hidden, QDir::Name);
+}
 
-    EXPECT_FALSE(Registry::writeString(Registry::CurrentUser, "SOFTWARE", "w", "y"));
-    EXPECT_FALSE(Registry::createKey(Registry::CurrentUser, "Other"));
-    EXPECT_FALSE(Registry::deleteValue(Registry::CurrentUser, "SOFTWARE", "v"));
+// A user's hive that cannot be read is renamed aside with its bytes, told,
+// and a new hive starts in its place: reads find nothing, writes work.
+TEST_F(RegistryTest, UnreadableUserHiveIsSetAsideAndANewOneStarts)
+{
+    QByteArray oversized = "{\"K\": {\"v\": \"";
+    oversized += QByteArray(4 * 1024 * 1024, 'x') + "\"}}";
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+    } rows[] = {
+        { "cut short", "{\"SOFTWARE\": {\"v\": \"x\"" },
+        { "nested 1,001 deep", QByteArray(1001, '[') + QByteArray(1001, ']') },
+        { "objects nested 1,001 deep", QByteArray().append("{\"a\":").repeated(1001) + "1" + QByteArray(1001, '}') },
+        { "an array", "[1, 2]" },
+        { "larger than 4 MiB", oversized },
+    };
+    static QStringList told;
+    Registry::setLogFunction([](const QString& text) { told << text; });
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        told.clear();
+        for (const QString& name : setAsideFiles(dir.path()))
+            QFile::remove(dir.filePath(name));
+        writeHiveText(Registry::CurrentUser, row.text);
+
+        QString text;
+        EXPECT_FALSE(Registry::readString(Registry::CurrentUser, "SOFTWARE", "v", text));
+        const QStringList aside = setAsideFiles(dir.path());
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(fileBytes(dir.filePath(aside.front())), row.text);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.front().contains(aside.front())) << told.front().toStdString();
+
+        EXPECT_FALSE(QFileInfo::exists(Registry::hiveFile(Registry::CurrentUser)));
+        ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, "SOFTWARE", "w", "y"));
+        EXPECT_TRUE(Registry::readString(Registry::CurrentUser, "SOFTWARE", "w", text));
+        EXPECT_EQ(text, QString("y"));
+        EXPECT_EQ(hiveJson(Registry::CurrentUser).keys(), QStringList({ "SOFTWARE" }));
+    }
+    Registry::setLogFunction(nullptr);
+}
+
+// The hive is never written larger than it may be read: such a change is
+// refused and the hive keeps what it had.
+TEST_F(RegistryTest, AChangeThatWouldPassTheSizeCapIsNotSaved)
+{
+    ASSERT_TRUE(Registry::writeString(Registry::CurrentUser, "SOFTWARE", "v", "x"));
+    EXPECT_FALSE(Registry::writeString(Registry::CurrentUser, "SOFTWARE", "w", QString(4 * 1024 * 1024, 'y')));
     QString text;
-    EXPECT_FALSE(Registry::readString(Registry::CurrentUser, "SOFTWARE", "v", text));
+    EXPECT_TRUE(Registry::readString(Registry::CurrentUser, "SOFTWARE", "v", text));
+    EXPECT_EQ(text, QString("x"));
+    EXPECT_FALSE(Registry::valueExists(Registry::CurrentUser, "SOFTWARE", "w"));
+    EXPECT_TRUE(setAsideFiles(dir.path()).isEmpty());
+}
 
-    QFile file(Registry::hiveFile(Registry::CurrentUser));
+// A set-aside file never replaces an earlier one.
+TEST_F(RegistryTest, EarlierSetAsideFilesAreKept)
+{
+    for (const QByteArray& text : { QByteArray("{"), QByteArray("["), QByteArray("{\"a\"") }) {
+        writeHiveText(Registry::CurrentUser, text);
+        EXPECT_FALSE(Registry::keyExists(Registry::CurrentUser, "SOFTWARE"));
+    }
+    QList<QByteArray> kept;
+    for (const QString& name : setAsideFiles(dir.path()))
+        kept << fileBytes(dir.filePath(name));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, QList<QByteArray>({ "[", "{", "{\"a\"" }));
+}
+
+// The machine's hive is the installer's: one that cannot be read reads as
+// empty, is never overwritten and stays where it is.
+TEST_F(RegistryTest, UnreadableMachineHiveIsLeftAsItIs)
+{
+    const QByteArray broken = QByteArray(1001, '[') + QByteArray(1001, ']');
+    writeHiveText(Registry::LocalMachine, broken);
+    static int told = 0;
+    told = 0;
+    Registry::setLogFunction([](const QString&) { ++told; });
+
+    QString text;
+    EXPECT_FALSE(Registry::readString(Registry::LocalMachine, "SOFTWARE", "v", text));
+    EXPECT_FALSE(Registry::keyExists(Registry::LocalMachine, "SOFTWARE"));
+    EXPECT_FALSE(Registry::writeString(Registry::LocalMachine, "SOFTWARE", "w", "y"));
+    EXPECT_GE(told, 1);
+    Registry::setLogFunction(nullptr);
+
+    QFile file(Registry::hiveFile(Registry::LocalMachine));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), broken);
+    EXPECT_TRUE(setAsideFiles(dir.path()).isEmpty());
+}
+
+void setModifiedLongAgo(const QString& path)
+{
+    const timespec times[2] = { { 0, UTIME_OMIT }, { ::time(nullptr) - 3600, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// A large hive is read once while it stays the same file; a change by
+// another program (a new file renamed in, or one written in place) is seen
+// at the next call.
+TEST_F(RegistryTest, AnUnchangedHiveIsNotReadAgain)
+{
+    QByteArray text = "{\"SOFTWARE/Key17\": {\"v\": \"value number 17\"}, \"SOFTWARE/Many\": {";
+    for (int i = 0; i < 60000; ++i)
+        text += "\"v" + QByteArray::number(i) + "\": \"value number " + QByteArray::number(i) + "\",";
+    text += "\"last\": 0}, \"SOFTWARE\": {\"v\": \"first\"}}";
+    ASSERT_LT(text.size(), 4 * 1024 * 1024);
+    const QString path = Registry::hiveFile(Registry::CurrentUser);
+    writeHiveText(Registry::CurrentUser, text);
+    setModifiedLongAgo(path);
+
+    QString value;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(Registry::readString(Registry::CurrentUser, "SOFTWARE", "v", value));
+    const qint64 firstNs = clock.nsecsElapsed();
+    EXPECT_EQ(value, QString("first"));
+    clock.restart();
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(Registry::readString(Registry::CurrentUser, "SOFTWARE/Key17", "v", value));
+    const qint64 laterNs = clock.nsecsElapsed();
+    EXPECT_EQ(value, QString("value number 17"));
+    // Reading the file again each time would cost about 40 times the first.
+    EXPECT_LT(laterNs, 8 * firstNs) << "first " << firstNs << " ns, 40 more " << laterNs << " ns";
+
+    // Another program renames a new file in.
+    {
+        QFile next(dir.filePath("next.json"));
+        ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+        next.write("{\"SOFTWARE\": {\"v\": \"second\"}}");
+    }
+    setModifiedLongAgo(dir.filePath("next.json"));
+    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("next.json")).constData(), QFile::encodeName(path).constData()),
+              0);
+    ASSERT_TRUE(Registry::readString(Registry::CurrentUser, "SOFTWARE", "v", value));
+    EXPECT_EQ(value, QString("second"));
+
+    // Another program writes the file in place, with the same size and just now.
+    writeHiveText(Registry::CurrentUser, "{\"SOFTWARE\": {\"v\": \"third!\"}}");
+    ASSERT_TRUE(Registry::readString(Registry::CurrentUser, "SOFTWARE", "v", value));
+    EXPECT_EQ(value, QString("third!"));
 }
 
 mode_t modeOf(const QString& path)

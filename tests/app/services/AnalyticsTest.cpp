@@ -387,15 +387,28 @@ TEST_F(AnalyticsOverLoopback, DamagedQueueFilesLoadAsAnEmptyQueue)
         { "a comment", "// queue\n" + good, 0 },
         { "a bare string", "\"pending\"", 0 },
         { "huge", "{\"pending\":[" + QByteArray(5 * 1024 * 1024, ' ') + "]}", 0 },
+        { "nested 1,001 deep", "{\"pending\":" + QByteArray(1000, '[') + QByteArray(1000, ']') + "}", 0 },
     };
+    const QDir folder(dataDir.path());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        QFile::remove(QDir(dataDir.path()).filePath("analytics.json"));
+        QFile::remove(folder.filePath("analytics.json"));
+        for (const QString& name : folder.entryList({ "analytics.json.broken-*" }))
+            QFile::remove(folder.filePath(name));
         if (!row.text.isNull())
             writeFile(row.text);
         auto analytics = client(true);
         analytics->event("Test.Before");
         analytics->loadPending();
         EXPECT_EQ(analytics->pending().size(), row.expected);
+        // A file that does not parse is set aside beside itself, whole.
+        const QStringList aside = folder.entryList({ "analytics.json.broken-*" });
+        const bool broken = !row.text.isNull() && row.expected == 0;
+        ASSERT_EQ(aside.size(), broken ? 1 : 0);
+        if (broken) {
+            QFile kept(folder.filePath(aside.front()));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), row.text);
+        }
     }
 }

@@ -131,11 +131,14 @@ TEST(FocusTimeTracker, FileRoundTripAndDamagedFiles)
         { "truncated", "{\"1600000000000\":\"3", 0 },
         { "not JSON", "periods", 0 },
         { "huge", "{" + QByteArray(5 * 1024 * 1024, ' ') + "}", 0 },
+        { "nested 1,001 deep", QByteArray(1001, '[') + QByteArray(1001, ']'), 0 },
         { "a bad member is skipped", "{\"1600000000000\":\"34\",\"soon\":\"1\",\"1700000000000\":\"x\"}\n", 1 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QFile::remove(path);
+        for (const QString& name : QDir(dir.path()).entryList({ "time_tracker.json.broken-*" }))
+            QFile::remove(QDir(dir.path()).filePath(name));
         if (!row.text.isNull())
             writeAll(path, row.text);
         FocusTimeTracker loaded;
@@ -143,5 +146,13 @@ TEST(FocusTimeTracker, FileRoundTripAndDamagedFiles)
         loaded.addPeriod(QDateTime::currentDateTime(), 5);
         loaded.load();
         EXPECT_EQ(loaded.periods().size(), row.expected);
+        // A file that does not parse is set aside beside itself, whole.
+        const QStringList aside = QDir(dir.path()).entryList({ "time_tracker.json.broken-*" });
+        const bool broken = !row.text.isNull() && row.expected == 0;
+        ASSERT_EQ(aside.size(), broken ? 1 : 0);
+        if (broken) {
+            EXPECT_EQ(readAll(QDir(dir.path()).filePath(aside.front())), row.text);
+            EXPECT_FALSE(QFile::exists(path));
+        }
     }
 }

@@ -4,9 +4,18 @@
 
 #include "log/AppLog.h"
 
+#include "PacReply.h"
+#include "PacRequest.h"
+
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +259,59 @@ TEST(ProxyAutoConfigLimits, AScriptLargerThanTheSizeLimitIsRefusedBeforeItRuns)
                   row.refused);
     }
     AppLog::instance()->shutdown();
+}
+
+// A script that gives debug() some 20 MB within its time: the PAC program
+// writes at most PacReply::MaxDebugBytes of it, and this program passes on
+// no more than that of what it reads from the program's standard error.
+TEST(ProxyAutoConfigLimits, DebugOutputIsCapped)
+{
+    const QString script = "function FindProxyForURL(u, h) {"
+                           " var s = 'x'; for (var i = 0; i < 16; i++) s += s;"
+                           " for (var j = 0; j < 300; j++) debug(s); return 'PROXY a:1'; }";
+    const QByteArray cut = "[debug output cut]\n";
+
+    // The program itself.
+    PacRequest request;
+    request.script = script;
+    request.url = "http://u/";
+    request.host = "h";
+    QProcess program;
+    program.start(ProxyAutoConfig::programPath(), { "0", "60000" });
+    ASSERT_TRUE(program.waitForStarted(60000));
+    program.write(request.toBytes());
+    program.closeWriteChannel();
+    QByteArray programErr;
+    while (program.state() != QProcess::NotRunning || program.bytesAvailable() > 0) {
+        program.waitForReadyRead(1000);
+        programErr += program.readAllStandardError();
+        program.readAllStandardOutput();
+        ASSERT_LE(programErr.size(), PacReply::MaxDebugBytes) << "and still writing";
+    }
+    programErr += program.readAllStandardError();
+    EXPECT_LE(programErr.size(), PacReply::MaxDebugBytes);
+    EXPECT_TRUE(programErr.startsWith("xxxxxxxx"));
+    EXPECT_TRUE(programErr.endsWith(cut));
+
+    // Through this program: its standard error goes to a file meanwhile.
+    QTemporaryFile captured;
+    ASSERT_TRUE(captured.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(::dup2(captured.handle(), STDERR_FILENO), 0);
+    ProxyAutoConfig pac(60000);
+    pac.setConfig(script);
+    const QString answer = pac.findProxyForUrl("http://u/", "h");
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    EXPECT_EQ(answer, QString("PROXY a:1"));
+    QFile file(captured.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray passedOn = file.readAll();
+    EXPECT_LE(passedOn.size(), PacReply::MaxDebugBytes);
+    EXPECT_TRUE(passedOn.contains(cut)) << passedOn.left(200).toStdString();
 }
 
 } // namespace
