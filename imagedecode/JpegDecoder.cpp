@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -21,6 +22,7 @@ struct Session {
     std::jmp_buf jump;
     int maxScans = 0;
     bool tooManyScans = false;
+    bool outOfMemory = false;
     char message[JMSG_LENGTH_MAX] = {};
     QImage image;
     std::vector<JSAMPLE> row;
@@ -36,6 +38,9 @@ void errorExit(j_common_ptr info)
 {
     Session* session = sessionOf(info);
     (*info->err->format_message)(info, session->message);
+    // Past max_memory_to_use, libjpeg would spill to a backing store, which
+    // it does not have.
+    session->outOfMemory = info->err->msg_code == JERR_NO_BACKING_STORE || info->err->msg_code == JERR_OUT_OF_MEMORY;
     std::longjmp(session->jump, 1);
 }
 
@@ -65,9 +70,12 @@ void cmykToRgb(const JSAMPLE* in, QRgb* out, JDIMENSION width)
 bool decode(Session& session, const QByteArray& bytes, int maxSide, qint64 memoryBytes, QString& why)
 {
     if (setjmp(session.jump)) {
-        why = session.tooManyScans
-                  ? QStringLiteral("more than %1 scans").arg(session.maxScans)
-                  : QStringLiteral("not a readable JPEG: %1").arg(QString::fromLocal8Bit(session.message));
+        if (session.tooManyScans)
+            why = QStringLiteral("more than %1 scans").arg(session.maxScans);
+        else if (session.outOfMemory)
+            why = QStringLiteral("more than %1 MB of memory").arg(memoryBytes / (1024 * 1024));
+        else
+            why = QStringLiteral("not a readable JPEG: %1").arg(QString::fromLocal8Bit(session.message));
         return false;
     }
     jpeg_decompress_struct& info = session.info;

@@ -118,6 +118,10 @@ int refuse(const QString& why)
     return kRefused;
 }
 
+// The decoders' own complaints would only bury the one line that says why
+// an image was refused.
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
 bool startsWith(const QByteArray& bytes, const char* signature)
 {
     const size_t length = std::strlen(signature);
@@ -140,6 +144,7 @@ int main(int argc, char** argv)
     const rlimit noCore{ 0, 0 };
     setrlimit(RLIMIT_CORE, &noCore);
 
+    qInstallMessageHandler(dropMessage);
     QByteArray bytes;
     if (!readInput(bytes))
         return refuse(QStringLiteral("more than %1 bytes").arg(kMaxInputBytes));

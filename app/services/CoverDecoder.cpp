@@ -195,7 +195,7 @@ void CoverDecoder::finish(Run* run, int exitCode, bool crashed)
         if (crashed)
             why = QStringLiteral("image program crashed (out of memory, or a fault of its decoder)");
         else if (exitCode == kRefused)
-            why = QString::fromUtf8(run->reason).trimmed();
+            why = QString::fromUtf8(run->reason).trimmed().section(QLatin1Char('\n'), -1);
         else if (exitCode != 0)
             why = QStringLiteral("image program failed with exit code %1").arg(exitCode);
         else if (!run->ready)

@@ -130,22 +130,31 @@ int scanCount(const QByteArray& jpeg)
     return int(scans(jpeg).size());
 }
 
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    char field[4];
+    qToBigEndian(quint32(data.size()), field);
+    QByteArray chunk(field, 4);
+    const QByteArray body = type + data;
+    chunk += body;
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), field);
+    chunk.append(field, 4);
+    return chunk;
+}
+
 QByteArray pngClaiming(quint32 width, quint32 height)
 {
-    QByteArray chunk("IHDR");
     char field[4];
+    QByteArray header;
     qToBigEndian(width, field);
-    chunk.append(field, 4);
+    header.append(field, 4);
     qToBigEndian(height, field);
-    chunk.append(field, 4);
-    chunk.append("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
-    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
-    qToBigEndian(quint32(13), field);
-    bytes.append(field, 4);
-    bytes += chunk;
-    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size()))), field);
-    bytes.append(field, 4);
-    return bytes;
+    header.append(field, 4);
+    header.append("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
+    // One row's worth of pixel data, far from the size claimed.
+    const QByteArray row(1 + 4 * 16, '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", qCompress(row).mid(4))
+           + pngChunk("IEND", QByteArray());
 }
 
 QByteArray svgzPaddedWith(int spaces)

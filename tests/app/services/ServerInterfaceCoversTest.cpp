@@ -354,7 +354,7 @@ TEST_F(ServerInterfaceCovers, HostileCoversAreDroppedWithoutHoldingUpTheWindow)
         { "the same, decoding past its time limit", scanBomb, ImageLimits{ 300, 0, 0, 1000000, 0 }, QSize(),
           QStringLiteral("decoding stopped after 300 ms") },
         { "a JPEG past the memory limit", HostileImages::jpeg(2048, 2048, Qt::gray, true),
-          ImageLimits{ 0, 4, 0, 0, 0 }, QSize(), QStringLiteral("dropped") },
+          ImageLimits{ 0, 4, 0, 0, 0 }, QSize(), QStringLiteral("more than 4 MB of memory") },
         { "a JPEG larger than a developer's side limit", HostileImages::jpeg(64, 64, Qt::gray),
           ImageLimits{ 0, 0, 32, 0, 0 }, QSize(), QStringLiteral("64 x 64 pixels, more than 32 a side") },
     };
