@@ -16,6 +16,7 @@ QImage PngDecoder::read(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
     reader.setFormat("png");
     // The PNG reader takes the size from the header chunk alone.
     const QSize size = reader.size();
