@@ -10,7 +10,7 @@ packages=(
   libphonon4qt5-dev phonon4qt5 phonon4qt5-backend-gstreamer
   gstreamer1.0-plugins-good gstreamer1.0-alsa
   libtokyocabinet-dev libpugixml-dev libre2-dev libcjson-dev libutfcpp-dev
-  libjsoncpp-dev zlib1g-dev libxslt1-dev libxxhash-dev libspdlog-dev libssl-dev openssl zip
+  libjsoncpp-dev zlib1g-dev libjpeg62-turbo-dev libxslt1-dev libxxhash-dev libspdlog-dev libssl-dev openssl zip
   libgtest-dev libgmock-dev libbenchmark-dev libcld2-dev libespeak-ng-dev libelf-dev
   xvfb xauth fonts-dejavu-core xdotool sox
   libx11-dev libxi-dev libxfixes-dev libatspi2.0-dev at-spi2-core dbus-daemon

@@ -174,6 +174,7 @@ void TestingSettings::restoreDefaults()
     m_xslSheetAttributeChars = 0;
     m_xslSheetTotalAttributeChars = 0;
     m_pacLimits = PacLimits{ 0, 0, 0, 0 };
+    m_imageLimits = ImageLimits{ 0, 0, 0, 0, 0 };
 }
 
 void TestingSettings::slotReload()
@@ -324,6 +325,8 @@ void TestingSettings::readElement(const QDomElement& element)
         readXslLimits(element);
     } else if (is("PacLimits")) {
         readPacLimits(element);
+    } else if (is("ImageLimits")) {
+        readImageLimits(element);
     }
 }
 
@@ -346,6 +349,16 @@ void TestingSettings::readPacLimits(const QDomElement& element)
                          { "memoryMB", &m_pacLimits.memoryMegabytes },
                          { "scriptBytes", &m_pacLimits.scriptBytes },
                          { "startMsecs", &m_pacLimits.startMsecs } });
+}
+
+void TestingSettings::readImageLimits(const QDomElement& element)
+{
+    readPositiveLimits(element, "ImageLimits",
+                       { { "msecs", &m_imageLimits.timeMsecs },
+                         { "memoryMB", &m_imageLimits.memoryMegabytes },
+                         { "side", &m_imageLimits.maxSide },
+                         { "scans", &m_imageLimits.maxScans },
+                         { "startMsecs", &m_imageLimits.startMsecs } });
 }
 
 void TestingSettings::readEnabledLanguages(const QDomElement& element)

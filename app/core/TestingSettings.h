@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 
+#include "core/ImageLimits.h"
 #include "core/Language.h"
 #include "core/PacLimits.h"
 #include "core/ServerInterfaceTypes.h"
@@ -86,6 +87,10 @@ public:
     // Limits of one PAC script (the PacLimits element: msecs, memoryMB,
     // scriptBytes, startMsecs); a value of 0 keeps the shipped limit.
     PacLimits pacLimits() const { return m_pacLimits; }
+    // Limits of decoding one image from outside (the ImageLimits element:
+    // msecs, memoryMB, side, scans, startMsecs); a value of 0 keeps the
+    // shipped limit.
+    ImageLimits imageLimits() const { return m_imageLimits; }
 
     // False when the path or the method of the operation is empty.
     bool serverRequest(int opCode, QString& path, QString& method) const;
@@ -107,6 +112,7 @@ public:
     void setSpeechWavFile(const QString& path) { m_speechWavFile = path; }
     void setXmlBounds(const XmlBounds& bounds) { m_xmlBounds = bounds; }
     void setPacLimits(const PacLimits& limits) { m_pacLimits = limits; }
+    void setImageLimits(const ImageLimits& limits) { m_imageLimits = limits; }
 
     static QString defaultServerUrl();
     static QString defaultUpdateUrl();
@@ -131,6 +137,7 @@ private:
     void readXmlLimits(const QDomElement& element);
     void readXslLimits(const QDomElement& element);
     void readPacLimits(const QDomElement& element);
+    void readImageLimits(const QDomElement& element);
     static int fakeSlot(int opCode);
 
     QString m_dataDir;
@@ -174,4 +181,5 @@ private:
     int m_xslSheetAttributeChars;
     int m_xslSheetTotalAttributeChars;
     PacLimits m_pacLimits;
+    ImageLimits m_imageLimits;
 };

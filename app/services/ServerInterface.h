@@ -18,6 +18,7 @@
 #include "services/QtSoapHttpTransport.h"
 #include "services/ResponseTimeAverage.h"
 
+class CoverDecoder;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSslError;
@@ -218,6 +219,7 @@ private slots:
     void slotFakeReplyFinished();
     void slotSslError(QNetworkReply* reply, const QList<QSslError>& errors);
     void slotImageReceived(QNetworkReply* reply);
+    void slotCoverDecoded(const QString& url, int batch, const QImage& image);
     void coverTimeout();
 
 private:
@@ -438,6 +440,8 @@ private:
     bool m_windowBatch = false;
     int m_coversInFlight = 0;
     int m_coverBatch = 0;  // answers of ended batches are ignored
+    // Covers are decoded out of this process; made on first use.
+    CoverDecoder* m_coverDecoder = nullptr;
     QSet<QString> m_pendingCovers;
     QStringList m_waitingCovers;
 };

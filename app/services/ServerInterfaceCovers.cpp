@@ -1,7 +1,5 @@
 #include "services/ServerInterface.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -10,6 +8,7 @@
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
 #include "services/ContentImages.h"
+#include "services/CoverDecoder.h"
 #include "services/ReplyBodyReader.h"
 
 // Cover images: downloaded at most three at a time with one retry, kept in
@@ -19,9 +18,8 @@
 namespace {
 
 const int kMaxCoversInFlight = 3;
-// No cover is larger than this, neither in bytes nor in pixels.
+// No cover is larger than this (its pixels: ImageLimits).
 const qint64 kMaxCoverBytes = 2 * 1024 * 1024;
-const int kMaxCoverSide = 4096;
 
 AppLogger* networkLog()
 {
@@ -33,18 +31,6 @@ bool isFetchable(const QUrl& url)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty()
            && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
-QImage decodeCover(const QByteArray& body)
-{
-    QBuffer buffer;
-    buffer.setData(body);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxCoverSide || size.height() > kMaxCoverSide)
-        return QImage();
-    return reader.read();
 }
 
 }  // namespace
@@ -153,7 +139,24 @@ void ServerInterface::slotImageReceived(QNetworkReply* reply)
             endCoverBatch(1);
         return;
     }
-    const QImage image = decodeCover(body);
+    // The cover keeps its download slot while it is decoded, out of this
+    // process; the answer comes back through the event loop.
+    if (!m_coverDecoder) {
+        m_coverDecoder = new CoverDecoder(this);
+        connect(m_coverDecoder, &CoverDecoder::signalDecoded, this, &ServerInterface::slotCoverDecoded,
+                Qt::QueuedConnection);
+    }
+    m_coverDecoder->decode(url, m_coverBatch, body);
+}
+
+void ServerInterface::slotCoverDecoded(const QString& url, int batch, const QImage& image)
+{
+    // A cover of a batch that has ended is no longer shown anywhere.
+    if (batch != m_coverBatch || m_pendingCovers.isEmpty()) {
+        networkLog()->debug("%1: cover of an ended batch dropped: %2",
+                            QStringLiteral("ServerInterface::slotCoverDecoded"), url);
+        return;
+    }
     if (image.isNull() || !m_pendingCovers.contains(url)) {
         endCoverBatch(2);
         return;
@@ -186,6 +189,9 @@ void ServerInterface::finishCoverBatch()
 
 void ServerInterface::endCoverBatch(int result)
 {
+    // Covers still being decoded would be dropped on arrival.
+    if (m_coverDecoder)
+        m_coverDecoder->cancelAll();
     m_pendingCovers.clear();
     m_downloadingCovers = false;
     m_coversInFlight = 0;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -183,6 +184,36 @@ TEST_F(AboutWindowTest, TextsOfTheStates)
     about.updateState();
     EXPECT_EQ(about.findChild<QLabel*>("labelVersionActualizadoOnRestart")->text(),
               QString("La actualización a la versión %1 <b>9</b> finalizará cuando reinicies Zelto."));
+}
+
+// The version comes from the update server: markup in it is shown as it
+// is, and never makes a label open a local picture.
+TEST_F(AboutWindowTest, TheNewVersionIsShownAsPlainText)
+{
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    // Far wider than the dialog's texts: a label that drew it would ask for
+    // its width.
+    const QString picture = local.filePath(QStringLiteral("wide.png"));
+    QImage wide(4000, 4, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    ASSERT_TRUE(wide.save(picture, "PNG"));
+    updater.version = QStringLiteral("<img src=\"%1\">").arg(picture);
+    const struct {
+        const char* label;
+        int state;
+        bool ready;
+    } rows[] = { { "labelActualizando", 2, false }, { "labelVersionActualizadoOnRestart", 5, true } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        updater.currentState = row.state;
+        updater.ready = row.ready;
+        CountingAboutWindow about;
+        auto* label = about.findChild<QLabel*>(row.label);
+        ASSERT_NE(nullptr, label);
+        EXPECT_TRUE(label->text().contains(updater.version));
+        EXPECT_LT(label->sizeHint().width(), 1000);
+    }
 }
 
 // With the updates off (no installation folder) the updater's thread ends

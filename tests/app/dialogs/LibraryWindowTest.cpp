@@ -688,3 +688,35 @@ TEST_F(LibraryWindowTest, TheOnlineServicesCoversReplaceThePlainCardsAsTheyArriv
     EXPECT_TRUE(closer.types.isEmpty());
     coverServer.stop();
 }
+
+// A content's name and description come from the service and are shown as
+// they are: markup in them never makes the label open a local picture.
+TEST(ContentWidgetText, NamesAndDescriptionsAreShownAsPlainText)
+{
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    // Far wider than any text of the cover: a label that drew it would ask
+    // for its width.
+    const QString picture = local.filePath(QStringLiteral("wide.png"));
+    QImage wide(4000, 4, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    ASSERT_TRUE(wide.save(picture, "PNG"));
+    const QString markup = QStringLiteral("<img src=\"%1\">").arg(picture);
+
+    const struct {
+        const char* name;
+        bool back;
+    } rows[] = { { "the name on the front", false }, { "the description on the back", true } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget container;
+        ContentWidget cover(&container);
+        cover.setName(markup);
+        cover.setDescription(markup);
+        cover.setFlipped(row.back, false);
+        auto* label = cover.findChild<QLabel*>(QStringLiteral("labelText"));
+        ASSERT_NE(nullptr, label);
+        EXPECT_EQ(markup, label->text());
+        EXPECT_LT(label->sizeHint().width(), 1000);
+    }
+}

@@ -2,16 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include "services/CoverDecoder.h"
 #include "services/ProxyAutoConfig.h"
 
 namespace {
 
-// PAC scripts run in the build's PAC program, whatever the current folder.
-class PacProgramOfTheBuild : public ::testing::Environment
+// PAC scripts and covers go to the build's programs, whatever the current
+// folder.
+class ProgramsOfTheBuild : public ::testing::Environment
 {
 public:
-    void SetUp() override { ProxyAutoConfig::setProgramPath(ZELTO_PROGRAM_DIR "/zelto_pac"); }
-    void TearDown() override { ProxyAutoConfig::setProgramPath(QString()); }
+    void SetUp() override
+    {
+        ProxyAutoConfig::setProgramPath(ZELTO_PROGRAM_DIR "/zelto_pac");
+        CoverDecoder::setProgramPath(ZELTO_PROGRAM_DIR "/zelto_image");
+    }
+    void TearDown() override
+    {
+        ProxyAutoConfig::setProgramPath(QString());
+        CoverDecoder::setProgramPath(QString());
+    }
 };
 
 } // namespace
@@ -24,6 +34,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new PacProgramOfTheBuild);
+    ::testing::AddGlobalTestEnvironment(new ProgramsOfTheBuild);
     return RUN_ALL_TESTS();
 }

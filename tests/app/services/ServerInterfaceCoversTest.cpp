@@ -7,12 +7,18 @@
 #include <QImage>
 #include <QNetworkProxy>
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <functional>
 
 #include "CoverImageStandIn.h"
 #include "ForwardProxyStandIn.h"
+#include "HostileImages.h"
 #include "PacScriptStandIn.h"
 #include "StandInClientFixture.h"
 #include "services/ProxyManager.h"
+
+#include <QElapsedTimer>
 
 namespace {
 
@@ -279,6 +285,142 @@ TEST_F(ServerInterfaceCovers, WindowBatchesEndByTheirRules)
     ASSERT_EQ(1, done.count());
     EXPECT_EQ(0, done.takeFirst().at(0).toInt());
     EXPECT_EQ(0, coverServer.requestCount());
+}
+
+
+// The longest time the GUI thread went without running its timers while
+// it was watched.
+class GuiGapMeter
+{
+public:
+    GuiGapMeter()
+    {
+        m_clock.start();
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = qMax(m_longest, m_clock.restart());
+        });
+        m_timer.start();
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// Whatever a cover server sends, only a PNG or a JPEG within the limits
+// becomes a cover; anything else is dropped with a log line and its cover
+// stays blank, and no picture holds up the window while it is decoded.
+TEST_F(ServerInterfaceCovers, HostileCoversAreDroppedWithoutHoldingUpTheWindow)
+{
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    // A local picture a hostile SVG would draw into the cover.
+    const QString localPicture = local.filePath(QStringLiteral("private.png"));
+    {
+        QFile file(localPicture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(HostileImages::png(40, 50, Qt::red));
+    }
+    const QByteArray scanBomb = HostileImages::jpegOfScans(2048, 2048, 20000);
+    ASSERT_EQ(20000, HostileImages::scanCount(scanBomb));
+    ASSERT_LT(scanBomb.size(), 2 * 1024 * 1024);
+
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        ImageLimits limits;  // 0: the shipped limit
+        QSize shown;         // empty: dropped
+        QString logged;
+    };
+    const ImageLimits shipped{ 0, 0, 0, 0, 0 };
+    const Row rows[] = {
+        { "a good PNG", HostileImages::png(12, 16, Qt::blue), shipped, QSize(12, 16), QString() },
+        { "a good JPEG", HostileImages::jpeg(24, 32, QColor(30, 160, 60)), shipped, QSize(24, 32), QString() },
+        { "a good progressive JPEG", HostileImages::jpeg(64, 48, QColor(200, 60, 60), true), shipped, QSize(64, 48),
+          QString() },
+        { "a JPEG under a .png name", HostileImages::jpeg(20, 20, Qt::gray), shipped, QSize(20, 20), QString() },
+        { "an SVGZ padded with 8 MiB of blanks", HostileImages::svgzPaddedWith(8 << 20), shipped, QSize(),
+          QStringLiteral("neither PNG nor JPEG") },
+        { "an SVG drawing a local file", HostileImages::svgDrawing(localPicture), shipped, QSize(),
+          QStringLiteral("neither PNG nor JPEG") },
+        { "a BMP under a .png name", HostileImages::bmp(12, 16, Qt::green), shipped, QSize(),
+          QStringLiteral("neither PNG nor JPEG") },
+        { "a PNG claiming 100000 x 100000 pixels", HostileImages::pngClaiming(100000, 100000), shipped, QSize(),
+          QStringLiteral("100000 x 100000 pixels, more than 4096 a side") },
+        { "a progressive JPEG of 20,000 scans", scanBomb, shipped, QSize(), QStringLiteral("more than 256 scans") },
+        { "the same, decoding past its time limit", scanBomb, ImageLimits{ 300, 0, 0, 1000000, 0 }, QSize(),
+          QStringLiteral("decoding stopped after 300 ms") },
+        { "a JPEG past the memory limit", HostileImages::jpeg(2048, 2048, Qt::gray, true),
+          ImageLimits{ 0, 4, 0, 0, 0 }, QSize(), QStringLiteral("more than 4 MB of memory") },
+        { "a JPEG larger than a developer's side limit", HostileImages::jpeg(64, 64, Qt::gray),
+          ImageLimits{ 0, 0, 32, 0, 0 }, QSize(), QStringLiteral("64 x 64 pixels, more than 32 a side") },
+    };
+    struct RestoreLimits {
+        ~RestoreLimits() { TestingSettings::instance()->setImageLimits(ImageLimits{ 0, 0, 0, 0, 0 }); }
+    } restoreLimits;
+
+    QSignalSpy done(client.get(), &ServerInterface::contentImagesReceived);
+    GuiGapMeter gaps;
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString name = QStringLiteral("hostile%1.png").arg(++index);
+        covers->publish(name, row.bytes);
+        TestingSettings::instance()->setImageLimits(row.limits);
+        done.clear();
+        QElapsedTimer clock;
+        clock.start();
+        client->requestContentImages(contentsWith({ name }));
+        ASSERT_TRUE(!done.isEmpty() || done.wait(WaitMs));
+        const qint64 took = clock.elapsed();
+        const QImage cover = ContentImages::instance()->image(base + name);
+        if (row.shown.isEmpty()) {
+            EXPECT_EQ(2, done.first().at(0).toInt());
+            EXPECT_TRUE(cover.isNull());
+            const QString line = QStringLiteral("cover %1 dropped: ").arg(base + name);
+            EXPECT_TRUE(logText().contains(line + row.logged)) << logText().right(400).toStdString();
+        } else {
+            EXPECT_EQ(0, done.first().at(0).toInt());
+            EXPECT_EQ(row.shown, cover.size());
+        }
+        std::printf("[          ] %s: %lld ms\n", row.name, static_cast<long long>(took));
+    }
+    // A picture the program would have decoded for seconds held the window
+    // up for all that time.
+    std::printf("[          ] longest GUI gap: %lld ms\n", static_cast<long long>(gaps.longestMs()));
+    EXPECT_LT(gaps.longestMs(), 1000);
+    EXPECT_FALSE(client->isDownloadingCovers());
+}
+
+// A cover still being decoded when its batch ends is never shown: the batch
+// has been announced without it.
+TEST_F(ServerInterfaceCovers, ACoverDecodedAfterItsBatchEndedIsDropped)
+{
+    struct RestoreLimits {
+        ~RestoreLimits() { TestingSettings::instance()->setImageLimits(ImageLimits{ 0, 0, 0, 0, 0 }); }
+    } restoreLimits;
+    // Decoding this one takes seconds once its scans are allowed.
+    TestingSettings::instance()->setImageLimits(ImageLimits{ 60000, 0, 0, 1000000, 0 });
+    covers->publish(QStringLiteral("slow.png"), HostileImages::jpegOfScans(2048, 2048, 20000));
+    covers->publish(QStringLiteral("missing.png"), HostileImages::png(12, 16, Qt::blue));
+    covers->failNext(QStringLiteral("missing.png"), 2);
+    Behaviour late;
+    late.delayMs = 300;
+    coverServer.setDefaultBehaviour(late);
+    QSignalSpy done(client.get(), &ServerInterface::contentImagesReceived);
+    QSignalSpy arrived(client.get(), &ServerInterface::signalSingleCoverFrontReceived);
+
+    client->requestContentImages(contentsWith({ QStringLiteral("slow.png"), QStringLiteral("missing.png") }));
+    ASSERT_TRUE(!done.isEmpty() || done.wait(WaitMs));
+    EXPECT_EQ(1, done.first().at(0).toInt());
+    EXPECT_EQ(0, arrived.count());
+    // Longer than the decoding would take.
+    EXPECT_FALSE(arrived.wait(5000));
+    EXPECT_FALSE(ContentImages::instance()->contains(base + QStringLiteral("slow.png")));
+    EXPECT_FALSE(client->isDownloadingCovers());
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+// The image program: decodes one image from outside (a cover) out of the
+// application's process, so that no picture can crash the application,
+// fill its memory or hold up its window. It reads the bytes from its
+// standard input and writes the ready line, then the image in the format of
+// DecodedImage; a refusal is one line on standard error and exit code 3.
+//
+//   zelto_image <most pixels a side> <most JPEG scans> <memory limit in bytes, 0: none> <time limit in ms>
+//
+// Only PNG and JPEG are read, each by its own reader chosen by the bytes'
+// signature; no other image reader of the system is ever asked. The memory
+// limit is what decoding may add to the program's address space. The
+// application ends the program past its time limit; the limit here only
+// ends a program whose application is gone.
+
+#include "DecodedImage.h"
+#include "JpegDecoder.h"
+#include "PngDecoder.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELTO_IMAGE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELTO_IMAGE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+constexpr int kRefused = 3;
+// Covers are downloaded with a cap of 2 MiB; more on the input is no cover.
+constexpr int kMaxInputBytes = 16 * 1024 * 1024;
+constexpr unsigned kOrphanGraceSecs = 30;
+
+const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+const char kJpegSignature[] = "\xff\xd8\xff";
+
+bool number(const char* text, unsigned long long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoull(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0';
+}
+
+void limitAddressSpace(unsigned long long bytes)
+{
+#ifdef ZELTO_IMAGE_ADDRESS_SANITIZER
+    // The sanitizer reserves terabytes of address space for itself.
+    (void)bytes;
+#else
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || bytes == 0) {
+        if (statm)
+            std::fclose(statm);
+        return;
+    }
+    unsigned long long pages = 0;
+    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    std::fclose(statm);
+    if (!read)
+        return;
+    const unsigned long long inUse = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{ inUse + bytes, inUse + bytes };
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+bool readInput(QByteArray& bytes)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0) {
+            if (bytes.size() + n > kMaxInputBytes)
+                return false;
+            bytes.append(buffer, static_cast<int>(n));
+        } else if (n == 0) {
+            return true;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+bool writeAll(const char* data, qint64 size)
+{
+    qint64 sent = 0;
+    while (sent < size) {
+        const ssize_t n = ::write(STDOUT_FILENO, data + sent, static_cast<size_t>(size - sent));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+int refuse(const QString& why)
+{
+    const QByteArray line = why.toUtf8().left(400) + '\n';
+    if (::write(STDERR_FILENO, line.constData(), size_t(line.size())) < 0)
+        return kRefused;
+    return kRefused;
+}
+
+// The decoders' own complaints would only bury the one line that says why
+// an image was refused.
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+bool startsWith(const QByteArray& bytes, const char* signature)
+{
+    const size_t length = std::strlen(signature);
+    return size_t(bytes.size()) >= length && std::memcmp(bytes.constData(), signature, length) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    unsigned long long maxSide = 0;
+    unsigned long long maxScans = 0;
+    unsigned long long memoryLimit = 0;
+    unsigned long long timeLimitMs = 0;
+    if (argc != 5 || !number(argv[1], maxSide) || !number(argv[2], maxScans) || !number(argv[3], memoryLimit)
+        || !number(argv[4], timeLimitMs) || maxSide == 0 || maxSide > 65535 || maxScans == 0 || maxScans > 1000000)
+        return 2;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    alarm(static_cast<unsigned>(std::min<unsigned long long>(timeLimitMs / 1000, 86400)) + kOrphanGraceSecs);
+    const rlimit noCore{ 0, 0 };
+    setrlimit(RLIMIT_CORE, &noCore);
+
+    qInstallMessageHandler(dropMessage);
+    QByteArray bytes;
+    if (!readInput(bytes))
+        return refuse(QStringLiteral("more than %1 bytes").arg(kMaxInputBytes));
+    limitAddressSpace(memoryLimit);
+    if (!writeAll(DecodedImage::ReadyLine.constData(), DecodedImage::ReadyLine.size()))
+        return 2;
+
+    QImage image;
+    QString why;
+    if (startsWith(bytes, kPngSignature)) {
+        PngDecoder png{ int(maxSide) };
+        image = png.read(bytes);
+        why = png.why();
+    } else if (startsWith(bytes, kJpegSignature)) {
+        JpegDecoder jpeg{ int(maxSide), int(maxScans), qint64(std::min<unsigned long long>(memoryLimit, 1ULL << 40)) };
+        image = jpeg.read(bytes);
+        why = jpeg.why();
+    } else {
+        return refuse(QStringLiteral("neither PNG nor JPEG"));
+    }
+    if (image.isNull())
+        return refuse(why);
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return refuse(QStringLiteral("no memory for the pixels"));
+    const QByteArray head = DecodedImage::head(image);
+    bool written = writeAll(head.constData(), head.size());
+    for (int y = 0; written && y < image.height(); ++y)
+        written = writeAll(reinterpret_cast<const char*>(image.constScanLine(y)), qint64(image.width()) * 4);
+    _exit(written ? 0 : 2);
+}
