@@ -4,6 +4,8 @@
 #include "platform/FileVersion.h"
 #include "platform/SingleInstance.h"
 
+#include "ZipWriter.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -454,13 +456,18 @@ TEST_F(EntryProcess, FailedInstallEndsWithAFailureAndItsReason)
         QByteArray bytes;
         int exitCode;
         const char* says;
+        bool unpacked;  // the contents folder holds the entry afterwards
     };
     const Row rows[] = {
-        { "whole", true, storedZip({ { inside, text } }), 0, nullptr },
+        { "whole", true, storedZip({ { inside, text } }), 0, nullptr, true },
         { "an item outside contents/", true, storedZip({ { inside, text }, { "outside.txt", "no" } }), 3,
-          "holds 1 item(s) outside contents/, which were not unpacked: outside.txt" },
-        { "not an archive", true, "not a zip file at all", 3, "cannot be read" },
-        { "no archive", false, QByteArray(), 3, "no such file" },
+          "holds 1 item(s) outside contents/, which were not unpacked: outside.txt", true },
+        { "not an archive", true, "not a zip file at all", 3, "cannot be read", false },
+        // About 256 KB that would unpack to 256 MiB.
+        { "unpacking past the size limit", true,
+          writeZip({ zipwriter::deflatedZeros(inside, 256u * 1024 * 1024) }), 3,
+          "The archive unpacks to more than allowed.", false },
+        { "no archive", false, QByteArray(), 3, "no such file", false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -480,6 +487,12 @@ TEST_F(EntryProcess, FailedInstallEndsWithAFailureAndItsReason)
         } else {
             EXPECT_FALSE(err.contains("could not be installed")) << err.toStdString();
         }
+        EXPECT_EQ(QFileInfo::exists(program + "/contents/readme.txt"), row.unpacked);
+        // Nothing is left beside the contents folder.
+        QStringList left = QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        left.removeAll("contents");
+        left.removeAll("contents.zip");
+        EXPECT_EQ(left, QStringList());
     }
     EXPECT_FALSE(QFileInfo::exists(program + "/outside.txt"));
 }
