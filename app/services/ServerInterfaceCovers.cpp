@@ -11,9 +11,9 @@
 #include "services/CoverDecoder.h"
 #include "services/ReplyBodyReader.h"
 
-// Cover images: downloaded at most three at a time with one retry, kept in
-// the cover cache, and announced when the whole batch has arrived or has
-// failed.
+// Cover images: downloaded at most three at a time with one retry, decoded
+// out of this process (CoverDecoder), kept in the cover cache, and
+// announced when the whole batch has arrived or has failed.
 
 namespace {
 

@@ -90,6 +90,16 @@ void expectPacLimits(const TestingSettings* s, int msecs, int memoryMegabytes, i
     EXPECT_EQ(limits.startMsecs, startMsecs);
 }
 
+void expectImageLimits(const TestingSettings* s, int msecs, int memoryMegabytes, int side, int scans, int startMsecs)
+{
+    const ImageLimits limits = s->imageLimits();
+    EXPECT_EQ(limits.timeMsecs, msecs);
+    EXPECT_EQ(limits.memoryMegabytes, memoryMegabytes);
+    EXPECT_EQ(limits.maxSide, side);
+    EXPECT_EQ(limits.maxScans, scans);
+    EXPECT_EQ(limits.startMsecs, startMsecs);
+}
+
 void expectDefaults(const TestingSettings* s)
 {
     EXPECT_EQ(s->noSearchBalloonSeconds(), 345600);
@@ -127,6 +137,7 @@ void expectDefaults(const TestingSettings* s)
     EXPECT_EQ(s->xslSheetAttributeChars(), 0);
     EXPECT_EQ(s->xslSheetTotalAttributeChars(), 0);
     expectPacLimits(s, 0, 0, 0, 0);
+    expectImageLimits(s, 0, 0, 0, 0, 0);
     for (int code = 0; code < 110; ++code) {
         QString path;
         QString method;
@@ -304,6 +315,10 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           { "WARN Invalid PacLimits msecs value: soon", "WARN Invalid PacLimits memoryMB value: 0",
             "WARN Invalid PacLimits scriptBytes value: -5", "WARN Invalid PacLimits startMsecs value: 99999999999" },
           [](const TestingSettings* s) { expectPacLimits(s, 0, 7, 0, 0); } },
+        { "image limits are read, and those that are no positive number keep the shipped ones",
+          "<ImageLimits msecs='250' memoryMB='0' side='64' scans='-1' startMsecs='900'/>",
+          { "WARN Invalid ImageLimits memoryMB value: 0", "WARN Invalid ImageLimits scans value: -1" },
+          [](const TestingSettings* s) { expectImageLimits(s, 250, 0, 64, 0, 900); } },
         { "a time-out that is no number is 0",
           "<Timeout msecs='soon'/>", {},
           [](const TestingSettings* s) { EXPECT_EQ(s->timeoutMsecs(), 0); } },
