@@ -285,6 +285,15 @@ public slots:
     void slotTrayIconInactivityMessageClicked();
     void slotTrayIconNotLoggedMessageClicked();
 
+    // The keyboard (MainWindowFocus.cpp): to the place the user types next,
+    // the search box on the search page, the first empty field of the
+    // log-in page; `restoreLostKeyboard` only where no such place has it.
+    void restoreKeyboard();
+    void restoreLostKeyboard();
+    // The window got the activation: a dialog or message still open over
+    // it takes the activation back, else a lost keyboard comes back.
+    void slotActivated();
+
     // Capture (MainWindowCapture.cpp).
     void slotCaptureTimeout();
     bool hasOpenedChildrenWindows();
@@ -457,6 +466,8 @@ private:
 
     // Result pages (MainWindowRender.cpp).
     void showRenderError(const QString& why);
+    // Starts the timing of a page that no reply just brought.
+    void beginPageTiming();
     void loadPage(const QString& page, bool withLoadSteps, bool countsAsResult);
     void runInResultsView(const QString& script);
     void writeTimingLine(bool ok);
@@ -492,6 +503,9 @@ private:
     void updateGoogleDefine();
     // Asks the definitions service for the look-up word (no focus change).
     void askWebDefinition();
+    // A definition report for the word that found nothing shows its panel,
+    // unless a search is awaited.
+    void showAnsweredWebDefinition();
     void changeGroup(int group);
     void styleTabsFor(QWidget* selected);
     void styleTabsForDefine();
@@ -501,6 +515,13 @@ private:
     void setUpLookupPages();
     void loadLookupPage(QWebView* view, const QString& name);
     void runInLookupPage(QWebView* view, const char* function, const QStringList& arguments);
+
+    // The keyboard (MainWindowFocus.cpp).
+    QWidget* typingPlace() const;
+    bool keyboardIsLost() const;
+    // Shows, raises and activates the window with the keyboard where the
+    // user types next; a dialog or message open over it keeps the keyboard.
+    void bringToFront();
 
     // Window events and tray (MainWindowTray.cpp).
     void restoreWindow();
@@ -513,8 +534,14 @@ private:
     SearchHistory searchHistory;
     SearchState searchState = Idle;
     SearchState stateBeforeSearch = Idle;
+    // The awaited search: set by a started search, cleared by its answer and
+    // where the window stops waiting (a log-out, an empty page search, a
+    // failed capture). Nothing else gives it up, so no wait is left without
+    // the answer that ends it.
     int pendingSeqNum = -1;
     bool searchFromPage = false;
+    // Set while the view refresh of a reply that just arrived runs.
+    bool replyAwaitingPage = false;
     QString lastSearchWord;
     QString lastSearchContext;
     int searchSource = 0;
@@ -541,6 +568,7 @@ private:
     // The look-up word the definition page was last asked for, the one it
     // found definitions for, and the one it could not reach the service for.
     QString googleDefineAskedWord;
+    Language::LangEnum googleDefineAskedLanguage = Language::Default;
     QString googleDefineFoundWord;
     QString googleDefineFailedWord;
     int googleTranslateLimitMsecs = 60000;

@@ -2,6 +2,7 @@
 // and from the reply to a history entry and the view.
 #include "mainwindow/MainWindow.h"
 
+#include "core/GuiUtils.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TextUtils.h"
@@ -382,12 +383,14 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
     googleDefineAfterEmptyResult = false;
     if (data.search.results.isEmpty())
         googleDefinePending = true;
+    // The page this refresh starts reports this reply's timing.
+    replyAwaitingPage = true;
     refreshSearchUi(false);
+    replyAwaitingPage = false;
     reportResponseTime();
     if (data.search.results.isEmpty())
         updateGoogleDefine();
-    raise();
-    activateWindow();
+    bringWindowToFront(this, false);
     loadAdsPage();
 }
 
@@ -512,8 +515,9 @@ void MainWindow::refreshSearchView()
 
 void MainWindow::slotSearchForward()
 {
+    // A search still awaited keeps its answer: only an answer, a message or
+    // a log-out ends the wait (nothing moves while waiting).
     slotSaveScrollPosition();
-    pendingSeqNum = -1;
     if (searchState == Results && searchHistory.forward()) {
         const SearchHistoryEntry& entry = searchHistory.current();
         setLookupTerm(entry.word(), displayText(entry.word(), entry.displayContext()));
@@ -524,8 +528,8 @@ void MainWindow::slotSearchForward()
 
 void MainWindow::slotSearchBack()
 {
+    // As forward: an awaited search keeps its answer.
     slotSaveScrollPosition();
-    pendingSeqNum = -1;
     if (searchState == Results) {
         if (!searchHistory.isEmpty() && searchHistory.back()) {
             const SearchHistoryEntry& entry = searchHistory.current();
@@ -551,7 +555,11 @@ void MainWindow::setLookupTerm(const QString& word, const QString& text)
     const Language::LangEnum language = Settings::instance()->language();
     if (escapedWord != lookupWord || language != lookupLanguage) {
         lookupLanguage = language;
-        googleTranslatePending = googleDefinePending = googleImagesPending = true;
+        googleTranslatePending = googleImagesPending = true;
+        // Back at a word whose definition the page still shows (a search of
+        // another word failed): it is not asked for again.
+        googleDefinePending = !(escapedWord == googleDefineAskedWord && escapedWord == googleDefineFoundWord
+                                && language == googleDefineAskedLanguage);
         lookupWord = escapedWord;
         lookupText = escapeForJavaScript(text);
     }

@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QCheckBox>
+#include <QSet>
 #include <QDir>
 #include <QLabel>
 #include <QMovie>
@@ -688,3 +689,25 @@ TEST_F(LibraryWindowTest, TheOnlineServicesCoversReplaceThePlainCardsAsTheyArriv
     EXPECT_TRUE(closer.types.isEmpty());
     coverServer.stop();
 }
+
+// Tab walks every control of the dialog, the check box of each cover too.
+TEST_F(LibraryWindowTest, TabReachesEveryCoversCheckBox)
+{
+    LibraryWindow window;
+    fill(window, asContents(numbered(3)));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(dialogtest::waitUntil([&] { return QApplication::activeWindow() == &window; }));
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 40; ++i) {
+        if (QWidget* focus = QApplication::focusWidget())
+            reached.insert(focus);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+    }
+    for (const ContentCover& cover : view(window)->getCovers()) {
+        auto* box = cover.widget->findChild<QCheckBox*>("checkBoxActive");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(reached.contains(box)) << cover.name.toStdString();
+    }
+}
+
