@@ -458,6 +458,9 @@ private:
     void refreshResultTabs();
     void refreshSearchView();
     void setLookupTermFromEntry(const SearchHistoryEntry& entry);
+    // Back, forward and a tab change drop an awaited reply, but never one
+    // the window is waiting for.
+    void leaveAwaitedSearch();
     void reportResponseTime();
     void checkResultDictionaries(const ServerInterface::SearchResult& result);
     QString localPage(const QString* pages) const;
@@ -534,10 +537,11 @@ private:
     SearchHistory searchHistory;
     SearchState searchState = Idle;
     SearchState stateBeforeSearch = Idle;
-    // The awaited search: set by a started search, cleared by its answer and
-    // where the window stops waiting (a log-out, an empty page search, a
-    // failed capture). Nothing else gives it up, so no wait is left without
-    // the answer that ends it.
+    // The awaited search: set by a started search, cleared by its answer, by
+    // a log-out, an empty page search or a failed capture, and by back,
+    // forward or a tab change only outside the waiting state
+    // (leaveAwaitedSearch), so that no wait is left without the answer that
+    // ends it.
     int pendingSeqNum = -1;
     bool searchFromPage = false;
     // Set while the view refresh of a reply that just arrived runs.

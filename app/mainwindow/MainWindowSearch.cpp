@@ -515,9 +515,8 @@ void MainWindow::refreshSearchView()
 
 void MainWindow::slotSearchForward()
 {
-    // A search still awaited keeps its answer: only an answer, a message or
-    // a log-out ends the wait (nothing moves while waiting).
     slotSaveScrollPosition();
+    leaveAwaitedSearch();
     if (searchState == Results && searchHistory.forward()) {
         const SearchHistoryEntry& entry = searchHistory.current();
         setLookupTerm(entry.word(), displayText(entry.word(), entry.displayContext()));
@@ -528,8 +527,8 @@ void MainWindow::slotSearchForward()
 
 void MainWindow::slotSearchBack()
 {
-    // As forward: an awaited search keeps its answer.
     slotSaveScrollPosition();
+    leaveAwaitedSearch();
     if (searchState == Results) {
         if (!searchHistory.isEmpty() && searchHistory.back()) {
             const SearchHistoryEntry& entry = searchHistory.current();
@@ -547,6 +546,14 @@ void MainWindow::slotSearchBack()
         refreshSearchUi(true);
     }
     queueEvent("UI.Search.Back");
+}
+
+void MainWindow::leaveAwaitedSearch()
+{
+    // The view moved away from a search whose answer would now cover it;
+    // one still waited for keeps its answer, which alone ends the wait.
+    if (searchState != Waiting)
+        pendingSeqNum = -1;
 }
 
 void MainWindow::setLookupTerm(const QString& word, const QString& text)

@@ -99,6 +99,7 @@ void MainWindow::changeGroup(int group)
     currentGroup = group;
     // The search of the new tab replaces an awaited one; one the offline
     // engine refuses leaves the running search to its answer.
+    leaveAwaitedSearch();
     switch (group) {
     case 0: styleTabsForDefine(); break;
     case 1: styleTabsForTranslate(); break;
@@ -161,7 +162,7 @@ void MainWindow::retranslateTexts()
 void MainWindow::slotSearchTabChanged(int tabIndex)
 {
     Q_UNUSED(tabIndex);  // the entry's saved scroll position is restored by the view refresh
-    // An awaited search is not given up: its answer decides what shows.
+    leaveAwaitedSearch();
     refreshSearchView();
     if (!searchHistory.isEmpty())
         ui->webView->setFocus(Qt::MouseFocusReason);

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QSet>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
@@ -708,6 +709,12 @@ TEST_F(LibraryWindowTest, TabReachesEveryCoversCheckBox)
         auto* box = cover.widget->findChild<QCheckBox*>("checkBoxActive");
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(reached.contains(box)) << cover.name.toStdString();
+        // Reached, it shows that it has the keyboard.
+        box->clearFocus();
+        const QImage without = box->grab().toImage();
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(dialogtest::waitUntil([&] { return box->hasFocus(); }));
+        EXPECT_NE(box->grab().toImage(), without) << cover.name.toStdString();
     }
 }
 

@@ -1,9 +1,9 @@
 // The real program under Xvfb with a window manager (openbox), driven with
-// xdotool as a person does: after the menu, a dialog, a raise by a second
-// copy, a log-out and a log-in, what the person types next goes where it
-// should (a word typed and Return searches it; a password typed and Return
-// logs in). A dialog open when a second copy raises the window keeps the
-// keyboard: Escape closes it.
+// xdotool as a person does: after the menu, a dialog and a raise by a
+// second copy, what the person types next goes to the search box (a word
+// typed and Return searches it). A dialog open when a second copy raises
+// the window keeps the keyboard: Escape closes it. (The log-out needs the
+// online service; MainWindowLogin follows the keyboard through it.)
 #include <gtest/gtest.h>
 
 #include "EndToEndSupport.h"
@@ -52,7 +52,7 @@ int occurrences(const QString& logPath, const QString& line)
 TEST_F(KeyboardEndToEnd, TheKeyboardComesBackUnderAWindowManager)
 {
     // Where a person would click: the same window built here, off screen.
-    QPoint termPoint, menuPoint, configPoint, preferencesPoint, logOutPoint;
+    QPoint termPoint, menuPoint, configPoint, preferencesPoint;
     {
         qputenv("ZELTO_FORCE_ONLINE", "0");
         if (qEnvironmentVariableIsEmpty("ZELTO_DICTIONARY_FOLDER"))
@@ -68,8 +68,6 @@ TEST_F(KeyboardEndToEnd, TheKeyboardComesBackUnderAWindowManager)
         menuButton->click();
         QWidget* config = layout.mainMenu()->entry(QCustomMainMenu::menuConfiguracion);
         configPoint = config->mapToGlobal(QPoint(40, config->height() / 2)) - origin;
-        QWidget* logOut = layout.mainMenu()->entry(QCustomMainMenu::menuCerrarSesion);
-        logOutPoint = logOut->mapToGlobal(QPoint(40, logOut->height() / 2)) - origin;
         static_cast<QPushButton*>(config)->click();
         QWidget* preferences = layout.mainMenu()->entry(QCustomMainMenu::submenuPreferencias);
         preferencesPoint = preferences->mapToGlobal(QPoint(40, preferences->height() / 2)) - origin;
@@ -167,22 +165,6 @@ TEST_F(KeyboardEndToEnd, TheKeyboardComesBackUnderAWindowManager)
     key("Escape");
     EXPECT_TRUE(shown("^Preferencias$", false)) << "the dialog lost the keyboard to the raised window";
     EXPECT_TRUE(typedWordIsSearched("mesa")) << "after the dialog";
-
-    // Log-out: the password field of the log-in page has the keyboard; the
-    // log-in that follows hands it to the search box.
-    click(menuPoint);
-    ASSERT_TRUE(shown(menu, true));
-    click(logOutPoint);
-    ASSERT_TRUE(logShows(log, "Event: UI.Menu.Logout")) << "no log-out";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return occurrences(log, "Global.Screen.Login") >= 1; }, 30000));
-    EXPECT_TRUE(screenSettles(env));
-    const int logIns = occurrences(log, "Event: Server.Login.Ok");
-    run(xdotool, { "type", "--delay", "60", "clave-de-prueba" }, env);
-    key("Return");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return occurrences(log, "Event: Server.Login.Ok") > logIns; }, 30000))
-        << "typing on the log-in page did not log in";
-    EXPECT_TRUE(screenSettles(env));
-    EXPECT_TRUE(typedWordIsSearched("agua")) << "after the log-in";
 
     QDir().mkpath(ZELTO_E2E_ARTEFACTS);
     run(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"), { QStringLiteral(ZELTO_E2E_ARTEFACTS "/keyboard_openbox.png") },

@@ -991,6 +991,7 @@ TEST_F(MainWindowTabsTest, PhotoPanelPagesAndButtons)
 TEST_F(MainWindowTabsTest, EveryReportWhileASearchIsAwaitedLeavesTheWaitAnEnd)
 {
     const LanguageKeeper keeper;
+    Language::instance()->init();
     auto definition = [&] { return inPage(defineView, "document.getElementById('definition').textContent").toString(); };
     const int awaited = 9393;
     const QString answer = "the awaited answer";
@@ -1063,6 +1064,8 @@ TEST_F(MainWindowTabsTest, AFailedSearchLeavesTheShownDefinition)
 {
     auto definition = [&] { return inPage(defineView, "document.getElementById('definition').textContent").toString(); };
     window->slotChangeToDefineTab();
+    typeAndSearch("perro");
+    ASSERT_TRUE(waitForResults("dog"));
     typeAndSearch("casa");
     ASSERT_TRUE(waitForResults("house"));
     replyWithoutItems();

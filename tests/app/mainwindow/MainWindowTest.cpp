@@ -994,6 +994,7 @@ TEST_F(MainWindowTest, EachSoundReplacesThePlayerOfTheLastOneAndDiesWithTheWindo
 TEST_F(MainWindowTest, TheTimingLineOfAPageShownAgainMeasuresThatPage)
 {
     const LanguageKeeper keeper;
+    Language::instance()->init();
     typeAndSearch("casa");
     ASSERT_TRUE(waitForResults("house"));
     typeAndSearch("perro");
