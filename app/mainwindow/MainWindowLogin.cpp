@@ -77,8 +77,6 @@ void MainWindow::endBusy()
                                                            ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed })
         widget->setEnabled(true);
     updatePasswordFieldVisibility(ui->lineEditLoginEmail->text());
-    // The page was disabled while busy: its field takes the keyboard now.
-    restoreLostKeyboard();
 }
 
 void MainWindow::showLoginHeader()

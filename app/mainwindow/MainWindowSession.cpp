@@ -111,6 +111,9 @@ void MainWindow::slotEndLogout(const ServerInterface::ControlData& data)
     showLoginFields();
     showLoggedOutUi();
     endBusy();
+    // The page was disabled while the log-out ran: its field takes the
+    // keyboard now.
+    restoreKeyboard();
 }
 
 void MainWindow::slotStoredPasswordRefused()
