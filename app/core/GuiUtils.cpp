@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,4 +72,26 @@ void setMoveCursor(QWidget* widget, bool setOwn)
 void setMoveCursorAllChildren(QWidget* widget, bool setOwn)
 {
     setDragCursors(widget, setOwn, true);
+}
+
+void bringWindowToFront(QWidget* window, bool restoreKeyboard)
+{
+    if (!window)
+        return;
+    if (window->isHidden() || window->isMinimized()) {
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->show();
+    }
+    window->raise();
+    // Activated, the blocked window would hold the keyboard while the
+    // dialog over it still waits for an answer.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != window && modal->isVisible()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    window->activateWindow();
+    if (restoreKeyboard && window->metaObject()->indexOfMethod("restoreKeyboard()") >= 0)
+        QMetaObject::invokeMethod(window, "restoreKeyboard");
 }

@@ -1,5 +1,6 @@
 #include "core/QtSingleApplication.h"
 
+#include "core/GuiUtils.h"
 #include "log/AppLog.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
@@ -64,15 +65,11 @@ void QtSingleApplication::activateWindow()
     log()->info("QtSingleApplication::activateWindow()");
     if (!m_window)
         return;
-    if (m_window->isHidden() || m_window->isMinimized()) {
+    if (m_window->isHidden() || m_window->isMinimized())
         log()->info("Show");
-        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        m_window->show();
-    }
     // The window manager decides about the foreground; asking is all there is.
     log()->info("Raise y Activate Window");
-    m_window->raise();
-    m_window->activateWindow();
+    bringWindowToFront(m_window);
 }
 
 void QtSingleApplication::slotMessageReceived(const QString& message)

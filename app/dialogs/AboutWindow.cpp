@@ -120,7 +120,10 @@ void AboutWindow::refreshUpdaterState(bool startIfIdle)
             text.replace(QLatin1String("%1"), updater->newVersion());
             ui->labelVersionActualizadoOnRestart->setText(text);
             showUpdaterPanel(4);
-            if (!startIfIdle) {
+            // Asked once per opening: closed without an answer, the message
+            // leaves this panel readable and the update waits for a restart.
+            if (!startIfIdle && !updateMessageAsked) {
+                updateMessageAsked = true;
                 updateMessageOpen = true;
                 showUpdateReadyMessage();
                 updateMessageOpen = false;

@@ -16,7 +16,7 @@ class AboutWindowClass;
 // installed and waiting for a restart, or nothing found. Opening it wakes
 // the updater from its start-up wait or starts a new check after one has
 // ended; an installed update offers a restart through the update-ready
-// message.
+// message, once per opening of the dialog.
 class AboutWindow : public PopUpShapedwindow, public UpdateOwner
 {
     Q_OBJECT
@@ -58,4 +58,5 @@ private:
     QTimer* refreshTimer = nullptr;
     int panel = 0;
     bool updateMessageOpen = false;
+    bool updateMessageAsked = false;
 };

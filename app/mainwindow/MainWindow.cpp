@@ -252,6 +252,9 @@ void MainWindow::createFrameMenuButtons()
     connect(menuButtonPressed, &QPushButton::clicked, this, &MainWindow::slotPressCloseMenuButton);
     menuButton->show();
     menuButtonPressed->hide();
+    // A click on a menu button leaves the keyboard where it was.
+    for (QPushButton* button : { menuButton, menuButtonPressed, ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed })
+        button->setFocusPolicy(Qt::TabFocus);
     for (QPushButton* button : { ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed }) {
         button->hide();
         button->setToolTip(tr("Menú"));
@@ -629,6 +632,7 @@ void MainWindow::showLoggedInUi()
     ui->pushButtonSearch->setEnabled(!ui->lineEditTerm->currentText().isEmpty());
     ui->pushButtonSearch->setIcon(ui->lineEditTerm->currentText().isEmpty() ? searchIconDisabled : searchIcon);
     retranslateTexts();
+    restoreKeyboard();
     // A word captured while logged out is searched now.
     if (pendingCapture) {
         searchPendingCapture();

@@ -285,6 +285,15 @@ public slots:
     void slotTrayIconInactivityMessageClicked();
     void slotTrayIconNotLoggedMessageClicked();
 
+    // The keyboard (MainWindowFocus.cpp): to the place the user types next,
+    // the search box on the search page, the first empty field of the
+    // log-in page; `restoreLostKeyboard` only where no such place has it.
+    void restoreKeyboard();
+    void restoreLostKeyboard();
+    // The window got the activation: a dialog or message still open over
+    // it takes the activation back, else a lost keyboard comes back.
+    void slotActivated();
+
     // Capture (MainWindowCapture.cpp).
     void slotCaptureTimeout();
     bool hasOpenedChildrenWindows();
@@ -449,6 +458,9 @@ private:
     void refreshResultTabs();
     void refreshSearchView();
     void setLookupTermFromEntry(const SearchHistoryEntry& entry);
+    // Back, forward and a tab change drop an awaited reply, but never one
+    // the window is waiting for.
+    void leaveAwaitedSearch();
     void reportResponseTime();
     void checkResultDictionaries(const ServerInterface::SearchResult& result);
     QString localPage(const QString* pages) const;
@@ -457,6 +469,8 @@ private:
 
     // Result pages (MainWindowRender.cpp).
     void showRenderError(const QString& why);
+    // Starts the timing of a page that no reply just brought.
+    void beginPageTiming();
     void loadPage(const QString& page, bool withLoadSteps, bool countsAsResult);
     void runInResultsView(const QString& script);
     void writeTimingLine(bool ok);
@@ -492,6 +506,9 @@ private:
     void updateGoogleDefine();
     // Asks the definitions service for the look-up word (no focus change).
     void askWebDefinition();
+    // A definition report for the word that found nothing shows its panel,
+    // unless a search is awaited.
+    void showAnsweredWebDefinition();
     void changeGroup(int group);
     void styleTabsFor(QWidget* selected);
     void styleTabsForDefine();
@@ -501,6 +518,13 @@ private:
     void setUpLookupPages();
     void loadLookupPage(QWebView* view, const QString& name);
     void runInLookupPage(QWebView* view, const char* function, const QStringList& arguments);
+
+    // The keyboard (MainWindowFocus.cpp).
+    QWidget* typingPlace() const;
+    bool keyboardIsLost() const;
+    // Shows, raises and activates the window with the keyboard where the
+    // user types next; a dialog or message open over it keeps the keyboard.
+    void bringToFront();
 
     // Window events and tray (MainWindowTray.cpp).
     void restoreWindow();
@@ -513,8 +537,15 @@ private:
     SearchHistory searchHistory;
     SearchState searchState = Idle;
     SearchState stateBeforeSearch = Idle;
+    // The awaited search: set by a started search, cleared by its answer, by
+    // a log-out, an empty page search or a failed capture, and by back,
+    // forward or a tab change only outside the waiting state
+    // (leaveAwaitedSearch), so that no wait is left without the answer that
+    // ends it.
     int pendingSeqNum = -1;
     bool searchFromPage = false;
+    // Set while the view refresh of a reply that just arrived runs.
+    bool replyAwaitingPage = false;
     QString lastSearchWord;
     QString lastSearchContext;
     int searchSource = 0;
@@ -541,6 +572,7 @@ private:
     // The look-up word the definition page was last asked for, the one it
     // found definitions for, and the one it could not reach the service for.
     QString googleDefineAskedWord;
+    Language::LangEnum googleDefineAskedLanguage = Language::Default;
     QString googleDefineFoundWord;
     QString googleDefineFailedWord;
     int googleTranslateLimitMsecs = 60000;

@@ -181,8 +181,7 @@ void MainWindow::restoreAndRaise()
         show();
         windowHidden = false;
     }
-    raise();
-    activateWindow();
+    bringToFront();
 }
 
 void MainWindow::placeNearPoint(int px, int py)

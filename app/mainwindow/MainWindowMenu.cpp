@@ -89,6 +89,7 @@ void MainWindow::restoreMenuButtons()
     QPushButton* pressed = menuPressedButton();
     pressed->hide();
     anchor->show();
+    restoreLostKeyboard();
 }
 
 bool MainWindow::pointerOnPressedMenuButton() const

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -122,17 +123,28 @@ void MainWindow::execMenuDialog(QDialog& dialog)
     QTimer::singleShot(0, &dialog, [&dialog] {
         dialog.raise();
         dialog.activateWindow();
-        QWidget* focus = dialog.focusWidget();
-        if (focus && focus != &dialog && dialog.isAncestorOf(focus))
+        // A read-only field shows no cursor: the keyboard starts at the
+        // first control that takes input.
+        auto takesInput = [&dialog](QWidget* widget) {
+            auto* line = qobject_cast<QLineEdit*>(widget);
+            return widget && widget != &dialog && dialog.isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)
+                   && widget->isVisibleTo(&dialog) && widget->isEnabled() && !(line && line->isReadOnly());
+        };
+        if (takesInput(dialog.focusWidget()))
             return;
         for (QWidget* next = dialog.nextInFocusChain(); next && next != &dialog; next = next->nextInFocusChain()) {
-            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(&dialog) && next->isEnabled()) {
+            if (takesInput(next)) {
                 next->setFocus(Qt::ActiveWindowFocusReason);
                 break;
             }
         }
     });
     dialog.exec();
+    // Closed, the dialog hands the activation back; with no window manager
+    // nothing else would.
+    if (!QApplication::activeWindow() && isVisible())
+        activateWindow();
+    restoreLostKeyboard();
 }
 
 template <class Dialog>

@@ -207,6 +207,8 @@ void MainWindow::slotWelcomeContinue()
 
 void MainWindow::slotStackedCurrentChanged(int)
 {
+    // A new page: the keyboard goes to its first place to type.
+    restoreKeyboard();
     switch (ui->stackedWidget->currentIndex()) {
     case 1:
         queueEvent("Global.Screen.Login");

@@ -57,8 +57,25 @@ QString MainWindow::currentXsl() const
     return xslByLanguage.value(Settings::instance()->language());
 }
 
+void MainWindow::beginPageTiming()
+{
+    if (replyAwaitingPage) {
+        replyAwaitingPage = false;
+        return;
+    }
+    // A page shown again (back, forward, another tab or language) or a local
+    // page sent no request: its line reports no preparation or server time,
+    // and its processing starts now, not at the last search's reply.
+    prepareStopwatch.start();
+    prepareStopwatch.stop();
+    serverStopwatch.start();
+    serverStopwatch.stop();
+    processStopwatch.start();
+}
+
 void MainWindow::showResults(const QString& resultText, const QString& xsl)
 {
+    beginPageTiming();
     if (resultText.startsWith(QLatin1String("<!DOCTYPE"))) {
         showResultPage(resultText, resultText, xsl);
         return;
@@ -102,7 +119,13 @@ void MainWindow::showRenderError(const QString& why)
 
 void MainWindow::showLocalPage(const QString& page)
 {
-    loadPage(fixEntitiesAndInjectScript(page), true, true);
+    beginPageTiming();
+    const QString finalPage = fixEntitiesAndInjectScript(page);
+    processStopwatch.stop();
+    renderStopwatch.start();
+    resultTextKiB = page.size() >> 10;
+    resultPageKiB = finalPage.size() >> 10;
+    loadPage(finalPage, true, true);
 }
 
 void MainWindow::loadPage(const QString& page, bool withLoadSteps, bool countsAsResult)

@@ -2,6 +2,7 @@
 // and from the reply to a history entry and the view.
 #include "mainwindow/MainWindow.h"
 
+#include "core/GuiUtils.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TextUtils.h"
@@ -382,12 +383,14 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
     googleDefineAfterEmptyResult = false;
     if (data.search.results.isEmpty())
         googleDefinePending = true;
+    // The page this refresh starts reports this reply's timing.
+    replyAwaitingPage = true;
     refreshSearchUi(false);
+    replyAwaitingPage = false;
     reportResponseTime();
     if (data.search.results.isEmpty())
         updateGoogleDefine();
-    raise();
-    activateWindow();
+    bringWindowToFront(this, false);
     loadAdsPage();
 }
 
@@ -513,7 +516,7 @@ void MainWindow::refreshSearchView()
 void MainWindow::slotSearchForward()
 {
     slotSaveScrollPosition();
-    pendingSeqNum = -1;
+    leaveAwaitedSearch();
     if (searchState == Results && searchHistory.forward()) {
         const SearchHistoryEntry& entry = searchHistory.current();
         setLookupTerm(entry.word(), displayText(entry.word(), entry.displayContext()));
@@ -525,7 +528,7 @@ void MainWindow::slotSearchForward()
 void MainWindow::slotSearchBack()
 {
     slotSaveScrollPosition();
-    pendingSeqNum = -1;
+    leaveAwaitedSearch();
     if (searchState == Results) {
         if (!searchHistory.isEmpty() && searchHistory.back()) {
             const SearchHistoryEntry& entry = searchHistory.current();
@@ -545,13 +548,25 @@ void MainWindow::slotSearchBack()
     queueEvent("UI.Search.Back");
 }
 
+void MainWindow::leaveAwaitedSearch()
+{
+    // The view moved away from a search whose answer would now cover it;
+    // one still waited for keeps its answer, which alone ends the wait.
+    if (searchState != Waiting)
+        pendingSeqNum = -1;
+}
+
 void MainWindow::setLookupTerm(const QString& word, const QString& text)
 {
     const QString escapedWord = escapeForJavaScript(word);
     const Language::LangEnum language = Settings::instance()->language();
     if (escapedWord != lookupWord || language != lookupLanguage) {
         lookupLanguage = language;
-        googleTranslatePending = googleDefinePending = googleImagesPending = true;
+        googleTranslatePending = googleImagesPending = true;
+        // Back at a word whose definition the page still shows (a search of
+        // another word failed): it is not asked for again.
+        googleDefinePending = !(escapedWord == googleDefineAskedWord && escapedWord == googleDefineFoundWord
+                                && language == googleDefineAskedLanguage);
         lookupWord = escapedWord;
         lookupText = escapeForJavaScript(text);
     }

@@ -18,6 +18,7 @@
 #include "services/ProxyManager.h"
 #include "ui_MainWindow.h"
 
+#include <QApplication>
 #include <QWebPage>
 
 void MainWindow::slotEndGetContents(const ServerInterface::ControlData& data)
@@ -110,6 +111,9 @@ void MainWindow::slotEndLogout(const ServerInterface::ControlData& data)
     showLoginFields();
     showLoggedOutUi();
     endBusy();
+    // The page was disabled while the log-out ran: its field takes the
+    // keyboard now.
+    restoreKeyboard();
 }
 
 void MainWindow::slotStoredPasswordRefused()
@@ -160,6 +164,9 @@ void MainWindow::closeSessionDialogs()
 
 void MainWindow::showLoggedOutUi()
 {
+    // The program had the keyboard (the log-out came from its menu): the
+    // window made anew below takes it back.
+    const bool hadKeyboard = QApplication::activeWindow() != nullptr;
     closeSessionDialogs();
     // The menu that offered the log-out does not stay over the log-in page.
     if (mainMenuPopup && mainMenuPopup->isVisible())
@@ -175,7 +182,9 @@ void MainWindow::showLoggedOutUi()
 
     searchStarted = false;
     searchHistory = SearchHistory();
+    // A search's answer arriving after the log-out finds nothing awaited.
     searchState = Idle;
+    pendingSeqNum = -1;
 
     ui->lineEditTerm->setEnabled(true);
     ui->pushButtonSearch->setEnabled(true);
@@ -199,6 +208,8 @@ void MainWindow::showLoggedOutUi()
     adjustSize();
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     show();
+    if (hadKeyboard && !QApplication::activeModalWidget())
+        activateWindow();
     normalSizeRestored();  // the new native handle goes to the hook host
 
     ui->lineEditTerm->clearEditText();
@@ -218,6 +229,7 @@ void MainWindow::showLoggedOutUi()
     if (!ui->labelLoginPassword->isHidden())
         setFieldValue(LoginPasswordMark, QString());
     slotGoToLogin();
+    restoreKeyboard();
     Settings::instance()->save();
 }
 

@@ -97,7 +97,9 @@ QString readLookupTemplate(const QString& name)
 void MainWindow::changeGroup(int group)
 {
     currentGroup = group;
-    pendingSeqNum = -1;
+    // The search of the new tab replaces an awaited one; one the offline
+    // engine refuses leaves the running search to its answer.
+    leaveAwaitedSearch();
     switch (group) {
     case 0: styleTabsForDefine(); break;
     case 1: styleTabsForTranslate(); break;
@@ -160,7 +162,7 @@ void MainWindow::retranslateTexts()
 void MainWindow::slotSearchTabChanged(int tabIndex)
 {
     Q_UNUSED(tabIndex);  // the entry's saved scroll position is restored by the view refresh
-    pendingSeqNum = -1;
+    leaveAwaitedSearch();
     refreshSearchView();
     if (!searchHistory.isEmpty())
         ui->webView->setFocus(Qt::MouseFocusReason);
@@ -450,6 +452,7 @@ void MainWindow::askWebDefinition()
     googleDefinePending = false;
     googleDefineAfterEmptyResult = true;
     googleDefineAskedWord = lookupWord;
+    googleDefineAskedLanguage = lookupLanguage;
     googleDefineFoundWord.clear();
     googleDefineFailedWord.clear();
     const QString word = withoutBoldTags(lookupWord);
@@ -463,15 +466,20 @@ void MainWindow::askWebDefinition()
     googleSearchWord = unescapeScriptLiteral(word);
 }
 
+void MainWindow::showAnsweredWebDefinition()
+{
+    // The report of a word searched before must not take the view from the
+    // search sent since: the waiting image stays until that search's answer.
+    if (!googleDefineAfterEmptyResult || searchState == Waiting)
+        return;
+    googleDefineAfterEmptyResult = false;
+    slotSearchTabChanged(0);
+}
+
 void MainWindow::slotJSGoogleDefineResultsFound()
 {
     googleDefineFoundWord = googleDefineAskedWord;
-    // The definition of a word searched before must not give up the search
-    // sent since: that search's answer decides what shows.
-    if (googleDefineAfterEmptyResult && !(searchState == Waiting && pendingSeqNum != -1)) {
-        googleDefineAfterEmptyResult = false;
-        slotSearchTabChanged(0);
-    }
+    showAnsweredWebDefinition();
 }
 
 void MainWindow::slotJSGoogleDefineNoResultsFound() {}
@@ -480,10 +488,7 @@ void MainWindow::slotJSGoogleDefineError()
 {
     // Not the same as a word without definitions: the page says why.
     googleDefineFailedWord = googleDefineAskedWord;
-    if (googleDefineAfterEmptyResult) {
-        googleDefineAfterEmptyResult = false;
-        slotSearchTabChanged(0);
-    }
+    showAnsweredWebDefinition();
 }
 
 void MainWindow::slotPushButtonGoogleDefineSearchGoogle()

@@ -95,6 +95,8 @@ bool MainWindow::event(QEvent* event)
     case QEvent::WindowActivate:
         AppLog::instance()->system()->info("WindowActivate");
         FocusTimeTracker::instance()->start();
+        // After the toolkit has given the window its last focus widget back.
+        QTimer::singleShot(0, this, &MainWindow::slotActivated);
         break;
     case QEvent::WindowDeactivate:
         AppLog::instance()->system()->info("WindowDeactivate");
@@ -195,8 +197,7 @@ void MainWindow::slotTrayIconActivated(QSystemTrayIcon::ActivationReason reason)
     if (reason == QSystemTrayIcon::Context)
         return;
     restoreWindow();
-    raise();
-    activateWindow();
+    bringToFront();
 }
 
 void MainWindow::slotTrayOpen()
@@ -260,8 +261,7 @@ void MainWindow::slotTrayIconInactivityMessageClicked()
     queueEvent("Global.TrayBalloon.NoSearchClick");
     if (isMinimized() || isHidden())
         restoreWindow();
-    raise();
-    activateWindow();
+    bringToFront();
 }
 
 void MainWindow::slotTrayIconNotLoggedMessageClicked()
@@ -269,8 +269,7 @@ void MainWindow::slotTrayIconNotLoggedMessageClicked()
     queueEvent("Global.TrayBalloon.NotLoggedInClick");
     ui->stackedWidget->setCurrentIndex(2);
     restoreWindow();
-    raise();
-    activateWindow();
+    bringToFront();
 }
 
 // --- First execution ----------------------------------------------------------

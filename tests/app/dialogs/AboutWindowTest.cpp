@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -269,7 +270,7 @@ TEST_F(AboutWindowTest, TheTimerFollowsAStateThatChangesWhileOpen)
     EXPECT_LT(about.height(), heightDownloading);
 }
 
-TEST_F(AboutWindowTest, TheUpdateReadyMessageOpensOnceWhileItStaysOpen)
+TEST_F(AboutWindowTest, TheUpdateReadyMessageOpensOncePerOpeningOfTheDialog)
 {
     updater.currentState = 5;
     updater.ready = true;
@@ -284,9 +285,15 @@ TEST_F(AboutWindowTest, TheUpdateReadyMessageOpensOnceWhileItStaysOpen)
     };
     about.updateState();
     EXPECT_EQ(about.messages, 1);
-    // Closed with its own button: the next tick opens it again.
+    // Closed without an answer: the next ticks leave the dialog readable.
     about.updateState();
-    EXPECT_EQ(about.messages, 2);
+    about.updateState();
+    EXPECT_EQ(about.messages, 1);
+    EXPECT_EQ(about.updaterPanel(), 4);
+    // The next opening asks again.
+    CountingAboutWindow again;
+    again.updateState();
+    EXPECT_EQ(again.messages, 1);
 }
 
 TEST_F(AboutWindowTest, LaterClosesTheMessageAndTheDialog)
@@ -325,6 +332,57 @@ TEST_F(AboutWindowTest, RestartEndsTheEventLoopWithTheRestartCode)
     });
     EXPECT_EQ(QApplication::exec(), 1000);
     EXPECT_EQ(AboutWindow::RestartExitCode, 1000);
+}
+
+// The real message, closed with Escape or its close button as a person
+// does: it does not come back while the dialog stays open, and the dialog
+// shows that the update finishes on restart.
+TEST_F(AboutWindowTest, TheUpdateReadyMessageClosedWithoutAnAnswerStaysClosed)
+{
+    updater.currentState = 5;
+    updater.ready = true;
+    updater.version = "2.0.0.1";
+    const struct {
+        const char* how;
+        std::function<void(MessageWindow*)> close;
+    } rows[] = {
+        { "Escape", [](MessageWindow* message) { QTest::keyClick(message, Qt::Key_Escape); } },
+        { "close button", [](MessageWindow* message) { message->close(); } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        AboutWindow about;
+        about.show();
+        auto* timer = about.findChild<QTimer*>();
+        ASSERT_NE(timer, nullptr);
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        int opened = 0;
+        auto visibleMessage = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* message = qobject_cast<MessageWindow*>(widget);
+                if (message && message->isVisible())
+                    return message;
+            }
+            return static_cast<MessageWindow*>(nullptr);
+        };
+        // Every message that opens is counted and closed without an answer.
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (MessageWindow* message = visibleMessage()) {
+                ++opened;
+                row.close(message);
+            }
+        });
+        closer.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 30000));
+        const int ticksAtClose = ticks.count();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= ticksAtClose + 3; }, 30000));
+        EXPECT_EQ(opened, 1);
+        EXPECT_TRUE(about.isVisible());
+        EXPECT_EQ(about.updaterPanel(), 4);
+        EXPECT_TRUE(about.findChild<QLabel*>("labelVersionActualizadoOnRestart")->text().contains("2.0.0.1"));
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <QBuffer>
 #include <QCheckBox>
+#include <QSet>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
@@ -720,3 +722,31 @@ TEST(ContentWidgetText, NamesAndDescriptionsAreShownAsPlainText)
         EXPECT_LT(label->sizeHint().width(), 1000);
     }
 }
+
+// Tab walks every control of the dialog, the check box of each cover too.
+TEST_F(LibraryWindowTest, TabReachesEveryCoversCheckBox)
+{
+    LibraryWindow window;
+    fill(window, asContents(numbered(3)));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(dialogtest::waitUntil([&] { return QApplication::activeWindow() == &window; }));
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 40; ++i) {
+        if (QWidget* focus = QApplication::focusWidget())
+            reached.insert(focus);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+    }
+    for (const ContentCover& cover : view(window)->getCovers()) {
+        auto* box = cover.widget->findChild<QCheckBox*>("checkBoxActive");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(reached.contains(box)) << cover.name.toStdString();
+        // Reached, it shows that it has the keyboard.
+        box->clearFocus();
+        const QImage without = box->grab().toImage();
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(dialogtest::waitUntil([&] { return box->hasFocus(); }));
+        EXPECT_NE(box->grab().toImage(), without) << cover.name.toStdString();
+    }
+}
+

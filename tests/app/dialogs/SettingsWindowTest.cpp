@@ -1,5 +1,7 @@
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -411,6 +413,28 @@ TEST_F(SettingsWindowTest, AContentListAnswerIsMergedIntoTheStoredListOnlyWhenCo
         EXPECT_EQ(settings->contents().at(0).active, row.firstActive);
         EXPECT_EQ(hasRequestedSettingsCorporate(), row.requested);
         EXPECT_EQ(settings->languageContents(), row.corporate ? Language::Spanish : Language::English);
+    }
+}
+
+// The combo box that has the keyboard looks different from the others.
+TEST_F(SettingsWindowTest, TheComboBoxWithTheKeyboardShowsIt)
+{
+    SettingsWindow dialog(&mainWindow);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(dialogtest::waitUntil([&] { return QApplication::activeWindow() == &dialog; }));
+    for (const char* name : { "comboBoxGeneralTextSize", "comboBoxGeneralSearchCombo", "comboBoxLanguageSettings" }) {
+        SCOPED_TRACE(name);
+        QComboBox* combo = child<QComboBox>(dialog, name);
+        if (!combo->isVisible())
+            continue;
+        combo->clearFocus();
+        ASSERT_TRUE(dialogtest::waitUntil([&] { return !combo->hasFocus(); }));
+        const QImage without = combo->grab().toImage();
+        combo->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(dialogtest::waitUntil([&] { return combo->hasFocus(); }));
+        const QImage with = combo->grab().toImage();
+        EXPECT_NE(with, without);
     }
 }
 

@@ -197,3 +197,19 @@ inline bool screenSettles(const QProcessEnvironment& env)
         return grab(first) && grab(second) && bytes(first) == bytes(second);
     }, 30000);
 }
+
+// Starts openbox on the display of `env` and answers true once it manages
+// the screen (it then answers the desktop count). Focus and activation
+// follow its rules from then on, as on a person's desktop.
+inline bool startOpenbox(QProcess& wm, const QString& xdotool, const QProcessEnvironment& env)
+{
+    const QString openbox = tool("openbox");
+    if (openbox.isEmpty())
+        return false;
+    wm.setProcessEnvironment(env);
+    wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    wm.start(openbox, { "--sm-disable" });
+    if (!wm.waitForStarted())
+        return false;
+    return QTest::qWaitFor([&] { return !run(xdotool, { "get_num_desktops" }, env, 2000).isEmpty(); }, 30000);
+}

@@ -1415,4 +1415,30 @@ TEST_F(MainWindowLogin, LocalDictionariesOnlyKeepsSearchesOffTheService)
     qputenv("ZELTO_FORCE_ONLINE", "0");
 }
 
+// Whatever had the keyboard before (here the menu's button, clicked), after
+// a log-out it is in the first empty field of the log-in page, and after
+// the log-in in the search box.
+TEST_F(MainWindowLogin, TheKeyboardFollowsLogOutAndLogIn)
+{
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    auto* term = find<QComboBox>("lineEditTerm");
+    auto* menuButton = find<QPushButton>("pushButtonMainMenu");
+    ASSERT_TRUE(term && menuButton);
+    QTest::mouseClick(menuButton, Qt::LeftButton);
+    ASSERT_TRUE(window->mainMenu() && window->mainMenu()->isVisible());
+    EXPECT_NE(window->focusWidget(), menuButton) << "a click gave the menu button the keyboard";
+
+    window->slotMenuCloseSession();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn() && !window->isBusy(); }, 30000));
+    ASSERT_EQ(email()->text(), kUser);
+    EXPECT_EQ(window->focusWidget(), password())
+        << (window->focusWidget() ? window->focusWidget()->objectName().toStdString() : "none");
+
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->focusWidget() == term || term->isAncestorOf(window->focusWidget()); },
+                                30000));
+}
+
 } // namespace

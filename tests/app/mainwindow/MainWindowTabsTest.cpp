@@ -14,11 +14,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTextEdit>
 #include <QUrlQuery>
 #include <QWebFrame>
 #include <QWebView>
 
+#include <functional>
 #include <memory>
 
 #include "AnalyticsQueue.h"
@@ -980,6 +982,115 @@ TEST_F(MainWindowTabsTest, PhotoPanelPagesAndButtons)
     EXPECT_TRUE(window->getFlickrButton(1)->isSelected());
     EXPECT_TRUE(window->getFlickrButton(2)->isVisibleTo(window->getFlickrButton(2)->parentWidget()));
     EXPECT_FALSE(window->getFlickrButton(3)->isVisibleTo(window->getFlickrButton(3)->parentWidget()));
+}
+
+// Every report that can arrive while a search is awaited: the wait ends in
+// that search's answer, in the answer of the search that replaced it, or,
+// after a log-out, in no wait at all. The search awaited follows a word
+// that found nothing, so that its web definition's report is on its way.
+TEST_F(MainWindowTabsTest, EveryReportWhileASearchIsAwaitedLeavesTheWaitAnEnd)
+{
+    const LanguageKeeper keeper;
+    Language::instance()->init();
+    auto definition = [&] { return inPage(defineView, "document.getElementById('definition').textContent").toString(); };
+    const int awaited = 9393;
+    const QString answer = "the awaited answer";
+    enum End { AwaitedAnswer, ReplacingAnswer, NoWait };
+    const struct {
+        const char* report;
+        std::function<void()> arrive;
+        End end;
+    } rows[] = {
+        { "definition found", [&] {
+              ASSERT_TRUE(QTest::qWaitFor([&] { return definition().contains("Edificio para habitar"); }, 30000));
+          }, AwaitedAnswer },
+        { "definition failed", [&] {
+              ASSERT_TRUE(QTest::qWaitFor([&] { return definition().contains("No se han podido consultar"); }, 30000))
+                  << definition().toStdString();
+          }, AwaitedAnswer },
+        { "results tab refreshed", [&] { window->slotSearchTabChanged(0); }, AwaitedAnswer },
+        { "language change", [&] { window->slotActionLanguage(Language::English); }, AwaitedAnswer },
+        { "back", [&] { window->slotSearchBack(); }, AwaitedAnswer },
+        { "forward", [&] { window->slotSearchForward(); }, AwaitedAnswer },
+        { "tab change", [&] { window->slotChangeToDefineTab(); }, ReplacingAnswer },
+        { "second search", [&] { typeAndSearch("perro"); }, ReplacingAnswer },
+        { "log-out", [&] { window->showLoggedOutUi(); }, NoWait },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.report);
+        typeAndSearch("casa");
+        ASSERT_TRUE(waitForResults("house"));
+        if (QString(row.report) == "definition failed") {
+            Behaviour broken;
+            broken.httpStatus = 500;
+            broken.body = "Internal Server Error";
+            server.queueBehaviour(broken);
+        }
+        replyWithoutItems();
+        // The next search goes out before anything else comes.
+        window->setPendingSearch(awaited);
+        window->setSearchState(MainWindow::Waiting);
+        row.arrive();
+        QCoreApplication::processEvents();
+
+        ServerInterface::ControlData data;
+        data.seqNum = awaited;
+        data.search.text = "<!DOCTYPE html><html><body>" + answer + "</body></html>";
+        data.search.results.append(ServerInterface::SearchResultItem());
+        window->slotEndSearch(data);
+        switch (row.end) {
+        case AwaitedAnswer:
+            EXPECT_TRUE(waitForResults(answer)) << view->page()->mainFrame()->toPlainText().toStdString();
+            break;
+        case ReplacingAnswer:
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isSearchState(MainWindow::Waiting); }, 30000));
+            break;
+        case NoWait:
+            EXPECT_TRUE(window->isSearchState(MainWindow::Idle));
+            EXPECT_TRUE(window->history().isEmpty());
+            window->showLoggedInUi();
+            break;
+        }
+        server.clearBehaviours();
+        window->slotActionLanguage(Language::Spanish);
+        window->slotChangeToTranslateTab();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isSearchState(MainWindow::Waiting); }, 30000));
+    }
+}
+
+// After a search that failed, the tab of the word shown before still shows
+// the web definition it had: it is not asked for again.
+TEST_F(MainWindowTabsTest, AFailedSearchLeavesTheShownDefinition)
+{
+    auto definition = [&] { return inPage(defineView, "document.getElementById('definition').textContent").toString(); };
+    window->slotChangeToDefineTab();
+    typeAndSearch("perro");
+    ASSERT_TRUE(waitForResults("dog"));
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    replyWithoutItems();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return definition().contains("Edificio para habitar"); }, 30000));
+    QCoreApplication::processEvents();
+    const int asked = requestsTo("/dictionary/json").size();
+
+    // The next word's search fails with a lost connection (its message is
+    // closed as a person does).
+    window->setLookupTerm("house", "house");
+    window->setPendingSearch(9494);
+    window->setSearchState(MainWindow::Waiting);
+    QTimer::singleShot(0, [] {
+        if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000))
+            QApplication::activeModalWidget()->close();
+    });
+    ServerInterface::ControlData failed;
+    failed.seqNum = 9494;
+    failed.errCode = ServerInterface::ConnectionError;
+    window->slotEndSearch(failed);
+    ASSERT_TRUE(window->isSearchState(MainWindow::Results));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(definition().contains("Edificio para habitar")) << definition().toStdString();
+    EXPECT_EQ(requestsTo("/dictionary/json").size(), asked);
+    EXPECT_TRUE(window->findChild<QFrame*>("frameGoogleDefine")->isVisible());
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include "LoopbackHttpServer.h"
 #include "StandInService.h"
 #include "capture/CapturedTextEvent.h"
+#include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "dialogs/MessageWindow.h"
@@ -44,6 +45,7 @@
 #include "offline/OfflineSearchThread.h"
 #include "offline/PageText.h"
 #include "AnalyticsQueue.h"
+#include "LanguageKeeper.h"
 #include "PrivateHome.h"
 #include "services/Analytics.h"
 #include "services/Stopwatch.h"
@@ -984,6 +986,49 @@ TEST_F(MainWindowTest, EachSoundReplacesThePlayerOfTheLastOneAndDiesWithTheWindo
     window = nullptr;
     EXPECT_TRUE(last.isNull());
     server.stop();
+}
+
+// The timing line of a page shown again (back, forward, the tab refreshed, a
+// language change) measures that page: no request was made for it, and its
+// processing started with it, not at the last search's reply.
+TEST_F(MainWindowTest, TheTimingLineOfAPageShownAgainMeasuresThatPage)
+{
+    const LanguageKeeper keeper;
+    Language::instance()->init();
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    typeAndSearch("perro");
+    ASSERT_TRUE(waitForResults("dog"));
+    const struct {
+        const char* how;
+        std::function<void()> act;
+        const char* shows;
+    } rows[] = {
+        { "back", [&] { window->slotSearchBack(); }, "house" },
+        { "forward", [&] { window->slotSearchForward(); }, "dog" },
+        { "tab refreshed", [&] { window->slotSearchTabChanged(0); }, "dog" },
+        { "language change", [&] { window->slotActionLanguage(Language::English); }, "dog" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        // Time passes after the last reply, as it does while a person reads.
+        QElapsedTimer reading;
+        reading.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reading.elapsed() >= 1200; }, 30000));
+        QSignalSpy loaded(view, &QWebView::loadFinished);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        row.act();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() >= 1 && !renderStopwatch.isRunning(); }, 30000));
+        const qint64 total = elapsed.elapsed();
+        EXPECT_TRUE(pageText().contains(row.shows)) << pageText().left(200).toStdString();
+        EXPECT_FALSE(processStopwatch.isRunning());
+        EXPECT_LE(processStopwatch.milliseconds(), total);
+        EXPECT_LE(renderStopwatch.milliseconds(), total);
+        EXPECT_EQ(prepareStopwatch.milliseconds(), 0);
+        EXPECT_EQ(serverStopwatch.milliseconds(), 0);
+    }
+    window->slotActionLanguage(Language::Spanish);
 }
 
 } // namespace
