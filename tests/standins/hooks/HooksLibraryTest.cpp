@@ -253,6 +253,13 @@ public:
     }
     bool isOpen() const { return m_display != nullptr; }
 
+    // The key's code for xdotool: given a key name, xdotool presses left
+    // Shift along with right Shift.
+    std::string keycode(const std::string& keysymName) const
+    {
+        return std::to_string(XKeysymToKeycode(m_display, XStringToKeysym(keysymName.c_str())));
+    }
+
     // The buttons of the presses that came in until the middle button's
     // press, which a test clicks last: the X server delivers in order.
     std::string pressesUntilMiddle()
@@ -294,15 +301,16 @@ TEST_F(HooksOnXTest, TheCombinationsClickReachesNoOtherProgram)
         bool captured;
     };
     const Row rows[] = {
-        {"ctrl right", 0x11, 0x0204, {"ctrl"}, "3", true},
+        {"ctrl right", 0x11, 0x0204, {"Control_L"}, "3", true},
         {"right ctrl right", 0x11, 0x0204, {"Control_R"}, "3", true},
         {"plain right", 0x11, 0x0204, {}, "3", false},
-        {"ctrl left", 0x11, 0x0204, {"ctrl"}, "1", false},
-        {"ctrl shift right", 0x11, 0x0204, {"ctrl", "shift"}, "3", false},
+        {"ctrl left", 0x11, 0x0204, {"Control_L"}, "1", false},
+        {"ctrl shift right", 0x11, 0x0204, {"Control_L", "Shift_L"}, "3", false},
         {"left shift right", 0xA0, 0x0204, {"Shift_L"}, "3", true},
         {"right shift right", 0xA0, 0x0204, {"Shift_R"}, "3", false},
-        {"alt right", 0xA4, 0x0204, {"alt"}, "3", true},
-        {"super left", 0x5B, 0x0201, {"super"}, "1", true},
+        {"alt right", 0xA4, 0x0204, {"Alt_L"}, "3", true},
+        {"super left", 0x5B, 0x0201, {"Super_L"}, "1", true},
+        {"right super left", 0x5B, 0x0201, {"Super_R"}, "1", false},
         {"plain left", 0x5B, 0x0201, {}, "1", false},
     };
     // With no lock on, with Num Lock, and with Caps Lock and Num Lock.
@@ -314,10 +322,10 @@ TEST_F(HooksOnXTest, TheCombinationsClickReachesNoOtherProgram)
             ASSERT_EQ(install(notifyFd(), 1024, row.virtualKey, row.mouseMessage), 1);
             std::vector<std::string> args = {"xdotool", "mousemove", "300", "200"};
             for (const std::string& key : row.keys)
-                args.insert(args.end(), {"keydown", key});
+                args.insert(args.end(), {"keydown", other.keycode(key)});
             args.insert(args.end(), {"click", row.button});
             for (const std::string& key : row.keys)
-                args.insert(args.end(), {"keyup", key});
+                args.insert(args.end(), {"keyup", other.keycode(key)});
             args.insert(args.end(), {"click", "2"});
             ASSERT_EQ(X11Session::run(args), 0);
             EXPECT_EQ(other.pressesUntilMiddle(), row.captured ? "" : row.button);
