@@ -185,6 +185,9 @@ private:
     std::vector<XIGrabModifiers> m_modifiers;
 };
 
+// Taken before Install returns, then owned by the listener thread.
+ComboGrab g_grab;
+
 XIOErrorHandler g_previousIoHandler = nullptr;
 
 // Xlib's default handler ends the process: on our own connection the
@@ -218,8 +221,8 @@ void* listenX(void*)
     int lastKey = -1;
     int lastButton = -1;
     std::vector<KeyCode> keys;
-    ComboGrab grab;
-    auto refreshKeys = [&]() {
+    ComboGrab& grab = g_grab;
+    auto refreshKeys = [&](bool takeClick) {
         keys.clear();
         const std::vector<KeySym> syms = keysymsFor(g_virtualKey.load());
         for (KeySym sym : syms) {
@@ -229,9 +232,11 @@ void* listenX(void*)
         }
         lastKey = g_virtualKey.load();
         lastButton = buttonFor(g_mouseMessage.load());
-        grab.take(d, lastButton, syms);
+        if (takeClick)
+            grab.take(d, lastButton, syms);
     };
-    refreshKeys();
+    // Install took the click already.
+    refreshKeys(false);
 
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {g_wake[0], POLLIN, 0}};
     for (;;) {
@@ -242,7 +247,7 @@ void* listenX(void*)
             if (cookie->type != GenericEvent || cookie->extension != opcode || !XGetEventData(d, cookie))
                 continue;
             if (lastKey != g_virtualKey.load() || lastButton != buttonFor(g_mouseMessage.load()))
-                refreshKeys();
+                refreshKeys(true);
             if (cookie->evtype == XI_ButtonPress) {
                 // Our grab: the click is taken when the combination's own
                 // key is held (a grab cannot tell left from right keys),
@@ -285,7 +290,7 @@ void* listenX(void*)
             const ssize_t n = ::read(g_wake[0], wake, sizeof wake);
             if (n <= 0 || std::memchr(wake, kWakeQuit, static_cast<size_t>(n)))
                 break;
-            refreshKeys();
+            refreshKeys(true);
         }
     }
     grab.release(d);
@@ -322,6 +327,8 @@ bool startX()
         return true;
     }();
     (void)handlerSet;
+    // The click is the library's from the moment Install returns.
+    g_grab.take(d, buttonFor(g_mouseMessage.load()), keysymsFor(g_virtualKey.load()));
     XFlush(d);
     g_display = d;
     g_displayLost = false;
