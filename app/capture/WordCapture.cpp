@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -53,6 +54,9 @@ struct Driver
     std::condition_variable changed;
     pid_t child = -1;
     int socket = -1;
+    // The request numbers the running child has still to answer, oldest
+    // first: it answers each request once, in order.
+    std::deque<quint64> unanswered;
     bool stopping = false;
     bool watching = false;
     std::thread watcher;
@@ -208,7 +212,16 @@ int serveChild(Driver& d, pid_t child, int socket)
                 break;
             const QByteArray data = buffer.mid(16, static_cast<int>(count));
             buffer.remove(0, static_cast<int>(16 + count));
-            NativeMessages::postNativeMessage(static_cast<quintptr>(reply), NativeMessages::WmCopyData, 0, 0, data);
+            quint64 request = 0;   // an answer nobody asked for is tied to no capture
+            {
+                std::lock_guard<std::mutex> lock(d.state);
+                if (!d.unanswered.empty()) {
+                    request = d.unanswered.front();
+                    d.unanswered.pop_front();
+                }
+            }
+            NativeMessages::postNativeMessage(static_cast<quintptr>(reply), NativeMessages::WmCopyData,
+                                              static_cast<qint64>(request), 0, data);
         }
     }
     {
@@ -216,6 +229,7 @@ int serveChild(Driver& d, pid_t child, int socket)
         std::lock_guard<std::mutex> lock(d.state);
         d.child = -1;
         closeFd(d.socket);
+        d.unanswered.clear();
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -337,7 +351,7 @@ void WordCapture::load()
     start(d);
 }
 
-bool WordCapture::slotStartCapture(long window, int x, int y)
+bool WordCapture::slotStartCapture(long window, int x, int y, quint64 request)
 {
     Driver& d = driver();
     std::lock_guard<std::recursive_mutex> lock(d.mutex);
@@ -354,12 +368,28 @@ bool WordCapture::slotStartCapture(long window, int x, int y)
     log()->info("Sending message to ZizavedIV.exe");
     std::lock_guard<std::mutex> state(d.state);
     if (d.socket >= 0) {
-        QByteArray request;
-        putLe(request, kRequest, 4);
-        putLe(request, static_cast<quint64>(window), 8);
-        putLe(request, packPoint(x, y), 4);
-        sendAll(d.socket, request);
+        QByteArray frame;
+        putLe(frame, kRequest, 4);
+        putLe(frame, static_cast<quint64>(window), 8);
+        putLe(frame, packPoint(x, y), 4);
+        // Noted before it is sent: the watcher takes it under this lock.
+        d.unanswered.push_back(request);
+        if (!sendAll(d.socket, frame))
+            d.unanswered.pop_back();
     }
+    return true;
+}
+
+bool WordCapture::endIfUnanswered(quint64 request)
+{
+    Driver& d = driver();
+    std::lock_guard<std::mutex> lock(d.state);
+    if (request == 0 || d.child <= 0
+        || std::find(d.unanswered.begin(), d.unanswered.end(), request) == d.unanswered.end())
+        return false;
+    // The watcher reaps it and starts a new one, as for any that ends.
+    log()->warn("ZizavedIV did not answer capture %1 in time; ending it", static_cast<qint64>(request));
+    ::kill(d.child, SIGKILL);
     return true;
 }
 

@@ -15,7 +15,10 @@ class QString;
 //   quit    {u32 18}
 //   answer  {u32 74, u64 replyHandle, u32 byteCount, UTF-16LE bytes}
 // A watcher thread posts each answer to the reply handle's receiver as
-// WM_COPYDATA (NativeMessages). Only the child started here can answer; an
+// WM_COPYDATA (NativeMessages) whose wParam is the number of the request it
+// answers: the program answers its requests one by one, in order, so the
+// n-th answer of a child is the answer to the n-th request sent to that
+// child (0: an answer no request of ours is waiting for). Only the child started here can answer; an
 // answer frame that breaks the protocol ends the child. A child that ends
 // while loaded (killed, crashed, ended for a broken frame) is reaped at once
 // and a new one started; a request that finds none running starts one.
@@ -36,7 +39,13 @@ public:
     // the program; logs the outcome.
     static void load();
     // Sends one request, restarting the program first when it has ended.
-    static bool slotStartCapture(long window, int x, int y);
+    // `request` is the caller's number for it (non-zero), given back with
+    // the answer.
+    static bool slotStartCapture(long window, int x, int y, quint64 request = 0);
+    // Ends the running program when it still owes the answer to `request`
+    // (it hangs); the watcher then starts a new one. Returns at once; true
+    // when it ended one.
+    static bool endIfUnanswered(quint64 request);
     // Sends the quit frame, waits up to the quit time, ends the program
     // when it is still there. Does nothing (and logs nothing) when no
     // program was started.

@@ -33,9 +33,9 @@ WordCaptureEventLoop* WordCaptureEventLoop::instance()
     return g_instance.data();
 }
 
-void WordCaptureEventLoop::startWordCapture(long window, int x, int y)
+void WordCaptureEventLoop::startWordCapture(long window, int x, int y, quint64 request)
 {
-    emit signalStartWordCapture(window, x, y);
+    emit signalStartWordCapture(window, x, y, request);
 }
 
 void WordCaptureEventLoop::run()

@@ -22,15 +22,15 @@ public:
     static WordCaptureEventLoop* instance();
 
     // Asks the capture thread for the word at (x, y); the answer goes to
-    // the window `window`. Returns at once.
-    void startWordCapture(long window, int x, int y);
+    // the window `window` with the number `request`. Returns at once.
+    void startWordCapture(long window, int x, int y, quint64 request = 0);
 
     // Deletes the worker on its own thread and tells the event loop to quit;
     // does not wait.
     void stop();
 
 signals:
-    void signalStartWordCapture(long window, int x, int y);
+    void signalStartWordCapture(long window, int x, int y, quint64 request);
 
 protected:
     void run() override;

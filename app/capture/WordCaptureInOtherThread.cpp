@@ -2,7 +2,7 @@
 
 #include "capture/WordCapture.h"
 
-void WordCaptureInOtherThread::slotStartCapture(long window, int x, int y)
+void WordCaptureInOtherThread::slotStartCapture(long window, int x, int y, quint64 request)
 {
-    WordCapture::slotStartCapture(window, x, y);
+    WordCapture::slotStartCapture(window, x, y, request);
 }

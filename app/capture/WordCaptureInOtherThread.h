@@ -9,5 +9,5 @@ class WordCaptureInOtherThread : public QObject
     Q_OBJECT
 
 public slots:
-    void slotStartCapture(long window, int x, int y);
+    void slotStartCapture(long window, int x, int y, quint64 request);
 };

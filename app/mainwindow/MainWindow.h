@@ -184,6 +184,8 @@ public:
     void putWordInSearchBox(const QString& word);
     void searchPendingCapture();
     bool isCapturePending() const { return capturePending; }
+    // The number of the capture request whose answer is awaited (0: none).
+    quint64 pendingCaptureRequest() const { return capturePending ? captureRequest : 0; }
     bool hasPendingCapture() const { return pendingCapture; }
     // The watchdog's first wait and its one extension (2500 and 20000 ms).
     void setCaptureWaits(int firstMsecs, int extraMsecs);
@@ -481,7 +483,7 @@ private:
 
     // Capture (MainWindowCapture.cpp).
     int onCaptureHook(int x, int y, int kind, long* result);
-    int onCopyData(const QString& word, const QString& context, long* result);
+    int onCopyData(const QString& word, const QString& context, quint64 request, long* result);
     void placeNearPoint(int px, int py);
     void captureFailed();
     void searchCapturedWord(const QString& word, const QString& context);
@@ -621,6 +623,8 @@ private:
     bool skipNextResize = false;
     bool capturePending = false;
     bool captureTimerExtendable = true;
+    // The last capture request's number: an answer counts only for it.
+    quint64 captureRequest = 0;
     int captureFirstWaitMsecs = 2500;
     int captureExtraWaitMsecs = 20000;
     bool pendingCapture = false;

@@ -9,6 +9,7 @@
 #include "capture/CaptureMainWindowEvent.h"
 #include "capture/OrvantisHooks.h"
 #include "capture/ReinstallHooksEvent.h"
+#include "capture/WordCapture.h"
 #include "capture/WordCaptureEventLoop.h"
 #include "core/Settings.h"
 #include "desktop/ShellUtils.h"
@@ -73,7 +74,7 @@ bool MainWindow::winEvent(const NativeMessageEvent* message, long* result)
         log()->debug("WM_COPYDATA bytes: %1, data: %2", message->payload().size(), text);
         QString word, context;
         splitCaptureAnswer(text, word, context);
-        answer = onCopyData(word, context, result);
+        answer = onCopyData(word, context, static_cast<quint64>(message->wParam()), result);
     }
     return answer == 0;
 }
@@ -112,8 +113,9 @@ int MainWindow::onCaptureHook(int x, int y, int kind, long* result)
             if (Settings::instance()->zeltoDecidesWindowPosition())
                 placeNearPoint(x, y);
             capturePending = true;
+            ++captureRequest;
             if (WordCaptureEventLoop* loop = WordCaptureEventLoop::instance())
-                loop->startWordCapture(static_cast<long>(nativeHandle), x, y);
+                loop->startWordCapture(static_cast<long>(nativeHandle), x, y, captureRequest);
             setSearchState(Waiting);
             refreshSearchUi(false);
             captureTimerExtendable = true;
@@ -137,12 +139,15 @@ int MainWindow::onCaptureHook(int x, int y, int kind, long* result)
     }
 }
 
-int MainWindow::onCopyData(const QString& word, const QString& context, long* result)
+int MainWindow::onCopyData(const QString& word, const QString& context, quint64 request, long* result)
 {
-    if (capturePending)
-        postToHookWindow(new CapturedTextEvent(1, word, context));
-    else
+    if (!capturePending)
         log()->info("Capture answer dropped: no capture is pending");
+    else if (request != captureRequest)
+        log()->info("Capture answer dropped: it answers capture %1, not the pending %2", static_cast<qint64>(request),
+                    static_cast<qint64>(captureRequest));
+    else
+        postToHookWindow(new CapturedTextEvent(1, word, context));
     *result = 0;
     return 0;
 }
@@ -160,6 +165,8 @@ void MainWindow::slotCaptureTimeout()
     }
     capturePending = false;
     log()->warn("Unable to capture <timeout>!!");
+    // A program that owes this answer hangs: a new one serves the next capture.
+    WordCapture::endIfUnanswered(captureRequest);
     postToHookWindow(new CapturedTextEvent(0, QString(), QString()));
 }
 

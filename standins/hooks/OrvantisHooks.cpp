@@ -1,6 +1,7 @@
 // The hook library: watches the capture combination on the X server through
-// XInput 2 raw events (it only observes; the click still reaches its
-// window), or replays the lines of a test's FIFO.
+// XInput 2 raw events and takes the combination's click with a passive grab
+// on the root window, so that it reaches no other program (every other
+// click only is observed), or replays the lines of a test's FIFO.
 
 #include "OrvantisHooks.h"
 
@@ -9,6 +10,7 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -37,6 +39,10 @@ constexpr int kMouseRightDown = 0x0204;
 
 enum Kind : std::int64_t { CaptureAtPoint = 0, ReinstallHooks = 1, ShowMainWindow = 2 };
 
+// What the wake pipe tells the listener.
+constexpr char kWakeQuit = 'q';
+constexpr char kWakeCombination = 'c';
+
 std::mutex g_mutex;                 // Install and Uninstall
 std::atomic<int> g_notifyFd{-1};
 std::atomic<int> g_message{0};
@@ -49,6 +55,7 @@ int g_wake[2] = {-1, -1};
 Display* g_display = nullptr;       // owned by the listener thread while it runs
 int g_fifo = -1;
 int g_fifoKeepOpen = -1;
+bool g_watchingX = false;
 std::atomic<bool> g_displayLost{false};
 
 void writeRecord(std::int64_t kind, std::int64_t point)
@@ -97,6 +104,90 @@ int buttonFor(int mouseMessage)
     return mouseMessage == kMouseRightDown ? 3 : 1;
 }
 
+// The passive grab of the combination's button with its modifier, once for
+// every set of lock modifiers (Caps Lock, Num Lock, Scroll Lock) that may be
+// on: a grab matches the modifier state exactly.
+class ComboGrab
+{
+public:
+    void take(Display* d, int button, const std::vector<KeySym>& keys)
+    {
+        release(d);
+        unsigned int modifier = 0;
+        for (KeySym sym : keys)
+            modifier |= XkbKeysymToModifiers(d, sym);
+        if (modifier == 0) {
+            std::fprintf(stderr, "OrvantisHooks: the capture key is no modifier; its click is only observed\n");
+            return;
+        }
+        std::vector<unsigned int> locks;
+        for (unsigned int lock : {static_cast<unsigned int>(LockMask), XkbKeysymToModifiers(d, XK_Num_Lock),
+                                  XkbKeysymToModifiers(d, XK_Scroll_Lock)}) {
+            if (lock != 0 && (lock & modifier) == 0
+                && std::find(locks.begin(), locks.end(), lock) == locks.end())
+                locks.push_back(lock);
+        }
+        m_modifiers.clear();
+        m_modifier = modifier;
+        m_locks = 0;
+        for (unsigned int lock : locks)
+            m_locks |= lock;
+        for (unsigned int set = 0; set < (1u << locks.size()); ++set) {
+            XIGrabModifiers m = {static_cast<int>(modifier), 0};
+            for (size_t i = 0; i < locks.size(); ++i) {
+                if (set & (1u << i))
+                    m.modifiers |= static_cast<int>(locks[i]);
+            }
+            m_modifiers.push_back(m);
+        }
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_ButtonPress);
+        XISetMask(bits, XI_ButtonRelease);
+        XIEventMask mask = {XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+        // Synchronous: the press waits for our verdict (taken, or replayed
+        // to its window when the left/right key does not match).
+        // XIGrabButton writes the sets that failed over its list: a copy.
+        std::vector<XIGrabModifiers> sets = m_modifiers;
+        const int failed = XIGrabButton(d, XIAllMasterDevices, button, DefaultRootWindow(d), None, XIGrabModeSync,
+                                        XIGrabModeAsync, False, &mask, static_cast<int>(sets.size()), sets.data());
+        m_taken = failed == 0;
+        if (!m_taken)
+            std::fprintf(stderr, "OrvantisHooks: another program holds the capture click; it is only observed\n");
+        m_button = button;
+        XFlush(d);
+    }
+
+    // Whether a press with this pointer state is the combination: while its
+    // click is taken, only with exactly its modifier (and any locks), so
+    // that a capture never leaves its click to another program.
+    bool isCombination(unsigned int state) const
+    {
+        const unsigned int modifiers = state & 0xFF & ~m_locks;
+        return !m_taken || modifiers == m_modifier;
+    }
+
+    void release(Display* d)
+    {
+        m_taken = false;
+        if (m_modifiers.empty())
+            return;
+        XIUngrabButton(d, XIAllMasterDevices, m_button, DefaultRootWindow(d), static_cast<int>(m_modifiers.size()),
+                       m_modifiers.data());
+        m_modifiers.clear();
+        XFlush(d);
+    }
+
+private:
+    int m_button = 0;
+    unsigned int m_modifier = 0;
+    unsigned int m_locks = 0;
+    bool m_taken = false;
+    std::vector<XIGrabModifiers> m_modifiers;
+};
+
+// Taken before Install returns, then owned by the listener thread.
+ComboGrab g_grab;
+
 XIOErrorHandler g_previousIoHandler = nullptr;
 
 // Xlib's default handler ends the process: on our own connection the
@@ -128,17 +219,24 @@ void* listenX(void*)
 
     int pressed = 0;   // the combination's key is held (raw events carry no modifier state)
     int lastKey = -1;
+    int lastButton = -1;
     std::vector<KeyCode> keys;
-    auto refreshKeys = [&]() {
+    ComboGrab& grab = g_grab;
+    auto refreshKeys = [&](bool takeClick) {
         keys.clear();
-        for (KeySym sym : keysymsFor(g_virtualKey.load())) {
+        const std::vector<KeySym> syms = keysymsFor(g_virtualKey.load());
+        for (KeySym sym : syms) {
             const KeyCode code = XKeysymToKeycode(d, sym);
             if (code != 0)
                 keys.push_back(code);
         }
         lastKey = g_virtualKey.load();
+        lastButton = buttonFor(g_mouseMessage.load());
+        if (takeClick)
+            grab.take(d, lastButton, syms);
     };
-    refreshKeys();
+    // Install took the click already.
+    refreshKeys(false);
 
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {g_wake[0], POLLIN, 0}};
     for (;;) {
@@ -148,8 +246,22 @@ void* listenX(void*)
             XGenericEventCookie* cookie = &ev.xcookie;
             if (cookie->type != GenericEvent || cookie->extension != opcode || !XGetEventData(d, cookie))
                 continue;
-            if (lastKey != g_virtualKey.load())
-                refreshKeys();
+            if (lastKey != g_virtualKey.load() || lastButton != buttonFor(g_mouseMessage.load()))
+                refreshKeys(true);
+            if (cookie->evtype == XI_ButtonPress) {
+                // Our grab: the click is taken when the combination's own
+                // key is held (a grab cannot tell left from right keys),
+                // else it goes on to its window as if never grabbed.
+                const auto* press = static_cast<const XIDeviceEvent*>(cookie->data);
+                XIAllowEvents(d, press->deviceid, pressed ? XIAsyncDevice : XIReplayDevice, press->time);
+                XFlush(d);
+                XFreeEventData(d, cookie);
+                continue;
+            }
+            if (cookie->evtype == XI_ButtonRelease) {
+                XFreeEventData(d, cookie);
+                continue;
+            }
             const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
             bool isKey = false;
             for (KeyCode k : keys)
@@ -163,7 +275,7 @@ void* listenX(void*)
                 Window rootReturn, child;
                 int rx = 0, ry = 0, wx = 0, wy = 0;
                 unsigned int mask = 0;
-                if (XQueryPointer(d, root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask))
+                if (XQueryPointer(d, root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask) && grab.isCombination(mask))
                     writeRecord(CaptureAtPoint, packPoint(rx, ry));
             }
             XFreeEventData(d, cookie);
@@ -173,9 +285,15 @@ void* listenX(void*)
                 continue;
             break;
         }
-        if (fds[1].revents)
-            break;
+        if (fds[1].revents) {
+            char wake[16];
+            const ssize_t n = ::read(g_wake[0], wake, sizeof wake);
+            if (n <= 0 || std::memchr(wake, kWakeQuit, static_cast<size_t>(n)))
+                break;
+            refreshKeys(true);
+        }
     }
+    grab.release(d);
     XCloseDisplay(d);
     return nullptr;
 }
@@ -209,6 +327,8 @@ bool startX()
         return true;
     }();
     (void)handlerSet;
+    // The click is the library's from the moment Install returns.
+    g_grab.take(d, buttonFor(g_mouseMessage.load()), keysymsFor(g_virtualKey.load()));
     XFlush(d);
     g_display = d;
     g_displayLost = false;
@@ -323,12 +443,22 @@ extern "C" __attribute__((visibility("default"))) unsigned char Install(int noti
     g_message = message;
     g_virtualKey = virtualKey;
     g_mouseMessage = mouseMessage;
-    if (g_installed)
+    if (g_installed) {
+        // The listener takes the new combination's click at once.
+        if (g_watchingX) {
+            const char wake = kWakeCombination;
+            ssize_t n;
+            do {
+                n = ::write(g_wake[1], &wake, 1);
+            } while (n < 0 && errno == EINTR);
+        }
         return 1;
+    }
     if (notifyFd < 0 || pipe2(g_wake, O_CLOEXEC) != 0)
         return 0;
     const char* script = std::getenv("ZELTO_HOOKS_SCRIPT");
-    const bool started = script && *script ? startScript(script) : startX();
+    g_watchingX = !(script && *script);
+    const bool started = g_watchingX ? startX() : startScript(script);
     if (!started) {
         closeWake();
         return 0;
@@ -342,7 +472,7 @@ extern "C" __attribute__((visibility("default"))) void Uninstall()
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_installed)
         return;
-    const char wake = 1;
+    const char wake = kWakeQuit;
     ssize_t n;
     do {
         n = ::write(g_wake[1], &wake, 1);

@@ -363,6 +363,45 @@ TEST_F(CaptureDriverTest, RequestAnsweredToTheReplyWindow)
     EXPECT_EQ(log.count("WordCapture correctly unloaded"), 1);
 }
 
+// Each answer carries the number of the request it answers, also when a
+// stopped program answers late; one that still owes an answer is ended on
+// request and replaced, one that has answered is left alone.
+TEST_F(CaptureDriverTest, AnswersAreTiedToTheirRequests)
+{
+    LogLines log;
+    writeFixture("answer pescador;x\nat 1 1 casa;y\n");
+    WordCapture::load();
+    const pid_t first = WordCapture::processId();
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    WordCapture::slotStartCapture(0x6161, 1, 1, 7);
+    WordCapture::slotStartCapture(0x6161, 2, 2, 8);
+    ::kill(first, SIGCONT);
+    ASSERT_TRUE(window.waitFor(2));
+    EXPECT_EQ(window.messages[0].wParam, 7);
+    EXPECT_EQ(window.messages[0].payload, utf16("casa;y") + nul);
+    EXPECT_EQ(window.messages[1].wParam, 8);
+    EXPECT_EQ(window.messages[1].payload, utf16("pescador;x") + nul);
+    EXPECT_FALSE(WordCapture::endIfUnanswered(8));
+    EXPECT_EQ(WordCapture::processId(), first);
+
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    WordCapture::slotStartCapture(0x6161, 1, 1, 9);
+    EXPECT_FALSE(WordCapture::endIfUnanswered(10));
+    EXPECT_TRUE(WordCapture::endIfUnanswered(9));
+    ASSERT_TRUE(waitUntil([&] { return WordCapture::processId() > 0 && WordCapture::processId() != first; }));
+    EXPECT_TRUE(log.has("ZizavedIV did not answer capture 9 in time; ending it"));
+    EXPECT_TRUE(log.has("ZizavedIV ended (signal 9); starting it again"));
+    siginfo_t info {};
+    EXPECT_EQ(waitid(P_PID, static_cast<id_t>(first), &info, WEXITED | WNOHANG | WNOWAIT), -1);
+    // The new one owes nothing and answers the next request.
+    EXPECT_FALSE(WordCapture::endIfUnanswered(9));
+    WordCapture::slotStartCapture(0x6161, 2, 2, 11);
+    ASSERT_TRUE(window.waitFor(3));
+    EXPECT_EQ(window.messages[2].wParam, 11);
+    EXPECT_EQ(window.messages[2].payload, utf16("pescador;x") + nul);
+}
+
 TEST_F(CaptureDriverTest, EndedProgramIsStartedByTheNextRequest)
 {
     LogLines log;

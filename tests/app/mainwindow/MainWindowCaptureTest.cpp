@@ -155,10 +155,12 @@ protected:
 
     QString pageText() const { return view->page()->mainFrame()->toPlainText(); }
 
-    void postCopyData(const QByteArray& payload)
+    // An answer to the pending capture, or to the given request.
+    void postCopyData(const QByteArray& payload, qint64 request = -1)
     {
-        NativeMessages::postNativeMessage(static_cast<quintptr>(window->winId()), NativeMessages::WmCopyData, 0, 0,
-                                          payload);
+        NativeMessages::postNativeMessage(static_cast<quintptr>(window->winId()), NativeMessages::WmCopyData,
+                                          request < 0 ? static_cast<qint64>(window->pendingCaptureRequest()) : request,
+                                          0, payload);
     }
 
     static inline QString logPath;
@@ -203,6 +205,51 @@ TEST_F(MainWindowCaptureTest, SilenceGivesTheUnableToCapturePageAfterTheWatchdog
     postCopyData(utf16("perro;un <w>") + nul);
     QTest::qWait(200);
     EXPECT_TRUE(window->isSearchState(MainWindow::UnableToCapture));
+}
+
+TEST_F(MainWindowCaptureTest, AnAnswerToAnotherCaptureIsDropped)
+{
+    writeFixture("silent\n");
+    window->setCaptureWaits(60000, 60000);
+    captureElsewhere();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending(); }, 30000));
+    const qint64 request = static_cast<qint64>(window->pendingCaptureRequest());
+    ASSERT_GT(request, 0);
+    for (const qint64 other : { request - 1, request + 1, qint64(0) })
+        postCopyData(utf16("casa;la <w>") + nul, other);
+    ASSERT_TRUE(waitForLog("Capture answer dropped: it answers capture", 3));
+    EXPECT_TRUE(window->isCapturePending());
+    EXPECT_TRUE(window->isSearchState(MainWindow::Waiting));
+    postCopyData(utf16("perro;un <w>") + nul, request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
+    EXPECT_EQ(window->history().current().word(), QString("perro"));
+}
+
+// A program that hangs (stopped) is ended at the time-out and replaced: the
+// next capture gets its own word, never the hung one's late answer.
+TEST_F(MainWindowCaptureTest, StoppedCaptureProgramIsReplacedAtTheTimeOut)
+{
+    const QPoint first = pointElsewhere();
+    const QPoint second = first + QPoint(first.x() > 100 ? -3 : 3, 0);
+    writeFixture(QString("answer pescador;el <w> duerme\nat %1 %2 casa;la <w> azul\n").arg(first.x()).arg(first.y())
+                     .toUtf8());
+    window->setCaptureWaits(100, 300);
+    const pid_t stopped = WordCapture::processId();
+    ASSERT_GT(stopped, 0);
+    ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+    script(QString("capture %1 %2\n").arg(first.x()).arg(first.y()).toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::UnableToCapture); }, 30000));
+    EXPECT_TRUE(waitForLog("ZizavedIV did not answer capture", 1));
+
+    window->setCaptureWaits(60000, 60000);
+    script(QString("capture %1 %2\n").arg(second.x()).arg(second.y()).toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending(); }, 30000));
+    // Were it still there, it would now answer "casa".
+    ::kill(stopped, SIGCONT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
+    EXPECT_EQ(window->history().current().word(), QString("pescador"));
+    EXPECT_NE(WordCapture::processId(), stopped);
+    EXPECT_TRUE(waitForLog("ZizavedIV ended (signal 9); starting it again", 1));
 }
 
 TEST_F(MainWindowCaptureTest, KilledCaptureProgramIsReplacedBeforeTheNextCapture)

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -226,6 +227,147 @@ TEST_F(HooksOnXTest, ReportsWhileAnotherProgramHoldsAGrab)
     EXPECT_EQ(r.x(), 120);
     EXPECT_EQ(r.y(), 80);
     XCloseDisplay(d);
+}
+
+// A window of another program under the pointer, which counts the button
+// presses it gets.
+class OtherProgramWindow
+{
+public:
+    explicit OtherProgramWindow(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
+    {
+        if (!m_display)
+            return;
+        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 600, 400, 0, 0, 0);
+        XSelectInput(m_display, m_window, ButtonPressMask | ButtonReleaseMask | ExposureMask);
+        XMapRaised(m_display, m_window);
+        XEvent ev;
+        do {
+            XNextEvent(m_display, &ev);
+        } while (ev.type != Expose);
+    }
+    ~OtherProgramWindow()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display != nullptr; }
+
+    // The key's code for xdotool: given a key name, xdotool presses left
+    // Shift along with right Shift.
+    std::string keycode(const std::string& keysymName) const
+    {
+        return std::to_string(XKeysymToKeycode(m_display, XStringToKeysym(keysymName.c_str())));
+    }
+
+    // The buttons of the presses that came in until the middle button's
+    // press, which a test clicks last: the X server delivers in order.
+    std::string pressesUntilMiddle()
+    {
+        std::string buttons;
+        for (;;) {
+            pollfd p = {ConnectionNumber(m_display), POLLIN, 0};
+            if (!XPending(m_display) && poll(&p, 1, 10000) != 1)
+                return buttons + "(no middle click)";
+            XEvent ev;
+            XNextEvent(m_display, &ev);
+            if (ev.type != ButtonPress)
+                continue;
+            if (ev.xbutton.button == 2)
+                return buttons;
+            buttons += std::to_string(ev.xbutton.button);
+        }
+    }
+
+private:
+    Display* m_display = nullptr;
+    Window m_window = None;
+};
+
+// The combination's click is taken and captured: the other program never
+// gets it, whatever locks are on, while every other click reaches it and is
+// not captured: another modifier held too, or only the modifier's other key
+// (the right Shift of a left-Shift combination).
+TEST_F(HooksOnXTest, TheCombinationsClickReachesNoOtherProgram)
+{
+    OtherProgramWindow other(session.display);
+    ASSERT_TRUE(other.isOpen());
+    struct Row
+    {
+        const char* name;
+        int virtualKey, mouseMessage;
+        std::vector<std::string> keys;   // held during the click
+        const char* button;
+        bool captured;
+    };
+    const Row rows[] = {
+        {"ctrl right", 0x11, 0x0204, {"Control_L"}, "3", true},
+        {"right ctrl right", 0x11, 0x0204, {"Control_R"}, "3", true},
+        {"plain right", 0x11, 0x0204, {}, "3", false},
+        {"ctrl left", 0x11, 0x0204, {"Control_L"}, "1", false},
+        {"ctrl shift right", 0x11, 0x0204, {"Control_L", "Shift_L"}, "3", false},
+        {"left shift right", 0xA0, 0x0204, {"Shift_L"}, "3", true},
+        {"right shift right", 0xA0, 0x0204, {"Shift_R"}, "3", false},
+        {"alt right", 0xA4, 0x0204, {"Alt_L"}, "3", true},
+        {"super left", 0x5B, 0x0201, {"Super_L"}, "1", true},
+        {"right super left", 0x5B, 0x0201, {"Super_R"}, "1", false},
+        {"plain left", 0x5B, 0x0201, {}, "1", false},
+    };
+    // With no lock on, with Num Lock, and with Caps Lock and Num Lock.
+    for (const char* lock : {"", "Num_Lock", "Caps_Lock"}) {
+        if (*lock)
+            ASSERT_EQ(X11Session::run({"xdotool", "key", lock}), 0);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " " + lock);
+            ASSERT_EQ(install(notifyFd(), 1024, row.virtualKey, row.mouseMessage), 1);
+            std::vector<std::string> args = {"xdotool", "mousemove", "300", "200"};
+            for (const std::string& key : row.keys)
+                args.insert(args.end(), {"keydown", other.keycode(key)});
+            args.insert(args.end(), {"click", row.button});
+            for (const std::string& key : row.keys)
+                args.insert(args.end(), {"keyup", other.keycode(key)});
+            args.insert(args.end(), {"click", "2"});
+            ASSERT_EQ(X11Session::run(args), 0);
+            EXPECT_EQ(other.pressesUntilMiddle(), row.captured ? "" : row.button);
+            const Record r = next(row.captured ? 3000 : 300);
+            EXPECT_EQ(r.kind, row.captured ? 0 : -1);
+            // The same click without the key still reaches the program.
+            ASSERT_EQ(X11Session::run({"xdotool", "click", row.button, "click", "2"}), 0);
+            EXPECT_EQ(other.pressesUntilMiddle(), row.button);
+            uninstall();
+        }
+    }
+}
+
+// A new combination takes its own click at once and gives the old one back;
+// after Uninstall no click is taken.
+TEST_F(HooksOnXTest, TheTakenClickFollowsTheCombination)
+{
+    OtherProgramWindow other(session.display);
+    ASSERT_TRUE(other.isOpen());
+    auto ctrlClick = [](const char* button) {
+        return X11Session::run({"xdotool", "mousemove", "300", "200", "keydown", "ctrl", "click", button, "keyup",
+                                "ctrl", "click", "2"});
+    };
+    ASSERT_EQ(install(notifyFd(), 1024, 0x11, 0x0204), 1);
+    ASSERT_EQ(ctrlClick("3"), 0);
+    EXPECT_EQ(other.pressesUntilMiddle(), "");
+    EXPECT_EQ(next().kind, 0);
+    ASSERT_EQ(install(notifyFd(), 1024, 0x11, 0x0201), 1);
+    // The listener applies it on its own thread: a left click taken shows it.
+    bool taken = false;
+    for (int i = 0; i < 50 && !taken; ++i) {
+        ASSERT_EQ(ctrlClick("1"), 0);
+        taken = other.pressesUntilMiddle().empty();
+    }
+    ASSERT_TRUE(taken);
+    while (next(300).kind == 0) {
+    }
+    ASSERT_EQ(ctrlClick("3"), 0);
+    EXPECT_EQ(other.pressesUntilMiddle(), "3");
+    uninstall();
+    ASSERT_EQ(ctrlClick("1"), 0);
+    EXPECT_EQ(other.pressesUntilMiddle(), "1");
 }
 
 TEST_F(HooksOnXTest, LostDisplayAsksForReinstallAndTheProcessLives)
