@@ -31,6 +31,7 @@
 #include "offline/ProgramFileModes.h"
 #include "platform/DataFolder.h"
 #include "platform/DeveloperCa.h"
+#include "services/NetworkAccess.h"
 #include "services/ReplyBodyReader.h"
 
 namespace {
@@ -420,6 +421,8 @@ bool Updater::downloadToMemory(const QUrl& url, QByteArray& bytes, qint64 maxByt
     DeveloperCa::apply(ssl);
     request.setSslConfiguration(ssl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A whole update file may take longer than an ordinary answer.
+    request.setAttribute(NetworkAccess::TimeoutAttribute, int(m_downloadTimeoutMs));
 
     QNetworkReply* reply = m_networkManager->get(request);
     QEventLoop loop;
