@@ -457,7 +457,7 @@ CappedHttpReply::~CappedHttpReply()
 void CappedHttpReply::setMaxBodyBytes(qint64 bytes)
 {
     std::lock_guard<std::mutex> lock(m_transfer->mutex);
-    m_transfer->maxBodyBytes = qMin(m_transfer->maxBodyBytes, bytes);
+    m_transfer->maxBodyBytes = bytes;
 }
 
 void CappedHttpReply::setReadBufferSize(qint64 size)

@@ -35,7 +35,8 @@ public:
     void setReadBufferSize(qint64 size) override;
     qint64 bytesAvailable() const override;
     bool isSequential() const override { return true; }
-    // Lowers the body cap for this reply (ReplyBodyReader's cap).
+    // The body cap of this reply in place of the default one: the cap its
+    // caller reads the body under (ReplyBodyReader), an update file's size.
     void setMaxBodyBytes(qint64 bytes);
 
 protected:
