@@ -5,6 +5,7 @@
 #include "dialogs/BrowserLink.h"
 #include "log/AppLog.h"
 #include "mainwindow/ScriptBridge.h"
+#include "services/NetworkAccess.h"
 #include "services/ReplyBodyReader.h"
 #include "ui_MainWindow.h"
 
@@ -87,10 +88,15 @@ void MainWindow::slotJSPlaySound(const QString& url)
     // rather than by a page, that element fetches on a thread of its own
     // whose run loop cannot run off the GUI thread, and play() (here, inside
     // the pipeline's state change) then waits for that thread for ever: the
-    // window froze. The sound is fetched here instead, with the page's own
-    // network access (its proxy and certificates), kept in a private file
-    // and played from it.
-    QNetworkReply* reply = ui->webView->page()->networkAccessManager()->get(QNetworkRequest(address));
+    // window froze. The sound is fetched here instead, the way every request
+    // of the program goes (the application proxy, certificates checked, the
+    // caps), kept in a private file and played from it.
+    auto* access = findChild<NetworkAccess*>(QStringLiteral("soundAccess"), Qt::FindDirectChildrenOnly);
+    if (!access) {
+        access = new NetworkAccess(this);
+        access->setObjectName(QStringLiteral("soundAccess"));
+    }
+    QNetworkReply* reply = access->get(QNetworkRequest(address));
     reply->setParent(player);
     ReplyBodyReader::attach(reply, kMaxSoundBytes);
     connect(reply, &QNetworkReply::finished, player, [player, reply, url] {

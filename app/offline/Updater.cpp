@@ -12,6 +12,7 @@
 #include "offline/LibsFolderNames.h"
 #include "offline/ProgramFileModes.h"
 #include "platform/DataFolder.h"
+#include "services/NetworkAccess.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void Updater::run()
 {
     log()->info(QStringLiteral("Starting up"));
     if (!m_networkManager)
-        m_networkManager = new QNetworkAccessManager;
+        m_networkManager = new NetworkAccess;
 
     if (m_appDataDir.isEmpty()) {
         // Without an installation folder there is nowhere to put a new

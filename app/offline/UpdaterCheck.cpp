@@ -32,6 +32,7 @@
 #include "platform/DataFolder.h"
 #include "platform/DeveloperCa.h"
 #include "platform/JsonParse.h"
+#include "services/NetworkAccess.h"
 #include "services/ReplyBodyReader.h"
 
 namespace {
@@ -414,6 +415,8 @@ bool Updater::downloadToMemory(const QUrl& url, QByteArray& bytes, qint64 maxByt
     DeveloperCa::apply(ssl);
     request.setSslConfiguration(ssl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A whole update file may take longer than an ordinary answer.
+    request.setAttribute(NetworkAccess::TimeoutAttribute, int(m_downloadTimeoutMs));
 
     QNetworkReply* reply = m_networkManager->get(request);
     QEventLoop loop;

@@ -5,6 +5,7 @@
 #include "core/TestingSettings.h"
 #include "desktop/MachineId.h"
 #include "log/AppLog.h"
+#include "services/NetworkAccess.h"
 #include "services/ReplyBodyReader.h"
 
 #include <QCryptographicHash>
@@ -78,7 +79,7 @@ Analytics::Analytics()
 
 Analytics::Analytics(const Timing& timing)
     : QObject(nullptr)
-    , m_manager(new QNetworkAccessManager)
+    , m_manager(new NetworkAccess)
     , m_timing(timing)
     , m_flushTimer(new QTimer(this))
 {

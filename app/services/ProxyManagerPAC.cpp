@@ -1,6 +1,8 @@
 #include "services/ProxyManagerPAC.h"
 
 #include "log/AppLog.h"
+#include "services/GzipDecoder.h"
+#include "services/NetworkAccess.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -56,12 +58,15 @@ QString ProxyManagerPAC::fetchScript(const QString& location)
         m_arrived.clear();
         m_tooLarge = false;
         if (!m_manager) {
-            m_manager = new QNetworkAccessManager(this);
+            m_manager = new NetworkAccess(this);
             connect(m_manager, &QNetworkAccessManager::finished, this, &ProxyManagerPAC::replyFinished);
         }
         // The finished reply deletes itself later, possibly inside the wait
         // below (a file: address or an unknown scheme ends at once).
-        QPointer<QNetworkReply> reply = m_manager->get(QNetworkRequest(url));
+        // A compressed script is inflated here, under the same limit.
+        QNetworkRequest request(url);
+        request.setRawHeader("Accept-Encoding", "gzip");
+        QPointer<QNetworkReply> reply = m_manager->get(request);
         // Read as it arrives, so that no more than the limit is ever kept.
         connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeArrived(reply); });
         connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
@@ -103,6 +108,19 @@ QString ProxyManagerPAC::fetchScript(const QString& location)
 void ProxyManagerPAC::replyFinished(QNetworkReply* reply)
 {
     takeArrived(reply);
+    if (!m_tooLarge && reply->error() == QNetworkReply::NoError
+        && reply->rawHeader("Content-Encoding").trimmed().toLower() == "gzip") {
+        QByteArray inflated;
+        QString why;
+        if (GzipDecoder::decompress(m_arrived, inflated, &why, m_maxBytes)) {
+            m_arrived = inflated;
+        } else {
+            m_tooLarge = why.contains(QLatin1String("larger than"));
+            if (!m_tooLarge)
+                AppLog::instance()->system()->warn("ProxyManager: PAC script not readable: %1", why);
+            m_arrived.clear();
+        }
+    }
     m_script = reply->error() == QNetworkReply::NoError && !m_tooLarge ? QString::fromLatin1(m_arrived) : QString();
     m_arrived.clear();
     reply->deleteLater();

@@ -7,6 +7,7 @@
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
 #include "services/GzipDecoder.h"
+#include "services/NetworkAccess.h"
 #include "services/ReplyBodyReader.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool isAcceptedError(QNetworkReply::NetworkError error)
 }  // namespace
 
 QtSoapHttpTransport::QtSoapHttpTransport(QObject* parent)
-    : QObject(parent), m_networkMgr(new QNetworkAccessManager(this)), m_maxInflatedBytes(GzipDecoder::DefaultMaxBytes)
+    : QObject(parent), m_networkMgr(new NetworkAccess(this)), m_maxInflatedBytes(GzipDecoder::DefaultMaxBytes)
 {
     connect(m_networkMgr, &QNetworkAccessManager::finished, this, &QtSoapHttpTransport::readResponse);
 }

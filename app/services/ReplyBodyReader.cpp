@@ -3,9 +3,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "services/CappedHttpReply.h"
+
 ReplyBodyReader::ReplyBodyReader(QNetworkReply* reply, qint64 maxBytes)
     : QObject(reply), m_reply(reply), m_maxBytes(maxBytes)
 {
+    // The transfer's own thread refuses past the cap too.
+    if (auto* capped = qobject_cast<CappedHttpReply*>(reply))
+        capped->setMaxBodyBytes(maxBytes);
     reply->setReadBufferSize(ReadBufferBytes);
     // A request with a body (a POST) starts on a later turn of the event
     // loop, and Qt's network thread hears of the size only once the request

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
+#include "services/NetworkAccess.h"
 #include "services/ServiceEndpoints.h"
 #include "services/Stopwatch.h"
 
@@ -20,8 +21,8 @@ ServerInterface* ServerInterface::instance()
 
 ServerInterface::ServerInterface(QObject* parent)
     : QObject(parent),
-      m_httpManager(new QNetworkAccessManager(this)),
-      m_coverManager(new QNetworkAccessManager(this))
+      m_httpManager(new NetworkAccess(this)),
+      m_coverManager(new NetworkAccess(this))
 {
     connect(&m_transport, qOverload<const QtSoapMessage&>(&QtSoapHttpTransport::responseReady), this,
             qOverload<const QtSoapMessage&>(&ServerInterface::slotResponseReceived));

@@ -1,5 +1,8 @@
 #include "GzipEncoding.h"
 
+#include <QHash>
+#include <QMutex>
+
 #include <zlib.h>
 
 namespace GzipEncoding {
@@ -19,6 +22,40 @@ QByteArray compress(const QByteArray& data)
     out.truncate(static_cast<int>(stream.total_out));
     deflateEnd(&stream);
     return status == Z_STREAM_END ? out : QByteArray();
+}
+
+QByteArray bomb(qint64 size)
+{
+    static QMutex mutex;
+    static QHash<qint64, QByteArray> made;
+    QMutexLocker lock(&mutex);
+    if (made.contains(size))
+        return made.value(size);
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray out;
+    QByteArray piece(256 * 1024, '\0');
+    qint64 left = size;
+    int status = Z_OK;
+    do {
+        const int now = static_cast<int>(qMin<qint64>(left, zeros.size()));
+        left -= now;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = static_cast<uInt>(now);
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+            stream.avail_out = static_cast<uInt>(piece.size());
+            status = deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            out.append(piece.constData(), piece.size() - static_cast<int>(stream.avail_out));
+        } while (stream.avail_out == 0);
+    } while (left > 0);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        return QByteArray();
+    made.insert(size, out);
+    return out;
 }
 
 QByteArray corrupt(const QByteArray& gzip)

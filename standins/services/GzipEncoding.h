@@ -11,6 +11,9 @@ QByteArray compress(const QByteArray& data);
 QByteArray corrupt(const QByteArray& gzip);
 // The stream cut half way.
 QByteArray truncate(const QByteArray& gzip);
+// `size` zero bytes compressed, made a piece at a time (and kept for the
+// next call of the same size): a small body that inflates to a huge one.
+QByteArray bomb(qint64 size);
 // The size field of the trailer replaced by `size`.
 QByteArray withClaimedSize(const QByteArray& gzip, quint32 size);
 

@@ -41,10 +41,19 @@ struct Behaviour {
         Close,         // close the connection without answering (an HTTP
                        // client may send the request again on its own)
         CloseMidAnswer,  // send the start of an answer, then close
-        EndlessChunked   // a chunked answer that never ends: the service's
+        EndlessChunked,  // a chunked answer that never ends: the service's
                          // body, then that body again and again, as fast as
                          // the client takes it, until the client closes the
                          // connection (never compressed)
+        // The next three are written as literal bytes, whatever the request
+        // asked for, and the connection is closed after them.
+        HeaderFlood,     // a 200 whose head has floodLines header lines
+                         // (each "X-Flood-<n>: <n>"), then the service's body
+        GzipBomb,        // a 200 with Content-Length and Content-Encoding:
+                         // gzip: bombBytes of zeros, compressed (about a
+                         // thousandth of that)
+        HugeChunkSize    // a chunked 200 whose first chunk announces
+                         // ffffffffffffffff bytes, followed by the body
     };
     enum Gzip {
         GzipIfAsked,    // gzip when the request accepts it
@@ -62,6 +71,8 @@ struct Behaviour {
     Gzip gzip = GzipIfAsked;
     quint32 claimedSize = 0xFFFFFFFFu;
     QByteArray body;         // when set, replaces the service's body
+    int floodLines = 100000;              // HeaderFlood
+    qint64 bombBytes = 1024LL * 1024 * 1024;  // GzipBomb
 
     // The web service only.
     QString fixture;                 // answer from this fixture instead

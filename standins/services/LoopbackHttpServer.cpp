@@ -154,6 +154,8 @@ struct LoopbackHttpServer::Private {
     void handle(const std::shared_ptr<Connection>& connection, const HttpRequest& request);
     void write(const std::shared_ptr<Connection>& connection, const HttpResponse& response);
     void writeEndless(const std::shared_ptr<Connection>& connection, const HttpResponse& response);
+    static QByteArray literalAnswer(const Behaviour& behaviour, const HttpResponse& response);
+    void writeLiteral(const std::shared_ptr<Connection>& connection, const QByteArray& bytes);
     void settle(Connection& connection);
     void closed(Connection& connection);
 };
@@ -477,7 +479,7 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
     case Behaviour::GzipOff: compress = false; break;
     default: compress = true; break;
     }
-    if (behaviour.action == Behaviour::EndlessChunked)
+    if (behaviour.action != Behaviour::Answer)
         compress = false;
     if (compress) {
         QByteArray gzip = GzipEncoding::compress(response.body);
@@ -525,6 +527,11 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
     case Behaviour::EndlessChunked:
         writeEndless(connection, response);
         return;
+    case Behaviour::HeaderFlood:
+    case Behaviour::GzipBomb:
+    case Behaviour::HugeChunkSize:
+        writeLiteral(connection, literalAnswer(behaviour, response));
+        return;
     case Behaviour::Answer:
         break;
     }
@@ -538,6 +545,39 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
         return;
     }
     write(connection, response);
+}
+
+QByteArray LoopbackHttpServer::Private::literalAnswer(const Behaviour& behaviour, const HttpResponse& response)
+{
+    QByteArray bytes = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    switch (behaviour.action) {
+    case Behaviour::HeaderFlood:
+        bytes.reserve(behaviour.floodLines * 24 + response.body.size() + 100);
+        for (int i = 0; i < behaviour.floodLines; ++i)
+            bytes += "X-Flood-" + QByteArray::number(i) + ": " + QByteArray::number(i) + "\r\n";
+        bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n" + response.body;
+        break;
+    case Behaviour::GzipBomb: {
+        const QByteArray gzip = GzipEncoding::bomb(behaviour.bombBytes);
+        bytes += "Content-Type: application/octet-stream\r\nContent-Encoding: gzip\r\nContent-Length: "
+                 + QByteArray::number(gzip.size()) + "\r\n\r\n" + gzip;
+        break;
+    }
+    default:
+        bytes += "Transfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\n" + response.body;
+        break;
+    }
+    return bytes;
+}
+
+void LoopbackHttpServer::Private::writeLiteral(const std::shared_ptr<Connection>& connection, const QByteArray& bytes)
+{
+    settle(*connection);
+    if (!connection->socket)
+        return;
+    connection->waiting = true;  // nothing more is read from this connection
+    connection->socket->write(bytes);
+    connection->socket->disconnectFromHost();
 }
 
 void LoopbackHttpServer::Private::write(const std::shared_ptr<Connection>& connection, const HttpResponse& response)

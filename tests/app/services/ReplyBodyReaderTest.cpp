@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "LoopbackHttpServer.h"
+#include "services/NetworkAccess.h"
 #include "services/ReplyBodyReader.h"
 
 namespace {
@@ -55,12 +58,15 @@ TEST(ReplyBodyReader, KeepsTheBodyUpToTheCapAndRefusesMoreWhateverItsFraming)
     LoopbackHttpServer server;
     server.setEndlessLimitBytes(4 * plenty);
     ASSERT_TRUE(server.start());
+    // Qt's own replies, and those of the program's manager.
+    for (const bool program : {false, true})
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(std::string(row.name) + (program ? " (NetworkAccess)" : " (Qt)"));
         server.queueBehaviour(row.behaviour);
         const qint64 sentBefore = server.endlessBytesSent();
         // A manager of its own: its connection ends with it.
-        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkAccessManager> owned(program ? new NetworkAccess : new QNetworkAccessManager);
+        QNetworkAccessManager& manager = *owned;
         QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QStringLiteral("http://%1/x").arg(server.hostAndPort()))));
         ReplyBodyReader::attach(reply, cap);
         QSignalSpy finished(reply, &QNetworkReply::finished);

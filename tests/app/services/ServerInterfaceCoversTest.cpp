@@ -11,7 +11,11 @@
 
 #include <functional>
 
+#include <cstdio>
+
 #include "CoverImageStandIn.h"
+#include "GuiThreadWatch.h"
+#include "GzipEncoding.h"
 #include "ForwardProxyStandIn.h"
 #include "HostileImages.h"
 #include "PacScriptStandIn.h"
@@ -226,6 +230,39 @@ TEST_F(ServerInterfaceCovers, AFailedCoverFailsTheContentList)
     EXPECT_FALSE(lists.wait(300));  // announced once
     EXPECT_FALSE(client->isDownloadingCovers());
     EXPECT_NE(-1, client->getContents(1, false));
+}
+
+// An answer no cover server sends is refused quickly and cheaply, its
+// retry too, and the GUI thread is never held up meanwhile.
+TEST_F(ServerInterfaceCovers, HostileAnswersFailTheBatchQuicklyWithTheWindowFree)
+{
+    ASSERT_FALSE(GzipEncoding::bomb(Behaviour().bombBytes).isEmpty());
+    QSignalSpy done(client.get(), &ServerInterface::contentImagesReceived);
+    const Behaviour::Action actions[] = {Behaviour::GzipBomb, Behaviour::HeaderFlood, Behaviour::HugeChunkSize};
+    int number = 0;
+    for (const Behaviour::Action action : actions) {
+        SCOPED_TRACE(int(action));
+        const QString name = QStringLiteral("hostile%1.png").arg(++number);
+        publishAll({name});
+        Behaviour hostile;
+        hostile.action = action;
+        coverServer.queueBehaviour(hostile);
+        coverServer.queueBehaviour(hostile);  // the retry's answer
+        done.clear();
+        GuiThreadWatch watch;
+        client->requestContentImages(contentsWith({name}));
+        ASSERT_TRUE(!done.isEmpty() || done.wait(120000));
+        std::printf("  cover, action %d: %lld ms, longest GUI stall %lld ms, memory +%lld MB\n", int(action),
+                    static_cast<long long>(watch.elapsedMs()), static_cast<long long>(watch.longestGapMs()),
+                    static_cast<long long>(watch.peakGrowthBytes() / (1024 * 1024)));
+        EXPECT_NE(0, done.takeFirst().at(0).toInt());
+        EXPECT_LT(watch.elapsedMs(), 2 * TestingSettings::instance()->timeoutMsecs() + 2000);
+        EXPECT_LT(watch.longestGapMs(), 500);
+        EXPECT_LT(watch.peakGrowthBytes(), 200LL * 1024 * 1024);
+        EXPECT_TRUE(ContentImages::instance()->image(base + name).isNull());
+        EXPECT_FALSE(client->isDownloadingCovers());
+        coverServer.clearBehaviours();
+    }
 }
 
 TEST_F(ServerInterfaceCovers, WindowBatchesEndByTheirRules)

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+
+#include <memory>
+
+#include "services/HttpLimits.h"
+
+struct HttpTransfer;
+
+// A reply of NetworkAccess: one HTTP exchange run by libcurl on a thread of
+// its own, under HttpLimits. The caller's thread only ever sees capped
+// headers and body bytes. Its read buffer size (setReadBufferSize) holds
+// the transfer back until the body has been taken, as Qt's own replies do.
+// Aborting it ends it at once on the caller's side; whatever its thread
+// still brings is dropped.
+class CappedHttpReply : public QNetworkReply
+{
+    Q_OBJECT
+
+public:
+    // Set (true) on a reply whose header lines or bytes passed the caps.
+    static constexpr const char* HeadersTooLargeProperty = "zeltoHeadersTooLarge";
+
+    CappedHttpReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,
+                    const QByteArray& verb, const QByteArray& body, const QNetworkProxy& proxy,
+                    const HttpLimits& limits, QObject* parent = nullptr);
+    ~CappedHttpReply() override;
+
+    void abort() override;
+    void close() override;
+    void ignoreSslErrors() override {}
+    void setReadBufferSize(qint64 size) override;
+    qint64 bytesAvailable() const override;
+    bool isSequential() const override { return true; }
+    // The body cap of this reply in place of the default one: the cap its
+    // caller reads the body under (ReplyBodyReader), an update file's size.
+    void setMaxBodyBytes(qint64 bytes);
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+
+private slots:
+    // Takes what the transfer thread has brought: headers, body, the end.
+    void pull();
+
+private:
+    void deliverHeaders();
+    void finish(NetworkError error, const QString& text);
+
+    std::shared_ptr<HttpTransfer> m_transfer;
+    QByteArray m_buffer;
+    qint64 m_received = 0;
+    bool m_headersDelivered = false;
+    bool m_ended = false;
+};

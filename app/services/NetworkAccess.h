@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+#include "services/HttpLimits.h"
+
+// The program's one way to HTTP and HTTPS: every manager of the program is
+// one of these. Requests are carried by libcurl on a thread of their own,
+// so that nothing of an answer (its header lines, its framing, its body) is
+// handled on the caller's thread before it has passed the caps: header
+// lines and bytes, body bytes, the time-out. Answers are never inflated
+// here: a request that sets no Accept-Encoding asks for "identity", and an
+// answer in an encoding it did not ask for is refused. A caller that asks
+// for gzip inflates the body itself (GzipDecoder, with its cap).
+//
+// The proxy is the manager's own or, by default, the application proxy
+// (ProxyManager); certificates are always checked, against the system's
+// authorities and the developer's test authority (DeveloperCa). Other
+// schemes (file:) are Qt's own.
+class NetworkAccess : public QNetworkAccessManager
+{
+    Q_OBJECT
+
+public:
+    // Request attributes: a longer (or shorter) time-out in ms than the
+    // default, for downloads that may take long.
+    static constexpr QNetworkRequest::Attribute TimeoutAttribute =
+        static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 71);
+
+    explicit NetworkAccess(QObject* parent = nullptr);
+
+    // The caps of every request; tests lower them.
+    static HttpLimits defaultLimits();
+    static void setDefaultLimits(const HttpLimits& limits);
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
+                                 QIODevice* outgoingData) override;
+};

@@ -1,0 +1,184 @@
+// Hostile answers through the program's real request paths, against the
+// stand-in server on loopback: a gzip bomb with its Content-Length, a flood
+// of header lines and a chunk size that is no number. Each must be refused
+// quickly and cheaply, with the GUI thread never held up.
+
+#include <QDirIterator>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "GuiThreadWatch.h"
+#include "GzipEncoding.h"
+#include "LoopbackHttpServer.h"
+#include "core/TestingSettings.h"
+#include "services/NetworkAccess.h"
+#include "services/ProxyManagerPAC.h"
+#include "services/QtSoapHttpTransport.h"
+#include "services/QtSoapMessage.h"
+#include "services/ReplyBodyReader.h"
+
+namespace {
+
+// One caller of the program: starts its request at `address` and reports,
+// once it has ended, whether it came to a usable answer.
+struct Caller {
+    const char* name;
+    // The time the caller gives its request.
+    int timeoutMs;
+    std::function<void(const QUrl& address, std::function<void(bool usable)> done)> start;
+};
+
+// A plain download as covers, style sheets and sounds make it: a reply of
+// the program's manager, its body read by ReplyBodyReader under a cap, and
+// given up by the caller's own timer.
+void plainDownload(NetworkAccess* access, const QUrl& address, int timeoutMs, std::function<void(bool)> done)
+{
+    QNetworkReply* reply = access->get(QNetworkRequest(address));
+    ReplyBodyReader::attach(reply, 2 * 1024 * 1024);
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    timer->start(timeoutMs);
+    QObject::connect(reply, &QNetworkReply::finished, [reply, done] {
+        reply->deleteLater();
+        const QByteArray body = ReplyBodyReader::takeBody(reply);
+        done(reply->error() == QNetworkReply::NoError && !ReplyBodyReader::isTooLarge(reply));
+    });
+}
+
+struct Hostile {
+    const char* name;
+    Behaviour behaviour;
+    // Whether the GUI thread is watched: a web-service answer is inflated
+    // and parsed there, up to its own cap, by design.
+    bool guiThreadFree;
+};
+
+Behaviour hostile(Behaviour::Action action)
+{
+    Behaviour behaviour;
+    behaviour.action = action;
+    behaviour.body = "<x/>";
+    return behaviour;
+}
+
+class NetworkAccessHostile : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+    void TearDown() override { server.stop(); }
+
+    LoopbackHttpServer server;
+};
+
+TEST_F(NetworkAccessHostile, EveryCallerRefusesBombsFloodsAndBrokenChunksQuicklyAndCheaply)
+{
+    NetworkAccess access;
+    QtSoapHttpTransport transport;
+    const int soapTimeoutMs = TestingSettings::instance()->timeoutMsecs();
+    std::function<void(bool)> soapDone;
+    QObject::connect(&transport, qOverload<const QtSoapMessage&>(&QtSoapHttpTransport::responseReady),
+                     [&soapDone](const QtSoapMessage& message) {
+                         if (soapDone)
+                             soapDone(!message.isFault());
+                     });
+
+    const std::vector<Caller> callers{
+        { "plain download (covers, style sheets, sounds)", 2 * soapTimeoutMs,
+          [&access](const QUrl& address, std::function<void(bool)> done) {
+              plainDownload(&access, address, 20000, done);
+          } },
+        { "web-service call", soapTimeoutMs,
+          [&](const QUrl& address, std::function<void(bool)> done) {
+              soapDone = done;
+              transport.setHost(address.host(), false, address.port());
+              QtSoapMessage message;
+              message.setMethod(QStringLiteral("ping"), QStringLiteral("urn:x"));
+              transport.submitRequest(message, address.path());
+              // The client gives the call up at its time-out.
+              QNetworkReply* reply = transport.networkReply();
+              QTimer::singleShot(soapTimeoutMs, reply, &QNetworkReply::abort);
+          } },
+        { "PAC script download", ProxyManagerPAC::DefaultWaitMs,
+          [](const QUrl& address, std::function<void(bool)> done) {
+              // Its wait runs inside; the script is empty when refused.
+              ProxyManagerPAC pac;
+              done(!pac.fetchScript(address.toString()).isEmpty());
+          } },
+    };
+    Behaviour flood = hostile(Behaviour::HeaderFlood);
+    flood.floodLines = 100000;
+    const std::vector<Hostile> answers{
+        { "gzip bomb with a Content-Length (1 MiB inflating to 1 GiB)", hostile(Behaviour::GzipBomb), false },
+        { "100,000 header lines", flood, true },
+        { "chunk size ffffffffffffffff", hostile(Behaviour::HugeChunkSize), true },
+    };
+
+    // Made once beforehand, so that its making is not counted.
+    ASSERT_FALSE(GzipEncoding::bomb(Behaviour().bombBytes).isEmpty());
+
+    for (const Hostile& answer : answers) {
+        for (const Caller& caller : callers) {
+            SCOPED_TRACE(std::string(caller.name) + " / " + answer.name);
+            server.queueBehaviour(answer.behaviour);
+            const QUrl address(QStringLiteral("http://%1/hostile").arg(server.hostAndPort()));
+            bool ended = false;
+            bool usable = true;
+            GuiThreadWatch watch;
+            caller.start(address, [&](bool ok) {
+                ended = true;
+                usable = ok;
+            });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 120000));
+            const qint64 elapsed = watch.elapsedMs();
+            std::printf("  %s / %s: %lld ms, longest GUI stall %lld ms, memory +%lld MB\n", caller.name, answer.name,
+                        static_cast<long long>(elapsed), static_cast<long long>(watch.longestGapMs()),
+                        static_cast<long long>(watch.peakGrowthBytes() / (1024 * 1024)));
+            EXPECT_FALSE(usable);
+            EXPECT_LT(elapsed, caller.timeoutMs + 2000);
+            // Well under a second, generous for a busy machine.
+            if (answer.guiThreadFree) {
+                EXPECT_LT(watch.longestGapMs(), 500);
+            }
+            EXPECT_LT(watch.peakGrowthBytes(), 200LL * 1024 * 1024);
+            soapDone = nullptr;
+            server.clearBehaviours();
+        }
+    }
+}
+
+// No request can leave the caps out: the program makes no network manager
+// but NetworkAccess, and asks no web page's manager to fetch for it.
+TEST(NetworkAccess, EveryManagerOfTheProgramIsOne)
+{
+    const QRegularExpression made(QStringLiteral(R"(new\s+QNetworkAccessManager\b|QNetworkAccessManager\s+\w+\s*[;({])"));
+    const QRegularExpression pageFetch(
+        QStringLiteral(R"(networkAccessManager\(\)\s*->\s*(get|post|put|head|sendCustomRequest|deleteResource)\s*\()"));
+    QStringList breaches;
+    int files = 0;
+    QDirIterator sources(QStringLiteral(ZELTO_SOURCE_DIR "/app"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                         QDir::Files, QDirIterator::Subdirectories);
+    while (sources.hasNext()) {
+        const QString path = sources.next();
+        ++files;
+        if (path.endsWith(QLatin1String("/services/NetworkAccess.cpp")))
+            continue;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        if (text.contains(made) || text.contains(pageFetch))
+            breaches.append(path);
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_TRUE(breaches.isEmpty()) << breaches.join(QLatin1Char(' ')).toStdString();
+}
+
+}  // namespace
