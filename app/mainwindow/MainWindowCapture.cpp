@@ -90,8 +90,7 @@ int MainWindow::onCaptureHook(int x, int y, int kind, long* result)
     case CaptureAtPoint: {
         stateBeforeSearch = searchState;
         if (hasOpenedChildrenWindows()) {
-            raise();
-            activateWindow();
+            bringToFront();
             log()->warn("*** Cannot search with an open dialog ***");
             return 2;
         }
@@ -157,8 +156,7 @@ void MainWindow::slotCaptureTimeout()
     if (!capturePending)
         return;
     if (captureTimerExtendable) {
-        raise();
-        activateWindow();
+        bringToFront();
         captureTimerExtendable = false;
         captureTimer->start(captureExtraWaitMsecs);
         return;
