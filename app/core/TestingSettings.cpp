@@ -175,6 +175,7 @@ void TestingSettings::restoreDefaults()
     m_xslSheetTotalAttributeChars = 0;
     m_pacLimits = PacLimits{ 0, 0, 0, 0 };
     m_imageLimits = ImageLimits{ 0, 0, 0, 0, 0 };
+    m_httpLimits = HttpLimits{ 0, 0, 0, 0, 0 };
 }
 
 void TestingSettings::slotReload()
@@ -327,6 +328,8 @@ void TestingSettings::readElement(const QDomElement& element)
         readPacLimits(element);
     } else if (is("ImageLimits")) {
         readImageLimits(element);
+    } else if (is("HttpLimits")) {
+        readHttpLimits(element);
     }
 }
 
@@ -359,6 +362,16 @@ void TestingSettings::readImageLimits(const QDomElement& element)
                          { "side", &m_imageLimits.maxSide },
                          { "scans", &m_imageLimits.maxScans },
                          { "startMsecs", &m_imageLimits.startMsecs } });
+}
+
+void TestingSettings::readHttpLimits(const QDomElement& element)
+{
+    readPositiveLimits(element, "HttpLimits",
+                       { { "headerLines", &m_httpLimits.headerLines },
+                         { "headerBytes", &m_httpLimits.headerBytes },
+                         { "bodyMB", &m_httpLimits.bodyMegabytes },
+                         { "msecs", &m_httpLimits.timeoutMsecs },
+                         { "connectMsecs", &m_httpLimits.connectMsecs } });
 }
 
 void TestingSettings::readEnabledLanguages(const QDomElement& element)

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 
+#include "core/HttpLimits.h"
 #include "core/ImageLimits.h"
 #include "core/Language.h"
 #include "core/PacLimits.h"
@@ -91,6 +92,10 @@ public:
     // msecs, memoryMB, side, scans, startMsecs); a value of 0 keeps the
     // shipped limit.
     ImageLimits imageLimits() const { return m_imageLimits; }
+    // Limits of one HTTP answer (the HttpLimits element: headerLines,
+    // headerBytes, bodyMB, msecs, connectMsecs); a value of 0 keeps the
+    // shipped limit.
+    HttpLimits httpLimits() const { return m_httpLimits; }
 
     // False when the path or the method of the operation is empty.
     bool serverRequest(int opCode, QString& path, QString& method) const;
@@ -113,6 +118,7 @@ public:
     void setXmlBounds(const XmlBounds& bounds) { m_xmlBounds = bounds; }
     void setPacLimits(const PacLimits& limits) { m_pacLimits = limits; }
     void setImageLimits(const ImageLimits& limits) { m_imageLimits = limits; }
+    void setHttpLimits(const HttpLimits& limits) { m_httpLimits = limits; }
 
     static QString defaultServerUrl();
     static QString defaultUpdateUrl();
@@ -138,6 +144,7 @@ private:
     void readXslLimits(const QDomElement& element);
     void readPacLimits(const QDomElement& element);
     void readImageLimits(const QDomElement& element);
+    void readHttpLimits(const QDomElement& element);
     static int fakeSlot(int opCode);
 
     QString m_dataDir;
@@ -182,4 +189,5 @@ private:
     int m_xslSheetTotalAttributeChars;
     PacLimits m_pacLimits;
     ImageLimits m_imageLimits;
+    HttpLimits m_httpLimits;
 };

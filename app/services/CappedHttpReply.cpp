@@ -409,7 +409,7 @@ CappedHttpReply::CappedHttpReply(QNetworkAccessManager::Operation operation, con
     transfer.hasBody = !body.isEmpty() || operation == QNetworkAccessManager::PostOperation
                        || operation == QNetworkAccessManager::PutOperation;
     transfer.limits = limits;
-    transfer.maxBodyBytes = limits.bodyBytes;
+    transfer.maxBodyBytes = qint64(limits.bodyMegabytes) * 1024 * 1024;
     transfer.receiver = this;
     bool encodingSet = false;
     for (const QByteArray& name : request.rawHeaderList()) {

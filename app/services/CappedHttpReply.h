@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "services/HttpLimits.h"
+#include "core/HttpLimits.h"
 
 struct HttpTransfer;
 

@@ -3,7 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
-#include "services/HttpLimits.h"
+#include "core/HttpLimits.h"
 
 // The program's one way to HTTP and HTTPS: every manager of the program is
 // one of these. Requests are carried by libcurl on a thread of their own,

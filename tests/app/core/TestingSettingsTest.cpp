@@ -138,6 +138,8 @@ void expectDefaults(const TestingSettings* s)
     EXPECT_EQ(s->xslSheetTotalAttributeChars(), 0);
     expectPacLimits(s, 0, 0, 0, 0);
     expectImageLimits(s, 0, 0, 0, 0, 0);
+    EXPECT_EQ(s->httpLimits().headerLines, 0);
+    EXPECT_EQ(s->httpLimits().bodyMegabytes, 0);
     for (int code = 0; code < 110; ++code) {
         QString path;
         QString method;
@@ -319,6 +321,17 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           "<ImageLimits msecs='250' memoryMB='0' side='64' scans='-1' startMsecs='900'/>",
           { "WARN Invalid ImageLimits memoryMB value: 0", "WARN Invalid ImageLimits scans value: -1" },
           [](const TestingSettings* s) { expectImageLimits(s, 250, 0, 64, 0, 900); } },
+        { "HTTP limits are read, and those that are no positive number keep the shipped ones",
+          "<HttpLimits headerLines='50' headerBytes='x' bodyMB='3' msecs='-1' connectMsecs='900'/>",
+          { "WARN Invalid HttpLimits headerBytes value: x", "WARN Invalid HttpLimits msecs value: -1" },
+          [](const TestingSettings* s) {
+              const HttpLimits limits = s->httpLimits();
+              EXPECT_EQ(limits.headerLines, 50);
+              EXPECT_EQ(limits.headerBytes, 0);
+              EXPECT_EQ(limits.bodyMegabytes, 3);
+              EXPECT_EQ(limits.timeoutMsecs, 0);
+              EXPECT_EQ(limits.connectMsecs, 900);
+          } },
         { "a time-out that is no number is 0",
           "<Timeout msecs='soon'/>", {},
           [](const TestingSettings* s) { EXPECT_EQ(s->timeoutMsecs(), 0); } },

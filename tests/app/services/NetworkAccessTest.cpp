@@ -155,6 +155,46 @@ TEST_F(NetworkAccessHostile, EveryCallerRefusesBombsFloodsAndBrokenChunksQuickly
     }
 }
 
+// A developer's HttpLimits element moves the header cap both ways: an
+// answer of 30 header lines passes the shipped cap, fails under 10, and a
+// cap of 10 raised to 1,000 lets 300 through.
+TEST_F(NetworkAccessHostile, TheDevelopersLimitsElementMovesTheHeaderCap)
+{
+    struct Row {
+        const char* name;
+        int overriddenLines;
+        int floodLines;
+        bool usable;
+    };
+    const Row rows[] = {
+        { "30 lines under the shipped cap", 0, 30, true },
+        { "30 lines over a cap of 10", 10, 30, false },
+        { "300 lines under a cap of 1,000", 1000, 300, true },
+    };
+    const HttpLimits before = TestingSettings::instance()->httpLimits();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HttpLimits overridden{ 0, 0, 0, 0, 0 };
+        overridden.headerLines = row.overriddenLines;
+        TestingSettings::instance()->setHttpLimits(overridden);
+        Behaviour flood = hostile(Behaviour::HeaderFlood);
+        flood.floodLines = row.floodLines;
+        server.queueBehaviour(flood);
+        NetworkAccess access;
+        bool ended = false;
+        bool usable = false;
+        plainDownload(&access, QUrl(QStringLiteral("http://%1/lines").arg(server.hostAndPort())), 20000,
+                      [&](bool ok) {
+                          ended = true;
+                          usable = ok;
+                      });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
+        EXPECT_EQ(usable, row.usable);
+        server.clearBehaviours();
+    }
+    TestingSettings::instance()->setHttpLimits(before);
+}
+
 // No request can leave the caps out: the program makes no network manager
 // but NetworkAccess, and asks no web page's manager to fetch for it.
 TEST(NetworkAccess, EveryManagerOfTheProgramIsOne)

@@ -10,7 +10,7 @@ struct HttpLimits {
     int headerBytes = 64 * 1024;
     // The body as it arrives (never inflated by the transport), unless the
     // caller reads it under a cap of its own (ReplyBodyReader).
-    qint64 bodyBytes = 64 * 1024 * 1024;
+    int bodyMegabytes = 64;
     // From the start of the request to the end of its body; a request may
     // ask for longer (NetworkAccess::TimeoutAttribute).
     int timeoutMsecs = 120 * 1000;
