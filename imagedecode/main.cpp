@@ -12,6 +12,7 @@
 // application ends the program past its time limit; the limit here only
 // ends a program whose application is gone.
 
+#include "Confinement.h"
 #include "DecodedImage.h"
 #include "JpegDecoder.h"
 #include "PngDecoder.h"
@@ -26,8 +27,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -43,41 +42,9 @@ namespace {
 constexpr int kRefused = 3;
 // Covers are downloaded with a cap of 2 MiB; more on the input is no cover.
 constexpr int kMaxInputBytes = 16 * 1024 * 1024;
-constexpr unsigned kOrphanGraceSecs = 30;
 
 const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 const char kJpegSignature[] = "\xff\xd8\xff";
-
-bool number(const char* text, unsigned long long& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoull(text, &end, 10);
-    return errno == 0 && end != text && *end == '\0';
-}
-
-void limitAddressSpace(unsigned long long bytes)
-{
-#ifdef ZELTO_IMAGE_ADDRESS_SANITIZER
-    // The sanitizer reserves terabytes of address space for itself.
-    (void)bytes;
-#else
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm || bytes == 0) {
-        if (statm)
-            std::fclose(statm);
-        return;
-    }
-    unsigned long long pages = 0;
-    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
-    std::fclose(statm);
-    if (!read)
-        return;
-    const unsigned long long inUse = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
-    const rlimit limit{ inUse + bytes, inUse + bytes };
-    setrlimit(RLIMIT_AS, &limit);
-#endif
-}
 
 bool readInput(QByteArray& bytes)
 {
@@ -136,19 +103,16 @@ int main(int argc, char** argv)
     unsigned long long maxScans = 0;
     unsigned long long memoryLimit = 0;
     unsigned long long timeLimitMs = 0;
-    if (argc != 5 || !number(argv[1], maxSide) || !number(argv[2], maxScans) || !number(argv[3], memoryLimit)
-        || !number(argv[4], timeLimitMs) || maxSide == 0 || maxSide > 65535 || maxScans == 0 || maxScans > 1000000)
+    if (argc != 5 || !Confinement::parseCount(argv[1], maxSide) || !Confinement::parseCount(argv[2], maxScans) || !Confinement::parseCount(argv[3], memoryLimit)
+        || !Confinement::parseCount(argv[4], timeLimitMs) || maxSide == 0 || maxSide > 65535 || maxScans == 0 || maxScans > 1000000)
         return 2;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    alarm(static_cast<unsigned>(std::min<unsigned long long>(timeLimitMs / 1000, 86400)) + kOrphanGraceSecs);
-    const rlimit noCore{ 0, 0 };
-    setrlimit(RLIMIT_CORE, &noCore);
+    Confinement::tieToCaller(timeLimitMs);
 
     qInstallMessageHandler(dropMessage);
     QByteArray bytes;
     if (!readInput(bytes))
         return refuse(QStringLiteral("more than %1 bytes").arg(kMaxInputBytes));
-    limitAddressSpace(memoryLimit);
+    Confinement::limitAddressSpace(memoryLimit);
     if (!writeAll(DecodedImage::ReadyLine.constData(), DecodedImage::ReadyLine.size()))
         return 2;
 

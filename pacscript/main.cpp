@@ -10,6 +10,7 @@
 // reply's worth of output; the time limit here only ends a program whose
 // application is gone.
 
+#include "Confinement.h"
 #include "PacReply.h"
 #include "PacRequest.h"
 #include "PacScriptEngine.h"
@@ -24,8 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -47,49 +46,6 @@ extern "C" const char* __asan_default_options()
 
 namespace {
 
-// Ends a program whose application is gone (it would end it itself at the
-// time limit) this long after the limit.
-constexpr unsigned kOrphanGraceSecs = 30;
-
-bool number(const char* text, unsigned long long& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoull(text, &end, 10);
-    return errno == 0 && end != text && *end == '\0';
-}
-
-#ifndef ZELTO_PAC_ADDRESS_SANITIZER
-// The address space in use, or 0 when unknown.
-unsigned long long addressSpaceInUse()
-{
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return 0;
-    unsigned long long pages = 0;
-    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
-    std::fclose(statm);
-    return read ? pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) : 0;
-}
-
-#endif
-
-// Leaves `bytes` more address space than is in use: the script engine has
-// reserved what it always needs (among it gigabytes for compiled code, most
-// of which it never touches) by now.
-void limitAddressSpace(unsigned long long bytes)
-{
-#ifdef ZELTO_PAC_ADDRESS_SANITIZER
-    // The sanitizer reserves terabytes of address space for itself.
-    (void)bytes;
-#else
-    const unsigned long long inUse = addressSpaceInUse();
-    if (bytes == 0 || inUse == 0)
-        return;
-    const rlimit limit{ inUse + bytes, inUse + bytes };
-    setrlimit(RLIMIT_AS, &limit);
-#endif
-}
 
 QByteArray readAll(int fd)
 {
@@ -132,14 +88,11 @@ int main(int argc, char** argv)
 {
     unsigned long long memoryLimit = 0;
     unsigned long long timeLimitMs = 0;
-    if (argc != 3 || !number(argv[1], memoryLimit) || !number(argv[2], timeLimitMs))
+    if (argc != 3 || !Confinement::parseCount(argv[1], memoryLimit) || !Confinement::parseCount(argv[2], timeLimitMs))
         return 2;
     // Nothing of the script outlives the application, and a crash leaves no
     // core file the size of what the script grew.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    alarm(static_cast<unsigned>(std::min<unsigned long long>(timeLimitMs / 1000, 86400)) + kOrphanGraceSecs);
-    const rlimit noCore{ 0, 0 };
-    setrlimit(RLIMIT_CORE, &noCore);
+    Confinement::tieToCaller(timeLimitMs);
 
     QCoreApplication app(argc, argv);
     PacRequest request;
@@ -155,7 +108,7 @@ int main(int argc, char** argv)
         const QHash<QString, QStringList> table = request.nameTable;
         engine.setNameLookup([table](const QString& name) { return addresses(table.value(name)); });
     }
-    limitAddressSpace(memoryLimit);
+    Confinement::limitAddressSpace(memoryLimit);
     if (!writeAll(STDOUT_FILENO, PacReply::ReadyLine))
         return 2;
     engine.evaluate(request.script);

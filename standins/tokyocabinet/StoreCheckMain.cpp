@@ -15,6 +15,7 @@
 // reason on the standard output). A crash is a damaged store too. The caller ends the program past
 // its time limit; the limit here only ends a program whose caller is gone.
 
+#include "Confinement.h"
 #include "EmbeddedImage.h"
 #include "StoreHeader.h"
 #include "StoreOptions.h"
@@ -23,12 +24,11 @@
 #include <tcutil.h>
 #include <tcbdb.h>
 
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -57,45 +57,6 @@ extern "C" const char* __asan_default_options()
 namespace {
 
 enum Exit { Sound = 0, Damaged = 1, Usage = 2, OverMemory = 3, NotChecked = 4 };
-
-// Ends a program whose caller is gone this long after the limit.
-constexpr unsigned kOrphanGraceSecs = 30;
-
-bool number(const char* text, long long& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text, &end, 10);
-    return errno == 0 && end != text && *end == '\0';
-}
-
-#ifndef ZELTO_STORECHECK_ADDRESS_SANITIZER
-unsigned long long addressSpaceInUse()
-{
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return 0;
-    unsigned long long pages = 0;
-    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
-    std::fclose(statm);
-    return read ? pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) : 0;
-}
-#endif
-
-// Leaves `bytes` more address space than is in use.
-void limitAddressSpace(unsigned long long bytes)
-{
-#ifdef ZELTO_STORECHECK_ADDRESS_SANITIZER
-    // The sanitizer reserves terabytes of address space for itself.
-    (void)bytes;
-#else
-    const unsigned long long inUse = addressSpaceInUse();
-    if (bytes == 0 || inUse == 0)
-        return;
-    const rlimit limit{inUse + bytes, inUse + bytes};
-    setrlimit(RLIMIT_AS, &limit);
-#endif
-}
 
 [[noreturn]] void finish(int code, const std::string& why)
 {
@@ -170,22 +131,18 @@ int check(const std::string& kind, long long offset, const std::string& name)
 
 int main(int argc, char** argv)
 {
-    long long memoryLimit = 0;
-    long long timeLimitMs = 0;
-    long long offset = 0;
-    if (argc != 6 || !number(argv[1], memoryLimit) || !number(argv[2], timeLimitMs) || !number(argv[4], offset)
-        || memoryLimit < 0 || timeLimitMs < 0 || offset < 0
+    unsigned long long memoryLimit = 0;
+    unsigned long long timeLimitMs = 0;
+    unsigned long long offset = 0;
+    if (argc != 6 || !Confinement::parseCount(argv[1], memoryLimit) || !Confinement::parseCount(argv[2], timeLimitMs)
+        || !Confinement::parseCount(argv[4], offset) || offset > static_cast<unsigned long long>(LLONG_MAX)
         || (std::strcmp(argv[3], "zel") != 0 && std::strcmp(argv[3], "tcb") != 0))
         return Usage;
-    // Nothing outlives the caller, and a crash leaves no core file.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    alarm(static_cast<unsigned>(std::min<long long>(timeLimitMs / 1000, 86400)) + kOrphanGraceSecs);
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    limitAddressSpace(static_cast<unsigned long long>(memoryLimit));
+    Confinement::tieToCaller(timeLimitMs);
+    Confinement::limitAddressSpace(memoryLimit);
     tcfatalfunc = onFatal;
     try {
-        return check(argv[3], offset, argv[5]);
+        return check(argv[3], static_cast<long long>(offset), argv[5]);
     } catch (const std::bad_alloc&) {
         finish(OverMemory, "out of memory");
     }
