@@ -167,6 +167,18 @@ inline bool saveScreen(const QProcessEnvironment& env, const QString& file)
     return QFile::exists(file);
 }
 
+// True once the page the program writes to `dumpPath` (the Output element
+// of its developer settings) contains `text`; `page` keeps what was read last.
+inline bool pageShows(const QString& dumpPath, const QString& text, QString& page, int waitMs = 30000)
+{
+    return QTest::qWaitFor([&] {
+        QFile file(dumpPath);
+        if (file.open(QIODevice::ReadOnly))
+            page = QString::fromUtf8(file.readAll());
+        return page.contains(text);
+    }, waitMs);
+}
+
 // True once the program's log (zelto.log in its data folder) holds `line`.
 inline bool logShows(const QString& logPath, const QString& line, int waitMs = 30000)
 {

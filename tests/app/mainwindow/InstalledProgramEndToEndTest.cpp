@@ -178,12 +178,7 @@ TEST_F(InstalledProgram, StartsFromItsMenuEntryAndSearchesItsOwnDictionary)
     run(xdotool, { "key", "Return" }, env);
 
     QString page;
-    const bool shown = QTest::qWaitFor([&] {
-        QFile file(dump);
-        if (file.open(QIODevice::ReadOnly))
-            page = QString::fromUtf8(file.readAll());
-        return page.contains("house");
-    }, 30000);
+    const bool shown = pageShows(dump, "house", page);
     EXPECT_TRUE(screenSettles(env));
     EXPECT_TRUE(saveScreen(env, QStringLiteral(ZELTO_E2E_ARTEFACTS "/installed_casa.png")));
     ASSERT_TRUE(shown) << "page shown: " << page.left(300).toStdString();

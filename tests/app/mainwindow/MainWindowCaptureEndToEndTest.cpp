@@ -132,12 +132,7 @@ protected:
     // The page the program shows contains `text` (it waits for it).
     bool pageShows(const QString& text, QString& page, int timeoutMs = 30000)
     {
-        return QTest::qWaitFor([&] {
-            QFile file(dump);
-            if (file.open(QIODevice::ReadOnly))
-                page = QString::fromUtf8(file.readAll());
-            return page.contains(text);
-        }, timeoutMs);
+        return ::pageShows(dump, text, page, timeoutMs);
     }
 
     void grabScreen(const QString& name)

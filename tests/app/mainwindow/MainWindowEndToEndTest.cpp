@@ -103,12 +103,7 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
     run(xdotool, { "key", "Return" }, env);
 
     QString page;
-    const bool shown = QTest::qWaitFor([&] {
-        QFile file(dump);
-        if (file.open(QIODevice::ReadOnly))
-            page = QString::fromUtf8(file.readAll());
-        return page.contains("house");
-    }, 30000);
+    const bool shown = pageShows(dump, "house", page);
     EXPECT_TRUE(screenSettles(env));
     const QString geometry = run(xdotool, { "getwindowgeometry", window }, env);
     EXPECT_TRUE(geometry.contains(QString("%1x%2").arg(windowSize.width()).arg(windowSize.height())))
@@ -159,12 +154,7 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
     run(xdotool, { "key", "Return" }, env);
 
     QString page;
-    const bool shown = QTest::qWaitFor([&] {
-        QFile file(dump);
-        if (file.open(QIODevice::ReadOnly))
-            page = QString::fromUtf8(file.readAll());
-        return page.contains("house");
-    }, 30000);
+    const bool shown = pageShows(dump, "house", page);
     EXPECT_TRUE(screenSettles(env));
     shoot("login_casa.png");
     ASSERT_TRUE(shown) << "page shown: " << page.left(300).toStdString();
@@ -246,12 +236,7 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
     run(xdotool, { "key", "Return" }, env);
 
     QString page;
-    const bool shown = QTest::qWaitFor([&] {
-        QFile file(dump);
-        if (file.open(QIODevice::ReadOnly))
-            page = QString::fromUtf8(file.readAll());
-        return page.contains(QString::fromUtf8("Edificio para habitar"));
-    }, 30000);
+    const bool shown = pageShows(dump, QString::fromUtf8("Edificio para habitar"), page);
     EXPECT_TRUE(screenSettles(env));
     shoot("online_casa.png");
     ASSERT_TRUE(shown) << "page shown: " << page.left(300).toStdString();
