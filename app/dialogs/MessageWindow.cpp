@@ -222,11 +222,11 @@ void MessageWindow::changeEvent(QEvent* event)
     // The address is there to be copied: whenever the message becomes the
     // active window, Ctrl+C copies all of it, whatever took the focus or
     // the selection on the way.
+    PopUpShapedwindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && addressField && isActiveWindow()) {
         addressField->setFocus(Qt::ActiveWindowFocusReason);
         addressField->selectAll();
     }
-    PopUpShapedwindow::changeEvent(event);
 }
 
 void MessageWindow::reject()

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+#include "dialogs/DialogKeyboard.h"
 #include "dialogs/FramePictures.h"
 #include "dialogs/ShapedFrame.h"
 
@@ -111,4 +112,18 @@ void PopUpShapedwindow::mouseMoveEvent(QMouseEvent* event)
 void PopUpShapedwindow::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
+}
+
+void PopUpShapedwindow::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        DialogKeyboard::focusFirstInput(*this);
+}
+
+void PopUpShapedwindow::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (parentWidget())
+        DialogKeyboard::activateIfNoneActive(parentWidget()->window());
 }

@@ -4,6 +4,8 @@
 #include <QPoint>
 
 class QLinearGradient;
+class QEvent;
+class QHideEvent;
 class QMouseEvent;
 class QPainter;
 class QPaintEvent;
@@ -38,6 +40,10 @@ public:
     static void fillFrame(QPainter& painter, const QPainterPath& frame, int w, int h);
 
 protected:
+    // Active, the dialog shows which control has the keyboard; closed, it
+    // hands the activation back to the window it was opened over.
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

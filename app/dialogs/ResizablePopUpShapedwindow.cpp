@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+#include "dialogs/DialogKeyboard.h"
 #include "dialogs/FramePictures.h"
 #include "dialogs/PopUpShapedwindow.h"
 #include "dialogs/ShapedFrame.h"
@@ -154,4 +155,18 @@ void ResizablePopUpShapedwindow::slotChangeWindow()
         showSPNormal();
     else
         showSPMaximized();
+}
+
+void ResizablePopUpShapedwindow::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        DialogKeyboard::focusFirstInput(*this);
+}
+
+void ResizablePopUpShapedwindow::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (parentWidget())
+        DialogKeyboard::activateIfNoneActive(parentWidget()->window());
 }

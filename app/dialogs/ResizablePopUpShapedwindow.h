@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+class QEvent;
+class QHideEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QPushButton;
@@ -44,6 +46,10 @@ public slots:
     void slotChangeWindow();
 
 protected:
+    // Active, the dialog shows which control has the keyboard; closed, it
+    // hands the activation back to the window it was opened over.
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

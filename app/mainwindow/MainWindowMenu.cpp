@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "core/Settings.h"
+#include "dialogs/DialogKeyboard.h"
 #include "log/AppLog.h"
 #include "mainwindow/QCustomMainMenu.h"
 #include "offline/ManagerOffline.h"
@@ -89,6 +90,7 @@ void MainWindow::restoreMenuButtons()
     QPushButton* pressed = menuPressedButton();
     pressed->hide();
     anchor->show();
+    DialogKeyboard::activateIfNoneActive(this);
     restoreLostKeyboard();
 }
 

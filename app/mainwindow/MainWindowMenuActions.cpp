@@ -10,6 +10,7 @@
 #include "core/TestingSettings.h"
 #include "dialogs/AboutWindow.h"
 #include "dialogs/BrowserLink.h"
+#include "dialogs/DialogKeyboard.h"
 #include "dialogs/ChangePasswordWindow.h"
 #include "dialogs/LibraryWindow.h"
 #include "dialogs/MyAccountWindow.h"
@@ -26,7 +27,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -123,21 +123,7 @@ void MainWindow::execMenuDialog(QDialog& dialog)
     QTimer::singleShot(0, &dialog, [&dialog] {
         dialog.raise();
         dialog.activateWindow();
-        // A read-only field shows no cursor: the keyboard starts at the
-        // first control that takes input.
-        auto takesInput = [&dialog](QWidget* widget) {
-            auto* line = qobject_cast<QLineEdit*>(widget);
-            return widget && widget != &dialog && dialog.isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)
-                   && widget->isVisibleTo(&dialog) && widget->isEnabled() && !(line && line->isReadOnly());
-        };
-        if (takesInput(dialog.focusWidget()))
-            return;
-        for (QWidget* next = dialog.nextInFocusChain(); next && next != &dialog; next = next->nextInFocusChain()) {
-            if (takesInput(next)) {
-                next->setFocus(Qt::ActiveWindowFocusReason);
-                break;
-            }
-        }
+        DialogKeyboard::focusFirstInput(dialog);
     });
     dialog.exec();
     // Closed, the dialog hands the activation back; with no window manager

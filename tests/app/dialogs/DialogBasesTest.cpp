@@ -4,11 +4,13 @@
 #include <QGradientStops>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "DialogTestSupport.h"
@@ -314,6 +316,56 @@ TEST(DialogBases, WithoutACompositorTheDialogIsCutToItsOpaqueFrame)
         EXPECT_GT(qAlpha(image.pixel(3, 100)), 0);
         EXPECT_LT(qAlpha(image.pixel(3, 100)), 255);
     }
+}
+
+// Whatever activated a dialog, its keyboard is in the first control that
+// takes input (a read-only field shows no cursor); closed, the dialog hands
+// the activation back to the window it was opened over, which no window
+// manager may do.
+template <class Base>
+class FieldsDialog : public Base
+{
+public:
+    explicit FieldsDialog(QWidget* owner)
+        : Base(owner)
+    {
+        auto* layout = new QVBoxLayout(this);
+        shownOnly = new QLineEdit(QStringLiteral("lector@example.org"), this);
+        shownOnly->setReadOnly(true);
+        name = new QLineEdit(this);
+        layout->addWidget(shownOnly);
+        layout->addWidget(name);
+        layout->addWidget(new QPushButton(QStringLiteral("Guardar"), this));
+        this->resize(320, 200);
+    }
+    QLineEdit* shownOnly;
+    QLineEdit* name;
+};
+
+template <class Dialog>
+void expectKeyboardInAndAroundTheDialog()
+{
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }, 10000));
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Dialog dialog(&owner);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.name->hasFocus(); }, 10000));
+        dialog.hide();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }, 10000));
+    }
+}
+
+TEST(DialogBases, TheKeyboardStartsAtTheFirstInputAndComesBackToTheOwner)
+{
+    expectKeyboardInAndAroundTheDialog<FieldsDialog<PopUpShapedwindow>>();
+    expectKeyboardInAndAroundTheDialog<FieldsDialog<ResizablePopUpShapedwindow>>();
 }
 
 } // namespace

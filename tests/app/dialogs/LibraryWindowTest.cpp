@@ -686,7 +686,9 @@ TEST_F(LibraryWindowTest, TheOnlineServicesCoversReplaceThePlainCardsAsTheyArriv
     // Disabled, a cover shows its grey picture, not the plain card.
     coverBox(shelf.at(0))->click();
     EXPECT_FALSE(shelf.at(0).widget->isActive());
-    EXPECT_TRUE(shelf.at(0).widget->showsDownloadedImage());
+    // Covers are decoded in a program of their own: the grey one may still
+    // be on its way.
+    EXPECT_TRUE(dialogtest::waitUntil([&] { return shelf.at(0).widget->showsDownloadedImage(); }, 30000));
     EXPECT_TRUE(closer.types.isEmpty());
     coverServer.stop();
 }

@@ -151,6 +151,10 @@ TEST_F(KeyboardEndToEnd, TheKeyboardComesBackUnderAWindowManager)
     };
     click(menuPoint);
     ASSERT_TRUE(shown(menu, true));
+    // The second copy is started elsewhere, as from a launcher: the pointer
+    // is not left on the menu button.
+    run(xdotool, { "mousemove", "--window", window, QString::number(termPoint.x()), QString::number(termPoint.y()) },
+        env);
     ASSERT_TRUE(startSecondCopy()) << "the second copy did not end";
     ASSERT_TRUE(shown(menu, false)) << "the menu stayed over the raised window";
     EXPECT_TRUE(typedWordIsSearched("libro")) << "after a raise by a second copy";

@@ -27,6 +27,20 @@
 
 namespace {
 
+// The address sanitizer's red zones and quarantine grow the memory a cap
+// allows several times over: the memory bound holds in a plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long long kMemoryGrowthBound = 1024LL * 1024 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long long kMemoryGrowthBound = 1024LL * 1024 * 1024;
+#else
+constexpr long long kMemoryGrowthBound = 200LL * 1024 * 1024;
+#endif
+#else
+constexpr long long kMemoryGrowthBound = 200LL * 1024 * 1024;
+#endif
+
 // One caller of the program: starts its request at `address` and reports,
 // once it has ended, whether it came to a usable answer.
 struct Caller {
@@ -148,7 +162,7 @@ TEST_F(NetworkAccessHostile, EveryCallerRefusesBombsFloodsAndBrokenChunksQuickly
             if (answer.guiThreadFree) {
                 EXPECT_LT(watch.longestGapMs(), 500);
             }
-            EXPECT_LT(watch.peakGrowthBytes(), 200LL * 1024 * 1024);
+            EXPECT_LT(watch.peakGrowthBytes(), kMemoryGrowthBound);
             soapDone = nullptr;
             server.clearBehaviours();
         }

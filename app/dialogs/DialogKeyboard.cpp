@@ -1,0 +1,39 @@
+#include "dialogs/DialogKeyboard.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+namespace DialogKeyboard {
+
+void focusFirstInput(QDialog& dialog)
+{
+    auto takesInput = [&dialog](QWidget* widget) {
+        auto* line = qobject_cast<QLineEdit*>(widget);
+        return widget && widget != &dialog && dialog.isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)
+               && widget->isVisibleTo(&dialog) && widget->isEnabled() && !(line && line->isReadOnly());
+    };
+    if (takesInput(dialog.focusWidget()))
+        return;
+    for (QWidget* next = dialog.nextInFocusChain(); next && next != &dialog; next = next->nextInFocusChain()) {
+        if (takesInput(next)) {
+            next->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+}
+
+void activateIfNoneActive(QWidget* window)
+{
+    if (!window)
+        return;
+    QPointer<QWidget> target(window);
+    QTimer::singleShot(0, window, [target] {
+        if (target && target->isVisible() && !target->isMinimized() && !QApplication::activeWindow())
+            target->activateWindow();
+    });
+}
+
+} // namespace DialogKeyboard
