@@ -44,6 +44,9 @@ void MainWindow::restoreKeyboard()
     if (!place || !place->isEnabled() || (isVisible() && !place->isVisible()))
         return;
     place->setFocus(Qt::OtherFocusReason);
+    // As after a search: the next word typed replaces the one shown.
+    if (place == ui->lineEditTerm && ui->lineEditTerm->lineEdit())
+        ui->lineEditTerm->lineEdit()->selectAll();
 }
 
 void MainWindow::restoreLostKeyboard()
