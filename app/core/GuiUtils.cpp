@@ -78,6 +78,10 @@ void bringWindowToFront(QWidget* window, bool restoreKeyboard)
 {
     if (!window)
         return;
+    // Closed by its deactivation instead, a menu would take the pointer
+    // resting on its button for a click on the way.
+    if (window->metaObject()->indexOfMethod("closeMainMenu()") >= 0)
+        QMetaObject::invokeMethod(window, "closeMainMenu");
     if (window->isHidden() || window->isMinimized()) {
         window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         window->show();

@@ -25,8 +25,9 @@ void setMoveCursor(QWidget* widget, bool setOwn);
 void setMoveCursorAllChildren(QWidget* widget, bool setOwn);
 
 // Shows, raises and activates a top-level window (a second copy, a capture,
-// the tray ask for it). A modal dialog or message open over it stays in
-// front and keeps the keyboard: the activation goes to it, never to the
-// window it blocks. Otherwise the window's slot restoreKeyboard(), where it
-// has one, puts the keyboard where the user types next.
+// the tray ask for it). The window's menu, where it has a slot
+// closeMainMenu(), closes first. A modal dialog or message open over it
+// stays in front and keeps the keyboard: the activation goes to it, never
+// to the window it blocks. Otherwise the window's slot restoreKeyboard(),
+// where it has one, puts the keyboard where the user types next.
 void bringWindowToFront(QWidget* window, bool restoreKeyboard = true);

@@ -292,6 +292,9 @@ public slots:
     // log-in page; `restoreLostKeyboard` only where no such place has it.
     void restoreKeyboard();
     void restoreLostKeyboard();
+    // The program brings the window to the front: an open menu goes first,
+    // with no click on its way to the menu button.
+    void closeMainMenu();
     // The window got the activation: a dialog or message still open over
     // it takes the activation back, else a lost keyboard comes back.
     void slotActivated();

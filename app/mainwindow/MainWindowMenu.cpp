@@ -94,6 +94,12 @@ void MainWindow::restoreMenuButtons()
     restoreLostKeyboard();
 }
 
+void MainWindow::closeMainMenu()
+{
+    if (mainMenuPopup && !mainMenuPopup->isHidden())
+        hideMainMenu();
+}
+
 bool MainWindow::pointerOnPressedMenuButton() const
 {
     const QPushButton* pressed = menuPressedButton();

@@ -246,6 +246,11 @@ private:
     void addPublicRequest(const PendingRequest& record);
     PendingRequest frontPublicRequest();
     void popPublicRequest();
+    // The record of the request answered under this number (and operation,
+    // unless NoOperation): a request dropped unanswered may have left an
+    // older record in front of it.
+    PendingRequest publicRequestOf(int seqNum, int opCode);
+    bool takePublicRequest(int seqNum, int opCode);
     void performNextRequest();
     int soapErrorCode(const QtSoapMessage& message, QNetworkReply* reply) const;
     bool dispatchSoapAnswer(int opCode, int errCode, int seqNum, int tryCount, const QtSoapMessage& message);

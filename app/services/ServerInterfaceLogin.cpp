@@ -227,10 +227,11 @@ void ServerInterface::responseLoginReceived(int errCode, int seqNum, int, const 
 {
     if (errCode != NoError)
         m_loginInProcess = false;
-    const PendingRequest head = frontPublicRequest();
-    if (head.opCode == Login)
-        popPublicRequest();
     const bool replay = m_currentRequest.replayAfterLogin;
+    // An automatic log-in carries the number of the request that expired.
+    const PendingRequest head = publicRequestOf(seqNum, replay ? NoOperation : Login);
+    if (!replay)
+        takePublicRequest(seqNum, Login);
 
     QString css;
     bool upgradeProfile = false;
@@ -341,10 +342,10 @@ void ServerInterface::responseLoginCorporateReceived(int errCode, int seqNum, in
 {
     if (errCode != NoError)
         m_loginInProcess = false;
-    const PendingRequest head = frontPublicRequest();
-    if (head.opCode == LoginCorporate)
-        popPublicRequest();
     const bool replay = m_currentRequest.replayAfterLogin;
+    const PendingRequest head = publicRequestOf(seqNum, replay ? NoOperation : LoginCorporate);
+    if (!replay)
+        takePublicRequest(seqNum, LoginCorporate);
     if (replay) {
         // The expired request waits in the head's place.
         m_parkedOperation = head.opCode;

@@ -116,6 +116,26 @@ void ServerInterface::popPublicRequest()
     m_publicRequests.removeFirst();
 }
 
+PendingRequest ServerInterface::publicRequestOf(int seqNum, int opCode)
+{
+    for (const PendingRequest& record : m_publicRequests) {
+        if (record.seqNum == seqNum && (opCode == NoOperation || record.opCode == opCode))
+            return record;
+    }
+    return frontPublicRequest();
+}
+
+bool ServerInterface::takePublicRequest(int seqNum, int opCode)
+{
+    for (int i = 0; i < m_publicRequests.size(); ++i) {
+        if (m_publicRequests.at(i).seqNum == seqNum && m_publicRequests.at(i).opCode == opCode) {
+            m_publicRequests.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void ServerInterface::discardPendingRequests()
 {
     m_watermark = m_counter;
@@ -270,8 +290,8 @@ void ServerInterface::slotResponseReceived(const QtSoapMessage& message)
         queueAutomaticLogin();
     } else {
         m_currentRequest = PendingRequest();
-        if (dispatched && !m_publicRequests.isEmpty() && m_publicRequests.first().opCode == opCode)
-            m_publicRequests.removeFirst();
+        if (dispatched)
+            takePublicRequest(seqNum, opCode);
     }
     m_busy = false;
     performNextRequest();

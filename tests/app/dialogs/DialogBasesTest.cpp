@@ -350,12 +350,17 @@ void expectKeyboardInAndAroundTheDialog()
     owner.show();
     owner.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }, 10000));
-    for (int opening = 0; opening < 2; ++opening) {
-        SCOPED_TRACE(opening);
+    // Opened twice; a dialog may also wait for its data disabled, as the
+    // account's does, and take the keyboard once it is enabled.
+    for (bool waitsForData : { false, false, true }) {
+        SCOPED_TRACE(waitsForData ? "enabled after activation" : "enabled");
         Dialog dialog(&owner);
+        dialog.setEnabled(!waitsForData);
         dialog.show();
         dialog.activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 10000));
+        QCoreApplication::processEvents();
+        dialog.setEnabled(true);
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.name->hasFocus(); }, 10000));
         dialog.hide();
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }, 10000));

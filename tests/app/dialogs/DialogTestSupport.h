@@ -1,6 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTranslator>
 #include <QWidget>
@@ -43,5 +47,27 @@ public:
 private:
     QTranslator translator;
 };
+
+// Pixels that a person tells apart at a glance (a channel moved by at least
+// a quarter of its range): a focus mark must change some, not a faint line.
+inline int clearlyChangedPixels(const QImage& before, const QImage& after)
+{
+    if (before.size() != after.size())
+        return before.width() * before.height();
+    const QImage a = before.convertToFormat(QImage::Format_RGB32);
+    const QImage b = after.convertToFormat(QImage::Format_RGB32);
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int most = std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                        std::abs(qBlue(p) - qBlue(q)) });
+            if (most >= 64)
+                ++changed;
+        }
+    }
+    return changed;
+}
 
 } // namespace dialogtest

@@ -13,6 +13,7 @@
 
 #include "ContentCoverArt.h"
 #include "CoverImageStandIn.h"
+#include "DialogTestSupport.h"
 #include "LibraryDialogsSupport.h"
 #include "dialogs/ContentWidget.h"
 #include "dialogs/ContentsView.h"
@@ -726,7 +727,7 @@ TEST(ContentWidgetText, NamesAndDescriptionsAreShownAsPlainText)
 }
 
 // Tab walks every control of the dialog, the check box of each cover too.
-TEST_F(LibraryWindowTest, TabReachesEveryCoversCheckBox)
+TEST_F(LibraryWindowTest, TabReachesEveryCoversControlsAndTheyShowIt)
 {
     LibraryWindow window;
     fill(window, asContents(numbered(3)));
@@ -740,15 +741,20 @@ TEST_F(LibraryWindowTest, TabReachesEveryCoversCheckBox)
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
     }
     for (const ContentCover& cover : view(window)->getCovers()) {
-        auto* box = cover.widget->findChild<QCheckBox*>("checkBoxActive");
-        ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(reached.contains(box)) << cover.name.toStdString();
-        // Reached, it shows that it has the keyboard.
-        box->clearFocus();
-        const QImage without = box->grab().toImage();
-        box->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(dialogtest::waitUntil([&] { return box->hasFocus(); }));
-        EXPECT_NE(box->grab().toImage(), without) << cover.name.toStdString();
+        for (const char* name : { "checkBoxActive", "pushButtonShowBack" }) {
+            SCOPED_TRACE(cover.name.toStdString() + " " + name);
+            auto* control = cover.widget->findChild<QWidget*>(name);
+            ASSERT_NE(control, nullptr);
+            EXPECT_TRUE(reached.contains(control));
+            // Reached, it shows that it has the keyboard: a mark a person
+            // sees, as long as two of its sides.
+            control->clearFocus();
+            const QImage without = control->grab().toImage();
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(dialogtest::waitUntil([&] { return control->hasFocus(); }));
+            const int changed = dialogtest::clearlyChangedPixels(without, control->grab().toImage());
+            EXPECT_GE(changed, without.width() + without.height());
+        }
     }
 }
 

@@ -434,7 +434,8 @@ TEST_F(SettingsWindowTest, TheComboBoxWithTheKeyboardShowsIt)
         combo->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(dialogtest::waitUntil([&] { return combo->hasFocus(); }));
         const QImage with = combo->grab().toImage();
-        EXPECT_NE(with, without);
+        const int changed = dialogtest::clearlyChangedPixels(without, with);
+        EXPECT_GE(changed, without.width() + without.height());
     }
 }
 

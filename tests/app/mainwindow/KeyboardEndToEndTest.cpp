@@ -151,13 +151,15 @@ TEST_F(KeyboardEndToEnd, TheKeyboardComesBackUnderAWindowManager)
     };
     click(menuPoint);
     ASSERT_TRUE(shown(menu, true));
-    // The second copy is started elsewhere, as from a launcher: the pointer
-    // is not left on the menu button.
-    run(xdotool, { "mousemove", "--window", window, QString::number(termPoint.x()), QString::number(termPoint.y()) },
-        env);
+    // The pointer still rests on the menu button: no click is on its way,
+    // so the button is free at once for the next one.
     ASSERT_TRUE(startSecondCopy()) << "the second copy did not end";
     ASSERT_TRUE(shown(menu, false)) << "the menu stayed over the raised window";
     EXPECT_TRUE(typedWordIsSearched("libro")) << "after a raise by a second copy";
+    click(menuPoint);
+    ASSERT_TRUE(shown(menu, true)) << "the menu button did not open the menu after the raise";
+    key("Escape");
+    ASSERT_TRUE(shown(menu, false));
 
     // A second copy while a dialog is open: the dialog keeps the keyboard.
     click(menuPoint);

@@ -156,6 +156,52 @@ TEST_F(ServerInterfaceLifeCycle, DiscardingSupersedesTheRequestOnTheWireAndDrops
     EXPECT_EQ(0, after.errCode);
 }
 
+// A request dropped unanswered keeps its record; the renewal of a later
+// expired session still answers or replays the request that expired.
+TEST_F(ServerInterfaceLifeCycle, ARenewalAfterADroppedRequestAnswersTheRequestThatExpired)
+{
+    const struct {
+        bool passwordHolds;
+        int errCode;
+        std::string sent;
+        const char* name;
+    } rows[] = {
+        { true, ServerInterface::NoError, "getContents loginDesktop getContents",
+          "renewed: the expired request is sent again" },
+        { false, ServerInterface::LoginRefused, "getContents loginDesktop",
+          "refused: the expired request gets the refusal" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        webService->setAccount(QStringLiteral("ana@example.org"), QStringLiteral("secreto"));
+        ASSERT_TRUE(logIn(QStringLiteral("ana@example.org"), QStringLiteral("secreto")));
+        Behaviour slow;
+        slow.delayMs = 1500;
+        server.queueBehaviour(slow);
+        QSignalSpy searches(client.get(), &ServerInterface::searchReceived);
+        searchCasa();
+        searchCasa();  // dropped below, never answered
+        ASSERT_TRUE(waitUntil([this] { return server.requestCount() >= 1; }));
+        client->discardPendingRequests();
+        ASSERT_EQ(ServerInterface::Superseded, next(searches).errCode);
+
+        webService->expireAllSessions();
+        if (!row.passwordHolds)
+            webService->setAccount(QStringLiteral("ana@example.org"), QStringLiteral("changed elsewhere"));
+        server.clearRequests();
+        QSignalSpy contents(client.get(), &ServerInterface::getContentsReceived);
+        const int number = client->getContents(1, false);
+        const ControlData reply = next(contents);
+        EXPECT_EQ(number, reply.seqNum);
+        EXPECT_EQ(row.errCode, reply.errCode);
+        EXPECT_EQ(0, searches.count());
+        QStringList methods;
+        for (const RecordedRequest& call : server.requests())
+            methods.append(call.soapMethod);
+        EXPECT_EQ(row.sent, methods.join(' ').toStdString());
+    }
+}
+
 TEST_F(ServerInterfaceLifeCycle, BadAnswersEndInTheirErrorAndTheClientGoesOn)
 {
     ASSERT_TRUE(logIn());
