@@ -425,17 +425,7 @@ int main(int argc, char** argv)
     // The stored account, as a user who ticked the automatic log-in leaves it.
     Session session;
     {
-        Settings* settings = Settings::instance();
-        const QString previousDir = settings->settingsFilePath().section('/', 0, -2);
-        settings->setDataDir(dataFolder);
-        settings->setAutoLogin(true);
-        settings->setUsername(user);
-        settings->setPassword(password);
-        settings->save();
-        settings->setAutoLogin(false);
-        settings->setUsername(QString());
-        settings->setPassword(QString());
-        settings->setDataDir(previousDir);
+        storeAutoLoginAccount(dataFolder, nullptr, user, password);
         // Where a person clicks to type: the same window built here, off screen.
         MainWindow layout(nullptr);
         layout.show();

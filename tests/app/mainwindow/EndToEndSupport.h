@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
+#include "core/Settings.h"
+
 inline QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
 
 // Starts Xvfb on a display no other server holds (tests and people run
@@ -98,6 +102,28 @@ struct ProgramFolders
     const QString dataFolder;
     const QString runtime;
 };
+
+// Saves in `dataFolder` the settings of an account that logs in by itself at
+// the next start; `extra` sets more for that start. The process's account
+// and data folder stay as they were; what `extra` set is the caller's to undo.
+inline void storeAutoLoginAccount(const QString& dataFolder, const std::function<void(Settings&)>& extra = nullptr,
+                                  const QString& user = QStringLiteral("lector@example.org"),
+                                  const QString& password = QStringLiteral("clave-de-prueba"))
+{
+    Settings* settings = Settings::instance();
+    const QString previousDir = settings->settingsFilePath().section('/', 0, -2);
+    settings->setDataDir(dataFolder);
+    settings->setAutoLogin(true);
+    settings->setUsername(user);
+    settings->setPassword(password);
+    if (extra)
+        extra(*settings);
+    settings->save();
+    settings->setAutoLogin(false);
+    settings->setUsername(QString());
+    settings->setPassword(QString());
+    settings->setDataDir(previousDir);
+}
 
 // True once the X server of `env` answers.
 inline bool xServerAnswers(const QString& xdotool, const QProcessEnvironment& env)

@@ -80,17 +80,7 @@ TEST_F(KeyboardEndToEnd, TheKeyboardComesBackUnderAWindowManager)
     ASSERT_TRUE(QDir().mkpath(dataFolder) && QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // The stored account logs in offline at start.
-    Settings* settings = Settings::instance();
-    const QString previousDir = settings->settingsFilePath().section('/', 0, -2);
-    settings->setDataDir(dataFolder);
-    settings->setAutoLogin(true);
-    settings->setUsername("lector@example.org");
-    settings->setPassword("clave-de-prueba");
-    settings->save();
-    settings->setAutoLogin(false);
-    settings->setUsername(QString());
-    settings->setPassword(QString());
-    settings->setDataDir(previousDir);
+    storeAutoLoginAccount(dataFolder);
 
     const QString display = startXvfb(xvfb, xvfbPath, 560);
     ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";

@@ -55,20 +55,9 @@ TEST_F(MainMenuEndToEnd, MenuOpenOnTheSearchPageInSpanishAndEnglish)
         ASSERT_TRUE(QDir().mkpath(dataFolder) && QDir().mkpath(runtime));
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // The stored account logs in offline at start, in the stored language.
-        Settings* settings = Settings::instance();
-        const QString previousDir = settings->settingsFilePath().section('/', 0, -2);
-        const Language::LangEnum previousLanguage = settings->language();
-        settings->setDataDir(dataFolder);
-        settings->setAutoLogin(true);
-        settings->setUsername("lector@example.org");
-        settings->setPassword("clave-de-prueba");
-        settings->setLanguage(row.language);
-        settings->save();
-        settings->setAutoLogin(false);
-        settings->setUsername(QString());
-        settings->setPassword(QString());
-        settings->setLanguage(previousLanguage);
-        settings->setDataDir(previousDir);
+        const Language::LangEnum previousLanguage = Settings::instance()->language();
+        storeAutoLoginAccount(dataFolder, [&](Settings& settings) { settings.setLanguage(row.language); });
+        Settings::instance()->setLanguage(previousLanguage);
 
         const QString display = startXvfb(xvfb, xvfbPath, 500);
         ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";

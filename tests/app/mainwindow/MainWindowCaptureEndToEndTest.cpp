@@ -75,22 +75,20 @@ protected:
                               .arg(dump).toUtf8());
         }
         Settings* settings = Settings::instance();
-        const QString previousDir = settings->settingsFilePath().section('/', 0, -2);
-        settings->setDataDir(dataFolder);
-        settings->setAutoLogin(true);
-        settings->setUsername("lector@example.org");
-        settings->setPassword("clave-de-prueba");
-        settings->setCaptureCombo(1);
-        settings->setZeltoDecidesWindowPosition(false);
-        settings->setMainWindowXPosition(760);
-        settings->setMainWindowYPosition(60);
-        settings->save();
-        settings->setAutoLogin(false);
-        settings->setUsername(QString());
-        settings->setPassword(QString());
-        settings->setCaptureCombo(0);
-        settings->setZeltoDecidesWindowPosition(true);
-        settings->setDataDir(previousDir);
+        const int previousCombo = settings->captureCombo();
+        const bool previousPlacing = settings->zeltoDecidesWindowPosition();
+        const int previousX = settings->mainWindowXPosition();
+        const int previousY = settings->mainWindowYPosition();
+        storeAutoLoginAccount(dataFolder, [](Settings& start) {
+            start.setCaptureCombo(1);
+            start.setZeltoDecidesWindowPosition(false);
+            start.setMainWindowXPosition(760);
+            start.setMainWindowYPosition(60);
+        });
+        settings->setCaptureCombo(previousCombo);
+        settings->setZeltoDecidesWindowPosition(previousPlacing);
+        settings->setMainWindowXPosition(previousX);
+        settings->setMainWindowYPosition(previousY);
 
         env = QProcessEnvironment::systemEnvironment();   // the session's display and bus
         env.insert("HOME", home.path());

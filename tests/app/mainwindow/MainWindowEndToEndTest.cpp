@@ -54,17 +54,7 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
     const QString dump = home.path() + "/page.html";
     ASSERT_TRUE(folders.writeTestingSettings(
         QString("<Output xsl=\"\" html=\"%1\" htmlReplaced=\"\"/><ShowWordAndContext value=\"true\"/>").arg(dump)));
-    Settings* settings = Settings::instance();
-    const QString previousDir = settings->settingsFilePath().section('/', 0, -2);
-    settings->setDataDir(dataFolder);
-    settings->setAutoLogin(true);
-    settings->setUsername("lector@example.org");
-    settings->setPassword("clave-de-prueba");
-    settings->save();
-    settings->setAutoLogin(false);
-    settings->setUsername(QString());
-    settings->setPassword(QString());
-    settings->setDataDir(previousDir);
+    storeAutoLoginAccount(dataFolder);
 
     // Where a person would click: the same window built here, off screen.
     QPoint termPoint;
