@@ -105,12 +105,17 @@ TEST_F(KeyboardEndToEnd, TheKeyboardComesBackUnderAWindowManager)
         return QTest::qWaitFor([&] { return windowNamed(name).isEmpty() != open; }, 30000);
     };
     const QString menu = QStringLiteral("^Men(u|\u00fa)$");
-    // A word typed and Return: searched when the keyboard is in the search box.
+    // A word typed and Return: searched when the keyboard is in the search
+    // box. Its page is awaited: the answer raises the window, which would
+    // close a menu opened before it.
     auto typedWordIsSearched = [&](const QString& word) {
-        const int before = occurrences(log, "Event: UI.Search.Manual");
+        const QString page = "a web page containing search results [ ";
+        const int searches = occurrences(log, "Event: UI.Search.Manual");
+        const int pages = occurrences(log, page);
         run(xdotool, { "type", "--delay", "60", word }, env);
         key("Return");
-        return QTest::qWaitFor([&] { return occurrences(log, "Event: UI.Search.Manual") > before; }, 30000);
+        return QTest::qWaitFor([&] { return occurrences(log, "Event: UI.Search.Manual") > searches; }, 30000)
+            && QTest::qWaitFor([&] { return occurrences(log, page) > pages; }, 30000);
     };
 
     click(termPoint);
