@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "DialogTestSupport.h"
 #include "dialogs/AboutWindow.h"
 #include "dialogs/MessageWindow.h"
 #include "dialogs/UpdaterAccess.h"
@@ -193,12 +194,8 @@ TEST_F(AboutWindowTest, TheNewVersionIsShownAsPlainText)
 {
     QTemporaryDir local;
     ASSERT_TRUE(local.isValid());
-    // Far wider than the dialog's texts: a label that drew it would ask for
-    // its width.
-    const QString picture = local.filePath(QStringLiteral("wide.png"));
-    QImage wide(4000, 4, QImage::Format_RGB32);
-    wide.fill(Qt::red);
-    ASSERT_TRUE(wide.save(picture, "PNG"));
+    const QString picture = dialogtest::saveWidePicture(local);
+    ASSERT_FALSE(picture.isEmpty());
     updater.version = QStringLiteral("<img src=\"%1\">").arg(picture);
     const struct {
         const char* label;

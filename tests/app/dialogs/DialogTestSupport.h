@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QTranslator>
 #include <QWidget>
@@ -68,6 +69,16 @@ inline int clearlyChangedPixels(const QImage& before, const QImage& after)
         }
     }
     return changed;
+}
+
+// A local picture far wider than any text of a dialog, saved in `folder`: a
+// label that drew markup naming it would ask for its width.
+inline QString saveWidePicture(const QTemporaryDir& folder)
+{
+    const QString picture = folder.filePath(QStringLiteral("wide.png"));
+    QImage wide(4000, 4, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    return wide.save(picture, "PNG") ? picture : QString();
 }
 
 } // namespace dialogtest

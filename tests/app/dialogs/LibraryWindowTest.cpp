@@ -700,12 +700,8 @@ TEST(ContentWidgetText, NamesAndDescriptionsAreShownAsPlainText)
 {
     QTemporaryDir local;
     ASSERT_TRUE(local.isValid());
-    // Far wider than any text of the cover: a label that drew it would ask
-    // for its width.
-    const QString picture = local.filePath(QStringLiteral("wide.png"));
-    QImage wide(4000, 4, QImage::Format_RGB32);
-    wide.fill(Qt::red);
-    ASSERT_TRUE(wide.save(picture, "PNG"));
+    const QString picture = dialogtest::saveWidePicture(local);
+    ASSERT_FALSE(picture.isEmpty());
     const QString markup = QStringLiteral("<img src=\"%1\">").arg(picture);
 
     const struct {
