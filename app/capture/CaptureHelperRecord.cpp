@@ -2,6 +2,7 @@
 
 #include "desktop/Processes.h"
 #include "log/AppLog.h"
+#include "platform/AtomicSaveDevice.h"
 #include "platform/SingleInstance.h"
 
 #include <QByteArray>
@@ -89,22 +90,9 @@ bool CaptureHelperRecord::write(const QString& program, pid_t pid)
     const quint64 started = startTime(pid);
     if (started == 0)
         return false;
-    const QString target = path(program);
-    const QString temporary = target + QStringLiteral(".%1").arg(getpid());
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    ::unlink(temporaryName.constData());
-    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
     const QByteArray text = QByteArray::number(pid) + ' ' + QByteArray::number(started) + '\n';
-    const bool written = ::write(fd, text.constData(), static_cast<size_t>(text.size())) == text.size();
-    ::close(fd);
-    // Renamed over the record's own name, never through a link there.
-    if (!written || ::rename(temporaryName.constData(), QFile::encodeName(target).constData()) != 0) {
-        ::unlink(temporaryName.constData());
-        return false;
-    }
-    return true;
+    // Replaces a link at the record's name, never writes through it.
+    return AtomicSaveDevice::save(path(program), text, 0600);
 }
 
 void CaptureHelperRecord::remove(const QString& program, pid_t pid)

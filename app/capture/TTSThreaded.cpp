@@ -2,12 +2,14 @@
 
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
+#include "log/AppLog.h"
+#include "platform/AtomicSaveDevice.h"
 
 #include <espeak-ng/espeak_ng.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -142,19 +144,20 @@ void TTSThreaded::run()
         return;
     }
 
-    QSaveFile file(wavPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        speaking = nullptr;
-        return;
-    }
+    // Gathered in memory (a spoken text is short), then saved whole.
+    QBuffer sound;
+    sound.open(QIODevice::WriteOnly);
     const int sampleRate = espeak_ng_GetSampleRate();
-    file.write(wavHeader(sampleRate, 0));
-    wavOut = &file;
+    sound.write(wavHeader(sampleRate, 0));
+    wavOut = &sound;
     wavSamples = 0;
     const bool spoken = utf8.isEmpty() || synthesize(utf8);
     wavOut = nullptr;
     speaking = nullptr;
-    if (!spoken || !file.seek(0) || file.write(wavHeader(sampleRate, wavSamples)) != 44)
+    if (!spoken || !sound.seek(0) || sound.write(wavHeader(sampleRate, wavSamples)) != 44)
         return;
-    file.commit();
+    sound.close();
+    QString error;
+    if (!AtomicSaveDevice::save(wavPath, sound.data(), AtomicSave::kDefaultMode, &error))
+        AppLog::instance()->system()->warn(QStringLiteral("Unable to write the speech file: %1").arg(error));
 }

@@ -1,11 +1,11 @@
 #include "core/JsonFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <json/json.h>
 
+#include "platform/AtomicSaveDevice.h"
 #include "platform/BrokenFile.h"
 #include "platform/JsonParse.h"
 
@@ -41,17 +41,25 @@ bool readJsonFile(const QString& path, Json::Value& root)
     return readWith(Json::CharReaderBuilder(), path, root, kMaxJsonFileBytes) == JsonFileStatus::Parsed;
 }
 
-JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root, qint64 maxBytes)
+JsonFileStatus readJsonFileStrict(const QString& path, Json::Value& root, qint64 maxBytes, JsonRoot roots)
 {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
-    return readWith(builder, path, root, fileCap(maxBytes));
+    if (roots == JsonRoot::ObjectOrArray)
+        return readWith(builder, path, root, fileCap(maxBytes));
+    // jsoncpp has no setting for "also null": any root, then the check.
+    builder["strictRoot"] = false;
+    const JsonFileStatus read = readWith(builder, path, root, fileCap(maxBytes));
+    if (read == JsonFileStatus::Parsed && !root.isObject() && !root.isArray() && !root.isNull())
+        return JsonFileStatus::NotParsed;
+    return read;
 }
 
-JsonFileStatus readOwnJsonFile(const QString& path, Json::Value& root, QString& setAsideAs, qint64 maxBytes)
+JsonFileStatus readOwnJsonFile(const QString& path, Json::Value& root, QString& setAsideAs, qint64 maxBytes,
+                               JsonRoot roots)
 {
     setAsideAs.clear();
-    const JsonFileStatus read = readJsonFileStrict(path, root, maxBytes);
+    const JsonFileStatus read = readJsonFileStrict(path, root, maxBytes, roots);
     if (read == JsonFileStatus::NotParsed)
         setAsideAs = setAsideBrokenFile(path);
     return read;
@@ -59,31 +67,30 @@ JsonFileStatus readOwnJsonFile(const QString& path, Json::Value& root, QString& 
 
 namespace {
 
-bool writeJson(const QString& path, const Json::Value& root, bool userOnly)
+bool writeJson(const QString& path, const Json::Value& root, bool userOnly, QString* error)
 {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
     const std::string text = Json::writeString(builder, root) + '\n';
     // A file too large to be read back is not written.
-    if (static_cast<qint64>(text.size()) > kMaxJsonFileBytes)
+    if (static_cast<qint64>(text.size()) > kMaxJsonFileBytes) {
+        if (error)
+            *error = QStringLiteral("%1 would be larger than %2 bytes").arg(path).arg(kMaxJsonFileBytes);
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (userOnly)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.write(text.data(), static_cast<qint64>(text.size())) >= 0 && file.commit();
+    }
+    return AtomicSaveDevice::save(path, QByteArray::fromStdString(text), userOnly ? 0600 : AtomicSave::kDefaultMode,
+                                  error);
 }
 
 } // namespace
 
-bool writeJsonFile(const QString& path, const Json::Value& root)
+bool writeJsonFile(const QString& path, const Json::Value& root, QString* error)
 {
-    return writeJson(path, root, false);
+    return writeJson(path, root, false, error);
 }
 
-bool writePrivateJsonFile(const QString& path, const Json::Value& root)
+bool writePrivateJsonFile(const QString& path, const Json::Value& root, QString* error)
 {
-    return writeJson(path, root, true);
+    return writeJson(path, root, true, error);
 }

@@ -7,10 +7,12 @@
 #include "core/ProxyModes.h"
 #include "core/SystemUtils.h"
 #include "core/TestingSettings.h"
+#include "core/UnsavedDataNotice.h"
 #include "core/XmlUtils.h"
 #include "desktop/AutoRun.h"
 #include "desktop/StartMenuShortcut.h"
 #include "log/AppLog.h"
+#include "platform/AtomicSaveDevice.h"
 #include "platform/JsonParse.h"
 
 #include <QDir>
@@ -19,7 +21,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QSaveFile>
 #include <QScreen>
 #include <QRegularExpression>
 #include <QStringList>
@@ -274,7 +275,8 @@ bool Settings::autoRun() const
 
 void Settings::setAutoRun(bool enabled)
 {
-    ::setAutoRun(enabled);
+    if (!::setAutoRun(enabled))
+        UnsavedDataNotice::instance()->report(autoRunFolder());
     recordDeviceData(QStringLiteral("Settings.AutoRun"), flagText(enabled));
 }
 
@@ -539,7 +541,7 @@ QByteArray Settings::documentText(bool withPasswords) const
     return kXmlDeclaration + document.toByteArray(4);
 }
 
-void Settings::save()
+bool Settings::save()
 {
     const QString name = QStringLiteral("Settings::save");
     logDebug(QStringLiteral("Entering %1").arg(name));
@@ -547,24 +549,21 @@ void Settings::save()
     QByteArray sealed;
     if (!sealMessage(documentText(true), sealed)) {
         logWarn(QStringLiteral("Error while encrypting the contents of the settings file."));
-        return;
+        return false;
     }
-    // Written aside and renamed into place, so that a crash while saving
-    // leaves the previous settings intact. The file holds the user's
-    // credentials: user-only.
-    QSaveFile file(settingsFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        logWarn(QStringLiteral("Unable to open settings file for writing"));
-        return;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(sealed) != sealed.size() || !file.commit()) {
-        logWarn(QStringLiteral("Unable to write settings file: %1").arg(file.errorString()));
-        return;
+    // Saved whole or not at all: a crash or a full disk while saving leaves
+    // the previous settings intact. The file holds the user's credentials:
+    // user-only.
+    QString error;
+    if (!AtomicSaveDevice::save(settingsFilePath(), sealed, 0600, &error)) {
+        logWarn(QStringLiteral("Unable to write settings file: %1").arg(error));
+        UnsavedDataNotice::instance()->report(QFileInfo(settingsFilePath()).absolutePath());
+        return false;
     }
 
     writePlainCopy(documentText(false));
     logDebug(QStringLiteral("Leaving %1 %2").arg(name, QStringLiteral(" correctly")));
+    return true;
 }
 
 void Settings::writePlainCopy(const QByteArray& text) const
@@ -572,12 +571,9 @@ void Settings::writePlainCopy(const QByteArray& text) const
     const QString plainFile = TestingSettings::instance()->plainSettingsFile();
     if (plainFile.isEmpty())
         return;
-    QSaveFile file(QDir(m_dataDir).absoluteFilePath(plainFile));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(text);
-    file.commit();
+    QString error;
+    if (!AtomicSaveDevice::save(QDir(m_dataDir).absoluteFilePath(plainFile), text, 0600, &error))
+        logWarn(QStringLiteral("Unable to write the plain settings copy: %1").arg(error));
 }
 
 void Settings::removeStaleTemporaryFiles() const
@@ -589,7 +585,7 @@ void Settings::removeStaleTemporaryFiles() const
     QDir folder(m_dataDir);
     const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-kStaleTemporaryAgeSecs);
     for (const QString& name : names) {
-        // QSaveFile's temporary names: the file name, ".", six characters.
+        // The saves' temporary names: the file name, ".", six characters.
         const QRegularExpression pattern(
             QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name)));
         const QFileInfoList entries = folder.entryInfoList({name + QStringLiteral(".??????")},
@@ -611,13 +607,20 @@ void Settings::keepUnreadableFile() const
     // The next save replaces the file; keep what the user had beside it.
     const QString path = settingsFilePath();
     const QString copy = path + QStringLiteral(".unreadable");
-    QFile::remove(copy);
-    if (QFile::copy(path, copy)) {
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile file(path);
+    QByteArray bytes;
+    bool read = file.open(QIODevice::ReadOnly);
+    if (read) {
+        bytes = file.readAll();
+        read = file.error() == QFileDevice::NoError;
+    }
+    QString error;
+    if (read && AtomicSaveDevice::save(copy, bytes, 0600, &error)) {
         logWarn(QStringLiteral("Settings file could not be used; a copy is kept at %1").arg(copy));
     } else {
-        logWarn(QStringLiteral("Settings file could not be used, and no copy of it could be kept; "
-                               "its settings will be replaced"));
+        logWarn(QStringLiteral("Settings file could not be used, and no copy of it could be kept (%1); "
+                               "its settings will be replaced")
+                    .arg(read ? error : file.errorString()));
     }
 }
 

@@ -37,7 +37,9 @@ public:
     QString settingsFilePath() const;
 
     void load();
-    void save();
+    // False when the file could not be saved: the old one is kept, the
+    // failure logged and the user told (core/UnsavedDataNotice.h).
+    bool save();
     bool readEncryptedDocument(QFile& file, QDomDocument& document);
     void updateDownloadSource();
 

@@ -1,11 +1,11 @@
 #include "desktop/AutoRun.h"
 
 #include "log/AppLog.h"
+#include "platform/AtomicSaveDevice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
 
@@ -46,28 +46,25 @@ QString execArgument(const QString& argument)
 
 } // namespace
 
-void setAutoRun(bool enable)
+bool setAutoRun(bool enable)
 {
     const QString path = autostartFile();
     if (!enable) {
-        if (QFile::exists(path) && !QFile::remove(path)) {
-            logError(QStringLiteral("Unable to disable AutoRun: %1").arg(path));
-            return;
+        // A link at the name is removed, not what it points to.
+        if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+            if (!QFile::remove(path)) {
+                logError(QStringLiteral("Unable to disable AutoRun: %1").arg(path));
+                return false;
+            }
         }
         logInfo(QStringLiteral("AutoRun disabled correctly"));
-        return;
+        return true;
     }
 
     const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     if (program.isEmpty()) {
         logError(QStringLiteral("Unable to GetModuleFileName: %1").arg(QStringLiteral("/proc/self/exe")));
-        return;
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        logError(QStringLiteral("Unable to enable AutoRun: %1").arg(file.errorString()));
-        return;
+        return false;
     }
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
@@ -75,12 +72,22 @@ void setAutoRun(bool enable)
                                          "Exec=%1 /hidden\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(execArgument(program));
-    file.write(entry.toUtf8());
-    if (!file.commit()) {
-        logError(QStringLiteral("Unable to enable AutoRun: %1").arg(file.errorString()));
-        return;
+    QString error;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        logError(QStringLiteral("Unable to enable AutoRun: cannot create %1").arg(QFileInfo(path).absolutePath()));
+        return false;
+    }
+    if (!AtomicSaveDevice::save(path, entry.toUtf8(), AtomicSave::kDefaultMode, &error)) {
+        logError(QStringLiteral("Unable to enable AutoRun: %1").arg(error));
+        return false;
     }
     logInfo(QStringLiteral("AutoRun enabled correctly"));
+    return true;
+}
+
+QString autoRunFolder()
+{
+    return QFileInfo(autostartFile()).absolutePath();
 }
 
 bool isAutoRunEnabled()

@@ -3,8 +3,13 @@
 // Start with the desktop session: an XDG autostart entry "zelto.desktop"
 // that runs this program with "/hidden".
 
-// Writes (enable) or removes (disable) the autostart entry; logs the outcome.
-void setAutoRun(bool enable);
+class QString;
+
+// Writes (enable) or removes (disable) the autostart entry; logs the
+// outcome. False when the entry could not be written or removed.
+bool setAutoRun(bool enable);
+// The folder of the autostart entry.
+QString autoRunFolder();
 // True when the autostart entry exists.
 bool isAutoRunEnabled();
 

@@ -1,8 +1,9 @@
 #include "desktop/StartMenuShortcut.h"
 
+#include "platform/AtomicSaveDevice.h"
+
 #include <QFile>
 #include <QKeySequence>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -91,9 +92,5 @@ bool setStartMenuShortcutHotkey(int modifiers, int key)
         lines.insert(end, line);
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return file.commit();
+    return AtomicSaveDevice::save(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }

@@ -8,6 +8,7 @@
 #include "desktop/PlatformIntegration.h"
 #include "dialogs/QZeltoWebPage.h"
 #include "dialogs/ShapedFrame.h"
+#include "dialogs/UnsavedDataMessage.h"
 #include "log/AppLog.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/ScriptBridge.h"
@@ -71,6 +72,8 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
     initPagesResource();
     ui->setupUi(this);
     xslPages = new XslPageMaker(this);
+    // Settings that cannot be kept are told, not only logged.
+    new UnsavedDataMessage(this);
 
     loggedOut = true;
     nativeHandle = winId();

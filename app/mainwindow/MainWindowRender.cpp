@@ -10,14 +10,13 @@
 #include "mainwindow/XslPageMaker.h"
 #include "mainwindow/XslTransform.h"
 #include "offline/PageText.h"
+#include "platform/AtomicSaveDevice.h"
 #include "services/ServerInterface.h"
 #include "services/Stopwatch.h"
 #include "ui_MainWindow.h"
 
 #include <QCompleter>
-#include <QFile>
 #include <QStringListModel>
-#include <QTextStream>
 #include <QWebFrame>
 
 namespace {
@@ -229,10 +228,7 @@ void MainWindow::dumpToFile(const QString& path, const QString& text)
 {
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        AppLog::instance()->system()->warn("Unable to open the file '%1' for writing", path);
-        return;
-    }
-    QTextStream(&file) << text;
+    QString error;
+    if (!AtomicSaveDevice::save(path, text.toUtf8(), AtomicSave::kDefaultMode, &error))
+        AppLog::instance()->system()->warn("Unable to write the file '%1': %2", path, error);
 }

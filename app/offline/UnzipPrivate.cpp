@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <zlib.h>
 
 #include "core/SystemUtils.h"
+#include "platform/AtomicSaveDevice.h"
 #include "offline/UnZip.h"
 
 namespace {
@@ -524,13 +524,14 @@ int UnzipPrivate::extractFile(const QString& name, EntryRecord& entry, const QSt
         return UnZip::CreateDirFailed;
     }
 
-    // Written beside the target and renamed over it when complete: a process
-    // that has the old file open or mapped keeps reading the old bytes, and
-    // a failed entry leaves whatever was there.
+    // Saved whole or not at all (platform/AtomicSaveDevice.h): a process
+    // that has the old file open or mapped keeps reading the old bytes, a
+    // failed entry leaves whatever was there, and a link at the name is
+    // replaced, never written through.
     const QString path = targetFolder + QLatin1Char('/') + fileName;
-    QSaveFile file(path);
+    AtomicSaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        qDebug() << QStringLiteral("Unable to open %1 for writing").arg(path);
+        qDebug() << QStringLiteral("Unable to open %1 for writing: %2").arg(path, file.errorString());
         return UnZip::OpenFailed;
     }
     int result = extractData(name, entry, &file);
@@ -540,7 +541,7 @@ int UnzipPrivate::extractFile(const QString& name, EntryRecord& entry, const QSt
         return result;
     }
     if (!file.commit()) {
-        qDebug() << QStringLiteral("Unable to write %1").arg(path);
+        qDebug() << QStringLiteral("Unable to write %1: %2").arg(path, file.errorString());
         return UnZip::WriteFailed;
     }
     const int date = entry.dosDate[0] | (entry.dosDate[1] << 8);

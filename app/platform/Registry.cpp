@@ -21,6 +21,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "AtomicSave.h"
 #include "platform/BrokenFile.h"
 #include "platform/DataFolder.h"
 #include "platform/JsonParse.h"
@@ -332,8 +333,8 @@ bool makeHiveFolder(Registry::Hive hive, const QString& path)
     return (info.st_mode & 07777) == S_IRWXU || ::chmod(native.constData(), S_IRWXU) == 0;
 }
 
-// Writes the new hive beside the old one in its folder and renames it over
-// the hive's own name: a link there would be replaced, never written through.
+// Saves the new hive whole or not at all (common/AtomicSave.h): a link at
+// the hive's name would be replaced, never written through.
 bool saveHive(Registry::Hive hive, const Json::Value& root)
 {
     const QString path = Registry::hiveFile(hive);
@@ -350,27 +351,11 @@ bool saveHive(Registry::Hive hive, const Json::Value& root)
                        .arg(kMaxJsonFileBytes));
         return false;
     }
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const mode_t mode = hive == Registry::CurrentUser ? 0600 : 0644;
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    bool ok = ::fchmod(fd, mode) == 0;
-    qint64 written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            written += n;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0)
+    std::string error;
+    if (AtomicSave::save(QFile::encodeName(path).toStdString(), text, hive == Registry::CurrentUser ? 0600 : 0644,
+                         &error))
         return true;
-    ::unlink(temporary.constData());
+    logProblem(QString::fromLocal8Bit(error.c_str()));
     return false;
 }
 

@@ -326,7 +326,7 @@ void Analytics::loadPending()
     }
 }
 
-void Analytics::savePending()
+bool Analytics::savePending()
 {
     Json::Value pending(Json::nullValue);
     for (const Item& item : m_queue) {
@@ -346,6 +346,9 @@ void Analytics::savePending()
     }
     Json::Value root(Json::objectValue);
     root["pending"] = pending;
-    if (!writePrivateJsonFile(pendingFilePath(), root))
-        log()->warn("Unable to write %1", pendingFilePath());
+    QString error;
+    if (writePrivateJsonFile(pendingFilePath(), root, &error))
+        return true;
+    log()->warn("Unable to write %1: %2", pendingFilePath(), error);
+    return false;
 }

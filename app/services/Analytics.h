@@ -77,8 +77,9 @@ public slots:
     void timeout();
     void retryTimeout();
     void flushPending();
-    // Writes the whole queue to "analytics.json", in-flight items included.
-    void savePending();
+    // Writes the whole queue to "analytics.json", in-flight items included;
+    // false when it could not be saved (the old file is kept).
+    bool savePending();
     // Replaces the queue with the items of "analytics.json".
     void loadPending();
 

@@ -87,21 +87,25 @@ QString FocusTimeTracker::filePath() const
     return QDir(m_dataDir).filePath(QStringLiteral("time_tracker.json"));
 }
 
-void FocusTimeTracker::save()
+bool FocusTimeTracker::save()
 {
-    // One member per period: start in ms since the epoch -> seconds, both as text.
+    // One member per period: start in ms since the epoch -> seconds, both as
+    // text; no period is null, which the reader takes as no period.
     Json::Value root(Json::nullValue);
     for (const Period& period : m_periods)
         root[std::to_string(period.start.toMSecsSinceEpoch())] = std::to_string(period.seconds);
-    if (!writePrivateJsonFile(filePath(), root))
-        AppLog::instance()->system()->warn("Unable to write %1", filePath());
+    QString error;
+    if (writePrivateJsonFile(filePath(), root, &error))
+        return true;
+    AppLog::instance()->system()->warn("Unable to write %1: %2", filePath(), error);
+    return false;
 }
 
 void FocusTimeTracker::load()
 {
     Json::Value root;
     QString setAside;
-    const JsonFileStatus read = readOwnJsonFile(filePath(), root, setAside, kMaxFileBytes);
+    const JsonFileStatus read = readOwnJsonFile(filePath(), root, setAside, kMaxFileBytes, JsonRoot::AlsoNull);
     if (read == JsonFileStatus::CannotOpen)
         return;
     m_periods.clear();

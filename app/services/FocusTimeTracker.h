@@ -28,7 +28,10 @@ public:
     void reportFocusTime();
     static QString bucket(int minutes);
 
-    void save();
+    // The ended periods (null for none); false when the file could not be
+    // saved (the old one is kept). The program ends the period under way
+    // with stop() before it saves at exit.
+    bool save();
     void load();
 
     void setDataDir(const QString& folder);

@@ -365,6 +365,8 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     WordCapture::unload();
     Language::instance()->removeTranslator();
     ServerInterface::instance()->cleanup();
+    // The period under way when the program ends is kept with the others.
+    FocusTimeTracker::instance()->stop();
     FocusTimeTracker::instance()->save();
     Analytics::instance()->event(QStringLiteral("Global.AppStopped"));
     Analytics::instance()->savePending();

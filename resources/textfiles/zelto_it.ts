@@ -1657,4 +1657,15 @@ di Orvantis.</translation>
         <translation>Apri frame</translation>
     </message>
 </context>
+<context>
+    <name>UnsavedDataMessage</name>
+    <message>
+        <source>No se pueden guardar tus ajustes</source>
+        <translation>Impossibile salvare le impostazioni</translation>
+    </message>
+    <message>
+        <source>Zelto no ha podido guardar tus ajustes en la carpeta %1. Los cambios que hagas se perderán al salir. Comprueba que la carpeta existe, que puedes escribir en ella y que queda espacio en el disco.</source>
+        <translation>Zelto non è riuscito a salvare le impostazioni nella cartella %1. Le modifiche che fai andranno perse all&apos;uscita. Controlla che la cartella esista, che tu possa scriverci e che ci sia spazio libero sul disco.</translation>
+    </message>
+</context>
 </TS>

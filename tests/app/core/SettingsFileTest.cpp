@@ -596,7 +596,7 @@ TEST_F(SettingsFile, SaveIntoMissingFolderIsLogged)
 {
     Settings settings;
     settings.setDataDir(path("missing/folder"));
-    settings.save();
-    EXPECT_TRUE(newLog().contains("Unable to open settings file for writing"));
+    EXPECT_FALSE(settings.save());
+    EXPECT_TRUE(newLog().contains("Unable to write settings file: cannot save " + path("missing/folder/settings.xml")));
     EXPECT_FALSE(QFile::exists(path("missing/folder/settings.xml")));
 }

@@ -100,7 +100,7 @@ TEST(FocusTimeTracker, FileRoundTripAndDamagedFiles)
     const QString path = QDir(dir.path()).filePath("time_tracker.json");
     FocusTimeTracker tracker;
     tracker.setDataDir(dir.path());
-    tracker.save();
+    ASSERT_TRUE(tracker.save());
     EXPECT_EQ(readAll(path), QByteArray("null\n"));
     tracker.load();
     EXPECT_TRUE(tracker.periods().isEmpty());
