@@ -87,11 +87,10 @@ void ServerInterface::startDownloadImage(const QString& url, int tryCount)
         return;
     }
     m_downloadingCovers = true;
-    QNetworkReply* reply = m_coverManager->get(QNetworkRequest(address));
+    QNetworkReply* reply = ReplyBodyReader::get(m_coverManager, QNetworkRequest(address), kMaxCoverBytes);
     reply->setProperty("tryCount", tryCount);
     reply->setProperty("coverUrl", url);
     reply->setProperty("batch", m_coverBatch);
-    ReplyBodyReader::attach(reply, kMaxCoverBytes);
     // The timer lives as long as its reply.
     auto* timer = new QTimer(reply);
     timer->setInterval(2 * TestingSettings::instance()->timeoutMsecs());
