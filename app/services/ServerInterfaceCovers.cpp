@@ -35,6 +35,11 @@ bool isFetchable(const QUrl& url)
 
 }  // namespace
 
+void ServerInterface::setCoverSize(const QSize& shown)
+{
+    m_coverSize = shown;
+}
+
 void ServerInterface::requestContentImages(const Contents& contents)
 {
     QStringList added;
@@ -145,7 +150,7 @@ void ServerInterface::slotImageReceived(QNetworkReply* reply)
         connect(m_coverDecoder, &CoverDecoder::signalDecoded, this, &ServerInterface::slotCoverDecoded,
                 Qt::QueuedConnection);
     }
-    m_coverDecoder->decode(url, m_coverBatch, body);
+    m_coverDecoder->decode(url, m_coverBatch, body, m_coverSize);
 }
 
 void ServerInterface::slotCoverDecoded(const QString& url, int batch, const QImage& image)
