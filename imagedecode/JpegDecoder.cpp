@@ -57,6 +57,51 @@ void progressMonitor(j_common_ptr info)
     }
 }
 
+// The start-of-scan markers of a JPEG stream, counted without decoding:
+// marker segments are skipped by their length, and entropy-coded data is
+// passed over to its next marker (FF 00 is a stuffed byte, FF D0..D7 a
+// restart). Stops counting past `most`; a cut stream counts what it has.
+int countScans(const QByteArray& bytes, int most)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    int scans = 0;
+    qsizetype at = 2;  // past SOI
+    bool inScan = false;
+    while (at + 1 < size) {
+        if (data[at] != 0xFF) {
+            ++at;
+            continue;
+        }
+        const unsigned char marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (inScan && (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7))) {
+            at += 2;
+            continue;
+        }
+        inScan = false;
+        if (marker == 0xD9)  // EOI
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length
+            at += 2;
+            continue;
+        }
+        if (at + 3 >= size)
+            break;
+        const int length = (data[at + 2] << 8) | data[at + 3];
+        if (marker == 0xDA) {
+            if (++scans > most)
+                return scans;
+            inScan = true;
+        }
+        at += 2 + qMax(length, 2);
+    }
+    return scans;
+}
+
 // Adobe's CMYK and YCCK pictures are stored inverted, as Qt reads them.
 void cmykToRgb(const JSAMPLE* in, QRgb* out, JDIMENSION width)
 {
@@ -67,7 +112,8 @@ void cmykToRgb(const JSAMPLE* in, QRgb* out, JDIMENSION width)
 }
 
 // Returns false after a jump; the session says why.
-bool decode(Session& session, const QByteArray& bytes, int maxSide, qint64 memoryBytes, QString& why)
+bool decode(Session& session, const QByteArray& bytes, int maxSide, qint64 memoryBytes, const QSize& shown,
+            QString& why)
 {
     if (setjmp(session.jump)) {
         if (session.tooManyScans)
@@ -98,6 +144,15 @@ bool decode(Session& session, const QByteArray& bytes, int maxSide, qint64 memor
 #else
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_XRGB;
 #endif
+    if (shown.isValid()) {
+        // Scaled in the inverse DCT: far fewer pixels made and kept.
+        unsigned denominator = 1;
+        while (denominator < 8 && info.image_width / (denominator * 2) >= JDIMENSION(shown.width())
+               && info.image_height / (denominator * 2) >= JDIMENSION(shown.height()))
+            denominator *= 2;
+        info.scale_num = 1;
+        info.scale_denom = denominator;
+    }
     info.progress = &session.progress;
     jpeg_start_decompress(&info);
     session.image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
@@ -121,16 +176,23 @@ bool decode(Session& session, const QByteArray& bytes, int maxSide, qint64 memor
 
 } // namespace
 
-JpegDecoder::JpegDecoder(int maxSide, int maxScans, qint64 memoryBytes)
+JpegDecoder::JpegDecoder(int maxSide, int maxScans, qint64 memoryBytes, const QSize& shown)
     : m_maxSide(maxSide)
     , m_maxScans(maxScans)
     , m_memoryBytes(memoryBytes)
+    , m_shown(shown)
 {
 }
 
 QImage JpegDecoder::read(const QByteArray& bytes)
 {
     m_why.clear();
+    // Each scan is a pass over the whole picture: too many are refused
+    // before the decoder is even set up.
+    if (countScans(bytes, m_maxScans) > m_maxScans) {
+        m_why = QStringLiteral("more than %1 scans").arg(m_maxScans);
+        return QImage();
+    }
     auto session = std::make_unique<Session>();
     session->maxScans = m_maxScans;
     session->info.err = jpeg_std_error(&session->errors);
@@ -138,7 +200,7 @@ QImage JpegDecoder::read(const QByteArray& bytes)
     session->errors.output_message = outputMessage;
     session->progress.progress_monitor = progressMonitor;
     session->info.client_data = session.get();
-    const bool read = decode(*session, bytes, m_maxSide, m_memoryBytes, m_why);
+    const bool read = decode(*session, bytes, m_maxSide, m_memoryBytes, m_shown, m_why);
     if (session->created)
         jpeg_destroy_decompress(&session->info);
     return read ? session->image : QImage();

@@ -3,8 +3,9 @@
 #include <QBuffer>
 #include <QImageReader>
 
-PngDecoder::PngDecoder(int maxSide)
+PngDecoder::PngDecoder(int maxSide, const QSize& shown)
     : m_maxSide(maxSide)
+    , m_shown(shown)
 {
 }
 
@@ -28,6 +29,8 @@ QImage PngDecoder::read(const QByteArray& bytes)
         m_why = QStringLiteral("%1 x %2 pixels, more than %3 a side").arg(size.width()).arg(size.height()).arg(m_maxSide);
         return QImage();
     }
+    if (m_shown.isValid() && (size.width() > m_shown.width() || size.height() > m_shown.height()))
+        reader.setScaledSize(QSize(qMin(size.width(), m_shown.width()), qMin(size.height(), m_shown.height())));
     const QImage image = reader.read();
     if (image.isNull())
         m_why = QStringLiteral("not a readable PNG: %1").arg(reader.errorString());

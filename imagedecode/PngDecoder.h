@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // Reads one PNG with Qt's own PNG reader and no other: the format is fixed
@@ -10,7 +11,9 @@
 class PngDecoder
 {
 public:
-    explicit PngDecoder(int maxSide);
+    // A valid `shown` size: the picture is read scaled down to at most that
+    // on each side (Qt's PNG reader scales row by row as it reads).
+    explicit PngDecoder(int maxSide, const QSize& shown = QSize());
 
     // A null image when the bytes are no PNG or break the size limit; why()
     // then says what happened.
@@ -19,5 +22,6 @@ public:
 
 private:
     const int m_maxSide;
+    const QSize m_shown;
     QString m_why;
 };

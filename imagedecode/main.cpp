@@ -5,6 +5,12 @@
 // DecodedImage; a refusal is one line on standard error and exit code 3.
 //
 //   zelto_image <most pixels a side> <most JPEG scans> <memory limit in bytes, 0: none> <time limit in ms>
+//               [<shown width> <shown height>]
+//
+// With a shown size (both above 0), a larger image is scaled down to at
+// most that on each side before it is written (a JPEG is decoded at a
+// reduced scale where it can be), so the application keeps no more pixels
+// than it shows.
 //
 // Only PNG and JPEG are read, each by its own reader chosen by the bytes'
 // signature; no other image reader of the system is ever asked. The memory
@@ -103,9 +109,16 @@ int main(int argc, char** argv)
     unsigned long long maxScans = 0;
     unsigned long long memoryLimit = 0;
     unsigned long long timeLimitMs = 0;
-    if (argc != 5 || !Confinement::parseCount(argv[1], maxSide) || !Confinement::parseCount(argv[2], maxScans) || !Confinement::parseCount(argv[3], memoryLimit)
+    unsigned long long shownWidth = 0;
+    unsigned long long shownHeight = 0;
+    if ((argc != 5 && argc != 7) || !Confinement::parseCount(argv[1], maxSide) || !Confinement::parseCount(argv[2], maxScans) || !Confinement::parseCount(argv[3], memoryLimit)
         || !Confinement::parseCount(argv[4], timeLimitMs) || maxSide == 0 || maxSide > 65535 || maxScans == 0 || maxScans > 1000000)
         return 2;
+    if (argc == 7
+        && (!Confinement::parseCount(argv[5], shownWidth) || !Confinement::parseCount(argv[6], shownHeight)
+            || shownWidth > 65535 || shownHeight > 65535))
+        return 2;
+    const QSize shown = shownWidth > 0 && shownHeight > 0 ? QSize(int(shownWidth), int(shownHeight)) : QSize();
     Confinement::tieToCaller(timeLimitMs);
 
     qInstallMessageHandler(dropMessage);
@@ -119,11 +132,12 @@ int main(int argc, char** argv)
     QImage image;
     QString why;
     if (startsWith(bytes, kPngSignature)) {
-        PngDecoder png{ int(maxSide) };
+        PngDecoder png{ int(maxSide), shown };
         image = png.read(bytes);
         why = png.why();
     } else if (startsWith(bytes, kJpegSignature)) {
-        JpegDecoder jpeg{ int(maxSide), int(maxScans), qint64(std::min<unsigned long long>(memoryLimit, 1ULL << 40)) };
+        JpegDecoder jpeg{ int(maxSide), int(maxScans), qint64(std::min<unsigned long long>(memoryLimit, 1ULL << 40)),
+                          shown };
         image = jpeg.read(bytes);
         why = jpeg.why();
     } else {
@@ -131,6 +145,13 @@ int main(int argc, char** argv)
     }
     if (image.isNull())
         return refuse(why);
+    if (shown.isValid() && (image.width() > shown.width() || image.height() > shown.height())) {
+        // Each side at most the shown one; the window stretches it to fit.
+        image = image.scaled(std::min(image.width(), shown.width()), std::min(image.height(), shown.height()),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (image.isNull())
+            return refuse(QStringLiteral("no memory for the pixels"));
+    }
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return refuse(QStringLiteral("no memory for the pixels"));

@@ -15,4 +15,7 @@ struct ImageLimits {
     int maxScans = 256;
     // How long the program may take to start before decoding starts.
     int startMsecs = 10000;
+    // What the covers kept in memory may take in all (ContentImages); they
+    // are kept at the size they are shown at.
+    int cacheMegabytes = 32;
 };

@@ -174,7 +174,7 @@ void TestingSettings::restoreDefaults()
     m_xslSheetAttributeChars = 0;
     m_xslSheetTotalAttributeChars = 0;
     m_pacLimits = PacLimits{ 0, 0, 0, 0 };
-    m_imageLimits = ImageLimits{ 0, 0, 0, 0, 0 };
+    m_imageLimits = ImageLimits{ 0, 0, 0, 0, 0, 0 };
     m_httpLimits = HttpLimits{ 0, 0, 0, 0, 0 };
 }
 
@@ -361,7 +361,8 @@ void TestingSettings::readImageLimits(const QDomElement& element)
                          { "memoryMB", &m_imageLimits.memoryMegabytes },
                          { "side", &m_imageLimits.maxSide },
                          { "scans", &m_imageLimits.maxScans },
-                         { "startMsecs", &m_imageLimits.startMsecs } });
+                         { "startMsecs", &m_imageLimits.startMsecs },
+                         { "cacheMB", &m_imageLimits.cacheMegabytes } });
 }
 
 void TestingSettings::readHttpLimits(const QDomElement& element)

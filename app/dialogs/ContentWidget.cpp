@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QtMath>
 
 #include "dialogs/FramePictures.h"
 #include "services/Analytics.h"
@@ -31,6 +32,19 @@ ContentWidget::ContentWidget(QWidget* container)
 ContentWidget::~ContentWidget()
 {
     delete ui;
+}
+
+QSize ContentWidget::shownCoverSize(const QWidget* window)
+{
+    // The form fixes the cover's size.
+    static const QSize shown = [] {
+        QWidget probe;
+        Ui::ContentWidgetClass form;
+        form.setupUi(&probe);
+        return form.labelImage->size();
+    }();
+    const qreal ratio = window ? window->devicePixelRatioF() : 1.0;
+    return QSize(qCeil(shown.width() * ratio), qCeil(shown.height() * ratio));
 }
 
 void ContentWidget::setName(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +21,9 @@ public:
     // `container` is the shelf, the widget's parent.
     explicit ContentWidget(QWidget* container);
     ~ContentWidget() override;
+
+    // The size, in device pixels of `window`'s screen, a cover is shown at.
+    static QSize shownCoverSize(const QWidget* window);
 
     void setServiceId(const QString& id) { serviceId = id; }
     const QString& getServiceId() const { return serviceId; }

@@ -4,6 +4,7 @@
 
 #include "core/Settings.h"
 #include "core/SystemUtils.h"
+#include "dialogs/ContentWidget.h"
 #include "dialogs/MessageWindow.h"
 
 namespace ContentsReplies {
@@ -61,8 +62,12 @@ void requestStoredCovers()
 {
     Settings* settings = Settings::instance();
     if (settings->isCorporate() && hasRequestedSettingsCorporate()
-        && settings->languageContents() == settings->language())
-        ServerInterface::instance()->requestContentImages(settings->contents());
+        && settings->languageContents() == settings->language()) {
+        ServerInterface* client = ServerInterface::instance();
+        if (!client->coverSize().isValid())
+            client->setCoverSize(ContentWidget::shownCoverSize(nullptr));
+        client->requestContentImages(settings->contents());
+    }
 }
 
 } // namespace ContentsReplies

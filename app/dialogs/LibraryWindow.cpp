@@ -32,6 +32,8 @@ LibraryWindow::LibraryWindow(QWidget* parent, Qt::WindowFlags flags)
     adjustSize();
 
     ServerInterface* client = ServerInterface::instance();
+    // Covers are decoded and kept at the size the shelf shows them.
+    client->setCoverSize(ContentWidget::shownCoverSize(this));
     connect(ui->checkBoxSwitchLibrary, &QCheckBox::clicked, this, &LibraryWindow::slotChangeFullSelection);
     connect(ui->pushButtonSave, &QPushButton::clicked, this, &LibraryWindow::slotSaveSettings);
     connect(ui->pushButtonCancel, &QPushButton::clicked, this, &LibraryWindow::slotCancelSettings);

@@ -96,9 +96,8 @@ void MainWindow::slotJSPlaySound(const QString& url)
         access = new NetworkAccess(this);
         access->setObjectName(QStringLiteral("soundAccess"));
     }
-    QNetworkReply* reply = access->get(QNetworkRequest(address));
+    QNetworkReply* reply = ReplyBodyReader::get(access, QNetworkRequest(address), kMaxSoundBytes);
     reply->setParent(player);
-    ReplyBodyReader::attach(reply, kMaxSoundBytes);
     connect(reply, &QNetworkReply::finished, player, [player, reply, url] {
         reply->deleteLater();
         const QByteArray bytes =

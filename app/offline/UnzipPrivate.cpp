@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <cstring>
@@ -76,11 +77,31 @@ private:
     quint32 m_keys[3] = { 0x12345678u, 0x23456789u, 0x34567890u };
 };
 
+// General purpose flag bit 11: the entry's name and comment are UTF-8.
+constexpr unsigned char kUtf8Flag = 0x08;  // in the flags' second byte
+
+// An entry's name or comment as the format says: UTF-8 when the entry is
+// flagged so, else code page 437 (the format's own). Normalization forms
+// are kept as written. Invalid UTF-8 comes out with U+FFFD, which no safe
+// name holds.
+QString entryText(const unsigned char* bytes, int length, const unsigned char flags[2])
+{
+    const char* text = reinterpret_cast<const char*>(bytes);
+    if (flags[1] & kUtf8Flag) {
+        QTextCodec::ConverterState state;
+        const QString decoded = QTextCodec::codecForMib(106)->toUnicode(text, length, &state);
+        return state.invalidChars == 0 && state.remainingChars == 0 ? decoded : QString(QChar::ReplacementCharacter);
+    }
+    static QTextCodec* const cp437 = QTextCodec::codecForName("IBM437");
+    return cp437 ? cp437->toUnicode(text, length) : QString::fromLatin1(text, length);
+}
+
 // Absolute names, drive letters and ".." components would reach outside the
 // target folder; both separators count, as archives made on either system do.
 bool isSafeEntryName(const QString& name)
 {
-    if (name.isEmpty() || name.contains(QChar(0)) || name.startsWith(QLatin1Char('/'))
+    if (name.isEmpty() || name.contains(QChar(0)) || name.contains(QChar(QChar::ReplacementCharacter))
+        || name.startsWith(QLatin1Char('/'))
         || name.startsWith(QLatin1Char('\\')))
         return false;
     if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter())
@@ -233,7 +254,8 @@ int UnzipPrivate::parseCentralDirectoryRecord()
     unsigned char* names = inflateBuffer.get();
     if (device->read(reinterpret_cast<char*>(names), nameLength) != nameLength)
         return UnZip::ReadFailed;
-    const QString name = QString::fromLatin1(reinterpret_cast<const char*>(names), nameLength);
+    const unsigned char* flags = buffer + 4;
+    const QString name = entryText(names, nameLength, flags);
     if (!skip && versionNeeded > 20) {
         QString version = QString::number(versionNeeded);
         if (version.size() == 2)
@@ -261,7 +283,7 @@ int UnzipPrivate::parseCentralDirectoryRecord()
     if (commentLength > 0) {
         if (device->read(reinterpret_cast<char*>(names), commentLength) != commentLength)
             return UnZip::ReadFailed;
-        record.comment = QString::fromLatin1(reinterpret_cast<const char*>(names), commentLength);
+        record.comment = entryText(names, commentLength, record.flags);
     }
     if (!entries)
         entries = new QMap<QString, EntryRecord>;
@@ -296,7 +318,7 @@ int UnzipPrivate::parseLocalHeaderRecord(const QString& name, EntryRecord& entry
     unsigned char* names = inflateBuffer.get();
     if (readExactly(names, nameLength) != UnZip::Ok)
         return UnZip::ReadFailed;
-    if (QString::fromLatin1(reinterpret_cast<const char*>(names), nameLength) != name) {
+    if (entryText(names, nameLength, entry.flags) != name) {
         qDebug() << "Filename in local header mismatches.";
         return UnZip::HeaderConsistencyError;
     }

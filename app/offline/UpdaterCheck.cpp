@@ -418,7 +418,8 @@ bool Updater::downloadToMemory(const QUrl& url, QByteArray& bytes, qint64 maxByt
     // A whole update file may take longer than an ordinary answer.
     request.setAttribute(NetworkAccess::TimeoutAttribute, int(m_downloadTimeoutMs));
 
-    QNetworkReply* reply = m_networkManager->get(request);
+    // The cap goes with the request, so that the transfer knows it from its start.
+    QNetworkReply* reply = ReplyBodyReader::get(m_networkManager, request, maxBytes);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -428,7 +429,6 @@ bool Updater::downloadToMemory(const QUrl& url, QByteArray& bytes, qint64 maxByt
         timedOut = true;
         reply->abort();
     });
-    ReplyBodyReader::attach(reply, maxBytes);
     timer.start(m_downloadTimeoutMs);
     if (!reply->isFinished())
         loop.exec();

@@ -196,8 +196,8 @@ void Analytics::flushPending()
     const QByteArray signature = md5Hex(m_applicationId + cipher).toLatin1();
     QNetworkRequest request{ QUrl(m_collectorUrl) };
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply = m_manager->post(request, "data=" + m_applicationId + cipher + signature);
-    ReplyBodyReader::attach(reply, kMaxReplyBytes);
+    QNetworkReply* reply =
+        ReplyBodyReader::post(m_manager, request, "data=" + m_applicationId + cipher + signature, kMaxReplyBytes);
 
     auto* abortTimer = new QTimer(this);
     abortTimer->setSingleShot(true);

@@ -22,6 +22,7 @@
 
 #include "log/AppLog.h"
 #include "platform/DeveloperCa.h"
+#include "services/NetworkAccess.h"
 #include "services/ReplyBodyReader.h"
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
@@ -41,8 +42,11 @@ struct HttpTransfer {
     QByteArray proxyUser;
     QByteArray proxyPassword;
     QByteArray extraAuthorities;  // PEM
-    bool identityOnly = true;
+    // The content codings the request accepts, lower case ("identity"
+    // always).
+    QList<QByteArray> acceptedEncodings;
     HttpLimits limits;
+    qint64 maxBodyBytes = 0;
 
     std::atomic<bool> aborted{false};
 
@@ -50,7 +54,6 @@ struct HttpTransfer {
     std::condition_variable changed;
     QObject* receiver = nullptr;  // the reply, until it goes
     bool wakePosted = false;
-    qint64 maxBodyBytes = 0;
     qint64 readBufferSize = 0;
     qint64 held = 0;  // body bytes the reply holds, not yet read
 
@@ -64,9 +67,13 @@ struct HttpTransfer {
     QByteArray pending;
     qint64 bodyBytes = 0;
     Refusal refusal = None;
+    QByteArray refusedEncoding;
     bool timedOut = false;
     bool done = false;
     CURLcode code = CURLE_OK;
+    // The system's error number behind a failed socket call; 0 when the
+    // failure was libcurl's own reading of the answer (its framing).
+    long osError = 0;
     QString errorText;
 
     // Under the mutex.
@@ -135,6 +142,54 @@ TransferThreads& transferThreads()
     return threads;
 }
 
+// The codings a request's Accept-Encoding names (q=0 excluded), lower case.
+QList<QByteArray> acceptedCodings(const QByteArray& acceptEncoding)
+{
+    QList<QByteArray> codings{ "identity" };
+    for (const QByteArray& item : acceptEncoding.split(',')) {
+        const QList<QByteArray> parts = item.split(';');
+        const QByteArray coding = parts.first().trimmed().toLower();
+        bool refused = false;
+        for (int i = 1; i < parts.size(); ++i) {
+            const QByteArray parameter = parts.at(i).trimmed().toLower();
+            if (parameter.startsWith("q=") && parameter.mid(2).toDouble() <= 0.0)
+                refused = true;
+        }
+        if (!coding.isEmpty() && !refused && !codings.contains(coding))
+            codings.append(coding);
+    }
+    return codings;
+}
+
+// An answer's Content-Encoding: at most one coding besides identity (the
+// caller inflates once), and one the request asked for.
+bool isAcceptedEncoding(const QByteArray& contentEncoding, const QList<QByteArray>& accepted)
+{
+    int applied = 0;
+    for (const QByteArray& item : contentEncoding.split(',')) {
+        const QByteArray coding = item.trimmed().toLower();
+        if (coding.isEmpty() || coding == "identity")
+            continue;
+        if (++applied > 1 || !accepted.contains(coding))
+            return false;
+    }
+    return true;
+}
+
+// HTTP names are case-blind; the reply gives each its usual spelling
+// ("content-encoding" -> "Content-Encoding"), so that every reader finds it.
+QByteArray canonicalHeaderName(const QByteArray& name)
+{
+    QByteArray spelled = name.toLower();
+    bool wordStart = true;
+    for (char& c : spelled) {
+        if (wordStart && c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        wordStart = c == '-';
+    }
+    return spelled;
+}
+
 size_t onHeader(char* buffer, size_t size, size_t count, void* data)
 {
     auto* transfer = static_cast<HttpTransfer*>(data);
@@ -171,9 +226,9 @@ size_t onHeader(char* buffer, size_t size, size_t count, void* data)
                     transfer->refusal = HttpTransfer::BodyTooLarge;
                     return 0;
                 }
-            } else if (name == "content-encoding" && transfer->identityOnly
-                       && header.second.trimmed().toLower() != "identity") {
+            } else if (name == "content-encoding" && !isAcceptedEncoding(header.second, transfer->acceptedEncodings)) {
                 transfer->refusal = HttpTransfer::UnaskedEncoding;
+                transfer->refusedEncoding = header.second.trimmed().left(64);
                 return 0;
             }
         }
@@ -294,11 +349,14 @@ void runTransfer(std::shared_ptr<HttpTransfer> transfer)
     }
 
     const CURLcode code = curl_easy_perform(curl);
+    long osError = 0;
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
 
     std::lock_guard<std::mutex> lock(transfer->mutex);
     transfer->code = code;
+    transfer->osError = osError;
     transfer->errorText = QString::fromLatin1(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)).trimmed();
     if (code == CURLE_OK)
         transfer->headersReady = true;
@@ -326,7 +384,7 @@ QNetworkReply::NetworkError statusError(int status)
     }
 }
 
-QNetworkReply::NetworkError transportError(CURLcode code, bool proxied, const QString& text)
+QNetworkReply::NetworkError transportError(CURLcode code, bool proxied, long osError)
 {
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST: return QNetworkReply::HostNotFoundError;
@@ -351,10 +409,10 @@ QNetworkReply::NetworkError transportError(CURLcode code, bool proxied, const QS
     case CURLE_HTTP2:
         return QNetworkReply::ProtocolFailure;
     case CURLE_RECV_ERROR:
-        // A broken frame (a chunk size that is no number) is the answer's
+        // Without a failed socket call behind it, libcurl refused the
+        // answer's framing (a chunk size that is no number): the answer's
         // fault, not the connection's.
-        return text.contains(QLatin1String("chunk"), Qt::CaseInsensitive) ? QNetworkReply::ProtocolFailure
-                                                                            : QNetworkReply::RemoteHostClosedError;
+        return osError == 0 ? QNetworkReply::ProtocolFailure : QNetworkReply::RemoteHostClosedError;
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_SEND_ERROR:
@@ -410,18 +468,26 @@ CappedHttpReply::CappedHttpReply(QNetworkAccessManager::Operation operation, con
                        || operation == QNetworkAccessManager::PutOperation;
     transfer.limits = limits;
     transfer.maxBodyBytes = qint64(limits.bodyMegabytes) * 1024 * 1024;
+    // The caller's own cap (an update file's size may pass the default),
+    // fixed before the transfer starts.
+    bool capped = false;
+    const qint64 callerCap = request.attribute(NetworkAccess::MaxBodyBytesAttribute).toLongLong(&capped);
+    if (capped && callerCap >= 0)
+        transfer.maxBodyBytes = callerCap;
     transfer.receiver = this;
     bool encodingSet = false;
     for (const QByteArray& name : request.rawHeaderList()) {
         const QByteArray value = request.rawHeader(name);
         if (name.compare("Accept-Encoding", Qt::CaseInsensitive) == 0) {
             encodingSet = true;
-            transfer.identityOnly = value.trimmed().toLower() == "identity";
+            transfer.acceptedEncodings = acceptedCodings(value);
         }
         transfer.headerLines.append(name + ": " + value);
     }
-    if (!encodingSet)
+    if (!encodingSet) {
         transfer.headerLines.append("Accept-Encoding: identity");
+        transfer.acceptedEncodings = acceptedCodings("identity");
+    }
     // No "Expect: 100-continue" wait before a body.
     transfer.headerLines.append("Expect:");
     transfer.proxy = proxyAddress(proxy);
@@ -452,12 +518,6 @@ CappedHttpReply::~CappedHttpReply()
     std::lock_guard<std::mutex> lock(m_transfer->mutex);
     m_transfer->receiver = nullptr;
     m_transfer->changed.notify_all();
-}
-
-void CappedHttpReply::setMaxBodyBytes(qint64 bytes)
-{
-    std::lock_guard<std::mutex> lock(m_transfer->mutex);
-    m_transfer->maxBodyBytes = bytes;
 }
 
 void CappedHttpReply::setReadBufferSize(qint64 size)
@@ -519,21 +579,22 @@ void CappedHttpReply::deliverHeaders()
         return;
     setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
     setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, QString::fromLatin1(reason));
-    // Repeated fields are joined, as Qt does: each name set once.
+    // Repeated fields are joined, as Qt does: each name set once, in its
+    // usual spelling whatever the server wrote.
     QList<QByteArray> names;
     QHash<QByteArray, QByteArray> values;
     for (const auto& header : headers) {
-        const QByteArray key = header.first.toLower();
+        const QByteArray key = canonicalHeaderName(header.first);
         auto found = values.find(key);
         if (found == values.end()) {
-            names.append(header.first);
+            names.append(key);
             values.insert(key, header.second);
         } else {
-            found.value() += (key == "set-cookie" ? QByteArray("\n") : QByteArray(", ")) + header.second;
+            found.value() += (key == "Set-Cookie" ? QByteArray("\n") : QByteArray(", ")) + header.second;
         }
     }
     for (const QByteArray& name : names)
-        setRawHeader(name, values.value(name.toLower()));
+        setRawHeader(name, values.value(name));
     emit metaDataChanged();
 }
 
@@ -580,10 +641,12 @@ void CappedHttpReply::pull()
     int status;
     qint64 lines;
     qint64 headerBytes;
+    long osError;
     {
         std::lock_guard<std::mutex> lock(m_transfer->mutex);
         refusal = m_transfer->refusal;
         code = m_transfer->code;
+        osError = m_transfer->osError;
         text = m_transfer->errorText;
         timedOut = m_transfer->timedOut;
         status = m_transfer->status;
@@ -609,10 +672,12 @@ void CappedHttpReply::pull()
         log()->warn("CappedHttpReply answer refused: larger than its cap: %1", address);
         finish(OperationCanceledError, QStringLiteral("Answer too large"));
         return;
-    case HttpTransfer::UnaskedEncoding:
-        log()->warn("CappedHttpReply answer refused: in an encoding not asked for: %1", address);
-        finish(ProtocolFailure, QStringLiteral("Answer in an encoding not asked for"));
+    case HttpTransfer::UnaskedEncoding: {
+        const QString encoding = QString::fromLatin1(m_transfer->refusedEncoding);
+        log()->warn("CappedHttpReply answer refused: in an encoding not asked for (%1): %2", encoding, address);
+        finish(ProtocolFailure, QStringLiteral("Answer in an encoding not asked for: %1").arg(encoding));
         return;
+    }
     case HttpTransfer::None:
         break;
     }
@@ -622,7 +687,7 @@ void CappedHttpReply::pull()
     }
     if (code != CURLE_OK) {
         log()->warn("CappedHttpReply %1: %2", text, address);
-        finish(transportError(code, !m_transfer->proxy.isEmpty(), text), text);
+        finish(transportError(code, !m_transfer->proxy.isEmpty(), osError), text);
         return;
     }
     if (!m_headersDelivered) {

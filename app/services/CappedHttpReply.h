@@ -15,7 +15,9 @@ struct HttpTransfer;
 // headers and body bytes. Its read buffer size (setReadBufferSize) holds
 // the transfer back until the body has been taken, as Qt's own replies do.
 // Aborting it ends it at once on the caller's side; whatever its thread
-// still brings is dropped.
+// still brings is dropped. Header names are handed on in their usual
+// spelling (HTTP names are case-blind); the body cap is the request's own
+// (NetworkAccess::MaxBodyBytesAttribute) when it has one.
 class CappedHttpReply : public QNetworkReply
 {
     Q_OBJECT
@@ -35,9 +37,6 @@ public:
     void setReadBufferSize(qint64 size) override;
     qint64 bytesAvailable() const override;
     bool isSequential() const override { return true; }
-    // The body cap of this reply in place of the default one: the cap its
-    // caller reads the body under (ReplyBodyReader), an update file's size.
-    void setMaxBodyBytes(qint64 bytes);
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

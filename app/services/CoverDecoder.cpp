@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTimer>
@@ -34,9 +35,11 @@ AppLogger* log()
 struct CoverDecoder::Run {
     QString url;
     int tag = 0;
+    QSize shown;
     ImageLimits limits;
     QProcess* process = nullptr;
     QTimer* limit = nullptr;
+    QElapsedTimer decoding;  // monotonic, from the ready line
     QByteArray output;
     QByteArray reason;
     qint64 expected = -1;  // ready line, head and pixels, once the head is known
@@ -76,6 +79,7 @@ ImageLimits CoverDecoder::currentLimits()
         { overridden.maxSide, limits.maxSide },
         { overridden.maxScans, limits.maxScans },
         { overridden.startMsecs, limits.startMsecs },
+        { overridden.cacheMegabytes, limits.cacheMegabytes },
     };
     for (const auto& row : rows) {
         if (row.overridden > 0)
@@ -84,28 +88,38 @@ ImageLimits CoverDecoder::currentLimits()
     return limits;
 }
 
-void CoverDecoder::decode(const QString& url, int tag, const QByteArray& bytes)
+void CoverDecoder::decode(const QString& url, int tag, const QByteArray& bytes, const QSize& shown)
 {
     auto* run = new Run;
     run->url = url;
     run->tag = tag;
+    run->shown = shown.isValid() && !shown.isEmpty() ? shown : QSize();
     run->limits = currentLimits();
     run->process = new QProcess(this);
     run->limit = new QTimer(this);
     run->limit->setSingleShot(true);
+    // A coarse timer may fire 5 % early: the limit is the limit.
+    run->limit->setTimerType(Qt::PreciseTimer);
     m_runs.append(run);
 
     QProcess* process = run->process;
     process->setProgram(programPath());
     process->setArguments({ QString::number(run->limits.maxSide), QString::number(run->limits.maxScans),
                             QString::number(qint64(run->limits.memoryMegabytes) * 1024 * 1024),
-                            QString::number(run->limits.timeMsecs) });
+                            QString::number(run->limits.timeMsecs),
+                            QString::number(run->shown.isValid() ? run->shown.width() : 0),
+                            QString::number(run->shown.isValid() ? run->shown.height() : 0) });
     connect(process, &QProcess::readyReadStandardOutput, this, [this, run] { take(run); });
     connect(process, &QProcess::readyReadStandardError, this, [run] {
         const QByteArray more = run->process->readAllStandardError();
         run->reason += more.left(qMax(0, kMaxReasonBytes - run->reason.size()));
     });
     connect(run->limit, &QTimer::timeout, this, [this, run] {
+        const qint64 left = run->limits.timeMsecs - run->decoding.elapsed();
+        if (run->ready && left > 0) {
+            run->limit->start(int(left));
+            return;
+        }
         stop(run, run->ready ? QStringLiteral("decoding stopped after %1 ms").arg(run->limits.timeMsecs)
                              : QStringLiteral("image program not ready after %1 ms").arg(run->limits.startMsecs));
     });
@@ -158,6 +172,8 @@ void CoverDecoder::take(Run* run)
         if (!run->output.startsWith(DecodedImage::ReadyLine))
             return stop(run, QStringLiteral("image program gave no answer"));
         run->ready = true;
+        // The program writes its ready line before it sets up a decoder.
+        run->decoding.start();
         run->limit->start(run->limits.timeMsecs);
     }
     if (run->ready && run->expected < 0 && run->output.size() >= readyBytes + DecodedImage::HeadBytes) {
@@ -204,6 +220,15 @@ void CoverDecoder::finish(Run* run, int exitCode, bool crashed)
                                                   run->limits.maxSide))
                      .isNull())
             why = QStringLiteral("image program gave no image");
+        else if (run->shown.isValid()
+                 && (image.width() > run->shown.width() || image.height() > run->shown.height())) {
+            why = QStringLiteral("image program gave %1 x %2 pixels, more than the %3 x %4 asked for")
+                      .arg(image.width())
+                      .arg(image.height())
+                      .arg(run->shown.width())
+                      .arg(run->shown.height());
+            image = QImage();
+        }
     }
     if (image.isNull())
         log()->warn("CoverDecoder: cover %1 dropped: %2", run->url, why.isEmpty() ? QStringLiteral("unreadable") : why);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include "core/ImageLimits.h"
@@ -32,8 +33,10 @@ public:
     static ImageLimits currentLimits();
 
     // Starts decoding the bytes of the image downloaded from the address;
-    // the tag comes back with the answer.
-    void decode(const QString& url, int tag, const QByteArray& bytes);
+    // the tag comes back with the answer. A valid `shown` size is the size
+    // the image is shown at: a larger image comes back scaled down to it
+    // (each side at most that), as the program decodes it.
+    void decode(const QString& url, int tag, const QByteArray& bytes, const QSize& shown = QSize());
     // Ends every decoding under way: their answers never come.
     void cancelAll();
     int decodingCount() const { return m_runs.size(); }

@@ -4,8 +4,10 @@
 
 namespace GzipDecoder {
 
-bool decompress(const QByteArray& gzip, QByteArray& out, QString* error, qint64 maxBytes)
+bool decompress(const QByteArray& gzip, QByteArray& out, QString* error, qint64 maxBytes, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -24,6 +26,8 @@ bool decompress(const QByteArray& gzip, QByteArray& out, QString* error, qint64 
     while (status != Z_STREAM_END) {
         if (result.size() >= maxBytes) {
             inflateEnd(&stream);
+            if (tooLarge)
+                *tooLarge = true;
             return fail(QStringLiteral("inflated data larger than %1 bytes").arg(maxBytes));
         }
         const int room = static_cast<int>(qMin<qint64>(chunk, maxBytes - result.size()));

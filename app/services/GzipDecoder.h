@@ -12,8 +12,9 @@ namespace GzipDecoder {
 constexpr qint64 DefaultMaxBytes = 64 * 1024 * 1024;
 
 // False, with the reason in `error` and `out` unchanged, when the data is
-// not one complete, intact gzip stream or inflates beyond `maxBytes`.
+// not one complete, intact gzip stream or inflates beyond `maxBytes`; the
+// latter also sets `tooLarge`.
 bool decompress(const QByteArray& gzip, QByteArray& out, QString* error = nullptr,
-                qint64 maxBytes = DefaultMaxBytes);
+                qint64 maxBytes = DefaultMaxBytes, bool* tooLarge = nullptr);
 
 }  // namespace GzipDecoder

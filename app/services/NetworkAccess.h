@@ -27,6 +27,12 @@ public:
     // default, for downloads that may take long.
     static constexpr QNetworkRequest::Attribute TimeoutAttribute =
         static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 71);
+    // The most body bytes the caller takes (a qint64), in place of the
+    // default of HttpLimits: fixed with the request, so that an announced
+    // length above it is refused at the headers, before any body.
+    // ReplyBodyReader::get and post set it.
+    static constexpr QNetworkRequest::Attribute MaxBodyBytesAttribute =
+        static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 72);
 
     explicit NetworkAccess(QObject* parent = nullptr);
 

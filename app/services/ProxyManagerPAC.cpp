@@ -3,6 +3,7 @@
 #include "log/AppLog.h"
 #include "services/GzipDecoder.h"
 #include "services/NetworkAccess.h"
+#include "services/ReplyBodyReader.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -66,6 +67,8 @@ QString ProxyManagerPAC::fetchScript(const QString& location)
         // A compressed script is inflated here, under the same limit.
         QNetworkRequest request(url);
         request.setRawHeader("Accept-Encoding", "gzip");
+        // An announced length past the limit is refused at the headers.
+        request.setAttribute(NetworkAccess::MaxBodyBytesAttribute, qint64(m_maxBytes));
         QPointer<QNetworkReply> reply = m_manager->get(request);
         // Read as it arrives, so that no more than the limit is ever kept.
         connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeArrived(reply); });
@@ -107,15 +110,18 @@ QString ProxyManagerPAC::fetchScript(const QString& location)
 
 void ProxyManagerPAC::replyFinished(QNetworkReply* reply)
 {
+    if (ReplyBodyReader::isTooLarge(reply))
+        m_tooLarge = true;
     takeArrived(reply);
     if (!m_tooLarge && reply->error() == QNetworkReply::NoError
         && reply->rawHeader("Content-Encoding").trimmed().toLower() == "gzip") {
         QByteArray inflated;
         QString why;
-        if (GzipDecoder::decompress(m_arrived, inflated, &why, m_maxBytes)) {
+        bool tooLarge = false;
+        if (GzipDecoder::decompress(m_arrived, inflated, &why, m_maxBytes, &tooLarge)) {
             m_arrived = inflated;
         } else {
-            m_tooLarge = why.contains(QLatin1String("larger than"));
+            m_tooLarge = tooLarge;
             if (!m_tooLarge)
                 AppLog::instance()->system()->warn("ProxyManager: PAC script not readable: %1", why);
             m_arrived.clear();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "core/XmlUtils.h"
 #include "services/QtSoapMessage.h"
 #include "services/ReplyBodyReader.h"
 
@@ -14,7 +15,9 @@ class QNetworkReply;
 // Carries one SOAP call at a time over HTTP: posts the message to a service
 // path on the configured host, asks for gzip answers and inflates them,
 // keeps the text of the last accepted answer and hands the parsed message
-// to the client through responseReady. GUI thread only.
+// to the client through responseReady. An answer is inflated and parsed on
+// a thread of the pool, so responseReady comes through the event loop,
+// never from within the reply's own signals. GUI thread only.
 class QtSoapHttpTransport : public QObject
 {
     Q_OBJECT
@@ -54,6 +57,16 @@ private slots:
     void readResponse(QNetworkReply* reply);
 
 private:
+    struct ParsedAnswer {
+        QtSoapMessage message;
+        QString text;
+        bool tooLarge = false;
+    };
+    // Off the GUI thread: inflates (when compressed) and parses one answer.
+    static ParsedAnswer parseAnswer(QByteArray body, bool compressed, int status, const XmlBounds& bounds,
+                                    qint64 maxBytes);
+    void answerParsed(QNetworkReply* reply, const ParsedAnswer& parsed);
+
     QNetworkAccessManager* m_networkMgr;
     QPointer<QObject> m_networkRep;  // a QNetworkReply
     QUrl m_url;

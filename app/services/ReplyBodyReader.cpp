@@ -1,16 +1,14 @@
 #include "services/ReplyBodyReader.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include "services/CappedHttpReply.h"
+#include "services/NetworkAccess.h"
 
 ReplyBodyReader::ReplyBodyReader(QNetworkReply* reply, qint64 maxBytes)
     : QObject(reply), m_reply(reply), m_maxBytes(maxBytes)
 {
-    // The transfer's own thread refuses past the cap too.
-    if (auto* capped = qobject_cast<CappedHttpReply*>(reply))
-        capped->setMaxBodyBytes(maxBytes);
     reply->setReadBufferSize(ReadBufferBytes);
     // A request with a body (a POST) starts on a later turn of the event
     // loop, and Qt's network thread hears of the size only once the request
@@ -19,6 +17,24 @@ ReplyBodyReader::ReplyBodyReader(QNetworkReply* reply, qint64 maxBytes)
         this, [this] { m_reply->setReadBufferSize(ReadBufferBytes); }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyBodyReader::checkAnnouncedLength);
     connect(reply, &QNetworkReply::readyRead, this, &ReplyBodyReader::take);
+}
+
+QNetworkReply* ReplyBodyReader::get(QNetworkAccessManager* manager, QNetworkRequest request, qint64 maxBytes)
+{
+    // The transfer's own thread refuses past the cap too.
+    request.setAttribute(NetworkAccess::MaxBodyBytesAttribute, maxBytes);
+    QNetworkReply* reply = manager->get(request);
+    attach(reply, maxBytes);
+    return reply;
+}
+
+QNetworkReply* ReplyBodyReader::post(QNetworkAccessManager* manager, QNetworkRequest request, const QByteArray& body,
+                                     qint64 maxBytes)
+{
+    request.setAttribute(NetworkAccess::MaxBodyBytesAttribute, maxBytes);
+    QNetworkReply* reply = manager->post(request, body);
+    attach(reply, maxBytes);
+    return reply;
 }
 
 ReplyBodyReader* ReplyBodyReader::attach(QNetworkReply* reply, qint64 maxBytes)

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QObject>
 
+class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 // Takes a reply's body out of the reply as it arrives, into a buffer of its
 // own, and aborts the reply once the body passes a cap (or its announced
@@ -13,8 +15,8 @@ class QNetworkReply;
 // are no bound: for a chunked body they lag far behind what that thread
 // has buffered.
 //
-// The reader is a child of its reply and goes with it. Attach it right
-// after the request is sent, before the event loop runs.
+// The reader is a child of its reply and goes with it. Send the request
+// through get() or post(), which fix the cap before the transfer starts.
 class ReplyBodyReader : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,13 @@ public:
     // Set (true) on a reply refused for its size.
     static constexpr const char* TooLargeProperty = "zeltoAnswerTooLarge";
 
+    // Sends the request with its body cap fixed before the transfer starts
+    // (NetworkAccess::MaxBodyBytesAttribute) and attaches a reader.
+    static QNetworkReply* get(QNetworkAccessManager* manager, QNetworkRequest request, qint64 maxBytes);
+    static QNetworkReply* post(QNetworkAccessManager* manager, QNetworkRequest request, const QByteArray& body,
+                               qint64 maxBytes);
+    // A reader for a reply already sent; its request should carry the cap
+    // (get and post do that).
     static ReplyBodyReader* attach(QNetworkReply* reply, qint64 maxBytes);
 
     // Whether the reply was aborted for its size.

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -146,6 +147,11 @@ public:
     // Downloads the covers of the list that are neither cached nor on their
     // way; contentImagesReceived tells the end (0 at once when none).
     void requestContentImages(const Contents& contents);
+    // The size, in device pixels, covers are shown at (the library
+    // shelf's): they are decoded to at most that and kept so. An invalid
+    // size keeps them as they come.
+    void setCoverSize(const QSize& shown);
+    QSize coverSize() const { return m_coverSize; }
     bool isDownloadingCovers() const { return m_downloadingCovers; }
     // Downloads under way (at most three).
     int coversInFlight() const { return m_coversInFlight; }
@@ -447,6 +453,7 @@ private:
     int m_coverBatch = 0;  // answers of ended batches are ignored
     // Covers are decoded out of this process; made on first use.
     CoverDecoder* m_coverDecoder = nullptr;
+    QSize m_coverSize;
     QSet<QString> m_pendingCovers;
     QStringList m_waitingCovers;
 };

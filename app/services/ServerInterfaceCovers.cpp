@@ -35,6 +35,11 @@ bool isFetchable(const QUrl& url)
 
 }  // namespace
 
+void ServerInterface::setCoverSize(const QSize& shown)
+{
+    m_coverSize = shown;
+}
+
 void ServerInterface::requestContentImages(const Contents& contents)
 {
     QStringList added;
@@ -87,11 +92,10 @@ void ServerInterface::startDownloadImage(const QString& url, int tryCount)
         return;
     }
     m_downloadingCovers = true;
-    QNetworkReply* reply = m_coverManager->get(QNetworkRequest(address));
+    QNetworkReply* reply = ReplyBodyReader::get(m_coverManager, QNetworkRequest(address), kMaxCoverBytes);
     reply->setProperty("tryCount", tryCount);
     reply->setProperty("coverUrl", url);
     reply->setProperty("batch", m_coverBatch);
-    ReplyBodyReader::attach(reply, kMaxCoverBytes);
     // The timer lives as long as its reply.
     auto* timer = new QTimer(reply);
     timer->setInterval(2 * TestingSettings::instance()->timeoutMsecs());
@@ -146,7 +150,7 @@ void ServerInterface::slotImageReceived(QNetworkReply* reply)
         connect(m_coverDecoder, &CoverDecoder::signalDecoded, this, &ServerInterface::slotCoverDecoded,
                 Qt::QueuedConnection);
     }
-    m_coverDecoder->decode(url, m_coverBatch, body);
+    m_coverDecoder->decode(url, m_coverBatch, body, m_coverSize);
 }
 
 void ServerInterface::slotCoverDecoded(const QString& url, int batch, const QImage& image)

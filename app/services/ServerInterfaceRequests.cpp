@@ -176,9 +176,8 @@ void ServerInterface::performNextRequest()
         m_soapTime.restart();
         timer = new QTimer(this);
     } else if (record.kind == PendingRequest::HttpGet) {
-        reply = m_httpManager->get(record.request);
         // Downloads are read whole: refuse what no style sheet needs.
-        ReplyBodyReader::attach(reply, kMaxHttpBodyBytes);
+        reply = ReplyBodyReader::get(m_httpManager, record.request, kMaxHttpBodyBytes);
         timer = new QTimer;
     } else {
         networkLog()->info("%1: Unknown request type.", QStringLiteral("ServerInterface::performNextRequest"));

@@ -30,6 +30,8 @@ struct HttpResponse {
     int status = 200;
     HttpHeaders headers;
     QByteArray body;
+    // Set by the server from the behaviour: header names go out lower case.
+    bool lowerCaseNames = false;
 };
 
 // How the server treats one request. Tests queue these to make a service
@@ -72,6 +74,10 @@ struct Behaviour {
     quint32 claimedSize = 0xFFFFFFFFu;
     QByteArray body;         // when set, replaces the service's body
     int floodLines = 100000;              // HeaderFlood
+    // Header names written in lower case, as HTTP/2 front ends pass them on.
+    bool lowerCaseHeaderNames = false;
+    // When set, the answer names this Content-Encoding, its body untouched.
+    QByteArray contentEncoding;
     qint64 bombBytes = 1024LL * 1024 * 1024;  // GzipBomb
 
     // The web service only.

@@ -471,6 +471,8 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
         response.headers.append(qMakePair(QByteArray("Location"), behaviour.location));
     if (!behaviour.body.isEmpty())
         response.body = behaviour.body;
+    if (!behaviour.contentEncoding.isEmpty())
+        response.headers.append(qMakePair(QByteArray("Content-Encoding"), behaviour.contentEncoding));
 
     const bool asked = request.header("Accept-Encoding").contains("gzip");
     bool compress = false;
@@ -535,6 +537,8 @@ void LoopbackHttpServer::Private::handle(const std::shared_ptr<Connection>& conn
     case Behaviour::Answer:
         break;
     }
+    if (behaviour.lowerCaseHeaderNames)
+        response.lowerCaseNames = true;
     if (behaviour.delayMs > 0) {
         connection->waiting = true;
         QTimer::singleShot(behaviour.delayMs, context, [this, connection, response] {
@@ -586,10 +590,22 @@ void LoopbackHttpServer::Private::write(const std::shared_ptr<Connection>& conne
     if (!connection->socket)
         return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    QByteArray fields;
     for (const auto& header : response.headers)
-        head += header.first + ": " + header.second + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    head += "Connection: keep-alive\r\n\r\n";
+        fields += header.first + ": " + header.second + "\r\n";
+    fields += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    fields += "Connection: keep-alive\r\n";
+    if (response.lowerCaseNames) {
+        QByteArray lowered;
+        for (const QByteArray& line : fields.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const int colon = line.indexOf(':');
+            lowered += line.left(colon).toLower() + line.mid(colon) + '\n';
+        }
+        fields = lowered;
+    }
+    head += fields + "\r\n";
     connection->socket->write(head + response.body);
     quickAck(*connection->socket);
 }

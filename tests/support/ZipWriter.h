@@ -27,6 +27,7 @@ struct ZipEntryLayout
     bool descriptor = false;
     bool descriptorSignature = true;
     QByteArray password;        // non-empty: traditional encryption
+    quint16 flags = 0;          // more general purpose flags (0x800: UTF-8 names)
     // Lies and damage.
     std::optional<quint32> centralSize;
     std::optional<quint32> localSize;
@@ -173,7 +174,7 @@ inline QByteArray writeZip(const QList<ZipEntryLayout>& entries, const QByteArra
         QByteArray stored = entry.deflated ? *entry.deflated : entry.method == 8 ? rawDeflate(entry.data) : entry.data;
         if (entry.flipDataByte >= 0)
             stored[entry.flipDataByte] = char(stored[entry.flipDataByte] ^ 0x55);
-        quint16 flags = 0;
+        quint16 flags = entry.flags;
         if (!entry.password.isEmpty()) {
             flags |= 1;
             Cipher cipher(entry.password);

@@ -470,6 +470,20 @@ TEST_F(LibraryWindowTest, AFailedUpdateIsToldAndStillRecordsTheContentLanguage)
     EXPECT_EQ(Settings::instance()->languageContents(), static_cast<int>(Language::Italian));
 }
 
+// The window asks for its covers at the size its shelf shows them, so that
+// they are decoded and kept no larger.
+TEST_F(LibraryWindowTest, CoversAreAskedForAtTheSizeTheShelfShowsThem)
+{
+    ASSERT_TRUE(logIn());
+    ASSERT_TRUE(fetchContents());
+    LibraryWindow window;
+    ASSERT_FALSE(view(window)->getCovers().isEmpty());
+    const auto* image = view(window)->getCovers().first().widget->findChild<QLabel*>("labelImage");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(QSize(84, 123), image->size());
+    EXPECT_EQ(image->size() * window.devicePixelRatioF(), ServerInterface::instance()->coverSize());
+}
+
 TEST_F(LibraryWindowTest, OfflineTheShelfComesFromTheOfflineAnswer)
 {
     ASSERT_TRUE(logIn());

@@ -293,6 +293,52 @@ TEST(UnZipTest, ExtractsAndRefusesEntries)
     }
 }
 
+// Entry names are UTF-8 when the entry says so (flag bit 11), else the
+// format's code page 437; either normalization form comes out as written.
+TEST(UnZipTest, EntryNamesAreReadInTheirEncoding)
+{
+    const quint16 utf8 = 0x800;
+    const QString precomposed = QStringLiteral("caf\u00e9.txt");
+    const QString decomposed = QStringLiteral("cafe\u0301.txt");
+    struct Row {
+        const char* name;
+        QByteArray raw;
+        quint16 flags;
+        QString expected;  // empty: the archive is refused
+    };
+    const Row rows[] = {
+        { "UTF-8, precomposed", precomposed.toUtf8(), utf8, precomposed },
+        { "UTF-8, decomposed", decomposed.toUtf8(), utf8, decomposed },
+        { "UTF-8 in a folder", QStringLiteral("d\u00e9p\u00f4t/\u65e5\u672c.txt").toUtf8(), utf8,
+          QStringLiteral("d\u00e9p\u00f4t/\u65e5\u672c.txt") },
+        { "code page 437", QByteArray("caf\x82.txt"), 0, precomposed },
+        { "code page 437, other letters", QByteArray("\x94l \xe1\xa4.txt"), 0, QStringLiteral("\u00f6l \u00df\u00f1.txt") },
+        { "UTF-8 bytes without the flag are code page 437", precomposed.toUtf8(), 0,
+          QStringLiteral("caf\u251c\u2310.txt") },
+        { "plain ASCII either way", QByteArray("plain.txt"), utf8, QStringLiteral("plain.txt") },
+        { "invalid UTF-8 under the flag", QByteArray("caf\xe9.txt"), utf8, QString() },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ZipEntryLayout named = entry(row.raw, "text");
+        named.flags = row.flags;
+        QTemporaryDir dir;
+        writeFile(dir.filePath("a.zip"), writeZip({ named }));
+        UnZip zip;
+        ASSERT_EQ(UnZip::Ok, zip.open(dir.filePath("a.zip")));
+        const QString target = dir.filePath("target");
+        QDir().mkpath(target);
+        if (row.expected.isEmpty()) {
+            EXPECT_EQ(UnZip::UnsafeEntryName, zip.extractTo(target, UnZip::KeepFolders));
+            EXPECT_TRUE(filesBelow(target).empty());
+            continue;
+        }
+        EXPECT_EQ(QStringList{ row.expected }, names(zip.entries()));
+        ASSERT_EQ(UnZip::Ok, zip.extractTo(target, UnZip::KeepFolders));
+        EXPECT_EQ((std::map<QString, QByteArray>{ { row.expected, "text" } }), filesBelow(target));
+    }
+}
+
 TEST(UnZipTest, ReplacesFilesWithoutDisturbingTheirReaders)
 {
     QTemporaryDir dir;

@@ -55,8 +55,7 @@ struct Caller {
 // given up by the caller's own timer.
 void plainDownload(NetworkAccess* access, const QUrl& address, int timeoutMs, std::function<void(bool)> done)
 {
-    QNetworkReply* reply = access->get(QNetworkRequest(address));
-    ReplyBodyReader::attach(reply, 2 * 1024 * 1024);
+    QNetworkReply* reply = ReplyBodyReader::get(access, QNetworkRequest(address), 2 * 1024 * 1024);
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
@@ -71,8 +70,7 @@ void plainDownload(NetworkAccess* access, const QUrl& address, int timeoutMs, st
 struct Hostile {
     const char* name;
     Behaviour behaviour;
-    // Whether the GUI thread is watched: a web-service answer is inflated
-    // and parsed there, up to its own cap, by design.
+    // Whether the GUI thread is watched.
     bool guiThreadFree;
 };
 
@@ -131,7 +129,7 @@ TEST_F(NetworkAccessHostile, EveryCallerRefusesBombsFloodsAndBrokenChunksQuickly
     Behaviour flood = hostile(Behaviour::HeaderFlood);
     flood.floodLines = 100000;
     const std::vector<Hostile> answers{
-        { "gzip bomb with a Content-Length (1 MiB inflating to 1 GiB)", hostile(Behaviour::GzipBomb), false },
+        { "gzip bomb with a Content-Length (1 MiB inflating to 1 GiB)", hostile(Behaviour::GzipBomb), true },
         { "100,000 header lines", flood, true },
         { "chunk size ffffffffffffffff", hostile(Behaviour::HugeChunkSize), true },
     };
@@ -207,6 +205,159 @@ TEST_F(NetworkAccessHostile, TheDevelopersLimitsElementMovesTheHeaderCap)
         server.clearBehaviours();
     }
     TestingSettings::instance()->setHttpLimits(before);
+}
+
+// The transport refuses an answer in a coding its request did not ask for,
+// whatever the case of the names, before any body reaches the caller.
+TEST_F(NetworkAccessHostile, AnswersInACodingNotAskedForAreRefused)
+{
+    struct Row {
+        const char* name;
+        QByteArray acceptEncoding;  // empty: none set (identity)
+        QByteArray contentEncoding;
+        bool lowerCase;
+        bool refused;
+    };
+    const Row rows[] = {
+        { "gzip asked, gzip answered", "gzip", "gzip", false, false },
+        { "gzip asked, GZIP answered, names in lower case", "gzip", "GZIP", true, false },
+        { "gzip asked, identity answered", "gzip", "identity", false, false },
+        { "gzip asked, br answered", "gzip", "br", false, true },
+        { "gzip asked, br answered, names in lower case", "gzip", "br", true, true },
+        { "gzip asked, gzip twice answered", "gzip", "gzip, gzip", false, true },
+        { "gzip refused by q=0, gzip answered", "gzip;q=0, identity", "gzip", false, true },
+        { "nothing asked, gzip answered", "", "gzip", false, true },
+        { "nothing asked, deflate answered in lower case", "", "deflate", true, true },
+    };
+    NetworkAccess access;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Behaviour behaviour;
+        behaviour.httpStatus = 200;
+        behaviour.gzip = Behaviour::GzipOff;
+        behaviour.body = "<x/>";
+        behaviour.contentEncoding = row.contentEncoding;
+        behaviour.lowerCaseHeaderNames = row.lowerCase;
+        server.queueBehaviour(behaviour);
+        QNetworkRequest request(QUrl(QStringLiteral("http://%1/coded").arg(server.hostAndPort())));
+        if (!row.acceptEncoding.isEmpty())
+            request.setRawHeader("Accept-Encoding", row.acceptEncoding);
+        QNetworkReply* reply = ReplyBodyReader::get(&access, request, 1024 * 1024);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        ASSERT_TRUE(finished.wait(30000));
+        const QByteArray body = ReplyBodyReader::takeBody(reply);
+        if (row.refused) {
+            EXPECT_EQ(QNetworkReply::ProtocolFailure, reply->error());
+            EXPECT_TRUE(reply->errorString().startsWith(QStringLiteral("Answer in an encoding not asked for")))
+                << reply->errorString().toStdString();
+            EXPECT_TRUE(body.isEmpty());
+        } else {
+            EXPECT_EQ(QNetworkReply::NoError, reply->error());
+            EXPECT_EQ(QByteArray("<x/>"), body);
+            // Found under its usual spelling whatever the server wrote.
+            EXPECT_EQ(row.contentEncoding, reply->rawHeader("Content-Encoding"));
+            EXPECT_TRUE(reply->rawHeaderList().contains("Content-Encoding"));
+        }
+        delete reply;
+        server.clearBehaviours();
+    }
+}
+
+// A caller's cap goes with its request: an announced length above it is
+// refused at the headers, and no byte of the body reaches the caller.
+TEST_F(NetworkAccessHostile, ALengthOverTheCallersCapIsRefusedBeforeTheBody)
+{
+    struct Row {
+        const char* name;
+        bool throughReader;
+    };
+    const Row rows[] = {
+        { "the request's attribute alone", false },
+        { "ReplyBodyReader::get", true },
+    };
+    NetworkAccess access;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Behaviour behaviour;
+        behaviour.httpStatus = 200;
+        behaviour.gzip = Behaviour::GzipOff;
+        behaviour.body = QByteArray(4 * 1024 * 1024, 'b');
+        server.queueBehaviour(behaviour);
+        QNetworkRequest request(QUrl(QStringLiteral("http://%1/large").arg(server.hostAndPort())));
+        const qint64 cap = 1024 * 1024;
+        QNetworkReply* reply = nullptr;
+        if (row.throughReader) {
+            reply = ReplyBodyReader::get(&access, request, cap);
+        } else {
+            request.setAttribute(NetworkAccess::MaxBodyBytesAttribute, cap);
+            reply = access.get(request);
+        }
+        qint64 delivered = 0;
+        QObject::connect(reply, &QNetworkReply::readyRead, [&] { delivered += reply->bytesAvailable(); });
+        QSignalSpy headers(reply, &QNetworkReply::metaDataChanged);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        ASSERT_TRUE(finished.wait(30000));
+        EXPECT_TRUE(ReplyBodyReader::isTooLarge(reply));
+        EXPECT_NE(QNetworkReply::NoError, reply->error());
+        EXPECT_EQ(0, delivered);
+        EXPECT_EQ(0, headers.count());
+        delete reply;
+        server.clearBehaviours();
+    }
+}
+
+// A web-service answer of 64 MiB, the most an answer may inflate to, is
+// inflated and parsed off the window's thread: the window never stalls
+// for a second.
+TEST_F(NetworkAccessHostile, ALargestSoapAnswerLeavesTheWindowFree)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                            "<pingResponse xmlns=\"urn:x\"><pingResult>";
+    const QByteArray tail = "</pingResult></pingResponse></soap:Body></soap:Envelope>";
+    const qint64 cap = 64LL * 1024 * 1024;
+    const int textBytes = int(cap - head.size() - tail.size());
+    const QByteArray envelope = head + QByteArray(textBytes, 'a') + tail;
+    ASSERT_EQ(cap, envelope.size());
+    const QByteArray gzip = GzipEncoding::compress(envelope);
+    struct Row {
+        const char* name;
+        bool compressed;
+    };
+    const Row rows[] = { { "64 MiB inflated from gzip", true }, { "64 MiB plain", false } };
+    QtSoapHttpTransport transport;
+    transport.setHost(QStringLiteral("127.0.0.1"), false, server.port());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Behaviour behaviour;
+        behaviour.httpStatus = 200;
+        behaviour.gzip = Behaviour::GzipOff;
+        behaviour.body = row.compressed ? gzip : envelope;
+        if (row.compressed)
+            behaviour.contentEncoding = "gzip";
+        server.queueBehaviour(behaviour);
+        bool answered = false;
+        QtSoapMessage answer;
+        const QMetaObject::Connection connection =
+            QObject::connect(&transport, qOverload<const QtSoapMessage&>(&QtSoapHttpTransport::responseReady),
+                             [&](const QtSoapMessage& message) {
+                                 answered = true;
+                                 answer = message;
+                             });
+        QtSoapMessage message;
+        message.setMethod(QStringLiteral("ping"), QStringLiteral("urn:x"));
+        GuiThreadWatch watch;
+        transport.submitRequest(message, QStringLiteral("/soap"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 120000));
+        QObject::disconnect(connection);
+        std::printf("  %s: %lld ms, longest GUI stall %lld ms, memory +%lld MB\n", row.name,
+                    static_cast<long long>(watch.elapsedMs()), static_cast<long long>(watch.longestGapMs()),
+                    static_cast<long long>(watch.peakGrowthBytes() / (1024 * 1024)));
+        EXPECT_FALSE(answer.isFault()) << answer.faultString().toStdString();
+        EXPECT_EQ(textBytes, answer.returnValue().toString().size());
+        EXPECT_LT(watch.longestGapMs(), 1000);
+        server.clearBehaviours();
+    }
 }
 
 // No request can leave the caps out: the program makes no network manager

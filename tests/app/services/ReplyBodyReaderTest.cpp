@@ -67,8 +67,8 @@ TEST(ReplyBodyReader, KeepsTheBodyUpToTheCapAndRefusesMoreWhateverItsFraming)
         // A manager of its own: its connection ends with it.
         std::unique_ptr<QNetworkAccessManager> owned(program ? new NetworkAccess : new QNetworkAccessManager);
         QNetworkAccessManager& manager = *owned;
-        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QStringLiteral("http://%1/x").arg(server.hostAndPort()))));
-        ReplyBodyReader::attach(reply, cap);
+        QNetworkReply* reply = ReplyBodyReader::get(
+            &manager, QNetworkRequest(QUrl(QStringLiteral("http://%1/x").arg(server.hostAndPort()))), cap);
         QSignalSpy finished(reply, &QNetworkReply::finished);
         ASSERT_TRUE(finished.wait(WaitMs));
         const QByteArray body = ReplyBodyReader::takeBody(reply);

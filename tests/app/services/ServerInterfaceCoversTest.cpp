@@ -214,6 +214,43 @@ TEST(ContentImagesTest, CoversAreKeptForTheRunOnly)
     qputenv("XDG_DATA_HOME", previous);
 }
 
+// The cache holds its budget in bytes: past it the least recently used
+// cover goes (and is fetched again when next asked for), and one larger
+// than the whole budget is not kept.
+TEST(ContentImagesTest, TheCacheKeepsTheMostRecentlyUsedWithinItsBudget)
+{
+    const auto cover = [](int side) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        return image;
+    };
+    const auto url = [](const char* name) { return QStringLiteral("http://covers.zelto.test/%1.png").arg(name); };
+    const qint64 one = cover(100).sizeInBytes();
+    ContentImages cache;
+    cache.setMaxBytes(3 * one + 3 * 1024);
+    cache.insert(url("a"), cover(100));
+    cache.insert(url("b"), cover(100));
+    cache.insert(url("c"), cover(100));
+    EXPECT_EQ(QSize(100, 100), cache.image(url("a")).size());  // used: b is now the oldest
+    cache.insert(url("d"), cover(100));
+    EXPECT_TRUE(cache.contains(url("a")));
+    EXPECT_FALSE(cache.contains(url("b")));
+    EXPECT_TRUE(cache.contains(url("c")));
+    EXPECT_TRUE(cache.contains(url("d")));
+    EXPECT_LE(cache.storedBytes(), cache.maxBytes());
+    // Larger than the whole budget: not kept, and the others stay.
+    cache.insert(url("huge"), cover(1000));
+    EXPECT_FALSE(cache.contains(url("huge")));
+    EXPECT_TRUE(cache.contains(url("d")));
+    // Addresses known to have no cover count too, so their number is bounded.
+    for (int i = 0; i < 10000; ++i)
+        cache.image(QStringLiteral("http://covers.zelto.test/none/%1.png").arg(i));
+    EXPECT_LE(cache.storedBytes(), cache.maxBytes());
+    // A lower budget applies at once.
+    cache.setMaxBytes(one + 1024);
+    EXPECT_LE(cache.storedBytes(), one + 1024);
+}
+
 TEST_F(ServerInterfaceCovers, AFailedCoverFailsTheContentList)
 {
     publishAll(kFixtureCovers.mid(0, 5));  // cocina_disabled.png is missing
@@ -350,6 +387,46 @@ private:
 // Whatever a cover server sends, only a PNG or a JPEG within the limits
 // becomes a cover; anything else is dropped with a log line and its cover
 // stays blank, and no picture holds up the window while it is decoded.
+// Covers are decoded to the size the shelf shows them at, in the image
+// program: a dozen distinct 4096 x 4096 covers (64 MiB of pixels each at
+// full size) cost the window's process a few hundred KiB.
+TEST_F(ServerInterfaceCovers, LargeCoversAreKeptAtTheSizeTheyAreShownAt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 memoryBound = 1024LL * 1024 * 1024;
+#else
+    const qint64 memoryBound = 200LL * 1024 * 1024;
+#endif
+    const QSize shown(84, 123);
+    QStringList names;
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QStringLiteral("large%1.%2").arg(i).arg(i < 10 ? QStringLiteral("png") : QStringLiteral("jpg"));
+        const QColor color(20 * i, 255 - 20 * i, 7 * i);
+        covers->publish(name, i < 10 ? HostileImages::png(4096, 4096, color) : HostileImages::jpeg(4096, 4096, color));
+        names << name;
+    }
+    ContentImages* cache = ContentImages::instance();
+    const qint64 storedBefore = cache->storedBytes();
+    const QSize before = client->coverSize();
+    client->setCoverSize(shown);
+    QSignalSpy done(client.get(), &ServerInterface::contentImagesReceived);
+    GuiThreadWatch watch;
+    client->requestContentImages(contentsWith(names));
+    ASSERT_TRUE(done.wait(120000));
+    EXPECT_EQ(0, done.first().at(0).toInt());
+    std::printf("[          ] 12 covers of 4096 x 4096: %lld ms, memory +%lld MB, cache +%lld KB\n",
+                static_cast<long long>(watch.elapsedMs()),
+                static_cast<long long>(watch.peakGrowthBytes() / (1024 * 1024)),
+                static_cast<long long>((cache->storedBytes() - storedBefore) / 1024));
+    for (const QString& name : names) {
+        EXPECT_TRUE(cache->contains(base + name)) << name.toStdString();
+        EXPECT_EQ(shown, cache->image(base + name).size()) << name.toStdString();
+    }
+    EXPECT_LT(cache->storedBytes() - storedBefore, 12 * (shown.width() * shown.height() * 4 + 1024));
+    EXPECT_LT(watch.peakGrowthBytes(), memoryBound);
+    client->setCoverSize(before);
+}
+
 TEST_F(ServerInterfaceCovers, HostileCoversAreDroppedWithoutHoldingUpTheWindow)
 {
     QTemporaryDir local;
@@ -371,6 +448,7 @@ TEST_F(ServerInterfaceCovers, HostileCoversAreDroppedWithoutHoldingUpTheWindow)
         ImageLimits limits;  // 0: the shipped limit
         QSize shown;         // empty: dropped
         QString logged;
+        int withinMs = 0;    // 0: no bound on the time it takes
     };
     const ImageLimits shipped{ 0, 0, 0, 0, 0 };
     const Row rows[] = {
@@ -387,7 +465,10 @@ TEST_F(ServerInterfaceCovers, HostileCoversAreDroppedWithoutHoldingUpTheWindow)
           QStringLiteral("neither PNG nor JPEG") },
         { "a PNG claiming 100000 x 100000 pixels", HostileImages::pngClaiming(100000, 100000), shipped, QSize(),
           QStringLiteral("100000 x 100000 pixels, more than 4096 a side") },
-        { "a progressive JPEG of 20,000 scans", scanBomb, shipped, QSize(), QStringLiteral("more than 256 scans") },
+        // Refused from its markers, before a pass is made: at once even on a
+        // busy machine (the decoder made 256 passes first, about 2 s).
+        { "a progressive JPEG of 20,000 scans", scanBomb, shipped, QSize(), QStringLiteral("more than 256 scans"),
+          1500 },
         { "the same, decoding past its time limit", scanBomb, ImageLimits{ 300, 0, 0, 1000000, 0 }, QSize(),
           QStringLiteral("decoding stopped after 300 ms") },
         { "a JPEG past the memory limit", HostileImages::jpeg(2048, 2048, Qt::gray, true),
@@ -396,7 +477,7 @@ TEST_F(ServerInterfaceCovers, HostileCoversAreDroppedWithoutHoldingUpTheWindow)
           ImageLimits{ 0, 0, 32, 0, 0 }, QSize(), QStringLiteral("64 x 64 pixels, more than 32 a side") },
     };
     struct RestoreLimits {
-        ~RestoreLimits() { TestingSettings::instance()->setImageLimits(ImageLimits{ 0, 0, 0, 0, 0 }); }
+        ~RestoreLimits() { TestingSettings::instance()->setImageLimits(ImageLimits{ 0, 0, 0, 0, 0, 0 }); }
     } restoreLimits;
 
     QSignalSpy done(client.get(), &ServerInterface::contentImagesReceived);
@@ -424,6 +505,9 @@ TEST_F(ServerInterfaceCovers, HostileCoversAreDroppedWithoutHoldingUpTheWindow)
             EXPECT_EQ(row.shown, cover.size());
         }
         std::printf("[          ] %s: %lld ms\n", row.name, static_cast<long long>(took));
+        if (row.withinMs > 0) {
+            EXPECT_LT(took, row.withinMs);
+        }
     }
     // A picture the program would have decoded for seconds held the window
     // up for all that time.
@@ -437,7 +521,7 @@ TEST_F(ServerInterfaceCovers, HostileCoversAreDroppedWithoutHoldingUpTheWindow)
 TEST_F(ServerInterfaceCovers, ACoverDecodedAfterItsBatchEndedIsDropped)
 {
     struct RestoreLimits {
-        ~RestoreLimits() { TestingSettings::instance()->setImageLimits(ImageLimits{ 0, 0, 0, 0, 0 }); }
+        ~RestoreLimits() { TestingSettings::instance()->setImageLimits(ImageLimits{ 0, 0, 0, 0, 0, 0 }); }
     } restoreLimits;
     // Decoding this one takes seconds once its scans are allowed.
     TestingSettings::instance()->setImageLimits(ImageLimits{ 60000, 0, 0, 1000000, 0 });

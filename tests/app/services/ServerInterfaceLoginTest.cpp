@@ -168,6 +168,42 @@ TEST_F(ServerInterfaceLogin, LogInAnswersAndTheirErrors)
     EXPECT_FALSE(log.contains(QStringLiteral("not-a-sealed-token")));
 }
 
+// Header names are case-blind: behind a front end that writes them in
+// lower case, gzip answers are still inflated and the log-in succeeds. An
+// answer in a coding the client did not ask for fails as a platform error.
+TEST_F(ServerInterfaceLogin, HeaderNamesInAnyCaseAndCodingsNotAskedFor)
+{
+    struct Row {
+        const char* name;
+        bool lowerCase;
+        QByteArray contentEncoding;
+        bool loggedIn;
+    };
+    const Row rows[] = {
+        { "names in lower case, gzip", true, QByteArray(), true },
+        { "names as usual, gzip", false, QByteArray(), true },
+        { "a coding not asked for", false, QByteArray("br"), false },
+        { "the same in lower case", true, QByteArray("br"), false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Behaviour behaviour;
+        behaviour.lowerCaseHeaderNames = row.lowerCase;
+        behaviour.contentEncoding = row.contentEncoding;
+        server.setDefaultBehaviour(behaviour);
+        server.clearRequests();
+        int errCode = -1;
+        EXPECT_EQ(row.loggedIn, logIn(QStringLiteral("ana@example.org"), QStringLiteral("secreto"), &errCode));
+        if (!row.loggedIn)
+            EXPECT_EQ(int(ServerInterface::PlatformError), errCode);
+        const QList<RecordedRequest> calls = soapCalls(QStringLiteral("loginDesktop"));
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(QByteArray("gzip"), calls.last().header("Accept-Encoding"));
+    }
+    server.setDefaultBehaviour(Behaviour());
+    EXPECT_TRUE(logText().contains(QStringLiteral("in an encoding not asked for (br)")));
+}
+
 TEST_F(ServerInterfaceLogin, APasswordWithQuotesAndBackslashesLogsIn)
 {
     const QString user = QStringLiteral("o'brien\"@example.org");

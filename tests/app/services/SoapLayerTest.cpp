@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTextCodec>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "GzipEncoding.h"
@@ -226,6 +228,8 @@ TEST(SoapLayer, AnAnswerCutShortIsALostConnection)
                          });
         auto* reply = new EndedReply(row.body, row.announced);
         ASSERT_TRUE(QMetaObject::invokeMethod(&transport, "readResponse", Q_ARG(QNetworkReply*, reply)));
+        // A readable answer is parsed off the window's thread and comes later.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 30000));
         ASSERT_EQ(answers, 1);
         EXPECT_EQ(reply->property(QtSoapHttpTransport::CutShortProperty).toBool(), row.cut);
         EXPECT_EQ(QtSoapHttpTransport::isCutShort(reply, row.body.size()), row.cut);
