@@ -2,7 +2,7 @@
 
 #include "desktop/Processes.h"
 #include "log/AppLog.h"
-#include "platform/SingleInstance.h"
+#include "platform/RuntimeFolder.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -66,7 +66,11 @@ QString CaptureHelperRecord::path(const QString& program)
     // them apart.
     const QByteArray material = qgetenv("DISPLAY") + '\n' + canonicalProgram(program).toUtf8();
     const QByteArray key = QCryptographicHash::hash(material, QCryptographicHash::Sha1).toHex().left(20);
-    return SingleInstance::runtimeFolder() + QStringLiteral("/zelto-capture-") + QString::fromLatin1(key);
+    const QString folder = RuntimeFolder::path();
+    // No private folder: no record, rather than one others could plant.
+    if (folder.isEmpty())
+        return QString();
+    return folder + QStringLiteral("/zelto-capture-") + QString::fromLatin1(key);
 }
 
 quint64 CaptureHelperRecord::startTime(pid_t pid)
@@ -90,6 +94,8 @@ bool CaptureHelperRecord::write(const QString& program, pid_t pid)
     if (started == 0)
         return false;
     const QString target = path(program);
+    if (target.isEmpty())
+        return false;
     const QString temporary = target + QStringLiteral(".%1").arg(getpid());
     const QByteArray temporaryName = QFile::encodeName(temporary);
     ::unlink(temporaryName.constData());
