@@ -3,7 +3,7 @@
 #include "desktop/Processes.h"
 #include "log/AppLog.h"
 #include "platform/AtomicSaveDevice.h"
-#include "platform/SingleInstance.h"
+#include "platform/RuntimeFolder.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -67,7 +67,11 @@ QString CaptureHelperRecord::path(const QString& program)
     // them apart.
     const QByteArray material = qgetenv("DISPLAY") + '\n' + canonicalProgram(program).toUtf8();
     const QByteArray key = QCryptographicHash::hash(material, QCryptographicHash::Sha1).toHex().left(20);
-    return SingleInstance::runtimeFolder() + QStringLiteral("/zelto-capture-") + QString::fromLatin1(key);
+    const QString folder = RuntimeFolder::path();
+    // No private folder: no record, rather than one others could plant.
+    if (folder.isEmpty())
+        return QString();
+    return folder + QStringLiteral("/zelto-capture-") + QString::fromLatin1(key);
 }
 
 quint64 CaptureHelperRecord::startTime(pid_t pid)
@@ -90,9 +94,12 @@ bool CaptureHelperRecord::write(const QString& program, pid_t pid)
     const quint64 started = startTime(pid);
     if (started == 0)
         return false;
+    const QString target = path(program);
+    if (target.isEmpty())
+        return false;
     const QByteArray text = QByteArray::number(pid) + ' ' + QByteArray::number(started) + '\n';
     // Replaces a link at the record's name, never writes through it.
-    return AtomicSaveDevice::save(path(program), text, 0600);
+    return AtomicSaveDevice::save(target, text, 0600);
 }
 
 void CaptureHelperRecord::remove(const QString& program, pid_t pid)

@@ -18,11 +18,6 @@ QtSingleApplication::QtSingleApplication(int& argc, char** argv, bool GUIenabled
     : QApplication(argc, argv, GUIenabled)
 {
     m_window = nullptr;
-    m_peer = new SingleInstance(QString(), this);
-    // These two come first: for each message the forwarding signal, then
-    // slotMessageReceived, then (once set) the activation run in this order.
-    connect(m_peer, &SingleInstance::messageReceived, this, &QtSingleApplication::messageReceived);
-    connect(m_peer, &SingleInstance::messageReceived, this, &QtSingleApplication::slotMessageReceived);
     m_sessionEnd = new SessionEnd(this);
     connect(m_sessionEnd, &SessionEnd::sessionEnding, this, &QtSingleApplication::slotSessionEnding);
     connect(this, &QGuiApplication::commitDataRequest, this, &QtSingleApplication::commitData);
@@ -30,29 +25,37 @@ QtSingleApplication::QtSingleApplication(int& argc, char** argv, bool GUIenabled
 
 QtSingleApplication::~QtSingleApplication() = default;
 
+void QtSingleApplication::startInstance(const QString& dataFolder)
+{
+    if (m_peer)
+        return;
+    m_peer = new SingleInstance(dataFolder, this);
+    // These two come first: for each message the forwarding signal, then
+    // slotMessageReceived, then (once set) the activation run in this order.
+    connect(m_peer, &SingleInstance::messageReceived, this, &QtSingleApplication::messageReceived);
+    connect(m_peer, &SingleInstance::messageReceived, this, &QtSingleApplication::slotMessageReceived);
+}
+
 bool QtSingleApplication::isRunning() const
 {
-    return m_peer->isClient();
+    return m_peer && m_peer->isClient();
 }
 
-bool QtSingleApplication::takeOver()
+bool QtSingleApplication::waitToBecomeInstance(int msecs)
 {
-    return m_peer->takeOver();
-}
-
-void QtSingleApplication::becomeInstanceWhenFree()
-{
-    m_peer->retryLock();
+    return !m_peer || m_peer->waitForLock(msecs);
 }
 
 bool QtSingleApplication::sendMessage(const QString& message, int timeout)
 {
-    return m_peer->sendMessage(message, timeout);
+    return m_peer && m_peer->sendMessage(message, timeout);
 }
 
 void QtSingleApplication::setActivationWindow(QWidget* window, bool activateOnMessage)
 {
     m_window = window;
+    if (!m_peer)
+        return;
     if (activateOnMessage)
         connect(m_peer, &SingleInstance::messageReceived, this, &QtSingleApplication::activateWindow,
                 Qt::UniqueConnection);

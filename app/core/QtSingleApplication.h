@@ -8,9 +8,9 @@ class SessionEnd;
 class SingleInstance;
 
 // The application object: a QApplication that is also the one running
-// instance of this user and launcher. A second start finds the instance
-// running, hands it a message ("activate", "quit" or any other text, which
-// activates) and ends. The end of the desktop session, SIGTERM and SIGHUP
+// instance of its data folder, once startInstance() has named the folder. A
+// second start finds the instance running, hands it a message ("activate",
+// "quit" or any other text, which activates) and ends. The end of the desktop session, SIGTERM and SIGHUP
 // quit the event loop so that the normal shutdown runs.
 class QtSingleApplication : public QApplication
 {
@@ -22,14 +22,15 @@ public:
     QtSingleApplication(int& argc, char** argv, bool GUIenabled = true);
     ~QtSingleApplication() override;
 
-    // True when another process holds the single-instance lock.
+    // Tries the lock of the data folder: this process becomes the instance
+    // of that folder, or a client of the process that holds it.
+    void startInstance(const QString& dataFolder);
+    // True when another process holds the lock of the data folder.
     bool isRunning() const;
-    // Takes the lock over when its holder has ended since start-up; true
-    // when this process now is the single instance.
-    bool takeOver();
-    // Keeps trying the lock until this process holds it and listens (for a
-    // start that runs beside an instance that is still ending).
-    void becomeInstanceWhenFree();
+    // Waits up to `msecs` for the lock's holder to end (a restart that began
+    // while the old process was still ending); true when this process now is
+    // the single instance.
+    bool waitToBecomeInstance(int msecs);
 
     void setActivationWindow(QWidget* window, bool activateOnMessage = true);
     QWidget* activationWindow() const { return m_window; }

@@ -1,22 +1,28 @@
 #include "platform/SingleInstance.h"
 
 #include "log/AppLog.h"
+#include "platform/DataFolderLock.h"
+#include "platform/RuntimeFolder.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
-#include <QStandardPaths>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -24,14 +30,12 @@ namespace {
 constexpr char kAck = 0x06;
 // Set on a connection once its message is read.
 constexpr char kAnswered[] = "zeltoAnswered";
+// After a failed accept (no file descriptor left, no memory), the next try.
+constexpr int kAcceptRetryMsecs = 200;
+constexpr int kLockPollMsecs = 100;
+constexpr qint64 kAcceptFailureLogMsecs = 60000;
 
 AppLogger* log() { return AppLog::instance()->system(); }
-
-QString launcherRealPath()
-{
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return exe.isEmpty() ? QCoreApplication::applicationFilePath() : exe;
-}
 
 QByteArray frame(const QString& message)
 {
@@ -53,75 +57,76 @@ bool readExactly(QLocalSocket& socket, QByteArray& out, qint64 size, const QDead
     return true;
 }
 
+QString realFolder(const QString& folder)
+{
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    return real.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : real;
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(const QString& key, QObject* parent, int readTimeoutMsecs)
+SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent, int readTimeoutMsecs)
     : QObject(parent)
-    , m_key(key.isEmpty() ? defaultKey() : key)
+    , m_key(keyFor(::getuid(), realFolder(dataFolder)))
     , m_readTimeoutMsecs(readTimeoutMsecs)
 {
-    m_lock = new QLockFile(lockPath());
-    // Held as long as the instance runs: only a dead owner makes it stale.
-    m_lock->setStaleLockTime(0);
+    QString why;
+    m_runtimeFolder = RuntimeFolder::path(&why);
+    if (m_runtimeFolder.isEmpty())
+        log()->error(QStringLiteral("Single instance: no private runtime folder (%1); other starts cannot reach this one").arg(why));
+    else if (!why.isEmpty())
+        log()->warn(QStringLiteral("Single instance: %1using %2").arg(why, m_runtimeFolder));
+    m_lock = new DataFolderLock(realFolder(dataFolder));
+    m_acceptRetry = new QTimer(this);
+    m_acceptRetry->setSingleShot(true);
+    connect(m_acceptRetry, &QTimer::timeout, this, [this] {
+        if (m_notifier)
+            m_notifier->setEnabled(true);
+    });
     if (tryLock())
         listen();
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
+    m_closing = true;
+    qDeleteAll(m_connections);
+    m_connections.clear();
+    stopListening();
     delete m_lock;
 }
 
-QString SingleInstance::defaultKey()
+QString SingleInstance::keyFor(uint uid, const QString& dataFolder)
 {
-    return keyFor(getuid(), launcherRealPath());
-}
-
-QString SingleInstance::keyFor(uint uid, const QString& launcherPath)
-{
-    const QByteArray material = QByteArray::number(uid) + '\n' + launcherPath.toUtf8();
+    const QByteArray material = QByteArray::number(uid) + '\n' + dataFolder.toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(material, QCryptographicHash::Sha1).toHex());
-}
-
-QString SingleInstance::runtimeFolder()
-{
-    // Qt checks that $XDG_RUNTIME_DIR belongs to the user and is private, and
-    // falls back to a private folder of its own.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
-}
-
-QString SingleInstance::lockPath() const
-{
-    return runtimeFolder() + QStringLiteral("/zelto-") + m_key + QStringLiteral(".lock");
 }
 
 QString SingleInstance::socketPath() const
 {
-    return runtimeFolder() + QStringLiteral("/zelto-") + m_key;
+    if (m_runtimeFolder.isEmpty())
+        return QString();
+    return m_runtimeFolder + QStringLiteral("/zelto-") + m_key;
 }
 
 bool SingleInstance::tryLock()
 {
-    if (m_lock->tryLock(0)) {
-        // Made with the default mode: the user's only.
-        QFile::setPermissions(lockPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (m_lock->tryLock()) {
         m_primary = true;
         return true;
     }
-    switch (m_lock->error()) {
-    case QLockFile::LockFailedError:
-        break;   // another process holds it
-    case QLockFile::PermissionError:
-        log()->error("Single instance: no permission to create the lock file %1", lockPath());
-        break;
-    default:
-        log()->error("Single instance: unable to create the lock file %1", lockPath());
-        break;
+    if (m_lock->isUnavailable()) {
+        // Nothing to keep apart: the folder cannot be had at all, and the
+        // start is not refused for it.
+        log()->error(QStringLiteral("Single instance: the data folder cannot be locked (%1); running without the lock")
+                         .arg(m_lock->errorString()));
+        m_primary = true;
+        return true;
     }
     return false;
 }
@@ -129,16 +134,62 @@ bool SingleInstance::tryLock()
 bool SingleInstance::listen()
 {
     const QString path = socketPath();
-    // We hold the lock: a socket file there was left by a process that died.
-    QLocalServer::removeServer(path);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path)) {
-        log()->error("Single instance: unable to listen on %1", path + QStringLiteral(": ") + m_server->errorString());
+    if (path.isEmpty())
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (static_cast<size_t>(native.size()) >= sizeof address.sun_path) {
+        log()->error(QStringLiteral("Single instance: the socket path is too long: %1").arg(path));
         return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::slotNewConnection);
+    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        log()->error(QStringLiteral("Single instance: unable to listen on %1: %2").arg(path, errnoText(errno)));
+        return false;
+    }
+    // We hold the lock: whatever is at the name was left by a process that
+    // held it before (the folder is the user's alone).
+    struct stat old {};
+    if (::lstat(native.constData(), &old) == 0 && !S_ISDIR(old.st_mode))
+        ::unlink(native.constData());
+    const mode_t mask = ::umask(0077);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const int bindError = errno;
+    ::umask(mask);
+    if (!bound || ::listen(fd, SOMAXCONN) != 0) {
+        log()->error(QStringLiteral("Single instance: unable to listen on %1: %2")
+                         .arg(path, errnoText(bound ? errno : bindError)));
+        ::close(fd);
+        return false;
+    }
+    ::chmod(native.constData(), 0600);
+    struct stat made {};
+    m_socketInode = ::lstat(native.constData(), &made) == 0 ? made.st_ino : 0;
+    m_listenFd = fd;
+    m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::slotAcceptable);
     return true;
+}
+
+void SingleInstance::stopListening()
+{
+    if (m_listenFd < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_reserveFd >= 0)
+        ::close(m_reserveFd);
+    m_reserveFd = -1;
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    // Only our own socket: the name may have been taken over since.
+    const QByteArray native = QFile::encodeName(socketPath());
+    struct stat now {};
+    if (::lstat(native.constData(), &now) == 0 && S_ISSOCK(now.st_mode) && now.st_ino == m_socketInode)
+        ::unlink(native.constData());
 }
 
 bool SingleInstance::takeOver()
@@ -147,40 +198,30 @@ bool SingleInstance::takeOver()
         return true;
     if (!tryLock())
         return false;
-    if (m_retry)
-        m_retry->stop();
     listen();
     return true;
 }
 
-void SingleInstance::retryLock(int intervalMsecs)
+bool SingleInstance::waitForLock(int msecs)
 {
-    if (m_primary)
-        return;
-    if (!m_retry) {
-        m_retry = new QTimer(this);
-        connect(m_retry, &QTimer::timeout, this, &SingleInstance::slotRetryLock);
+    const QDeadlineTimer deadline(msecs);
+    while (!takeOver()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(kLockPollMsecs, &loop, &QEventLoop::quit);
+        loop.exec();
     }
-    m_retry->start(intervalMsecs);
-}
-
-void SingleInstance::slotRetryLock()
-{
-    if (!tryLock())
-        return;
-    m_retry->stop();
-    listen();
-    log()->info("Single instance: lock taken over, now listening for other starts");
-    emit becamePrimary();
+    return true;
 }
 
 bool SingleInstance::sendMessage(const QString& message, int timeoutMsecs)
 {
-    if (m_primary)
+    if (m_primary || socketPath().isEmpty())
         return false;
     const QDeadlineTimer deadline(timeoutMsecs);
     QLocalSocket socket;
-    // The owner may hold the lock but not listen yet while it starts.
+    // The holder may not listen yet while it starts.
     for (;;) {
         socket.connectToServer(socketPath());
         if (socket.waitForConnected(static_cast<int>(qMax<qint64>(0, deadline.remainingTime()))))
@@ -197,25 +238,107 @@ bool SingleInstance::sendMessage(const QString& message, int timeoutMsecs)
     return readExactly(socket, ack, 1, deadline) && ack.at(0) == kAck;
 }
 
-void SingleInstance::slotNewConnection()
+QLocalSocket* SingleInstance::oldestIdle() const
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        // Each connection is read as its bytes arrive: one that sends
-        // nothing holds up neither the window nor the other connections,
-        // and is closed alone when its time is up.
-        auto* limit = new QTimer(socket);
-        limit->setSingleShot(true);
-        connect(limit, &QTimer::timeout, socket, [socket] {
-            if (!socket->property(kAnswered).toBool())
-                log()->warn(QStringLiteral("Single instance: closed a connection that sent no whole message in time"));
-            socket->abort();
-            socket->deleteLater();
-        });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        limit->start(m_readTimeoutMsecs);
-        readMessage(socket);
+    for (QLocalSocket* socket : m_connections) {
+        if (!socket->property(kAnswered).toBool())
+            return socket;
     }
+    return nullptr;
+}
+
+void SingleInstance::slotAcceptable()
+{
+    for (;;) {
+        if (m_connections.size() >= MaxConnections) {
+            // The oldest that has not sent its message makes room; when all
+            // have, the next waits until one of them is gone.
+            QLocalSocket* oldest = oldestIdle();
+            if (!oldest) {
+                m_notifier->setEnabled(false);
+                return;
+            }
+            delete oldest;
+        }
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            adopt(fd);
+            continue;
+        }
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED)
+            continue;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            return;
+        // No descriptor or memory left: an idle connection gives its own
+        // up, else the connection waits in the queue. The socket goes on
+        // listening either way.
+        // Told once a minute at most: a flood of connections would flood
+        // the log.
+        ++m_acceptFailures;
+        if (!m_acceptFailureLogged.isValid() || m_acceptFailureLogged.hasExpired(kAcceptFailureLogMsecs)) {
+            log()->warn(QStringLiteral("Single instance: unable to accept a connection (%1), %2 time(s) since the last "
+                                       "such line; the socket goes on listening")
+                            .arg(errnoText(error))
+                            .arg(m_acceptFailures));
+            m_acceptFailures = 0;
+            m_acceptFailureLogged.start();
+        }
+        if (QLocalSocket* oldest = oldestIdle()) {
+            delete oldest;
+            continue;
+        }
+        // The descriptor kept for this: one connection is served even when
+        // the process has no other left.
+        if (m_reserveFd >= 0) {
+            ::close(m_reserveFd);
+            m_reserveFd = -1;
+            continue;
+        }
+        m_notifier->setEnabled(false);
+        m_acceptRetry->start(kAcceptRetryMsecs);
+        return;
+    }
+}
+
+void SingleInstance::adopt(int fd)
+{
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        delete socket;
+        return;
+    }
+    m_connections.append(socket);
+    // Each connection is read as its bytes arrive: one that sends nothing
+    // holds up neither the window nor the other connections, and is closed
+    // alone when its time is up.
+    auto* limit = new QTimer(socket);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, socket, [socket] {
+        if (!socket->property(kAnswered).toBool())
+            log()->warn(QStringLiteral("Single instance: closed a connection that sent no whole message in time"));
+        socket->abort();
+        socket->deleteLater();
+    });
+    connect(socket, &QObject::destroyed, this, [this, socket] { connectionGone(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    limit->start(m_readTimeoutMsecs);
+    // What the client sent before it was accepted is read now, not at the
+    // next turn of the event loop: an accept that needs room must not take
+    // this connection for an idle one.
+    socket->waitForReadyRead(0);
+    readMessage(socket);
+}
+
+void SingleInstance::connectionGone(QLocalSocket* socket)
+{
+    m_connections.removeOne(socket);
+    if (m_reserveFd < 0 && !m_closing)
+        m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (!m_closing && m_notifier && !m_notifier->isEnabled() && !m_acceptRetry->isActive())
+        m_notifier->setEnabled(true);
 }
 
 void SingleInstance::readMessage(QLocalSocket* socket)

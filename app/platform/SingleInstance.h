@@ -1,83 +1,100 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class DataFolderLock;
 class QLocalSocket;
-class QLockFile;
+class QSocketNotifier;
 class QTimer;
 
-// One running instance per user and launcher path: a lock file
-// "$XDG_RUNTIME_DIR/zelto-<key>.lock" (key: hex SHA-1 of the user id and the
-// launcher's real path) and, held by the lock's owner, a local socket beside
-// it, user-only. Messages are frames of a 4-byte big-endian length and UTF-8
-// text; the receiver answers each with one acknowledgement byte.
+// One running instance per data folder. The lock on the data folder
+// (DataFolderLock) decides which process is the instance; the holder
+// listens on a local socket "zelto-<key>" in the user's private runtime
+// folder (RuntimeFolder; key: hex SHA-1 of the user id and the data
+// folder's real path), user-only. Messages are frames of a 4-byte
+// big-endian length and UTF-8 text; the receiver answers each with one
+// acknowledgement byte.
 //
 // A process that finds the lock held is a client: it can send messages to
-// the owner. Asked to, it keeps trying the lock on a timer and starts
-// listening once it has it (a restart that began while the old process was
-// still ending). A lock left by a killed process is taken over, and so is
-// its socket file.
+// the holder, and it may wait for the lock (a restart that began while the
+// old process was still ending). Whatever happens to the socket, a client
+// never becomes the instance while the lock is held. The listener never
+// stops on a failed accept, holds at most MaxConnections connections (a
+// new one, or an accept that finds no descriptor left, closes the oldest
+// that has sent nothing whole; a descriptor kept in reserve serves one
+// connection when the process has none left) and closes each after its
+// time.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int DefaultRetryMsecs = 500;
     static constexpr int MaxMessageBytes = 64 * 1024;
     // How long a connection may take to send its whole message.
     static constexpr int DefaultReadTimeoutMsecs = 5000;
+    static constexpr int MaxConnections = 16;
 
-    // `key` empty: derived from the user and the launcher's path.
-    explicit SingleInstance(const QString& key = QString(), QObject* parent = nullptr,
+    explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr,
                             int readTimeoutMsecs = DefaultReadTimeoutMsecs);
     ~SingleInstance() override;
 
-    // The key and the two paths of this user and launcher.
-    static QString defaultKey();
-    static QString keyFor(uint uid, const QString& launcherPath);
-    static QString runtimeFolder();
-    QString lockPath() const;
+    static QString keyFor(uint uid, const QString& dataFolder);
     QString socketPath() const;
 
-    // True when this process holds the lock (and listens).
+    // True when this process holds the lock.
     bool isPrimary() const { return m_primary; }
     // True when another process holds the lock.
     bool isClient() const { return !m_primary; }
+    // True while the socket listens.
+    bool isListening() const { return m_listenFd >= 0; }
 
-    // Sends the text to the owner of the lock and waits up to `timeoutMsecs`
-    // for its acknowledgement; an owner that is still starting and not yet
-    // listening is waited for within the same time. False when it was not
-    // delivered, or when this process is the owner.
+    // Sends the text to the holder of the lock and waits up to
+    // `timeoutMsecs` for its acknowledgement; a holder that is still starting
+    // and not yet listening is waited for within the same time. False when it
+    // was not delivered, or when this process is the holder.
     bool sendMessage(const QString& message, int timeoutMsecs);
 
-    // Tries the lock once more (its owner may have ended since); true when
+    // Tries the lock once more (its holder may have ended since); true when
     // this process holds it now and listens.
     bool takeOver();
 
-    // Keeps trying the lock every `intervalMsecs` until it is taken.
-    void retryLock(int intervalMsecs = DefaultRetryMsecs);
+    // Tries the lock until it is taken or `msecs` have passed, running the
+    // event loop meanwhile; true when this process holds it now.
+    bool waitForLock(int msecs);
 
 signals:
     void messageReceived(const QString& message);
-    // The lock was taken by retryLock() and the socket listens.
-    void becamePrimary();
 
 private slots:
-    void slotNewConnection();
-    void slotRetryLock();
+    void slotAcceptable();
 
 private:
     bool tryLock();
     bool listen();
+    void stopListening();
+    void adopt(int fd);
     // Answers and hands on the connection's message once all of it is there.
     void readMessage(QLocalSocket* socket);
+    void connectionGone(QLocalSocket* socket);
+    QLocalSocket* oldestIdle() const;
 
     QString m_key;
-    QLockFile* m_lock = nullptr;
-    QLocalServer* m_server = nullptr;
-    QTimer* m_retry = nullptr;
+    QString m_runtimeFolder;
+    DataFolderLock* m_lock = nullptr;
+    int m_listenFd = -1;
+    // Kept open to be given up for one connection when none is left.
+    int m_reserveFd = -1;
+    unsigned long long m_socketInode = 0;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_acceptRetry = nullptr;
+    int m_acceptFailures = 0;
+    QElapsedTimer m_acceptFailureLogged;
+    // Open connections, oldest first.
+    QList<QLocalSocket*> m_connections;
     bool m_primary = false;
+    bool m_closing = false;
     int m_readTimeoutMsecs;
 };

@@ -57,6 +57,13 @@
 namespace {
 
 constexpr int kMessageTimeoutMsecs = 5000;
+// How long a restart waits for the process it replaces to end, and a start
+// whose message went unanswered for an instance that may be ending.
+constexpr int kRestartLockWaitMsecs = 30000;
+constexpr int kUnansweredLockWaitMsecs = 5000;
+// The exit code of a start that found its data folder in use by an instance
+// that does not answer.
+constexpr int kExitInstanceBusy = 4;
 constexpr int kRestartExitCode = 1000;
 // The exit code when an exception ended the run before the event loop did.
 constexpr int kExceptionExitCode = -1;
@@ -106,36 +113,6 @@ QStringList ownProgramFolders(const QString& installFolder)
     if (!installFolder.isEmpty())
         folders << installFolder;
     return folders;
-}
-
-// "/recover <id>": the new process may run beside the crashed one that
-// still holds the lock, unless another launcher process runs (then that one
-// is the instance to activate). The last id decides.
-bool recoverMayIgnoreLock(const QList<quint32>& ids)
-{
-    bool ignoreLock = false;
-    const QString launcherName = QFileInfo(launcherPath()).fileName();
-    const quint32 self = static_cast<quint32>(QCoreApplication::applicationPid());
-    for (quint32 crashed : ids) {
-        if (crashed == 0)
-            continue;
-        QVector<quint32> table(1024);
-        const int count = enumerateProcesses(table.data(), table.size() * static_cast<int>(sizeof(quint32)));
-        if (count == 0) {
-            log()->error("main: Unable to get process list");
-            continue;
-        }
-        ignoreLock = true;
-        for (int i = 0; i < count; ++i) {
-            QString name;
-            quint32 pid = 0;
-            if (table[i] == self || table[i] == crashed || !getProcessName(table[i], name, pid))
-                continue;
-            if (name.compare(launcherName, Qt::CaseInsensitive) == 0)
-                ignoreLock = false;
-        }
-    }
-    return ignoreLock;
 }
 
 void uninstall()
@@ -434,8 +411,12 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     const CommandLine line = CommandLine::parse(app.arguments().mid(1));
     for (const QString& argument : line.unknown)
         tellUser(QStringLiteral("unknown command-line argument ignored: %1").arg(argument));
-    const bool ignoreLock = line.recover && recoverMayIgnoreLock(line.recoverIds);
 
+    // One instance per data folder, whatever the launcher's path: the
+    // folder's lock decides. A crashed process has lost it already (its
+    // image was replaced by the crash dialog's).
+    app.startInstance(dataFolder);
+    bool answered = true;
     if (app.isRunning() && !line.restart) {
         if (line.quit) {
             app.sendMessage(QStringLiteral("quit"), kMessageTimeoutMsecs);
@@ -456,14 +437,9 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
             AppLog::instance()->shutdown();
             return result;
         }
-        if (!ignoreLock) {
-            if (app.sendMessage(QStringLiteral("activate"), kMessageTimeoutMsecs))
-                return 0;
-            // The instance may have ended meanwhile, or hangs: either way
-            // this start is not lost.
-            if (!app.takeOver())
-                tellUser(QStringLiteral("the running instance did not answer; starting beside it"));
-        }
+        if (app.sendMessage(QStringLiteral("activate"), kMessageTimeoutMsecs))
+            return 0;
+        answered = false;
     }
     if (line.quit)
         return 0;
@@ -480,11 +456,19 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
         AppLog::instance()->shutdown();
         return result;
     }
-    // Started beside an instance that is still ending (restart, recover):
-    // this one takes the lock over once it is free.
+    // Started beside an instance that is still ending (a restart), or one
+    // that did not answer: this one starts once the lock is free, never
+    // beside it.
     if (app.isRunning()) {
-        log()->info("main: another instance holds the lock; this one takes over once it ends");
-        app.becomeInstanceWhenFree();
+        log()->info("main: another instance holds the lock of the data folder; waiting for it to end");
+        if (!app.waitToBecomeInstance(answered ? kRestartLockWaitMsecs : kUnansweredLockWaitMsecs)) {
+            destroySplash();
+            tellUser(QStringLiteral("another Zelto runs with the data folder %1 and did not answer; "
+                                    "this start ends").arg(dataFolder));
+            AppLog::instance()->shutdown();
+            return kExitInstanceBusy;
+        }
+        log()->info("main: the lock of the data folder is free; starting");
     }
 
     QCoreApplication::addLibraryPath(QDir::currentPath());

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <QFile>
+
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -45,9 +48,13 @@ protected:
             m_app = std::make_unique<QCoreApplication>(argc, argv);
         }
         ASSERT_TRUE(m_runtime.isValid());
+        ASSERT_TRUE(m_data.isValid());
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-        m_key = QStringLiteral("test-%1-%2").arg(getpid()).arg(++s_count);
+        m_key = m_data.path();
     }
+
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_oldRuntime); }
 
     // A raw client connected to the instance's socket.
     std::unique_ptr<QLocalSocket> connectTo(const SingleInstance& instance)
@@ -65,11 +72,11 @@ protected:
 
     std::unique_ptr<QCoreApplication> m_app;
     QTemporaryDir m_runtime;
+    QTemporaryDir m_data;
+    QByteArray m_oldRuntime;
+    // The data folder, which names the instance.
     QString m_key;
-    static int s_count;
 };
-
-int SingleInstanceTest::s_count = 0;
 
 TEST_F(SingleInstanceTest, IdleConnectionsHoldUpNeitherTheEventLoopNorOtherMessages)
 {
@@ -163,6 +170,76 @@ TEST_F(SingleInstanceTest, AConnectionIsClosedAloneWhenItsTimeIsUpOrItsFrameTooL
     late->flush();
     ASSERT_TRUE(waitFor([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received.takeFirst().at(0).toString(), QStringLiteral("activate"));
+}
+
+} // namespace
+
+namespace {
+
+// Connections that never send anything are bounded: a new one closes the
+// oldest idle one, so a real message still gets through after hundreds.
+TEST_F(SingleInstanceTest, IdleConnectionsAreBoundedAndTheOldestMakeRoom)
+{
+    SingleInstance primary(m_key, nullptr, 120000);
+    ASSERT_TRUE(primary.isPrimary());
+    QSignalSpy received(&primary, &SingleInstance::messageReceived);
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 300; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(primary.socketPath());
+        ASSERT_TRUE(idle.back()->waitForConnected(30000));
+        QCoreApplication::processEvents();
+    }
+    auto connected = [&] {
+        return std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<QLocalSocket>& socket) {
+            return socket->state() == QLocalSocket::ConnectedState;
+        });
+    };
+    ASSERT_TRUE(waitFor([&] { return connected() <= SingleInstance::MaxConnections; })) << connected();
+    // The newest are the ones kept.
+    EXPECT_EQ(idle.back()->state(), QLocalSocket::ConnectedState);
+    EXPECT_NE(idle.front()->state(), QLocalSocket::ConnectedState);
+
+    bool delivered = false;
+    std::atomic<bool> done{ false };
+    std::thread client([&] {
+        SingleInstance second(m_key);
+        delivered = second.isClient() && second.sendMessage(QStringLiteral("activate"), 30000);
+        done = true;
+    });
+    const bool arrived = waitFor([&] { return !received.isEmpty(); }) && waitFor([&] { return done.load(); });
+    client.join();
+    ASSERT_TRUE(arrived);
+    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(primary.isListening());
+}
+
+// The lock of the data folder decides, not the socket: with the socket file
+// gone, and through another spelling of the folder's path, a second
+// instance stays a client, and cannot take over until the first has ended.
+TEST_F(SingleInstanceTest, TheLockOfTheDataFolderDecidesWhateverHappensToTheSocket)
+{
+    QTemporaryDir links;
+    ASSERT_TRUE(links.isValid());
+    const QString linked = links.filePath("data");
+    ASSERT_TRUE(QFile::link(m_key, linked));
+
+    auto primary = std::make_unique<SingleInstance>(m_key);
+    ASSERT_TRUE(primary->isPrimary());
+    ASSERT_TRUE(QFile::remove(primary->socketPath()));
+    for (const QString& folder : { m_key, linked, m_key + "/." }) {
+        SCOPED_TRACE(folder.toStdString());
+        SingleInstance second(folder);
+        EXPECT_TRUE(second.isClient());
+        EXPECT_EQ(second.socketPath(), primary->socketPath());
+        EXPECT_FALSE(second.sendMessage(QStringLiteral("activate"), 300));
+        EXPECT_FALSE(second.takeOver());
+        EXPECT_FALSE(second.waitForLock(300));
+    }
+    primary.reset();
+    SingleInstance next(linked);
+    EXPECT_TRUE(next.isPrimary());
+    EXPECT_TRUE(next.isListening());
 }
 
 } // namespace

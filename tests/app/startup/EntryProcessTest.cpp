@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QList>
 #include <QLocalServer>
 #include <QPair>
@@ -28,8 +27,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,7 +77,8 @@ protected:
             { "XDG_RUNTIME_DIR", path("run") },
             { "QT_QPA_PLATFORM", "offscreen" },
         };
-        m_key = SingleInstance::keyFor(getuid(), QFileInfo(ZELTO_DRIVER).canonicalFilePath());
+        // The program makes the data folder; its real path names the instance.
+        m_key = SingleInstance::keyFor(getuid(), QFileInfo(m_tmp.path()).canonicalFilePath() + "/data/Orvantis/Zelto");
     }
 
     void TearDown() override
@@ -94,12 +97,13 @@ protected:
     QString path(const QString& relative) const { return m_tmp.filePath(relative); }
     QString logPath() const { return path("data/Orvantis/Zelto/zelto.log"); }
     QString log() const { return QString::fromUtf8(readAll(logPath())); }
-    QString lockPath() const { return path("run/zelto-" + m_key + ".lock"); }
     QString socketPath() const { return path("run/zelto-" + m_key); }
 
-    // Starts the driver with these arguments and extra variables; its
-    // output goes to files named after the returned process id.
-    pid_t start(const std::vector<std::string>& args, const std::map<std::string, QString>& extra = {})
+    // Starts the driver (or `program`, a copy of it) with these arguments
+    // and extra variables; its output goes to files named after the
+    // returned process id.
+    pid_t start(const std::vector<std::string>& args, const std::map<std::string, QString>& extra = {},
+                const std::string& program = ZELTO_DRIVER)
     {
         auto all = m_env;
         for (const auto& entry : extra)
@@ -117,7 +121,7 @@ protected:
         const std::string cwd = path("cwd").toStdString();
         const pid_t pid = fork();
         if (pid == 0) {
-            std::vector<char*> argv{ const_cast<char*>(ZELTO_DRIVER) };
+            std::vector<char*> argv{ const_cast<char*>(program.c_str()) };
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -131,7 +135,7 @@ protected:
             dup2(fd, 2);
             if (chdir(cwd.c_str()) != 0)
                 _exit(126);
-            execve(ZELTO_DRIVER, argv.data(), envp.data());
+            execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
         m_started.push_back(pid);
@@ -156,13 +160,24 @@ protected:
         return finish(start(args, extra));
     }
 
-    bool instanceListens() const { return QFileInfo::exists(socketPath()) && QFileInfo::exists(lockPath()); }
+    bool instanceListens() const { return QFileInfo::exists(socketPath()); }
+
+    // Whether a process holds the lock of the data folder.
+    bool dataFolderLocked() const
+    {
+        const int fd = ::open(path("data/Orvantis/Zelto").toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return held;
+    }
 
     void stopInstance()
     {
-        if (QFileInfo::exists(lockPath())) {
+        if (instanceListens()) {
             run({ "/quit" });
-            waitUntil([this] { return !QFileInfo::exists(lockPath()); }, 10000);
+            waitUntil([this] { return !instanceListens(); }, 10000);
         }
     }
 
@@ -191,7 +206,8 @@ TEST_F(EntryProcess, SecondStartActivatesTheFirstAndQuitEndsIt)
     EXPECT_EQ(run({ "/QUIT" }), 0);
     EXPECT_EQ(finish(first), 0);
     EXPECT_TRUE(log().contains("EXITING Zelto gracefully"));
-    EXPECT_FALSE(QFileInfo::exists(lockPath()));
+    EXPECT_FALSE(instanceListens());
+    EXPECT_FALSE(dataFolderLocked());
     // Nothing lands in the current directory (the program folder).
     EXPECT_TRUE(QDir(path("cwd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
@@ -204,9 +220,6 @@ TEST_F(EntryProcess, EveryFileOfTheUsersDataIsPrivate)
     ::umask(022);
     const pid_t first = start({ "/nocopy" });
     ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
-    struct stat lockStat {};
-    ASSERT_EQ(stat(lockPath().toUtf8().constData(), &lockStat), 0);
-    EXPECT_EQ(lockStat.st_mode & 0777, 0600u) << std::oct << lockStat.st_mode;
     EXPECT_EQ(run({ "/quit" }), 0);
     EXPECT_EQ(finish(first), 0);
 
@@ -247,23 +260,25 @@ TEST_F(EntryProcess, ExitCode1000RestartsAndTheNewProcessBecomesTheInstance)
     EXPECT_EQ(run({}), 0);
     EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
     EXPECT_EQ(run({ "/quit" }), 0);
-    EXPECT_TRUE(waitUntil([this] { return !QFileInfo::exists(lockPath()); }));
+    EXPECT_TRUE(waitUntil([this] { return !instanceListens() && !dataFolderLocked(); }));
     EXPECT_EQ(log().count("EXITING Zelto gracefully"), 2);
 }
 
-TEST_F(EntryProcess, RestartBesideARunningInstanceTakesTheLockOverWhenItEnds)
+TEST_F(EntryProcess, RestartBesideARunningInstanceStartsOnlyOnceItEnds)
 {
     const pid_t old = start({});
     ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
     const pid_t restarted = start({ "/restart" });
-    ASSERT_TRUE(waitUntil([this] { return log().count("MainWindow shown") == 2; })) << log().toStdString();
-    EXPECT_TRUE(log().contains("another instance holds the lock; this one takes over once it ends"));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("waiting for it to end"); })) << log().toStdString();
+    EXPECT_EQ(log().count("STARTING up Zelto"), 1);
 
-    // "quit" reaches the lock's owner, the old process; the restarted one
-    // then takes the lock and answers the next start.
+    // "quit" reaches the lock's holder, the old process; the restarted one
+    // then takes the lock, starts and answers the next start.
     EXPECT_EQ(run({ "/quit" }), 0);
     EXPECT_EQ(finish(old), 0);
-    ASSERT_TRUE(waitUntil([this] { return log().contains("lock taken over, now listening"); }));
+    ASSERT_TRUE(waitUntil([this] { return log().count("MainWindow shown") == 2 && instanceListens(); }))
+        << log().toStdString();
+    EXPECT_TRUE(log().contains("the lock of the data folder is free; starting"));
     EXPECT_EQ(run({ "/quit" }), 0);
     EXPECT_EQ(finish(restarted), 0);
     EXPECT_EQ(log().count("EXITING Zelto gracefully"), 2);
@@ -292,7 +307,7 @@ TEST_F(EntryProcess, CrashRestartRecoversBesideTheDialog)
                                    .arg(QFileInfo(ZELTO_DRIVER).canonicalFilePath())
                                    .arg(crashed)));
     EXPECT_EQ(run({ "/quit" }), 0);
-    EXPECT_TRUE(waitUntil([this] { return !QFileInfo::exists(lockPath()); }));
+    EXPECT_TRUE(waitUntil([this] { return !instanceListens() && !dataFolderLocked(); }));
 }
 
 TEST_F(EntryProcess, TerminationSignalRunsTheNormalShutdown)
@@ -305,35 +320,104 @@ TEST_F(EntryProcess, TerminationSignalRunsTheNormalShutdown)
     EXPECT_TRUE(log().contains("EXITING Zelto gracefully"));
 }
 
-TEST_F(EntryProcess, StaleLockAndSocketOfAKilledProcessAreTakenOver)
+TEST_F(EntryProcess, TheSocketOfAKilledInstanceIsTakenOver)
 {
-    // A lock file naming a process that has ended, and a socket file that
-    // nobody listens on.
-    const pid_t gone = fork();
-    if (gone == 0)
-        _exit(0);
-    waitpid(gone, nullptr, 0);
-    {
-        QFile lock(lockPath());
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(gone) + "\n" + QFileInfo(ZELTO_DRIVER).fileName().toUtf8() + "\n"
-                   + QSysInfo::machineHostName().toUtf8() + "\n");
-    }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray socketName = socketPath().toUtf8();
-    ASSERT_LT(static_cast<size_t>(socketName.size()), sizeof address.sun_path);
-    memcpy(address.sun_path, socketName.constData(), static_cast<size_t>(socketName.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
+    // A killed instance leaves its socket file; its lock goes with it.
+    const pid_t killed = start({});
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    EXPECT_EQ(finish(killed), 128 + SIGKILL);
+    ASSERT_TRUE(instanceListens());
 
     const pid_t pid = start({});
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); })) << output(pid).toStdString();
+    ASSERT_TRUE(waitUntil([this] { return log().count("MainWindow shown") == 2; })) << output(pid).toStdString();
     EXPECT_EQ(run({}), 0);   // the new instance answers on the socket it made
     EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
     EXPECT_EQ(run({ "/quit" }), 0);
     EXPECT_EQ(finish(pid), 0);
+}
+
+// Whatever happens to the socket, the lock of the data folder keeps a
+// second instance out: a start that gets no answer says so and ends.
+TEST_F(EntryProcess, ASocketRemovedUnderTheInstanceStillKeepsASecondOneOut)
+{
+    const pid_t first = start({});
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_TRUE(QFile::remove(socketPath()));
+
+    const pid_t second = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" } });
+    EXPECT_EQ(finish(second), 4);
+    EXPECT_TRUE(output(second).contains("did not answer; this start ends")) << output(second).toStdString();
+    EXPECT_EQ(log().count("STARTING up Zelto"), 1);
+    EXPECT_EQ(::kill(first, 0), 0);
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(finish(first), 0);
+}
+
+// An instance whose accept fails (no file descriptor left) goes on
+// listening, and idle connections are bounded: after a thousand of them a
+// normal start still finds and activates it.
+TEST_F(EntryProcess, AThousandIdleConnectionsThenANormalStartStillFindsTheInstance)
+{
+    const pid_t first = start({});
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); })) << log().toStdString();
+    // A few descriptors left to the running instance: fewer than the
+    // connections it may hold, so that accepting fails.
+    const rlim_t open = static_cast<rlim_t>(QDir(QString("/proc/%1/fd").arg(first)).entryList(QDir::System).size());
+    const rlimit limit{ open + 8, open + 8 };
+    ASSERT_EQ(prlimit(first, RLIMIT_NOFILE, &limit, nullptr), 0);
+    const QByteArray name = socketPath().toUtf8();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    std::vector<int> idle;
+    for (int i = 0; i < 1000; ++i) {
+        // Some may find the queue full: they are left out.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        idle.push_back(fd);
+    }
+    const pid_t second = start({});
+    EXPECT_EQ(finish(second), 0) << output(second).toStdString();
+    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
+    EXPECT_EQ(log().count("STARTING up Zelto"), 1);
+    EXPECT_TRUE(log().contains("Single instance: unable to accept a connection")) << log().toStdString();
+    for (int fd : idle)
+        ::close(fd);
+    EXPECT_TRUE(instanceListens());
+    EXPECT_EQ(run({ "/quit" }), 0);
+    EXPECT_EQ(finish(first), 0);
+}
+
+// The instance is of the data folder, not of the launcher's path: a copy of
+// the launcher, or another link to it, hands on to the running one.
+TEST_F(EntryProcess, AnotherLauncherPathOnTheSameDataFolderActivatesTheInstance)
+{
+    const QString copy = path("elsewhere/zelto_copy");
+    const QString linked = path("elsewhere/zelto_link");
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    ASSERT_TRUE(QFile::copy(ZELTO_DRIVER, copy));
+    ASSERT_TRUE(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ASSERT_EQ(::link(ZELTO_DRIVER, linked.toUtf8().constData()), 0);
+
+    const pid_t first = start({});
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    for (const QString& other : { copy, linked }) {
+        SCOPED_TRACE(other.toStdString());
+        const pid_t pid = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" } }, other.toStdString());
+        EXPECT_EQ(finish(pid), 0) << output(pid).toStdString();
+    }
+    EXPECT_TRUE(waitUntil([this] { return log().count("QtSingleApplication::activateWindow()") == 2; }));
+    EXPECT_EQ(log().count("STARTING up Zelto"), 1);
+    // And the other way round: the copy's instance answers the driver.
+    EXPECT_EQ(run({ "/quit" }), 0);
+    EXPECT_EQ(finish(first), 0);
+    const pid_t copied = start({}, {}, copy.toStdString());
+    ASSERT_TRUE(waitUntil([this] { return log().count("MainWindow shown") == 2; }));
+    EXPECT_EQ(run({ "/quit" }), 0);
+    EXPECT_EQ(finish(copied), 0);
+    EXPECT_EQ(log().count("STARTING up Zelto"), 2);
 }
 
 TEST_F(EntryProcess, BadInputGetsAClearLine)
