@@ -1,22 +1,22 @@
-// The hook library: watches the capture combination on the X server through
-// XInput 2 raw events and takes the combination's click with a passive grab
-// on the root window, so that it reaches no other program (every other
-// click only is observed), or replays the lines of a test's FIFO.
+// The hook library: watches the capture combination on the X server (see
+// ComboWatcher) on a thread with its own connection, or replays the lines of
+// a test's FIFO.
 
 #include "OrvantisHooks.h"
 
+#include "ComboWatcher.h"
+
 #include <X11/Xlib.h>
-#include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,7 +37,7 @@ constexpr int kVkLMenu = 0xA4;
 constexpr int kVkLWin = 0x5B;
 constexpr int kMouseRightDown = 0x0204;
 
-enum Kind : std::int64_t { CaptureAtPoint = 0, ReinstallHooks = 1, ShowMainWindow = 2 };
+enum Kind : std::int64_t { CaptureAtPoint = 0, ReinstallHooks = 1, ShowMainWindow = 2, ClickObserved = 3 };
 
 // What the wake pipe tells the listener.
 constexpr char kWakeQuit = 'q';
@@ -104,89 +104,8 @@ int buttonFor(int mouseMessage)
     return mouseMessage == kMouseRightDown ? 3 : 1;
 }
 
-// The passive grab of the combination's button with its modifier, once for
-// every set of lock modifiers (Caps Lock, Num Lock, Scroll Lock) that may be
-// on: a grab matches the modifier state exactly.
-class ComboGrab
-{
-public:
-    void take(Display* d, int button, const std::vector<KeySym>& keys)
-    {
-        release(d);
-        unsigned int modifier = 0;
-        for (KeySym sym : keys)
-            modifier |= XkbKeysymToModifiers(d, sym);
-        if (modifier == 0) {
-            std::fprintf(stderr, "OrvantisHooks: the capture key is no modifier; its click is only observed\n");
-            return;
-        }
-        std::vector<unsigned int> locks;
-        for (unsigned int lock : {static_cast<unsigned int>(LockMask), XkbKeysymToModifiers(d, XK_Num_Lock),
-                                  XkbKeysymToModifiers(d, XK_Scroll_Lock)}) {
-            if (lock != 0 && (lock & modifier) == 0
-                && std::find(locks.begin(), locks.end(), lock) == locks.end())
-                locks.push_back(lock);
-        }
-        m_modifiers.clear();
-        m_modifier = modifier;
-        m_locks = 0;
-        for (unsigned int lock : locks)
-            m_locks |= lock;
-        for (unsigned int set = 0; set < (1u << locks.size()); ++set) {
-            XIGrabModifiers m = {static_cast<int>(modifier), 0};
-            for (size_t i = 0; i < locks.size(); ++i) {
-                if (set & (1u << i))
-                    m.modifiers |= static_cast<int>(locks[i]);
-            }
-            m_modifiers.push_back(m);
-        }
-        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-        XISetMask(bits, XI_ButtonPress);
-        XISetMask(bits, XI_ButtonRelease);
-        XIEventMask mask = {XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
-        // Synchronous: the press waits for our verdict (taken, or replayed
-        // to its window when the left/right key does not match).
-        // XIGrabButton writes the sets that failed over its list: a copy.
-        std::vector<XIGrabModifiers> sets = m_modifiers;
-        const int failed = XIGrabButton(d, XIAllMasterDevices, button, DefaultRootWindow(d), None, XIGrabModeSync,
-                                        XIGrabModeAsync, False, &mask, static_cast<int>(sets.size()), sets.data());
-        m_taken = failed == 0;
-        if (!m_taken)
-            std::fprintf(stderr, "OrvantisHooks: another program holds the capture click; it is only observed\n");
-        m_button = button;
-        XFlush(d);
-    }
-
-    // Whether a press with this pointer state is the combination: while its
-    // click is taken, only with exactly its modifier (and any locks), so
-    // that a capture never leaves its click to another program.
-    bool isCombination(unsigned int state) const
-    {
-        const unsigned int modifiers = state & 0xFF & ~m_locks;
-        return !m_taken || modifiers == m_modifier;
-    }
-
-    void release(Display* d)
-    {
-        m_taken = false;
-        if (m_modifiers.empty())
-            return;
-        XIUngrabButton(d, XIAllMasterDevices, m_button, DefaultRootWindow(d), static_cast<int>(m_modifiers.size()),
-                       m_modifiers.data());
-        m_modifiers.clear();
-        XFlush(d);
-    }
-
-private:
-    int m_button = 0;
-    unsigned int m_modifier = 0;
-    unsigned int m_locks = 0;
-    bool m_taken = false;
-    std::vector<XIGrabModifiers> m_modifiers;
-};
-
-// Taken before Install returns, then owned by the listener thread.
-ComboGrab g_grab;
+// Made before Install returns, then owned by the listener thread.
+std::unique_ptr<ComboWatcher> g_watcher;
 
 XIOErrorHandler g_previousIoHandler = nullptr;
 
@@ -213,73 +132,29 @@ void* listenX(void*)
 {
     blockSigpipe();
     Display* d = g_display;
-    int opcode = 0, event = 0, error = 0;
-    XQueryExtension(d, "XInputExtension", &opcode, &event, &error);
-    const Window root = DefaultRootWindow(d);
-
-    int pressed = 0;   // the combination's key is held (raw events carry no modifier state)
-    int lastKey = -1;
-    int lastButton = -1;
-    std::vector<KeyCode> keys;
-    ComboGrab& grab = g_grab;
-    auto refreshKeys = [&](bool takeClick) {
-        keys.clear();
-        const std::vector<KeySym> syms = keysymsFor(g_virtualKey.load());
-        for (KeySym sym : syms) {
-            const KeyCode code = XKeysymToKeycode(d, sym);
-            if (code != 0)
-                keys.push_back(code);
-        }
+    ComboWatcher& watcher = *g_watcher;
+    // Install applied the combination already.
+    int lastKey = g_virtualKey.load();
+    int lastButton = buttonFor(g_mouseMessage.load());
+    auto follow = [&] {
         lastKey = g_virtualKey.load();
         lastButton = buttonFor(g_mouseMessage.load());
-        if (takeClick)
-            grab.take(d, lastButton, syms);
+        watcher.setCombination(keysymsFor(lastKey), lastButton);
     };
-    // Install took the click already.
-    refreshKeys(false);
 
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {g_wake[0], POLLIN, 0}};
     for (;;) {
         while (XPending(d)) {
             XEvent ev;
             XNextEvent(d, &ev);
-            XGenericEventCookie* cookie = &ev.xcookie;
-            if (cookie->type != GenericEvent || cookie->extension != opcode || !XGetEventData(d, cookie))
-                continue;
             if (lastKey != g_virtualKey.load() || lastButton != buttonFor(g_mouseMessage.load()))
-                refreshKeys(true);
-            if (cookie->evtype == XI_ButtonPress) {
-                // Our grab: the click is taken when the combination's own
-                // key is held (a grab cannot tell left from right keys),
-                // else it goes on to its window as if never grabbed.
-                const auto* press = static_cast<const XIDeviceEvent*>(cookie->data);
-                XIAllowEvents(d, press->deviceid, pressed ? XIAsyncDevice : XIReplayDevice, press->time);
-                XFlush(d);
-                XFreeEventData(d, cookie);
-                continue;
-            }
-            if (cookie->evtype == XI_ButtonRelease) {
-                XFreeEventData(d, cookie);
-                continue;
-            }
-            const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
-            bool isKey = false;
-            for (KeyCode k : keys)
-                isKey = isKey || raw->detail == k;
-            if (cookie->evtype == XI_RawKeyPress && isKey) {
-                pressed = 1;
-            } else if (cookie->evtype == XI_RawKeyRelease && isKey) {
-                pressed = 0;   // a release may come twice: a flag, not a count
-            } else if (cookie->evtype == XI_RawButtonPress && pressed
-                       && raw->detail == buttonFor(g_mouseMessage.load())) {
-                Window rootReturn, child;
-                int rx = 0, ry = 0, wx = 0, wy = 0;
-                unsigned int mask = 0;
-                if (XQueryPointer(d, root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask) && grab.isCombination(mask))
-                    writeRecord(CaptureAtPoint, packPoint(rx, ry));
-            }
-            XFreeEventData(d, cookie);
+                follow();
+            watcher.handle(ev);
         }
+        watcher.idle();
+        XFlush(d);
+        if (XPending(d))
+            continue;
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -290,10 +165,11 @@ void* listenX(void*)
             const ssize_t n = ::read(g_wake[0], wake, sizeof wake);
             if (n <= 0 || std::memchr(wake, kWakeQuit, static_cast<size_t>(n)))
                 break;
-            refreshKeys(true);
+            follow();
         }
     }
-    grab.release(d);
+    watcher.stop();
+    g_watcher.reset();
     XCloseDisplay(d);
     return nullptr;
 }
@@ -312,15 +188,6 @@ bool startX()
         XCloseDisplay(d);
         return false;
     }
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_RawKeyPress);
-    XISetMask(bits, XI_RawKeyRelease);
-    XISetMask(bits, XI_RawButtonPress);
-    XIEventMask mask;
-    mask.deviceid = XIAllMasterDevices;   // all devices would report each event twice
-    mask.mask_len = sizeof bits;
-    mask.mask = bits;
-    XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
     XSetIOErrorExitHandler(d, onDisplayLost, nullptr);
     static const bool handlerSet = [] {
         g_previousIoHandler = XSetIOErrorHandler(onIoError);
@@ -328,11 +195,20 @@ bool startX()
     }();
     (void)handlerSet;
     // The click is the library's from the moment Install returns.
-    g_grab.take(d, buttonFor(g_mouseMessage.load()), keysymsFor(g_virtualKey.load()));
+    g_watcher.reset(new ComboWatcher(d, opcode, [](int kind, int x, int y) {
+        writeRecord(kind, kind == CaptureAtPoint ? packPoint(x, y) : x);
+    }));
+    if (!g_watcher->start()) {
+        g_watcher.reset();
+        XCloseDisplay(d);
+        return false;
+    }
+    g_watcher->setCombination(keysymsFor(g_virtualKey.load()), buttonFor(g_mouseMessage.load()));
     XFlush(d);
     g_display = d;
     g_displayLost = false;
     if (pthread_create(&g_thread, nullptr, listenX, nullptr) != 0) {
+        g_watcher.reset();
         XCloseDisplay(d);
         g_display = nullptr;
         return false;

@@ -8,8 +8,10 @@
 // {int64 message, int64 kind, int64 point} into `notifyFd` for every
 // notification: kind 0 capture at the point (x in the low 16 bits, y in the
 // next 16, each a signed 16-bit number), kind 1 reinstall the hooks, kind 2
-// show the main window. A second Install while installed changes the
-// combination and the descriptor. Non-zero on success.
+// show the main window, kind 3 another program holds the combination's
+// click, which is then only observed (point 1), or the click is taken again
+// (point 0). A second Install while installed changes the combination and
+// the descriptor. Non-zero on success.
 //
 // Uninstall() stops watching and gives the click back; the descriptor is
 // not closed.

@@ -2,12 +2,17 @@
 
 #include "X11Session.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -380,6 +385,298 @@ TEST_F(HooksOnXTest, LostDisplayAsksForReinstallAndTheProcessLives)
     // Uninstall after the loss ends at once; a new Install without a server fails.
     uninstall();
     EXPECT_EQ(install(notifyFd(), 1024, 0x11, 0x0204), 0);
+}
+
+// The key's code as the keyboard map gives it now (a new connection reads
+// the map afresh).
+std::string keycodeNow(const std::string& display, const char* keysymName)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return "0";
+    const std::string code = std::to_string(XKeysymToKeycode(d, XStringToKeysym(keysymName)));
+    XCloseDisplay(d);
+    return code;
+}
+
+// xdotool's arguments: holds the keys (by exact code), clicks, lets go of
+// them in reverse order at once after the click, then clicks the middle
+// button to mark the end.
+std::vector<std::string> clickWith(const std::vector<std::string>& codes, const char* button, const char* x = "300",
+                                   const char* y = "200")
+{
+    std::vector<std::string> args = {"xdotool", "mousemove", x, y};
+    for (const std::string& code : codes)
+        args.insert(args.end(), {"keydown", code});
+    // No pause between the click and the keys going up.
+    args.insert(args.end(), {"click", "--delay", "0", button});
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        args.insert(args.end(), {"keyup", *code});
+    args.insert(args.end(), {"click", "2"});
+    return args;
+}
+
+// The key going up right after the click does not undo the capture: the
+// press itself decides.
+TEST_F(HooksOnXTest, TheClickDecidesEvenWhenTheKeyGoesUpAtOnce)
+{
+    OtherProgramWindow other(session.display);
+    ASSERT_TRUE(other.isOpen());
+    ASSERT_EQ(install(notifyFd(), 1024, 0x11, 0x0204), 1);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(X11Session::run(clickWith({other.keycode("Control_L")}, "3")), 0);
+        EXPECT_EQ(other.pressesUntilMiddle(), "");
+        const Record r = next();
+        EXPECT_EQ(r.kind, 0);
+        EXPECT_EQ(r.x(), 300);
+        EXPECT_EQ(r.y(), 200);
+    }
+}
+
+// Each key is held or not on its own: letting go of right Ctrl leaves left
+// Ctrl held.
+TEST_F(HooksOnXTest, EachKeyKeepsItsOwnState)
+{
+    OtherProgramWindow other(session.display);
+    ASSERT_TRUE(other.isOpen());
+    struct Row
+    {
+        const char* name;
+        int virtualKey, mouseMessage;
+        const char* held;
+        const char* tapped;   // pressed and let go of while `held` stays down
+        const char* button;
+    };
+    const Row rows[] = {
+        {"ctrl", 0x11, 0x0204, "Control_L", "Control_R", "3"},
+        {"ctrl, other way round", 0x11, 0x0204, "Control_R", "Control_L", "3"},
+        {"shift", 0xA0, 0x0204, "Shift_L", "Shift_R", "3"},
+        {"super", 0x5B, 0x0201, "Super_L", "Super_R", "1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(install(notifyFd(), 1024, row.virtualKey, row.mouseMessage), 1);
+        const std::string held = other.keycode(row.held);
+        const std::string tapped = other.keycode(row.tapped);
+        ASSERT_EQ(X11Session::run({"xdotool", "mousemove", "300", "200", "keydown", held, "keydown", tapped, "keyup",
+                                   tapped, "click", row.button, "keyup", held, "click", "2"}),
+                  0);
+        EXPECT_EQ(other.pressesUntilMiddle(), "");
+        EXPECT_EQ(next().kind, 0);
+        uninstall();
+    }
+}
+
+// Sets the modifier map entry of a key, as xmodmap's "add" does.
+bool addModifier(const std::string& display, KeySym key, int modifierIndex)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    XModifierKeymap* map = XGetModifierMapping(d);
+    map = XInsertModifiermapEntry(map, XKeysymToKeycode(d, key), modifierIndex);
+    int status = MappingBusy;
+    for (int i = 0; i < 500 && status == MappingBusy; ++i) {
+        status = XSetModifierMapping(d, map);
+        if (status == MappingBusy)
+            usleep(10000);
+    }
+    XFreeModifiermap(map);
+    XCloseDisplay(d);
+    return status == MappingSuccess;
+}
+
+unsigned int lockedModifiers(const std::string& display)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return 0;
+    XkbStateRec state = {};
+    XkbGetState(d, XkbUseCoreKbd, &state);
+    XCloseDisplay(d);
+    return state.locked_mods;
+}
+
+// A keyboard map changed while the hooks run is followed: the key that now
+// gives left Ctrl takes the click, and a modifier given to Scroll Lock is a
+// lock like the others.
+TEST_F(HooksOnXTest, TheGrabFollowsTheKeyboardMap)
+{
+    OtherProgramWindow other(session.display);
+    ASSERT_TRUE(other.isOpen());
+    ASSERT_EQ(install(notifyFd(), 1024, 0x11, 0x0204), 1);
+    const std::string capsKey = keycodeNow(session.display, "Caps_Lock");
+
+    ASSERT_EQ(X11Session::run({"setxkbmap", "us", "-option", "ctrl:swapcaps"}), 0);
+    ASSERT_EQ(keycodeNow(session.display, "Control_L"), capsKey);
+    ASSERT_EQ(X11Session::run(clickWith({capsKey}, "3")), 0);
+    EXPECT_EQ(other.pressesUntilMiddle(), "");
+    Record r = next();
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(r.x(), 300);
+
+    ASSERT_TRUE(addModifier(session.display, XK_Scroll_Lock, Mod3MapIndex));
+    ASSERT_EQ(X11Session::run({"xdotool", "key", keycodeNow(session.display, "Scroll_Lock")}), 0);
+    ASSERT_EQ(lockedModifiers(session.display) & Mod3Mask, static_cast<unsigned int>(Mod3Mask));
+    ASSERT_EQ(X11Session::run(clickWith({capsKey}, "3", "310", "210")), 0);
+    EXPECT_EQ(other.pressesUntilMiddle(), "");
+    r = next();
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(r.x(), 310);
+    // The key that gave Ctrl before gives Caps Lock now: its click is the program's.
+    ASSERT_EQ(X11Session::run(clickWith({keycodeNow(session.display, "Caps_Lock")}, "3")), 0);
+    EXPECT_EQ(other.pressesUntilMiddle(), "3");
+    EXPECT_EQ(next(300).kind, -1);
+}
+
+// Another X client holding the combination's button, as a program that
+// wants the same click would (without freezing the pointer).
+class ButtonGrabHolder
+{
+public:
+    ButtonGrabHolder(const std::string& display, int button, unsigned int modifiers)
+        : m_display(XOpenDisplay(display.c_str())), m_button(button), m_modifiers{static_cast<int>(modifiers), 0}
+    {
+        int major = 2, minor = 2;
+        if (!m_display || XIQueryVersion(m_display, &major, &minor) != Success)
+            return;
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_ButtonPress);
+        XIEventMask mask = {XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+        XIGrabModifiers set = m_modifiers;
+        m_held = XIGrabButton(m_display, XIAllMasterDevices, button, DefaultRootWindow(m_display), None,
+                              XIGrabModeAsync, XIGrabModeAsync, False, &mask, 1, &set)
+                 == 0;
+        XSync(m_display, False);
+    }
+    ~ButtonGrabHolder() { end(); }
+    bool isHeld() const { return m_held; }
+    void end()
+    {
+        if (!m_display)
+            return;
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+        m_held = false;
+    }
+
+private:
+    Display* m_display;
+    int m_button;
+    XIGrabModifiers m_modifiers;
+    bool m_held = false;
+};
+
+// While another program holds the same grab, the click is only observed,
+// the library says so, and the same rule decides (Ctrl + Alt is no Ctrl
+// click); once that program lets go, the click is taken again.
+TEST_F(HooksOnXTest, AGrabHeldElsewhereIsObservedUntilItIsFree)
+{
+    OtherProgramWindow other(session.display);
+    ASSERT_TRUE(other.isOpen());
+    ButtonGrabHolder holder(session.display, 3, ControlMask);
+    ASSERT_TRUE(holder.isHeld());
+    ASSERT_EQ(install(notifyFd(), 1024, 0x11, 0x0204), 1);
+    Record r = next();
+    EXPECT_EQ(r.kind, 3);
+    EXPECT_EQ(r.point, 1);
+
+    const std::string ctrl = other.keycode("Control_L");
+    ASSERT_EQ(X11Session::run(clickWith({ctrl}, "3")), 0);
+    r = next();
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(r.x(), 300);
+    ASSERT_EQ(X11Session::run(clickWith({ctrl, other.keycode("Alt_L")}, "3")), 0);
+    // The grab's holder took both clicks; the middle ones came through.
+    EXPECT_EQ(other.pressesUntilMiddle(), "");
+    EXPECT_EQ(other.pressesUntilMiddle(), "3");
+    EXPECT_EQ(next(300).kind, -1);
+
+    holder.end();
+    ASSERT_EQ(X11Session::run(clickWith({ctrl}, "3", "320", "220")), 0);
+    EXPECT_EQ(other.pressesUntilMiddle(), "");
+    r = next();
+    EXPECT_EQ(r.kind, 3);
+    EXPECT_EQ(r.point, 0);
+    r = next();
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(r.x(), 320);
+}
+
+// The library in a process of its own, which a test can stop.
+class HookHost
+{
+public:
+    // The record it writes once installed.
+    static constexpr std::int64_t Ready = 99;
+
+    HookHost(InstallFn install, int notifyFd)
+    {
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (install(notifyFd, 1024, 0x11, 0x0204) != 1)
+                _exit(1);
+            const std::int64_t ready[3] = {1024, Ready, 0};
+            if (write(notifyFd, ready, sizeof ready) != static_cast<ssize_t>(sizeof ready))
+                _exit(1);
+            for (;;)
+                pause();
+        }
+    }
+    ~HookHost()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return m_pid; }
+    bool stop()
+    {
+        int status = 0;
+        return kill(m_pid, SIGSTOP) == 0 && waitpid(m_pid, &status, WUNTRACED) == m_pid && WIFSTOPPED(status);
+    }
+    bool resume() { return kill(m_pid, SIGCONT) == 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// A stopped program never holds the pointer: other clicks reach their
+// program at once, and the combination's click taken meanwhile is captured
+// when the program goes on, at the place it was made.
+TEST_F(HooksOnXTest, AStoppedProgramNeverFreezesThePointer)
+{
+    OtherProgramWindow other(session.display);
+    ASSERT_TRUE(other.isOpen());
+    const std::string ctrl = other.keycode("Control_L");
+    HookHost host(install, notifyFd());
+    ASSERT_GT(host.pid(), 0);
+    ASSERT_EQ(next(10000).kind, HookHost::Ready);
+
+    // Ctrl pressed only while the program is stopped: the click is the other
+    // program's at once, and no capture follows.
+    ASSERT_TRUE(host.stop());
+    ASSERT_EQ(X11Session::run(clickWith({ctrl}, "3")), 0);
+    EXPECT_EQ(other.pressesUntilMiddle(), "3");
+    ASSERT_TRUE(host.resume());
+    EXPECT_EQ(next(500).kind, -1);
+
+    // Ctrl held from before the stop (a first capture shows it is seen).
+    ASSERT_EQ(X11Session::run({"xdotool", "mousemove", "300", "200", "keydown", ctrl, "click", "3"}), 0);
+    ASSERT_EQ(next(10000).kind, 0);
+    ASSERT_TRUE(host.stop());
+    ASSERT_EQ(X11Session::run({"xdotool", "mousemove", "400", "250", "click", "3", "keyup", ctrl, "mousemove", "500",
+                               "300", "click", "2"}),
+              0);
+    EXPECT_EQ(other.pressesUntilMiddle(), "");
+    ASSERT_TRUE(host.resume());
+    const Record r = next(10000);
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(r.x(), 400);
+    EXPECT_EQ(r.y(), 250);
+    EXPECT_EQ(next(500).kind, -1);
 }
 
 } // namespace
