@@ -26,8 +26,7 @@ QString UnsavedDataMessage::title()
 
 QString UnsavedDataMessage::text(const QString& folder)
 {
-    return tr("Zelto no ha podido guardar tus ajustes en la carpeta %1. Los cambios que hagas se perderán al "
-              "salir. Comprueba que la carpeta existe, que puedes escribir en ella y que queda espacio en el disco.")
+    return tr("Zelto no puede guardar tus ajustes en la carpeta %1. Los cambios se perderán al salir.")
         .arg(QDir::toNativeSeparators(folder));
 }
 

@@ -1664,8 +1664,8 @@ d'Orvantis.</translation>
         <translation>No es poden desar els teus ajustos</translation>
     </message>
     <message>
-        <source>Zelto no ha podido guardar tus ajustes en la carpeta %1. Los cambios que hagas se perderán al salir. Comprueba que la carpeta existe, que puedes escribir en ella y que queda espacio en el disco.</source>
-        <translation>Zelto no ha pogut desar els teus ajustos a la carpeta %1. Els canvis que facis es perdran en sortir. Comprova que la carpeta existeix, que hi pots escriure i que queda espai al disc.</translation>
+        <source>Zelto no puede guardar tus ajustes en la carpeta %1. Los cambios se perderán al salir.</source>
+        <translation>Zelto no pot desar els teus ajustos a la carpeta %1. Els canvis es perdran en sortir.</translation>
     </message>
 </context>
 </TS>

@@ -1664,8 +1664,8 @@ from Orvantis.</translation>
         <translation>Your settings cannot be saved</translation>
     </message>
     <message>
-        <source>Zelto no ha podido guardar tus ajustes en la carpeta %1. Los cambios que hagas se perderán al salir. Comprueba que la carpeta existe, que puedes escribir en ella y que queda espacio en el disco.</source>
-        <translation>Zelto could not save your settings in the folder %1. The changes you make will be lost when you quit. Check that the folder exists, that you can write to it and that the disk has free space.</translation>
+        <source>Zelto no puede guardar tus ajustes en la carpeta %1. Los cambios se perderán al salir.</source>
+        <translation>Zelto cannot save your settings in the folder %1. Your changes will be lost when you quit.</translation>
     </message>
 </context>
 </TS>

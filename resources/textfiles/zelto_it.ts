@@ -1664,8 +1664,8 @@ di Orvantis.</translation>
         <translation>Impossibile salvare le impostazioni</translation>
     </message>
     <message>
-        <source>Zelto no ha podido guardar tus ajustes en la carpeta %1. Los cambios que hagas se perderán al salir. Comprueba que la carpeta existe, que puedes escribir en ella y que queda espacio en el disco.</source>
-        <translation>Zelto non è riuscito a salvare le impostazioni nella cartella %1. Le modifiche che fai andranno perse all&apos;uscita. Controlla che la cartella esista, che tu possa scriverci e che ci sia spazio libero sul disco.</translation>
+        <source>Zelto no puede guardar tus ajustes en la carpeta %1. Los cambios se perderán al salir.</source>
+        <translation>Zelto non riesce a salvare le impostazioni nella cartella %1. Le modifiche andranno perse all&apos;uscita.</translation>
     </message>
 </context>
 </TS>

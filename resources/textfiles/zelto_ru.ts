@@ -1664,8 +1664,8 @@ de Orvantis.</source>
         <translation>Не удаётся сохранить настройки</translation>
     </message>
     <message>
-        <source>Zelto no ha podido guardar tus ajustes en la carpeta %1. Los cambios que hagas se perderán al salir. Comprueba que la carpeta existe, que puedes escribir en ella y que queda espacio en el disco.</source>
-        <translation>Zelto не удалось сохранить настройки в папке %1. Внесённые изменения будут потеряны при выходе. Проверьте, что папка существует, что у вас есть права на запись в неё и что на диске есть свободное место.</translation>
+        <source>Zelto no puede guardar tus ajustes en la carpeta %1. Los cambios se perderán al salir.</source>
+        <translation>Zelto не может сохранить настройки в папке %1. Изменения будут потеряны при выходе.</translation>
     </message>
 </context>
 </TS>

@@ -90,9 +90,7 @@ TEST(UnsavedDataMessage, TellsEachFolderOnceInTheInterfaceLanguage)
     settings.setAutoRun(true);
     EXPECT_FALSE(settings.save());
 
-    const QString text = "Zelto could not save your settings in the folder %1. The changes you make will be lost "
-                         "when you quit. Check that the folder exists, that you can write to it and that the disk "
-                         "has free space.";
+    const QString text = "Zelto cannot save your settings in the folder %1. Your changes will be lost when you quit.";
     EXPECT_EQ(shown.at(0), "Your settings cannot be saved | " + text.arg(QDir(data).absolutePath()));
     EXPECT_EQ(shown.at(1), "Your settings cannot be saved | " + text.arg(home.filePath("config/autostart")));
     // Nothing more comes once the loop has run again.
