@@ -8,7 +8,10 @@
 #include "ProgramCopy.h"
 
 #include "platform/DataFolder.h"
+#include "platform/FileVersion.h"
+#include "platform/RefusedVersion.h"
 #include "platform/Registry.h"
+#include "platform/StartAttempt.h"
 
 #include <QFile>
 #include <QString>
@@ -62,7 +65,46 @@ struct Candidate
 {
     std::string folder;
     bool checked;  // its library was already read and found to export main
+    bool perUser;  // a per-user program folder, whose start is recorded
 };
+
+QString qt(const std::string& text)
+{
+    return QFile::decodeName(text.c_str());
+}
+
+std::string native(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+// The version a program folder's library is marked with, read from its
+// bytes; "" when it has none.
+QString folderVersion(const std::string& folder)
+{
+    int major = 0, minor = 0, build = 0, revision = 0;
+    if (!getFileVersion(qt(folder + "/" + kApplicationLibrary), major, minor, build, revision))
+        return QString();
+    return QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(build).arg(revision);
+}
+
+// A new folder that did not come up: it is passed over, its version is kept
+// as refused, so that the updater does not fetch it again, and the program
+// that runs instead tells the user, once per version.
+void refuseFailedStart(const std::string& folder, const std::string& installation, const std::string& cause)
+{
+    const QString version = folderVersion(folder);
+    report("skipping " + folder + ": " + cause
+           + (version.isEmpty() ? std::string() : " (version " + version.toStdString() + ")"));
+    const QString install = qt(installation);
+    if (version.isEmpty() || RefusedVersion::read(install) == version)
+        return;
+    QString why;
+    if (!RefusedVersion::remember(install, version, &why))
+        report("cannot keep the version that failed to start: " + native(why));
+    if (!RefusedVersion::leaveStartNotice(install, version, &why))
+        report("cannot leave the notice of the version that failed to start: " + native(why));
+}
 
 // Per-user program folders to try, newest first; empty with /nocopy, without
 // an identifier or when neither a usable folder nor a first copy exists.
@@ -79,18 +121,23 @@ std::vector<Candidate> perUserFolders(const std::string& dataRoot, const std::st
         report("skipping " + folder.path + ": " + folder.reason);
     std::vector<Candidate> candidates;
     for (const std::string& folder : usable)
-        candidates.push_back({folder, true});
+        candidates.push_back({folder, true, true});
     if (!candidates.empty())
         return candidates;
 
     // First start: copy the installed program. A folder that cannot be made
-    // here shows up as a failed copy.
-    for (const std::string& folder : {maker, product, installation})
-        DataFolder::create(QFile::decodeName(folder.c_str()));
+    // is the cause to name, not the copy that then cannot begin.
+    for (const std::string& folder : {maker, product, installation}) {
+        QString why;
+        if (!DataFolder::create(qt(folder), &why)) {
+            report("running the installed program: no copy for this user (cannot create " + native(why) + ")");
+            return candidates;
+        }
+    }
     std::string copied;
     std::string error;
     if (copyProgramFolder(installedFolder, installation, copied, error))
-        candidates.push_back({copied, false});
+        candidates.push_back({copied, false, true});
     else
         report("running the installed program: no copy for this user (" + error + ")");
     return candidates;
@@ -122,15 +169,23 @@ int runLoader(int argc, char** argv)
     const std::string installedFolder = launcherPath.substr(0, slash) + "/libs";
 
     std::vector<Candidate> candidates;
+    const std::string installation = dataRoot + "/Orvantis/Zelto/" + id;
     if (!hasNoCopySwitch(argc, argv) && haveId)
         candidates = perUserFolders(dataRoot, id, installedFolder);
-    candidates.push_back({installedFolder, false});
+    candidates.push_back({installedFolder, false, false});
 
     const std::string library = kApplicationLibrary;
     for (size_t i = 0; i < candidates.size(); ++i) {
         const bool last = i + 1 == candidates.size();
         const std::string& folder = candidates[i].folder;
         const std::string path = folder + "/" + library;
+        // A folder whose start never came up runs none of its code again.
+        const StartAttempt::State started =
+            candidates[i].perUser ? StartAttempt::state(qt(folder)) : StartAttempt::Started;
+        if (started == StartAttempt::Failed && !last) {
+            refuseFailedStart(folder, installation, "its last start ended before the program came up");
+            continue;
+        }
         if (::chdir(folder.c_str()) != 0) {
             if (last)
                 return fail(kExitNoLibrary, "Unable to find " + library + ", please reinstall the application",
@@ -154,6 +209,15 @@ int runLoader(int argc, char** argv)
                 continue;
             }
         }
+        // Recorded before its code runs: loading it runs its libraries'
+        // constructors, which may end the process.
+        bool attempted = false;
+        if (started == StartAttempt::NeverTried) {
+            QString why;
+            attempted = StartAttempt::begin(qt(folder), &why);
+            if (!attempted)
+                report("cannot record the start of " + folder + ": " + native(why));
+        }
         // A library that fails to load has run none of its code.
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
@@ -161,7 +225,11 @@ int runLoader(int argc, char** argv)
             if (last)
                 return fail(kExitNoLibrary, "Unable to find " + library + ", please reinstall the application",
                             detail ? detail : path);
-            report(std::string("skipping ") + folder + ": " + (detail ? detail : path));
+            // A new folder that cannot load is a start that failed too.
+            if (attempted)
+                refuseFailedStart(folder, installation, detail ? detail : path);
+            else
+                report(std::string("skipping ") + folder + ": " + (detail ? detail : path));
             continue;
         }
         using Entry = int (*)(int, char**);
@@ -176,10 +244,17 @@ int runLoader(int argc, char** argv)
         }
         std::string argvStorage;
         std::vector<char*> arguments = buildArgv(launcherPath, argc, argv, argvStorage);
+        const int result = entry(static_cast<int>(arguments.size()) - 1, arguments.data());
+        // A main that returns has run: the folder can start, window or not
+        // (a start handed to the running instance, /install).
+        if (attempted) {
+            QString why;
+            if (!StartAttempt::markStarted(qt(folder), &why))
+                report("cannot mark " + folder + " as started: " + native(why));
+        }
         // The application's result is not the launcher's: it ends with 0, and
         // the library stays loaded until the process ends. Only /install
         // passes on its failure, which the application has already shown.
-        const int result = entry(static_cast<int>(arguments.size()) - 1, arguments.data());
         return hasInstallSwitch(argc, argv) ? result & 0xff : 0;
     }
     return kExitNoLibrary;  // not reached: the installed folder is always last

@@ -6,6 +6,12 @@
 // launcher's folder + "/libs"), makes it the current directory, loads its
 // libzelto.so and calls its exported main with the process's arguments.
 //
+// A per-user folder that has never come up gets a start record before its
+// library is loaded (see StartAttempt); one whose record shows a start that
+// ended before the program came up is passed over, its version kept as
+// refused for the updater, and the program is left a notice to tell the
+// user (see RefusedVersion).
+//
 // Returns the process's exit code: 0 once main has returned, 255 when no
 // libzelto.so could be loaded, 254 when it has no main. Errors are written to
 // standard error and, where a display can show it, in a box; the launcher

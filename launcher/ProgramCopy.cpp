@@ -63,6 +63,80 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &status) == 0;
 }
 
+std::string systemError(const std::string& what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    // Closes now; false with errno set when the close reports a failure
+    // (a write the file system could not keep).
+    bool close()
+    {
+        const int was = fd;
+        fd = -1;
+        return ::close(was) == 0;
+    }
+    int fd;
+};
+
+// One file, with its permission bits. Each step's own error is what the
+// message names: a full disk says so, not "Input/output error".
+bool copyFile(const std::string& from, const std::string& to, std::string& error)
+{
+    Descriptor source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status;
+    if (source.fd < 0 || ::fstat(source.fd, &status) != 0) {
+        error = systemError(from, errno);
+        return false;
+    }
+    Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             status.st_mode & 0777));
+    if (target.fd < 0) {
+        error = systemError(to, errno);
+        return false;
+    }
+    static char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(source.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = systemError(from, errno);
+            return false;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(target.fd, buffer + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0) {
+                error = systemError(to, errno);
+                return false;
+            }
+            done += put;
+        }
+    }
+    // The folder is renamed into place once complete: its files must be on
+    // the disk by then.
+    if (::fsync(target.fd) != 0 || !target.close()) {
+        error = systemError(to, errno);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool copyTree(const std::string& source, const std::string& target, std::string& error)
@@ -85,12 +159,15 @@ bool copyTree(const std::string& source, const std::string& target, std::string&
             fs::copy_symlink(from, to, code);
         } else if (fs::is_directory(status)) {
             // The user's copy: its folders are the user's alone.
-            if (::mkdir(to.c_str(), S_IRWXU) != 0)
-                code = std::error_code(errno, std::generic_category());
-            if (!code && !copyTree(from.string(), to.string(), error))
+            if (::mkdir(to.c_str(), S_IRWXU) != 0) {
+                error = systemError(to.string(), errno);
+                return false;
+            }
+            if (!copyTree(from.string(), to.string(), error))
                 return false;
         } else if (fs::is_regular_file(status)) {
-            fs::copy_file(from, to, fs::copy_options::none, code);
+            if (!copyFile(from.string(), to.string(), error))
+                return false;
         } else {
             error = from.string() + ": not a file, folder or link";
             return false;

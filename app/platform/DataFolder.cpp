@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -30,10 +32,26 @@ QString DataFolder::defaultPath()
     return QDir::cleanPath(root + QLatin1Char('/') + relativePath());
 }
 
-bool DataFolder::create(const QString& folder)
+namespace {
+
+bool failure(QString* why, const QString& text)
+{
+    if (why)
+        *why = text;
+    return false;
+}
+
+QString systemError(const QString& path, int error)
+{
+    return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+bool DataFolder::create(const QString& folder, QString* why)
 {
     if (folder.isEmpty())
-        return false;
+        return failure(why, QStringLiteral("no folder named"));
     const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
     if (QFileInfo(absolute).isDir())
         return true;
@@ -46,17 +64,33 @@ bool DataFolder::create(const QString& folder)
         path += QLatin1Char('/') + part;
         const QByteArray native = QFile::encodeName(path);
         if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
-            return false;
+            return failure(why, systemError(path, errno));
     }
-    return QFileInfo(absolute).isDir();
+    if (!QFileInfo(absolute).isDir())
+        return failure(why, absolute + QStringLiteral(": not a folder"));
+    return true;
 }
 
-bool DataFolder::makePrivate(const QString& folder)
+bool DataFolder::makePrivate(const QString& folder, QString* why)
 {
     const QByteArray native = QFile::encodeName(folder);
     struct stat info {};
-    if (folder.isEmpty() || ::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-        || info.st_uid != ::getuid())
-        return false;
-    return (info.st_mode & 07777) == S_IRWXU || ::chmod(native.constData(), S_IRWXU) == 0;
+    if (folder.isEmpty())
+        return failure(why, QStringLiteral("no folder named"));
+    if (::lstat(native.constData(), &info) != 0)
+        return failure(why, systemError(folder, errno));
+    if (!S_ISDIR(info.st_mode))
+        return failure(why, folder + QStringLiteral(": not a folder"));
+    if (info.st_uid != ::getuid())
+        return failure(why, folder + QStringLiteral(": belongs to another user"));
+    if ((info.st_mode & 07777) == S_IRWXU)
+        return true;
+    // O_NOFOLLOW: a link put in its place since is not followed.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return failure(why, systemError(folder, errno));
+    const bool changed = ::fchmod(fd, S_IRWXU) == 0;
+    const int error = errno;
+    ::close(fd);
+    return changed || failure(why, systemError(folder, error));
 }

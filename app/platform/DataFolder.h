@@ -19,10 +19,12 @@ public:
 
     // Creates the folder and any missing parent; every folder created here is
     // user-only (0700). Folders that already exist keep their permissions.
-    // True when the folder exists afterwards.
-    static bool create(const QString& folder);
+    // True when the folder exists afterwards; otherwise `why`, when given,
+    // names the folder that could not be made and the system's reason.
+    static bool create(const QString& folder, QString* why = nullptr);
 
     // Makes a folder of the user's (not a link) user-only (0700), for folders
-    // an earlier version made readable by all. True when it is so afterwards.
-    static bool makePrivate(const QString& folder);
+    // an earlier version made readable by all. True when it is so afterwards;
+    // otherwise `why`, when given, says what stood in the way.
+    static bool makePrivate(const QString& folder, QString* why = nullptr);
 };

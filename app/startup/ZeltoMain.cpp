@@ -24,6 +24,8 @@
 #include "offline/Updater.h"
 #include "platform/CrashHandler.h"
 #include "platform/DataFolder.h"
+#include "platform/RefusedVersion.h"
+#include "platform/StartAttempt.h"
 #include "platform/FileVersion.h"
 #include "platform/Registry.h"
 #include "platform/TestHooks.h"
@@ -245,6 +247,31 @@ protected:
     }
 };
 
+// The program is up: the launcher may choose its folder again. A newer
+// folder that the launcher passed over because it never came up is told
+// once, over the window.
+void markProgramFolderStarted(const QString& installFolder, QWidget* window)
+{
+    QString why;
+    if (!StartAttempt::markStarted(QDir::currentPath(), &why))
+        log()->warn("Unable to mark the program folder as started: %1", why);
+    if (installFolder.isEmpty())
+        return;
+    const QString failed = RefusedVersion::takeStartNotice(installFolder);
+    if (failed.isEmpty())
+        return;
+    log()->warn("Version %1 could not start; running the previous version", failed);
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Zelto"),
+        QCoreApplication::translate("GlobalText",
+                                    "La versión %1 de Zelto no ha podido iniciarse. Se sigue usando la versión "
+                                    "anterior, y la versión %1 no se volverá a descargar.")
+            .arg(failed),
+        QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 // Steps of the normal run that may throw; returns the event loop's code.
 int runApplication(QtSingleApplication& app, const CommandLine& line, const QString& dataFolder,
                    const QString& installFolder, const QString& version, bool& refused)
@@ -327,6 +354,7 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
         log()->info("MainWindow shown");
     }
     destroySplash();
+    markProgramFolderStarted(installFolder, &mainWindow);
     OrvantisHooks::init(&app, static_cast<quintptr>(mainWindow.winId()), &mainWindow, settings->captureCombo());
     if (!line.hidden) {
         mainWindow.raise();

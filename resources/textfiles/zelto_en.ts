@@ -23,6 +23,10 @@
 <context>
     <name>GlobalText</name>
     <message>
+        <source>La versión %1 de Zelto no ha podido iniciarse. Se sigue usando la versión anterior, y la versión %1 no se volverá a descargar.</source>
+        <translation>Zelto version %1 could not start. The previous version is still in use, and version %1 will not be downloaded again.</translation>
+    </message>
+    <message>
         <source>Se ha detectado una versión anterior de Zelto en el sistema. Desinstálala antes de volver a ejecutar Zelto.</source>
         <translation>A previous version of Zelto has been detected in your system. Uninstall it before running Zelto again.</translation>
     </message>

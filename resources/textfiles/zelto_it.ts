@@ -23,6 +23,10 @@
 <context>
     <name>GlobalText</name>
     <message>
+        <source>La versión %1 de Zelto no ha podido iniciarse. Se sigue usando la versión anterior, y la versión %1 no se volverá a descargar.</source>
+        <translation>Non è stato possibile avviare la versione %1 di Zelto. Si continua a usare la versione precedente e la versione %1 non verrà scaricata di nuovo.</translation>
+    </message>
+    <message>
         <source>Se ha detectado una versión anterior de Zelto en el sistema. Desinstálala antes de volver a ejecutar Zelto.</source>
         <translation>È stata rilevata una versione precedente di Zelto nel sistema. Disinstallala prima di eseguire di nuovo Zelto.</translation>
     </message>

@@ -23,6 +23,10 @@
 <context>
     <name>GlobalText</name>
     <message>
+        <source>La versión %1 de Zelto no ha podido iniciarse. Se sigue usando la versión anterior, y la versión %1 no se volverá a descargar.</source>
+        <translation>Не удалось запустить Zelto версии %1. Используется предыдущая версия; версия %1 больше не будет загружаться.</translation>
+    </message>
+    <message>
         <source>Se ha detectado una versión anterior de Zelto en el sistema. Desinstálala antes de volver a ejecutar Zelto.</source>
         <translation>В системе обнаружена предыдущая версия Zelto. Удалите её, прежде чем снова запускать Zelto.</translation>
     </message>

@@ -1,6 +1,7 @@
 // Stands in for the application library in the launcher's tests. Its
 // constructor appends the library's path to the file named by
-// LAUNCHER_TEST_MARKS; the variant with main writes the current directory,
+// LAUNCHER_TEST_MARKS (and the variant that dies on load then ends the
+// process with 1); the variant with main writes the current directory,
 // the library's path and the arguments to the file named by
 // LAUNCHER_TEST_RECORD.
 #include <dlfcn.h>
@@ -29,11 +30,24 @@ __attribute__((constructor)) void onLoad()
             std::fclose(file);
         }
     }
+#if defined(FAKE_DIES_ON_LOAD)
+    // As a library that ends the process while it is loaded.
+    _exit(1);
+#endif
 }
+
+#if defined(FAKE_DIES_ON_LOAD)
+#define FAKE_VERSION "2.0.0.0"
+#else
+#define FAKE_VERSION "1.0.0.0"
+#endif
+// The version mark the build puts in the application library, with room
+// for any version text.
+__attribute__((section("zelto_version"), used)) const char kFakeVersionMark[32] = FAKE_VERSION;
 
 } // namespace
 
-#if defined(FAKE_WITH_MAIN) || defined(FAKE_NEEDS_MISSING)
+#if defined(FAKE_WITH_MAIN) || defined(FAKE_NEEDS_MISSING) || defined(FAKE_DIES_ON_LOAD)
 #if defined(FAKE_NEEDS_MISSING)
 extern "C" int launcherFakeDependency();
 extern "C" __attribute__((visibility("default"))) int launcherNeedsDependency()

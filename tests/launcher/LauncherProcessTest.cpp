@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <fcntl.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
@@ -60,7 +62,9 @@ TEST(LauncherProcess, FirstStartCreatesTheIdentifierCopiesTheProgramAndRunsTheCo
     const std::string installation = box.installationFolder(id);
     const std::string copy = installation + "/libs_001";
     EXPECT_EQ((std::set<std::string>{"libs_001"}), entries(installation));
-    EXPECT_EQ((std::set<std::string>{"libzelto.so", "link.so", "side.by.side"}), entries(copy));
+    // The program's files, and the records of its start, which came up.
+    EXPECT_EQ((std::set<std::string>{"libzelto.so", "link.so", "side.by.side", ".start_attempt", ".started"}),
+              entries(copy));
     EXPECT_EQ("inner file\n", LauncherSandbox::readFile(copy + "/side.by.side/data.txt"));
     EXPECT_TRUE(fs::is_symlink(copy + "/link.so"));
     EXPECT_EQ("libzelto.so", fs::read_symlink(copy + "/link.so").string());
@@ -180,7 +184,11 @@ TEST(LauncherProcess, RunsTheNewestUsableFolderAndLoadsNothingElse)
         EXPECT_EQ(chosen, record.cwd);
         EXPECT_EQ(chosen + kLibrary, record.library);
         EXPECT_EQ(std::vector<std::string>{chosen + kLibrary}, box.loaded());
-        EXPECT_EQ(names, entries(installation)) << "the folders are left as they were";
+        // A new folder that could not load is remembered beside them.
+        std::set<std::string> left = entries(installation);
+        left.erase("refused_version");
+        left.erase("start_failed_notice");
+        EXPECT_EQ(names, left) << "the folders are left as they were";
         for (const Folder& folder : row.folders) {
             const std::string path = installation + "/" + folder.name;
             const bool candidate = std::string(folder.name).find(".tmp") == std::string::npos
@@ -259,7 +267,7 @@ TEST(LauncherProcess, AnUnfinishedCopyIsReplacedByAWholeOne)
     EXPECT_EQ("", result.err);
     const std::string copy = installation + "/libs_001";
     EXPECT_EQ((std::set<std::string>{"libs_001"}), entries(installation));
-    EXPECT_EQ((std::set<std::string>{"data.txt", "libzelto.so"}), entries(copy));
+    EXPECT_EQ((std::set<std::string>{"data.txt", "libzelto.so", ".start_attempt", ".started"}), entries(copy));
     EXPECT_EQ(copy + kLibrary, box.record().library);
     EXPECT_EQ(std::vector<std::string>{copy + kLibrary}, box.loaded());
 }
@@ -308,6 +316,11 @@ TEST(LauncherProcess, UnwritableFoldersFallBackToTheInstalledProgram)
         const ChildResult result = box.run();
         EXPECT_EQ(0, result.exitCode);
         EXPECT_NE(std::string::npos, result.err.find("running the installed program")) << result.err;
+        // The folder that could not be made, and why; not the copy that
+        // then could not begin.
+        EXPECT_NE(std::string::npos,
+                  result.err.find("cannot create " + box.dataHome + "/Orvantis: Not a directory")) << result.err;
+        EXPECT_EQ(std::string::npos, result.err.find("libs_001.tmp")) << result.err;
         EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
         EXPECT_FALSE(box.storedId().empty());
     }
@@ -407,4 +420,118 @@ TEST(LauncherProcess, ExitCodesWhenTheProgramCannotStart)
     EXPECT_EQ(254, result.exitCode);
     EXPECT_NE(std::string::npos, result.err.find(noEntry)) << result.err;
     EXPECT_TRUE(box.loaded().empty());
+}
+
+// A copy that fails on a file that cannot grow (a full disk, a quota, a
+// size limit) says so, not "Input/output error", and leaves nothing behind.
+TEST(LauncherProcess, AFailedCopyNamesItsCause)
+{
+    LauncherSandbox box;
+    box.storeId(kId);
+    LauncherSandbox::writeFile(box.installedLibs + "/big.dat", std::string(64 * 1024, 'x'));
+    struct rlimit saved;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 32 * 1024;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
+    const ChildResult result = box.run();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_NE(std::string::npos, result.err.find(": File too large)")) << result.err;
+    EXPECT_EQ(std::string::npos, result.err.find("Input/output error")) << result.err;
+    EXPECT_TRUE(entries(box.installationFolder(kId)).empty());
+    EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
+}
+
+// A new folder whose start ends the process before the program comes up
+// (its library kills the process while it is loaded) is passed over from
+// then on: the folder before it runs, none of the failed folder's code runs
+// again, its version is kept as refused and the program is left a notice
+// to tell the user, once.
+TEST(LauncherProcess, AFolderWhoseStartNeverCameUpIsPassedOver)
+{
+    using L = LauncherSandbox;
+    LauncherSandbox box;
+    box.storeId(kId);
+    const std::string installation = box.installationFolder(kId);
+    const std::string previous = installation + "/libs_001";
+    const std::string broken = installation + "/libs_002";
+    L::makeProgramFolder(previous, L::WithMain);
+    L::makeProgramFolder(broken, L::DiesOnLoad);
+
+    // The start that dies.
+    ChildResult result = box.run();
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_FALSE(box.record().ran);
+    EXPECT_EQ(std::vector<std::string>{broken + kLibrary}, box.loaded());
+
+    // Every later start: the folder before it, and nothing of the broken one.
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        result = box.run();
+        EXPECT_EQ(0, result.exitCode) << result.err;
+        EXPECT_EQ(previous + kLibrary, box.record().library);
+        EXPECT_EQ(std::vector<std::string>{previous + kLibrary}, box.loaded());
+        EXPECT_NE(std::string::npos, result.err.find("skipping " + broken + ": its last start ended before the "
+                                                     "program came up (version 2.0.0.0)")) << result.err;
+        EXPECT_EQ("2.0.0.0\n", L::readFile(installation + "/refused_version"));
+        if (start == 0) {
+            EXPECT_EQ("2.0.0.0\n", L::readFile(installation + "/start_failed_notice"));
+            // The program takes the notice when it tells the user.
+            fs::remove(installation + "/start_failed_notice");
+        } else {
+            EXPECT_FALSE(fs::exists(installation + "/start_failed_notice")) << "told once";
+        }
+    }
+    EXPECT_TRUE(fs::exists(previous + "/.started"));
+    EXPECT_FALSE(fs::exists(broken + "/.started"));
+}
+
+// A new folder whose library cannot be loaded is a failed start too: the
+// folder before it runs in the same start, and its version is refused.
+TEST(LauncherProcess, ANewFolderThatCannotLoadIsRefusedAtOnce)
+{
+    using L = LauncherSandbox;
+    LauncherSandbox box;
+    box.storeId(kId);
+    const std::string installation = box.installationFolder(kId);
+    L::makeProgramFolder(installation + "/libs_001", L::WithMain);
+    L::writeFile(installation + "/libs_001/.started", "");
+    L::makeProgramFolder(installation + "/libs_002", L::NeedsMissing);
+
+    const ChildResult result = box.run();
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ(installation + "/libs_001" + kLibrary, box.record().library);
+    EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
+    EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/start_failed_notice"));
+}
+
+// A folder that another process is starting at this moment (it holds the
+// record's lock) is not a failed start.
+TEST(LauncherProcess, AFolderAnotherProcessIsStartingIsNotAFailure)
+{
+    using L = LauncherSandbox;
+    LauncherSandbox box;
+    box.storeId(kId);
+    const std::string installation = box.installationFolder(kId);
+    L::makeProgramFolder(installation + "/libs_001", L::WithMain);
+    const std::string starting = installation + "/libs_002";
+    L::makeProgramFolder(starting, L::WithMain);
+    const int fd = open((starting + "/.start_attempt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, flock(fd, LOCK_EX));
+
+    const ChildResult result = box.run();
+    close(fd);
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ(starting + kLibrary, box.record().library);
+    EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+
+    // Once that process is gone without the program coming up, it is one.
+    EXPECT_EQ(0, box.run().exitCode);
+    EXPECT_EQ(installation + "/libs_001" + kLibrary, box.record().library);
+    EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
 }

@@ -99,6 +99,7 @@ std::string LauncherSandbox::fakeLibrary(Library library)
     case HiddenMain: return FAKE_HIDDEN_MAIN;
     case MainObject: return FAKE_MAIN_OBJECT;
     case NeedsMissing: return FAKE_NEEDS_MISSING;
+    case DiesOnLoad: return FAKE_DIES_ON_LOAD;
     default: return std::string();
     }
 }

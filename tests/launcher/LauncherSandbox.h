@@ -20,6 +20,7 @@ public:
         HiddenMain,     // has main, not exported
         MainObject,     // exports data named main
         NeedsMissing,   // exports main, but a library it needs is absent
+        DiesOnLoad,     // exports main, but ends the process with 1 when loaded
         NoLibrary,      // no libzelto.so at all
         Empty,          // an empty file
         Truncated,      // the first part of a real library
@@ -54,7 +55,7 @@ public:
 
     // Makes `folder` a program folder with that library (replacing it).
     static void makeProgramFolder(const std::string& folder, Library library);
-    // A real library's path for one of the first five kinds.
+    // A real library's path for one of the first six kinds.
     static std::string fakeLibrary(Library library);
 
     // What the last main received; `ran` is false when no main wrote it.
