@@ -48,3 +48,11 @@ void escapeControlCharacters(QString& text)
     }
     text = escaped;
 }
+
+void joinLines(QString& text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1String("\n\r"), QLatin1String(" "));
+    for (const QChar lineEnd : { QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator) })
+        text.replace(lineEnd, QLatin1Char(' '));
+}

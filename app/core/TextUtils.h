@@ -15,3 +15,7 @@ bool isValidEmail(const QString& text);
 // U+007F-U+0084 and U+0086-U+009F by "&#x<hex>;" (lower case, no leading
 // zeros). Backspace, tab and U+0085 stay.
 void escapeControlCharacters(QString& text);
+
+// Turns every line break (CR LF, LF CR, CR, LF, U+2028, U+2029) into one
+// blank: lines pasted into a one-line field are one text.
+void joinLines(QString& text);

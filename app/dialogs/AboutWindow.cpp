@@ -33,7 +33,10 @@ AboutWindow::AboutWindow(QWidget* parent, Qt::WindowFlags flags)
     restartText = ui->labelVersionActualizadoOnRestart->text();
     notFoundText = ui->labelActualizacionNotFound->text();
 
-    ui->labelVersionActual->setText(ui->labelVersionActual->text() + QLatin1Char(' ') + versionText());
+    // The platform letter of the version text tells a user nothing.
+    QString version = versionText();
+    version.remove(QLatin1String(" - W."));
+    ui->labelVersionActual->setText(ui->labelVersionActual->text() + QLatin1Char(' ') + version);
 
     refreshUpdaterState(true);
 

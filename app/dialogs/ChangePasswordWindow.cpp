@@ -1,6 +1,8 @@
 #include "dialogs/ChangePasswordWindow.h"
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPushButton>
 
@@ -133,8 +135,18 @@ void ChangePasswordWindow::slotBeginChangePassword()
         failed = true;
     }
 
-    if (failed)
+    if (failed) {
+        // The keyboard goes where the first problem is; the mark stays until
+        // the user types there.
+        for (QLineEdit* field : { ui->lineEditOldPwd, static_cast<QLineEdit*>(ui->lineEditNewPwd),
+                                  static_cast<QLineEdit*>(ui->lineEditNewPwdRepeat) }) {
+            if (field->isEnabled() && field->echoMode() == QLineEdit::Normal) {
+                field->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
         return;
+    }
     setBusy();
     ServerInterface* client = ServerInterface::instance();
     client->changePassword(client->userName(), oldPassword, newPassword);
@@ -180,7 +192,31 @@ void ChangePasswordWindow::setIdle()
 bool ChangePasswordWindow::eventFilter(QObject* watched, QEvent* event)
 {
     auto* field = qobject_cast<QLineEdit*>(watched);
-    if (event->type() == QEvent::FocusIn && field && field->echoMode() == QLineEdit::Normal
+    // The user goes to the field (a click, Tab) or types in it: the mark
+    // goes, and a key is typed into the emptied field. The keyboard put
+    // there by the check, or coming back with the window, leaves the mark
+    // to be read.
+    bool used = false;
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        used = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+               || reason == Qt::ShortcutFocusReason;
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        used = true;
+        break;
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        used = (!key->text().isEmpty() && key->text().at(0).isPrint()) || key->key() == Qt::Key_Backspace
+               || key->key() == Qt::Key_Delete;
+        break;
+    }
+    default:
+        break;
+    }
+    if (used && field && field->echoMode() == QLineEdit::Normal
         && (field == ui->lineEditOldPwd || field == ui->lineEditNewPwd || field == ui->lineEditNewPwdRepeat)) {
         field->setStyleSheet(QString());
         field->clear();

@@ -27,6 +27,9 @@ ContentsView::ContentsView(QWidget* parent)
     scrollArea = new QScrollArea(this);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setFrameShape(QFrame::NoFrame);
+    // Without a frame the area shows no mark of the keyboard: the covers'
+    // buttons take it, and the area scrolls to the one that has it.
+    scrollArea->setFocusPolicy(Qt::NoFocus);
     grid->addWidget(scrollArea, 0, 0);
     shelf = new ShelfArea(scrollArea);
     shelf->setMinimumSize(10, 10);

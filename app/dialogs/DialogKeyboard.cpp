@@ -10,6 +10,10 @@ namespace DialogKeyboard {
 
 void focusFirstInput(QDialog& dialog)
 {
+    // The style marks the control with the keyboard only once the keyboard
+    // has moved in the window; the user opening a dialog is to see at once
+    // where it is.
+    dialog.setAttribute(Qt::WA_KeyboardFocusChange);
     auto takesInput = [&dialog](QWidget* widget) {
         auto* line = qobject_cast<QLineEdit*>(widget);
         return widget && widget != &dialog && dialog.isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)

@@ -9,6 +9,7 @@ namespace DialogKeyboard {
 
 // Unless a control of `dialog` that takes input has the keyboard, gives it
 // to the first one: read-only fields show no cursor and are passed over.
+// The control with the keyboard shows its mark from the start.
 void focusFirstInput(QDialog& dialog);
 
 // Once the events of the moment are handled, activates `window` if no

@@ -137,6 +137,7 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
     searchCompleter = new QCompleter(QStringList(), this);
     searchCompleter->setCaseSensitivity(Qt::CaseSensitive);
     ui->lineEditTerm->setCompleter(searchCompleter);
+    ui->lineEditTerm->keepOneLine();
 
     lookupWord.clear();
     lookupText.clear();

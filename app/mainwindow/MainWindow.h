@@ -292,6 +292,9 @@ public slots:
     // log-in page; `restoreLostKeyboard` only where no such place has it.
     void restoreKeyboard();
     void restoreLostKeyboard();
+    // After the menu or a dialog of the window: the keyboard goes back to the
+    // place the user types next unless a field of the window was taking text.
+    void restoreKeyboardAfterPopUp();
     // The program brings the window to the front: an open menu goes first,
     // with no click on its way to the menu button.
     void closeMainMenu();
@@ -476,11 +479,12 @@ private:
     void showRenderError(const QString& why);
     // Starts the timing of a page that no reply just brought.
     void beginPageTiming();
-    void loadPage(const QString& page, bool withLoadSteps, bool countsAsResult);
+    // The page's text at `textZoom` times its own size.
+    void loadPage(const QString& page, bool withLoadSteps, bool countsAsResult, qreal textZoom = 1.0);
     void runInResultsView(const QString& script);
     void writeTimingLine(bool ok);
     void dumpToFile(const QString& path, const QString& text);
-    void showResultPage(const QString& resultText, QString page, const QString& xsl);
+    void showResultPage(const QString& resultText, QString page, const QString& xsl, qreal textZoom = 1.0);
     // Makes result pages away from the window (limits: TestingSettings).
     XslPageMaker* xslPages = nullptr;
 
@@ -527,6 +531,8 @@ private:
     // The keyboard (MainWindowFocus.cpp).
     QWidget* typingPlace() const;
     bool keyboardIsLost() const;
+    // An editable field of the window has the keyboard.
+    bool keyboardIsInAField() const;
     // Shows, raises and activates the window with the keyboard where the
     // user types next; a dialog or message open over it keeps the keyboard.
     void bringToFront();

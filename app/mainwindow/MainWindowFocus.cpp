@@ -9,7 +9,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QTimer>
 
 QWidget* MainWindow::typingPlace() const
@@ -52,6 +54,30 @@ void MainWindow::restoreKeyboard()
 void MainWindow::restoreLostKeyboard()
 {
     if (keyboardIsLost())
+        restoreKeyboard();
+}
+
+bool MainWindow::keyboardIsInAField() const
+{
+    QWidget* focus = focusWidget();
+    if (keyboardIsLost())
+        return false;
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        return !line->isReadOnly();
+    if (auto* combo = qobject_cast<QComboBox*>(focus))
+        return combo->isEditable();
+    if (auto* text = qobject_cast<QTextEdit*>(focus))
+        return !text->isReadOnly();
+    return false;
+}
+
+void MainWindow::restoreKeyboardAfterPopUp()
+{
+    // A field the user was typing in keeps the keyboard; a page, a tab or a
+    // button does not, and the search box gets its word selected again.
+    QWidget* focus = focusWidget();
+    const bool inSearchBox = focus && (focus == ui->lineEditTerm || focus == ui->lineEditTerm->lineEdit());
+    if (inSearchBox || !keyboardIsInAField())
         restoreKeyboard();
 }
 

@@ -91,7 +91,7 @@ void MainWindow::restoreMenuButtons()
     pressed->hide();
     anchor->show();
     DialogKeyboard::activateIfNoneActive(this);
-    restoreLostKeyboard();
+    restoreKeyboardAfterPopUp();
 }
 
 void MainWindow::closeMainMenu()

@@ -130,7 +130,7 @@ void MainWindow::execMenuDialog(QDialog& dialog)
     // nothing else would.
     if (!QApplication::activeWindow() && isVisible())
         activateWindow();
-    restoreLostKeyboard();
+    restoreKeyboardAfterPopUp();
 }
 
 template <class Dialog>
@@ -138,15 +138,18 @@ void MainWindow::runSettingsDialog()
 {
     Settings* settings = Settings::instance();
     const int captureCombo = settings->captureCombo();
+    const int textSize = settings->searchPreferences().textSize;
     Dialog dialog(this);
     execMenuDialog(dialog);
     fillLoginForm();
     settings->save();
     slotClearPassword();
-    if (settings->captureCombo() != captureCombo) {
+    if (settings->captureCombo() != captureCombo)
         retranslateTrayTexts();
+    // An offline page shown takes the new text size at once; online the
+    // service's new style does it.
+    if (settings->captureCombo() != captureCombo || settings->searchPreferences().textSize != textSize)
         refreshSearchView();
-    }
 }
 
 void MainWindow::slotMenuMyAccount()

@@ -18,6 +18,7 @@
 #include <QCompleter>
 #include <QStringListModel>
 #include <QWebFrame>
+#include <QWebSettings>
 
 namespace {
 
@@ -49,6 +50,16 @@ XslLimits resultPageLimits()
     return limits;
 }
 
+// The text zoom of a page the offline engine made for the result text
+// size, 1 (very small) to 5 (very large); another number reads as 3. The
+// engine's pages carry sizes of their own in every unit, so the view scales
+// their text; the service's pages get the size through its style text.
+qreal engineTextZoom(int textSize)
+{
+    static const qreal zooms[] = { 0.75, 0.875, 1.0, 1.25, 1.5 };
+    return textSize >= 1 && textSize <= 5 ? zooms[textSize - 1] : 1.0;
+}
+
 } // namespace
 
 QString MainWindow::currentXsl() const
@@ -76,7 +87,7 @@ void MainWindow::showResults(const QString& resultText, const QString& xsl)
 {
     beginPageTiming();
     if (resultText.startsWith(QLatin1String("<!DOCTYPE"))) {
-        showResultPage(resultText, resultText, xsl);
+        showResultPage(resultText, resultText, xsl, engineTextZoom(Settings::instance()->searchPreferences().textSize));
         return;
     }
     // The page is made away from the window, which goes on answering; a page
@@ -90,7 +101,7 @@ void MainWindow::showResults(const QString& resultText, const QString& xsl)
                    });
 }
 
-void MainWindow::showResultPage(const QString& resultText, QString page, const QString& xsl)
+void MainWindow::showResultPage(const QString& resultText, QString page, const QString& xsl, qreal textZoom)
 {
     escapeSelectedServiceWords(page);
 
@@ -106,7 +117,7 @@ void MainWindow::showResultPage(const QString& resultText, QString page, const Q
     renderStopwatch.start();
     resultTextKiB = resultText.size() >> 10;
     resultPageKiB = finalPage.size() >> 10;
-    loadPage(finalPage, true, true);
+    loadPage(finalPage, true, true, textZoom);
 }
 
 void MainWindow::showRenderError(const QString& why)
@@ -127,7 +138,7 @@ void MainWindow::showLocalPage(const QString& page)
     loadPage(finalPage, true, true);
 }
 
-void MainWindow::loadPage(const QString& page, bool withLoadSteps, bool countsAsResult)
+void MainWindow::loadPage(const QString& page, bool withLoadSteps, bool countsAsResult, qreal textZoom)
 {
     if (xslPages)
         xslPages->abandon();
@@ -137,6 +148,8 @@ void MainWindow::loadPage(const QString& page, bool withLoadSteps, bool countsAs
     pageLoadPending = countsAsResult;
     if (withLoadSteps)
         connect(view, &QWebView::loadFinished, this, &MainWindow::slotWebViewLoadFinishedStep1);
+    view->settings()->setAttribute(QWebSettings::ZoomTextOnly, true);
+    view->setZoomFactor(textZoom);
     ui->webView->setHtml(page, resourceBase);
 }
 

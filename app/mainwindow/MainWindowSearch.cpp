@@ -96,10 +96,16 @@ bool MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
     prepareStopwatch.start();
     const bool offline = switchOnlineOfflineIfNecessary() || localSearchOnly();
 
-    QString word = wordIn.trimmed();
+    // Pasted lines are one text: their breaks become blanks. The box, the
+    // history and the look-ups keep the user's text; only the request gets
+    // the escapes.
+    QString word = wordIn;
+    joinLines(word);
+    word = word.trimmed();
     QString context = contextIn.trimmed();
     normaliseContext(context);
-    escapeControlCharacters(word);
+    QString sentWord = word;
+    escapeControlCharacters(sentWord);
     escapeControlCharacters(context);
     if (word.isEmpty()) {
         prepareStopwatch = lastPrepare;
@@ -110,7 +116,7 @@ bool MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
     // search while one runs, and a refused search leaves the running one's
     // word, context and search box as they are, so that its reply is filed
     // under its own word. Neither back-end answers before the call returns.
-    const int seqNum = sendSearch(offline, word, context, services, selectedServices, inServices, definition,
+    const int seqNum = sendSearch(offline, sentWord, context, services, selectedServices, inServices, definition,
                                   translation, images, action);
     if (seqNum == -1) {
         AppLog::instance()->system()->warn("Search refused while another one runs");
@@ -247,10 +253,14 @@ void MainWindow::slotBeginSearchComboBoxChanged()
     // searched is not searched again.
     if (searchState == Waiting && pendingSeqNum != -1 && ui->lineEditTerm->currentText().trimmed() == lastSearchWord)
         return;
-    if (searchHistory.isEmpty() || ui->lineEditTerm->currentText() != searchHistory.current().word())
+    if (searchHistory.isEmpty() || ui->lineEditTerm->currentText() != searchHistory.current().word()) {
         slotBeginSearch();
-    else
-        retryFailedLookUp();
+        return;
+    }
+    // The word shown is not searched again; as after a search, the next word
+    // typed replaces it (the box set its text again on the Return).
+    retryFailedLookUp();
+    restoreKeyboard();
 }
 
 void MainWindow::slotBeginSearchGroupChanged()
@@ -287,8 +297,9 @@ void MainWindow::slotJSCaptureText(const QString& word, const QString& context, 
         return;
     }
     searchSource = 1;
-    // The box shows the word searched (a double-click selects the blank after it).
-    const QString searched = word.trimmed();
+    // The box shows the word searched (a double-click selects the blank after
+    // it; captured lines are joined).
+    const QString searched = lastSearchWord;
     int index = ui->lineEditTerm->findText(searched, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {
         ui->lineEditTerm->insertItem(0, searched);
@@ -361,7 +372,16 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
         // The page before the search stays: the box and the look-ups go back to its word.
         if (searchState == Results && !searchHistory.isEmpty())
             setLookupTermFromEntry(searchHistory.current());
-        refreshSearchUi(true);
+        if (show) {
+            // The message is the one error of this search: the tab's web
+            // look-up is not sent to wait for an error of its own; it is
+            // asked for with the next answer.
+            updateHistoryButtons();
+            showCurrentWordInSearchBox();
+            refreshSearchView();
+        } else {
+            refreshSearchUi(true);
+        }
         hideWaitingImage();
         loadAdsPage();
         return;
@@ -388,8 +408,16 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
     refreshSearchUi(false);
     replyAwaitingPage = false;
     reportResponseTime();
-    if (data.search.results.isEmpty())
+    if (data.search.results.isEmpty()) {
         updateGoogleDefine();
+    } else {
+        // A look-up view of the tab took the keyboard on its refresh; the
+        // next word is typed into the search box. The box itself is left
+        // as it is: the user may be typing the next word already.
+        QWidget* focus = focusWidget();
+        if (focus != ui->lineEditTerm && focus != ui->lineEditTerm->lineEdit())
+            restoreKeyboard();
+    }
     bringWindowToFront(this, false);
     loadAdsPage();
 }

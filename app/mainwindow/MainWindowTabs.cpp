@@ -474,6 +474,10 @@ void MainWindow::showAnsweredWebDefinition()
         return;
     googleDefineAfterEmptyResult = false;
     slotSearchTabChanged(0);
+    // Only the web definition takes the keyboard; the page of a word
+    // searched since does not.
+    if (!showsWebDefinition())
+        restoreKeyboard();
 }
 
 void MainWindow::slotJSGoogleDefineResultsFound()

@@ -7,6 +7,7 @@
 #include "mainwindow/MainMenuStyle.h"
 #include "mainwindow/QCustomMainMenuItem.h"
 #include "platform/FrameMask.h"
+#include "platform/WindowManager.h"
 #include "ui_QCustomMainMenu.h"
 
 #include <QCoreApplication>
@@ -14,8 +15,11 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -55,6 +59,9 @@ QCustomMainMenu::QCustomMainMenu(bool corporate, QWidget* parent)
     ui->menuSalir->setEntryInfo(3, 2, entryLabels[3]);
     setMoveCursorAllChildren(this, true);
     retranslate();
+    grabRetry = new QTimer(this);
+    grabRetry->setInterval(50);
+    connect(grabRetry, &QTimer::timeout, this, &QCustomMainMenu::tryGrabPointer);
 }
 
 QCustomMainMenu::~QCustomMainMenu()
@@ -289,6 +296,10 @@ bool QCustomMainMenu::event(QEvent* event)
         // open for Qt then.
         if (event->type() == QEvent::Hide && !event->spontaneous())
             emit signalMenuHidden();
+        if (event->type() == QEvent::Show)
+            grabPointerIfUnmanaged();
+        else
+            releasePointer();
         break;
     default:
         break;
@@ -309,4 +320,48 @@ void QCustomMainMenu::paintEvent(QPaintEvent* event)
         under.fillRect(rect(), FrameMask::edgeColour());
     }
     QDialog::paintEvent(event);
+}
+
+void QCustomMainMenu::mousePressEvent(QMouseEvent* event)
+{
+    if (pointerGrabbed && !rect().contains(event->pos())) {
+        event->accept();
+        collapseAndFit();
+        emit signalCloseMainMenu();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void QCustomMainMenu::grabPointerIfUnmanaged()
+{
+    releasePointer();
+    if (windowManagerRuns())
+        return;
+    // Not at once: the click that opened the menu is still being handled,
+    // and the toolkit lets go of the pointer at its end.
+    grabTries = 0;
+    grabRetry->start();
+}
+
+void QCustomMainMenu::tryGrabPointer()
+{
+    // The grab holds only once the menu's window is on the screen.
+    if (!isVisible() || !windowHandle() || ++grabTries > 40) {
+        grabRetry->stop();
+        return;
+    }
+    pointerGrabbed = windowHandle()->setMouseGrabEnabled(true);
+    if (pointerGrabbed)
+        grabRetry->stop();
+    else if (!grabRetry->isActive())
+        grabRetry->start();
+}
+
+void QCustomMainMenu::releasePointer()
+{
+    grabRetry->stop();
+    if (pointerGrabbed && windowHandle())
+        windowHandle()->setMouseGrabEnabled(false);
+    pointerGrabbed = false;
 }

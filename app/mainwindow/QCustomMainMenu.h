@@ -5,6 +5,8 @@
 
 class FrameMask;
 class QLabel;
+class QMouseEvent;
+class QTimer;
 class QCustomMainMenuItem;
 namespace Ui { class QCustomMainMenuClass; }
 
@@ -60,9 +62,16 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QCustomMainMenuItem* item(int index) const;
+    // Without a window manager nothing takes the activation from the menu
+    // when the user clicks outside it: it holds the pointer while open, and
+    // a press outside closes it.
+    void grabPointerIfUnmanaged();
+    void tryGrabPointer();
+    void releasePointer();
 
     bool languageEnabled[6];
     bool corporate;
@@ -70,5 +79,9 @@ private:
     QLabel* entryLabels[4] = {};
     // Cuts the menu to its frame where no compositing manager runs.
     FrameMask* frameMask = nullptr;
+    // Retries the pointer grab until the menu is on the screen.
+    QTimer* grabRetry = nullptr;
+    int grabTries = 0;
+    bool pointerGrabbed = false;
     Ui::QCustomMainMenuClass* ui;
 };

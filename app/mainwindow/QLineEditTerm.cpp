@@ -2,9 +2,31 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QValidator>
 
 #include "core/Language.h"
+#include "core/TextUtils.h"
 #include "log/AppLog.h"
+
+namespace {
+
+// Takes every text; what it changes, the field shows at once.
+class LineJoiner : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& position) const override
+    {
+        joinLines(input);
+        position = qMin(position, input.size());
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 QLineEditTerm::QLineEditTerm(QWidget* parent)
     : QComboBox(parent)
@@ -35,4 +57,20 @@ bool QLineEditTerm::event(QEvent* event)
         setToolTip(tip);
     }
     return QComboBox::event(event);
+}
+
+void QLineEditTerm::keepOneLine()
+{
+    setValidator(new LineJoiner(this));
+}
+
+void QLineEditTerm::focusInEvent(QFocusEvent* event)
+{
+    QComboBox::focusInEvent(event);
+    // Back from a dialog, the menu, another window, a Tab or the program's
+    // own call: the word shown is selected. A click places the cursor, and a
+    // closed history list leaves the text as the user was editing it.
+    const Qt::FocusReason reason = event->reason();
+    if (lineEdit() && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason)
+        lineEdit()->selectAll();
 }

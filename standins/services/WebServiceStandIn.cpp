@@ -158,6 +158,26 @@ QString accountName(const QString& user)
     return user.trimmed().toLower();
 }
 
+// The style text the service computes from the result preferences: the
+// page's colours and its text sizes for the chosen size, 1 (very small) to
+// 5 (very large); a missing or other number reads as 3, the page's own sizes.
+QString resultStyle(const QVariant& preferences)
+{
+    static const struct { int text, heading, small; } sizes[] = {
+        {12, 13, 8}, {14, 15, 10}, {16, 17, 11}, {20, 21, 14}, {24, 26, 17}};
+    bool ok = false;
+    int size = preferences.toMap().value(QStringLiteral("textsize")).toString().trimmed().toInt(&ok);
+    if (!ok || size < 1 || size > 5)
+        size = 3;
+    const auto& chosen = sizes[size - 1];
+    return QStringLiteral(".zd-entry h2 { color: #1d4f91; font-size: %2px; } "
+                          ".zd-def { margin-left: 1em; font-size: %1px; } "
+                          ".zd-dict, .zd-tts, .zd-sound { font-size: %3px; }")
+        .arg(chosen.text)
+        .arg(chosen.heading)
+        .arg(chosen.small);
+}
+
 }  // namespace
 
 struct WebServiceStandIn::Call {
@@ -169,6 +189,7 @@ struct WebServiceStandIn::Call {
     int outputCode = 0;
     QString errorMsg;
     QString fixture;       // from the behaviour
+    QString css;           // the style of the preferences sent
 };
 
 WebServiceStandIn::WebServiceStandIn() = default;
@@ -578,6 +599,7 @@ QByteArray WebServiceStandIn::fill(QByteArray text, const Call& call) const
     text.replace("{{outputCode}}", QByteArray::number(call.outputCode));
     text.replace("{{errorMsg}}", xmlEscape(call.errorMsg));
     text.replace("{{coverBase}}", xmlEscape(m_coverBase));
+    text.replace("{{css}}", xmlEscape(call.css));
     static const QRegularExpression cover(QStringLiteral("\\{\\{cover:([A-Za-z0-9_./-]{1,60})\\}\\}"));
     if (text.contains("{{cover:")) {
         QString filled = QString::fromUtf8(text);
@@ -651,6 +673,7 @@ void WebServiceStandIn::answer(const HttpRequest& request, const Behaviour& beha
 
     QMutexLocker lock(&m_mutex);
     readArguments(method, call, record);
+    call.css = resultStyle(record.soapArguments.value(QStringLiteral("preferences")));
 
     if (isLogin(call.method)) {
         const QJsonObject credentials =

@@ -64,4 +64,23 @@ TEST(TextUtilsTest, ControlCharactersAreEscaped)
     }
 }
 
+TEST(TextUtilsTest, LineBreaksBecomeOneBlankEach)
+{
+    const struct { QString in; QString out; } rows[] = {
+        { "casa\nhouse\nperro", "casa house perro" },
+        { "a\r\nb", "a b" },
+        { "a\n\rb", "a b" },
+        { "a\rb", "a b" },
+        { "a\n\nb", "a  b" },
+        { QString("a") + QChar(0x2028) + "b" + QChar(0x2029) + "c", "a b c" },
+        { "a\tb", "a\tb" },
+        { "plain", "plain" },
+    };
+    for (const auto& row : rows) {
+        QString text = row.in;
+        joinLines(text);
+        EXPECT_EQ(text, row.out) << row.out.toStdString();
+    }
+}
+
 } // namespace

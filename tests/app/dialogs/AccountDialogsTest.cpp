@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "LibraryDialogsSupport.h"
 #include "dialogs/ChangePasswordWindow.h"
@@ -195,6 +197,46 @@ TEST_F(AccountDialogsTest, PasswordChecksShowInsideTheFields)
         dialogtest::waitUntil([] { return false; }, 50);
         EXPECT_TRUE(soapCalls("changePassword").isEmpty());
         EXPECT_TRUE(dialog.isEnabled());
+    }
+}
+
+// The keyboard goes to the first field marked, where the mark stays to be
+// read until the user types there; the key typed is the field's first.
+TEST_F(AccountDialogsTest, TheKeyboardGoesToTheFirstMarkedField)
+{
+    ASSERT_TRUE(logIn(QStringLiteral("ana@example.org"), kPassword));
+    const struct {
+        const char* oldPassword;
+        const char* newPassword;
+        const char* repeat;
+        int marked;  // the first field marked
+    } rows[] = {
+        {"secreta", "nueva1", "nueva1", 0},
+        {"secreto", "nuev1", "", 1},
+        {"secreto", "nueva1", "nueva2", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.marked);
+        ChangePasswordWindow dialog;
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(dialogtest::waitUntil([&] { return QApplication::activeWindow() == &dialog; }));
+        QLineEdit* fields[] = {field(dialog, "lineEditOldPwd"), field(dialog, "lineEditNewPwd"),
+                               field(dialog, "lineEditNewPwdRepeat")};
+        fields[0]->setText(QString::fromLatin1(row.oldPassword));
+        fields[1]->setText(QString::fromLatin1(row.newPassword));
+        fields[2]->setText(QString::fromLatin1(row.repeat));
+        // Typed in the last field, then saved.
+        fields[2]->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(dialogtest::waitUntil([&] { return fields[2]->hasFocus(); }));
+        click(dialog, "pushButtonSave");
+        QLineEdit* marked = fields[row.marked];
+        ASSERT_TRUE(dialogtest::waitUntil([&] { return QApplication::focusWidget() == marked; }));
+        EXPECT_EQ(marked->echoMode(), QLineEdit::Normal);
+        EXPECT_FALSE(marked->styleSheet().isEmpty());
+        QTest::keyClicks(marked, "x");
+        EXPECT_EQ(marked->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(marked->text(), QStringLiteral("x"));
     }
 }
 

@@ -736,6 +736,28 @@ TEST(ContentWidgetText, NamesAndDescriptionsAreShownAsPlainText)
     }
 }
 
+// The dialog opens with the keyboard on a control that shows it, and Tab
+// never rests on one that does not.
+TEST_F(LibraryWindowTest, TheKeyboardOnlyRestsOnControlsThatShowIt)
+{
+    LibraryWindow window;
+    fill(window, asContents(numbered(3)));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(dialogtest::waitUntil([&] { return QApplication::activeWindow() == &window; }));
+    for (int i = 0; i < 16; ++i) {
+        QWidget* focus = nullptr;
+        ASSERT_TRUE(dialogtest::waitUntil([&] { return (focus = QApplication::focusWidget()) != nullptr; }));
+        SCOPED_TRACE(focus->metaObject()->className() + std::string(" ") + focus->objectName().toStdString());
+        const QImage with = focus->grab().toImage();
+        focus->clearFocus();
+        const QImage without = focus->grab().toImage();
+        EXPECT_GE(dialogtest::clearlyChangedPixels(without, with), without.width() + without.height());
+        focus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+}
+
 // Tab walks every control of the dialog, the check box of each cover too.
 TEST_F(LibraryWindowTest, TabReachesEveryCoversControlsAndTheyShowIt)
 {

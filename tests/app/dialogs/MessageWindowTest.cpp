@@ -295,6 +295,35 @@ TEST(MessageWindowPages, UpdateReadyAnswersItsOwner)
     EXPECT_FALSE(message.isVisible());
 }
 
+// Every message opens with the keyboard on a control of its page that shows
+// it: a mark a person sees, as long as two of the control's sides.
+TEST(MessageWindowPages, EachMessageOpensWithTheKeyboardOnAControlThatShowsIt)
+{
+    const MessageWindow::MessageType types[] = {
+        MessageWindow::ErrorInitSession, MessageWindow::ErrorSendingPwd, MessageWindow::ErrorConnexion,
+        MessageWindow::ErrorPlatform, MessageWindow::ErrorUserDoesNotExist, MessageWindow::ErrorUserNotLogged,
+        MessageWindow::UpdateReady, MessageWindow::FailedUserAuthorizationInThisPlatform1,
+        MessageWindow::FailedUserAuthorizationInThisPlatform2,
+    };
+    FakeUpdateOwner owner;
+    for (MessageWindow::MessageType type : types) {
+        SCOPED_TRACE(int(type));
+        MessageWindow message(type, &owner);
+        message.show();
+        message.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &message; }, 10000));
+        QWidget* focus = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (focus = QApplication::focusWidget()) != nullptr; }, 10000));
+        EXPECT_TRUE(currentPage(message)->isAncestorOf(focus)) << focus->objectName().toStdString();
+        EXPECT_TRUE(focus->isVisible()) << focus->objectName().toStdString();
+        const QImage with = focus->grab().toImage();
+        focus->clearFocus();
+        const QImage without = focus->grab().toImage();
+        EXPECT_GE(dialogtest::clearlyChangedPixels(without, with), without.width() + without.height())
+            << focus->objectName().toStdString();
+    }
+}
+
 TEST(MessageWindowPages, OpenedTwiceEachShowingReportsItsOwnResult)
 {
     MessageWindow message(MessageWindow::ErrorInitSession);

@@ -18,6 +18,8 @@
 #include <QTest>
 
 #include "core/Settings.h"
+#include "dialogs/AboutWindow.h"
+#include "dialogs/SettingsWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QCustomMainMenu.h"
 
@@ -40,6 +42,26 @@ protected:
     QProcess openbox;
     QProcess secondCopy;
 };
+
+// The words of the pages shown, in order, from the timing lines the log
+// writes with the word and its context.
+QStringList searchedWords(const QString& logPath)
+{
+    QFile file(logPath);
+    QStringList words;
+    if (!file.open(QIODevice::ReadOnly))
+        return words;
+    static const QString marker = QStringLiteral("a web page containing search results [ ");
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const int at = line.indexOf(marker);
+        if (at < 0)
+            continue;
+        const QStringList values = line.mid(at + marker.size()).section(QStringLiteral(" ]"), 0, 0).split(';');
+        if (values.size() >= 9)
+            words << values.at(7);
+    }
+    return words;
+}
 
 int occurrences(const QString& logPath, const QString& line)
 {
@@ -170,6 +192,191 @@ TEST_F(KeyboardEndToEnd, TheKeyboardComesBackUnderAWindowManager)
     QDir().mkpath(ZELTO_E2E_ARTEFACTS);
     run(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"), { QStringLiteral(ZELTO_E2E_ARTEFACTS "/keyboard_openbox.png") },
         env);
+}
+
+// Whatever closed and however, the keyboard comes back to the search box
+// with its word selected: the next word typed replaces the last, under a
+// window manager and without one. Without one, a click outside the window
+// closes the menu too.
+TEST_F(KeyboardEndToEnd, TheNextWordTypedReplacesTheLastWhateverClosed)
+{
+    // Where a person would click: the same windows built here, off screen.
+    QPoint termPoint, menuPoint, helpPoint, aboutPoint, termsPoint, configPoint, preferencesPoint;
+    QPoint aboutOkPoint, aboutClosePoint, preferencesSavePoint;
+    {
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+        if (qEnvironmentVariableIsEmpty("ZELTO_DICTIONARY_FOLDER"))
+            qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+        MainWindow layout(nullptr);
+        layout.show();
+        layout.showLoggedInUi();
+        const QPoint origin = layout.mapToGlobal(QPoint(0, 0));
+        auto* term = layout.findChild<QComboBox*>("lineEditTerm");
+        termPoint = term->mapTo(&layout, QPoint(20, term->height() / 2));
+        auto* menuButton = layout.findChild<QPushButton*>("pushButtonMainMenu");
+        menuPoint = menuButton->mapTo(&layout, menuButton->rect().center());
+        menuButton->click();
+        QCustomMainMenu* menu = layout.mainMenu();
+        auto entryPoint = [&](int index) {
+            QWidget* entry = menu->entry(index);
+            return entry->mapToGlobal(QPoint(40, entry->height() / 2)) - origin;
+        };
+        helpPoint = entryPoint(QCustomMainMenu::menuAyuda);
+        static_cast<QPushButton*>(menu->entry(QCustomMainMenu::menuAyuda))->click();
+        aboutPoint = entryPoint(QCustomMainMenu::submenuAcercaDe);
+        termsPoint = entryPoint(QCustomMainMenu::submenuAvisoLegal);
+        static_cast<QPushButton*>(menu->entry(QCustomMainMenu::menuAyuda))->click();
+        configPoint = entryPoint(QCustomMainMenu::menuConfiguracion);
+        static_cast<QPushButton*>(menu->entry(QCustomMainMenu::menuConfiguracion))->click();
+        preferencesPoint = entryPoint(QCustomMainMenu::submenuPreferencias);
+
+        AboutWindow about(&layout);
+        about.show();
+        auto* ok = about.findChild<QPushButton*>("pushButtonOK");
+        // From the bottom right corner: the update panel above the button
+        // may be taller on the screen than here.
+        aboutOkPoint = ok->mapTo(&about, ok->rect().center()) - QPoint(about.width(), about.height());
+        // The frame puts its close button 26 pixels from the right edge, 16 wide.
+        aboutClosePoint = QPoint(about.width() - 18, 18);
+        SettingsWindow preferences(&layout);
+        preferences.show();
+        auto* save = preferences.findChild<QPushButton*>("pushButtonSave");
+        preferencesSavePoint =
+            save->mapTo(&preferences, save->rect().center()) - QPoint(preferences.width(), preferences.height());
+    }
+
+    for (const bool withWindowManager : { true, false }) {
+        SCOPED_TRACE(withWindowManager ? "openbox" : "no window manager");
+        QTemporaryDir home;
+        const ProgramFolders folders(home.path());
+        ASSERT_TRUE(folders.make());
+        ASSERT_TRUE(folders.writeTestingSettings(QStringLiteral("<ShowWordAndContext value=\"true\"/>")));
+        storeAutoLoginAccount(folders.dataFolder);
+
+        const QString display = startXvfb(xvfb, xvfbPath, 600);
+        ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
+        const QProcessEnvironment env = programEnvironment(display, folders.home, folders.data, folders.runtime, false);
+        ASSERT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
+        if (withWindowManager) {
+            ASSERT_TRUE(startOpenbox(openbox, xdotool, env)) << "openbox is missing or did not start";
+        }
+        const QString window = startProgram(program, loader, xdotool, env);
+        ASSERT_FALSE(window.isEmpty()) << "no window";
+        const QString log = folders.log();
+        ASSERT_TRUE(logShows(log, "Event: Server.Login.Ok")) << "no log-in";
+        EXPECT_TRUE(screenSettles(env));
+
+        auto clickIn = [&](const QString& target, const QPoint& point) {
+            run(xdotool, { "mousemove", "--window", target, QString::number(point.x()), QString::number(point.y()),
+                           "click", "1" }, env);
+        };
+        auto click = [&](const QPoint& point) { clickIn(window, point); };
+        auto key = [&](const QString& name) { run(xdotool, { "key", "--clearmodifiers", name }, env); };
+        auto windowNamed = [&](const QString& name) {
+            return run(xdotool, { "search", "--onlyvisible", "--name", name }, env).section('\n', 0, 0).trimmed();
+        };
+        // A point given from the bottom right corner of the window named.
+        auto clickFromCorner = [&](const QString& name, const QPoint& fromCorner) {
+            const QString target = windowNamed(name);
+            const QString geometry = run(xdotool, { "getwindowgeometry", "--shell", target }, env);
+            QSize size;
+            for (const QString& line : geometry.split('\n')) {
+                if (line.startsWith(QLatin1String("WIDTH=")))
+                    size.setWidth(line.section('=', 1).toInt());
+                else if (line.startsWith(QLatin1String("HEIGHT=")))
+                    size.setHeight(line.section('=', 1).toInt());
+            }
+            clickIn(target, fromCorner + QPoint(size.width(), size.height()));
+        };
+        auto shown = [&](const QString& name, bool open) {
+            return QTest::qWaitFor([&] { return windowNamed(name).isEmpty() != open; }, 30000);
+        };
+        const QString menu = QStringLiteral("^Men(u|\u00fa)$");
+        // Typed and Return: the word searched is the word typed, nothing
+        // left of the last one.
+        auto searches = [&](const QString& word) {
+            const int pages = searchedWords(log).size();
+            run(xdotool, { "type", "--delay", "60", word }, env);
+            key("Return");
+            QStringList words;
+            const bool shownPage =
+                QTest::qWaitFor([&] { return (words = searchedWords(log)).size() > pages; }, 30000);
+            const QString searched = shownPage ? words.last() : QStringLiteral("(nothing)");
+            return searched == word ? ::testing::AssertionSuccess()
+                                    : ::testing::AssertionFailure() << "searched: " << searched.toStdString();
+        };
+        auto openFromMenu = [&](const QPoint& group, const QPoint& entry, const QString& title) {
+            click(menuPoint);
+            if (!shown(menu, true))
+                return false;
+            click(group);
+            click(entry);
+            return shown(title, true);
+        };
+        const QString about = QStringLiteral("^Acerca de Zelto$");
+        const QString preferences = QStringLiteral("^Preferencias$");
+        const QString terms = QStringLiteral("^Zelto T\u00e9rminos y Condiciones$");
+
+        click(termPoint);
+        ASSERT_TRUE(searches("casa"));
+
+        ASSERT_TRUE(openFromMenu(helpPoint, aboutPoint, about)) << "the about box did not open";
+        key("Escape");
+        ASSERT_TRUE(shown(about, false));
+        EXPECT_TRUE(searches("perro")) << "after the about box closed with Escape";
+
+        ASSERT_TRUE(openFromMenu(helpPoint, aboutPoint, about));
+        clickFromCorner(about, aboutOkPoint);
+        ASSERT_TRUE(shown(about, false)) << "OK did not close the about box";
+        EXPECT_TRUE(searches("gato")) << "after the about box closed with OK";
+
+        ASSERT_TRUE(openFromMenu(helpPoint, aboutPoint, about));
+        clickIn(windowNamed(about), aboutClosePoint);
+        ASSERT_TRUE(shown(about, false)) << "its x did not close the about box";
+        EXPECT_TRUE(searches("libro")) << "after the about box closed with its x";
+
+        ASSERT_TRUE(openFromMenu(configPoint, preferencesPoint, preferences)) << "the preferences did not open";
+        key("Escape");
+        ASSERT_TRUE(shown(preferences, false));
+        EXPECT_TRUE(searches("mesa")) << "after the preferences closed with Escape";
+
+        ASSERT_TRUE(openFromMenu(configPoint, preferencesPoint, preferences));
+        clickFromCorner(preferences, preferencesSavePoint);
+        ASSERT_TRUE(shown(preferences, false)) << "saving did not close the preferences";
+        EXPECT_TRUE(searches("casa")) << "after the preferences were saved";
+
+        ASSERT_TRUE(openFromMenu(helpPoint, termsPoint, terms)) << "the terms did not open";
+        key("Escape");
+        ASSERT_TRUE(shown(terms, false));
+        EXPECT_TRUE(searches("perro")) << "after the terms closed with Escape";
+
+        // A click into the box leaves the cursor there, unselected; the menu
+        // closed with Escape brings the keyboard back with the word selected.
+        click(termPoint);
+        click(menuPoint);
+        ASSERT_TRUE(shown(menu, true));
+        key("Escape");
+        ASSERT_TRUE(shown(menu, false));
+        EXPECT_TRUE(searches("gato")) << "after the menu closed with Escape";
+
+        // The word shown, typed and Return again: nothing new is searched,
+        // and the next word replaces it.
+        run(xdotool, { "type", "--delay", "60", "gato" }, env);
+        key("Return");
+        EXPECT_TRUE(searches("libro")) << "after the same word was searched again";
+
+        // A click outside the program's windows closes the menu, and the keys
+        // typed next go to the search box.
+        click(menuPoint);
+        ASSERT_TRUE(shown(menu, true));
+        run(xdotool, { "mousemove", "1000", "740", "click", "1" }, env);
+        EXPECT_TRUE(shown(menu, false)) << "a click outside left the menu open";
+        EXPECT_TRUE(searches("mesa")) << "after a click outside the menu";
+
+        saveScreen(env, QStringLiteral(ZELTO_E2E_ARTEFACTS "/keyboard_next_word_")
+                            + (withWindowManager ? "openbox" : "plain") + ".png");
+        TearDown();
+    }
 }
 
 } // namespace

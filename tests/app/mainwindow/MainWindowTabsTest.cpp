@@ -1093,4 +1093,56 @@ TEST_F(MainWindowTabsTest, AFailedSearchLeavesTheShownDefinition)
     EXPECT_TRUE(window->findChild<QFrame*>("frameGoogleDefine")->isVisible());
 }
 
+// With the service out of reach, a search of the text-translation or the
+// image tab gives one error, its message: the tab sends no look-up of its
+// own to fail later. The look-up goes out with the next answer.
+TEST_F(MainWindowTabsTest, AFailedSearchsMessageIsItsOneError)
+{
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QWebView* view;
+    } rows[] = {
+        { "text translation", [this] { window->slotChangeToGoogleTranslateTab(); }, translateView },
+        { "images", [this] { window->slotChangeToImagesTab(); }, imagesView },
+    };
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWebView* page = row.view;
+        row.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window->isSearchState(MainWindow::Results) && inPage(page, "g_timer === null").toBool();
+        }, 30000));
+        QCoreApplication::processEvents();
+
+        window->setLookupTerm("perro", "perro");
+        window->setPendingSearch(9595);
+        window->setSearchState(MainWindow::Waiting);
+        QTimer::singleShot(0, [] {
+            if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000))
+                QApplication::activeModalWidget()->close();
+        });
+        ServerInterface::ControlData failed;
+        failed.seqNum = 9595;
+        failed.errCode = ServerInterface::ConnectionError;
+        window->slotEndSearch(failed);
+        ASSERT_TRUE(window->isSearchState(MainWindow::Results));
+        EXPECT_TRUE(inPage(page, "g_timer === null").toBool()) << "a look-up went out after the message";
+        EXPECT_EQ(term->currentText(), QStringLiteral("casa"));
+    }
+}
+
+// After an answer on the text-translation tab the keyboard is in the search
+// box, the word selected: the next word typed replaces it.
+TEST_F(MainWindowTabsTest, AfterAnAnswerOnTheTranslationTabTheNextWordIsTypedIntoTheBox)
+{
+    showTranslateTabFor("casa", "house");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inPage(translateView, "g_timer === null").toBool(); }, 30000));
+    QWidget* focus = window->focusWidget();
+    EXPECT_TRUE(focus == term || focus == term->lineEdit()) << (focus ? focus->objectName().toStdString() : "none");
+    EXPECT_EQ(term->lineEdit()->selectedText(), QStringLiteral("casa"));
+}
+
 } // namespace

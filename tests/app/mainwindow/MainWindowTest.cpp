@@ -345,6 +345,82 @@ TEST_F(MainWindowTest, PressingReturnOnTheShownWordDoesNotSearchAgain)
     EXPECT_EQ(window->history().groupCount(), 1);
 }
 
+// Return on the word shown searches nothing new, but the word is selected
+// again and the keyboard is in the box: the next word typed replaces it.
+TEST_F(MainWindowTest, ReturnOnTheShownWordSelectsItForTheNextWord)
+{
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(term->lineEdit()->selectedText(), QStringLiteral("casa"));
+    QTest::keyClicks(term->lineEdit(), "perro");
+    EXPECT_EQ(term->currentText(), QStringLiteral("perro"));
+}
+
+// Lines pasted into the search box are one text, each break a blank: the
+// box, the search and the history keep the user's words, never an escape.
+TEST_F(MainWindowTest, PastedLinesAreSearchedAndShownAsOneLine)
+{
+    const struct {
+        const char* given;
+        const char* shown;
+    } rows[] = {
+        { "casa\nhouse\nperro", "casa house perro" },
+        { "casa\r\nhouse\r\n", "casa house" },
+        { "\ncasa\rperro", "casa perro" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        const int groups = window->history().groupCount();
+        term->lineEdit()->selectAll();
+        term->lineEdit()->insert(QString::fromLatin1(row.given));
+        EXPECT_FALSE(term->currentText().contains(QLatin1Char('\n')));
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window->isSearchState(MainWindow::Results) && window->history().groupCount() > groups;
+        }, 30000));
+        EXPECT_EQ(window->history().current().word(), QString::fromLatin1(row.shown));
+        EXPECT_EQ(term->currentText(), QString::fromLatin1(row.shown));
+        // A captured text with line breaks too.
+        const int captured = window->history().groupCount();
+        window->slotJSCaptureText(QString::fromLatin1(row.given), QString(), false);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window->isSearchState(MainWindow::Results) && window->history().groupCount() >= captured;
+        }, 30000));
+        EXPECT_EQ(term->currentText(), QString::fromLatin1(row.shown));
+        for (int i = 0; i < term->count(); ++i)
+            EXPECT_FALSE(term->itemText(i).contains(QLatin1Char('\n'))) << term->itemText(i).toStdString();
+    }
+}
+
+// The result text size of the preferences scales the text of the offline
+// engine's pages, shown again at once when it changes.
+TEST_F(MainWindowTest, TheTextSizeScalesTheOfflinePage)
+{
+    Settings* settings = Settings::instance();
+    const SearchPreferences kept = settings->searchPreferences();
+    auto textAt = [&](int textSize) -> double {
+        SearchPreferences preferences = kept;
+        preferences.textSize = textSize;
+        settings->setSearchPreferences(preferences);
+        view->setHtml(QString());
+        window->slotSearchTabChanged(0);
+        if (!waitForResults("house"))
+            return -1;
+        // The size the page's text is drawn at.
+        return runInPage("parseFloat(getComputedStyle(document.body).fontSize)").toDouble();
+    };
+    typeAndSearch("casa");
+    ASSERT_TRUE(waitForResults("house"));
+    const double small = textAt(1);
+    const double normal = textAt(3);
+    const double large = textAt(5);
+    settings->setSearchPreferences(kept);
+    EXPECT_GT(small, 0);
+    EXPECT_LT(small, normal);
+    EXPECT_LT(normal, large);
+}
+
 // The engine runs one search at a time: a search asked for meanwhile is
 // refused and changes nothing, so that the running one's reply is filed
 // under its own word and the refused word can be searched again: no timing,

@@ -630,6 +630,42 @@ TEST_F(ServerInterfaceAccount, StyleTextAndItsErrors)
     EXPECT_EQ(3, server.requestCount());
 }
 
+// The service's style text follows the text size sent: each size's result
+// text is larger than the one before, and "Normal" keeps the page's own size.
+TEST_F(ServerInterfaceAccount, TheStyleTextFollowsTheTextSize)
+{
+    QSignalSpy styles(client.get(), &ServerInterface::computeStyleReceived);
+    const QRegularExpression definitionSize(QStringLiteral("\\.zd-def \\{[^}]*font-size: (\\d+)px"));
+    int last = 0;
+    for (int size = 1; size <= 5; ++size) {
+        SCOPED_TRACE(size);
+        SearchPreferences preferences;
+        preferences.textSize = size;
+        client->computeStyle(preferences);
+        const ControlData reply = next(styles);
+        ASSERT_EQ(0, reply.errCode);
+        const QRegularExpressionMatch match = definitionSize.match(reply.css);
+        ASSERT_TRUE(match.hasMatch()) << reply.css.toStdString();
+        const int pixels = match.captured(1).toInt();
+        EXPECT_GT(pixels, last);
+        if (size == 3)
+            EXPECT_EQ(16, pixels);
+        last = pixels;
+    }
+    // The log-in's style too.
+    QSignalSpy css(client.get(), &ServerInterface::cssChanged);
+    SearchPreferences large;
+    large.textSize = 5;
+    QSignalSpy logins(client.get(), &ServerInterface::loginReceived);
+    client->login(QStringLiteral("ana@example.org"), QStringLiteral("secreto"), large, QString());
+    ASSERT_EQ(0, next(logins).errCode);
+    client->setLoginInProcess(false);
+    ASSERT_GE(css.count(), 1);
+    const QRegularExpressionMatch match = definitionSize.match(css.last().at(0).toString());
+    ASSERT_TRUE(match.hasMatch());
+    EXPECT_EQ(last, match.captured(1).toInt());
+}
+
 // Every operation that sends the session logs in again, quietly and once,
 // when the service has forgotten the session (it restarted), and its caller
 // sees only the renewed answer. Where the service no longer takes the
