@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "DecodedImage.h"
+#include "core/LimitOverrides.h"
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
 
@@ -68,20 +69,9 @@ QString CoverDecoder::programPath()
 
 ImageLimits CoverDecoder::currentLimits()
 {
-    const ImageLimits overridden = TestingSettings::instance()->imageLimits();
-    ImageLimits limits;
-    const struct { int overridden; int& limit; } rows[] = {
-        { overridden.timeMsecs, limits.timeMsecs },
-        { overridden.memoryMegabytes, limits.memoryMegabytes },
-        { overridden.maxSide, limits.maxSide },
-        { overridden.maxScans, limits.maxScans },
-        { overridden.startMsecs, limits.startMsecs },
-    };
-    for (const auto& row : rows) {
-        if (row.overridden > 0)
-            row.limit = row.overridden;
-    }
-    return limits;
+    return LimitOverrides::apply(ImageLimits(), TestingSettings::instance()->imageLimits(),
+                                 { &ImageLimits::timeMsecs, &ImageLimits::memoryMegabytes, &ImageLimits::maxSide,
+                                   &ImageLimits::maxScans, &ImageLimits::startMsecs });
 }
 
 void CoverDecoder::decode(const QString& url, int tag, const QByteArray& bytes)
