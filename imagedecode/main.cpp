@@ -21,27 +21,17 @@
 #include "Confinement.h"
 #include "DecodedImage.h"
 #include "JpegDecoder.h"
+#include "Pipes.h"
 #include "PngDecoder.h"
 
 #include <QByteArray>
 #include <QImage>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELTO_IMAGE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELTO_IMAGE_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
@@ -52,35 +42,9 @@ constexpr int kMaxInputBytes = 16 * 1024 * 1024;
 const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 const char kJpegSignature[] = "\xff\xd8\xff";
 
-bool readInput(QByteArray& bytes)
-{
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n > 0) {
-            if (bytes.size() + n > kMaxInputBytes)
-                return false;
-            bytes.append(buffer, static_cast<int>(n));
-        } else if (n == 0) {
-            return true;
-        } else if (errno != EINTR) {
-            return false;
-        }
-    }
-}
-
 bool writeAll(const char* data, qint64 size)
 {
-    qint64 sent = 0;
-    while (sent < size) {
-        const ssize_t n = ::write(STDOUT_FILENO, data + sent, static_cast<size_t>(size - sent));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
+    return Pipes::writeAll(STDOUT_FILENO, data, static_cast<size_t>(size));
 }
 
 int refuse(const QString& why)
@@ -122,9 +86,10 @@ int main(int argc, char** argv)
     Confinement::tieToCaller(timeLimitMs);
 
     qInstallMessageHandler(dropMessage);
-    QByteArray bytes;
-    if (!readInput(bytes))
+    std::string input;
+    if (!Pipes::readAll(STDIN_FILENO, input, kMaxInputBytes))
         return refuse(QStringLiteral("more than %1 bytes").arg(kMaxInputBytes));
+    const QByteArray bytes = QByteArray::fromRawData(input.data(), static_cast<int>(input.size()));
     Confinement::limitAddressSpace(memoryLimit);
     if (!writeAll(DecodedImage::ReadyLine.constData(), DecodedImage::ReadyLine.size()))
         return 2;

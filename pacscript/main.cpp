@@ -14,28 +14,19 @@
 #include "PacReply.h"
 #include "PacRequest.h"
 #include "PacScriptEngine.h"
+#include "Pipes.h"
+#include "Sanitizers.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QHostAddress>
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
+#include <limits>
+#include <string>
 
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELTO_PAC_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELTO_PAC_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#ifdef ZELTO_PAC_ADDRESS_SANITIZER
+#ifdef ZELTO_ADDRESS_SANITIZER
 // A script may crash the script engine, and this program is there so that
 // it can: the crash ends it as it would without the sanitizer, unreported.
 extern "C" const char* __asan_default_options()
@@ -46,32 +37,9 @@ extern "C" const char* __asan_default_options()
 
 namespace {
 
-
-QByteArray readAll(int fd)
+bool writeAll(const QByteArray& bytes)
 {
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0)
-            bytes.append(buffer, static_cast<int>(n));
-        else if (n == 0 || errno != EINTR)
-            return bytes;
-    }
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qint64 sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
+    return Pipes::writeAll(STDOUT_FILENO, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 QList<QHostAddress> addresses(const QStringList& texts)
@@ -95,8 +63,11 @@ int main(int argc, char** argv)
     Confinement::tieToCaller(timeLimitMs);
 
     QCoreApplication app(argc, argv);
+    // A request is at most what a QByteArray holds.
+    std::string input;
     PacRequest request;
-    if (!request.fromBytes(readAll(STDIN_FILENO)))
+    if (!Pipes::readAll(STDIN_FILENO, input, static_cast<size_t>(std::numeric_limits<int>::max()))
+        || !request.fromBytes(QByteArray::fromRawData(input.data(), static_cast<int>(input.size()))))
         return 2;
 
     PacScriptEngine engine;
@@ -109,10 +80,10 @@ int main(int argc, char** argv)
         engine.setNameLookup([table](const QString& name) { return addresses(table.value(name)); });
     }
     Confinement::limitAddressSpace(memoryLimit);
-    if (!writeAll(STDOUT_FILENO, PacReply::ReadyLine))
+    if (!writeAll(PacReply::ReadyLine))
         return 2;
     engine.evaluate(request.script);
     const PacReply reply = engine.findProxyForUrl(request.url, request.host);
     // Whatever the script left behind is not worth tidying up.
-    _exit(writeAll(STDOUT_FILENO, reply.toBytes()) ? 0 : 2);
+    _exit(writeAll(reply.toBytes()) ? 0 : 2);
 }

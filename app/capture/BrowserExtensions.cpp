@@ -7,6 +7,7 @@
 #include "platform/BrowserProcesses.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <atomic>
 #include <cstring>
@@ -132,6 +133,12 @@ bool removeChromeExtension(bool perMachine)
 
 void installFirefoxExtension()
 {
+    // No such folder is shipped on this system: a path to nothing would
+    // only mislead.
+    if (!QFileInfo(firefoxExtensionFolder()).isDir()) {
+        log()->info(QStringLiteral("No Firefox extension folder: ") + firefoxExtensionFolder());
+        return;
+    }
     writeFirefoxValue(kFirefoxKey);
     if (Registry::keyExists(Registry::CurrentUser, QStringLiteral("Software\\Wow6432Node\\")))
         writeFirefoxValue(kFirefoxKey32);

@@ -16,6 +16,7 @@ extern const char* const kFirefoxExtensionId;
 extern const char* const kChromeExtensionId;
 extern const char* const kChromeExtensionVersion;
 
+// Registers the Firefox extension folder; nothing when it is not there.
 void installFirefoxExtension();
 bool removeFirefoxExtension();
 

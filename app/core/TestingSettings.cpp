@@ -178,11 +178,6 @@ void TestingSettings::restoreDefaults()
     m_httpLimits = HttpLimits{ 0, 0, 0, 0, 0 };
 }
 
-void TestingSettings::slotReload()
-{
-    load();
-}
-
 void TestingSettings::setLogDebug(bool enabled)
 {
     m_logDebug = enabled;

@@ -123,9 +123,6 @@ public:
     static QString defaultServerUrl();
     static QString defaultUpdateUrl();
 
-public slots:
-    void slotReload();
-
 private:
     static constexpr int FakeSlots = 5;
 

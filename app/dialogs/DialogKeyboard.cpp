@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -38,6 +39,22 @@ void activateIfNoneActive(QWidget* window)
         if (target && target->isVisible() && !target->isMinimized() && !QApplication::activeWindow())
             target->activateWindow();
     });
+}
+
+void dialogChanged(QDialog& dialog, const QEvent& event)
+{
+    // Also when enabled again: a dialog waiting for its data disabled had
+    // no input to give the keyboard to when it became active.
+    const bool ready =
+        event.type() == QEvent::ActivationChange || (event.type() == QEvent::EnabledChange && dialog.isEnabled());
+    if (ready && dialog.isActiveWindow())
+        focusFirstInput(dialog);
+}
+
+void dialogHidden(QDialog& dialog)
+{
+    if (dialog.parentWidget())
+        activateIfNoneActive(dialog.parentWidget()->window());
 }
 
 } // namespace DialogKeyboard

@@ -1,6 +1,7 @@
 #pragma once
 
 class QDialog;
+class QEvent;
 class QWidget;
 
 // Where the keyboard goes in and around the program's dialogs, whatever
@@ -16,5 +17,12 @@ void focusFirstInput(QDialog& dialog);
 // window of the program is active: without a window manager nothing hands
 // the activation back when a dialog, a message or the menu closes.
 void activateIfNoneActive(QWidget* window);
+
+// The dialog bases' change and hide events, after their own handling:
+// active, or enabled again while active, a dialog gives the keyboard to its
+// first input; hidden, it hands the activation back to the window it was
+// opened over.
+void dialogChanged(QDialog& dialog, const QEvent& event);
+void dialogHidden(QDialog& dialog);
 
 } // namespace DialogKeyboard

@@ -117,17 +117,11 @@ void PopUpShapedwindow::mouseReleaseEvent(QMouseEvent* event)
 void PopUpShapedwindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    // Also when enabled again: a dialog waiting for its data disabled had
-    // no input to give the keyboard to when it became active.
-    const bool ready =
-        event->type() == QEvent::ActivationChange || (event->type() == QEvent::EnabledChange && isEnabled());
-    if (ready && isActiveWindow())
-        DialogKeyboard::focusFirstInput(*this);
+    DialogKeyboard::dialogChanged(*this, *event);
 }
 
 void PopUpShapedwindow::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
-    if (parentWidget())
-        DialogKeyboard::activateIfNoneActive(parentWidget()->window());
+    DialogKeyboard::dialogHidden(*this);
 }

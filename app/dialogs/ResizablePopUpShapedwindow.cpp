@@ -160,17 +160,11 @@ void ResizablePopUpShapedwindow::slotChangeWindow()
 void ResizablePopUpShapedwindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    // Also when enabled again: a dialog waiting for its data disabled had
-    // no input to give the keyboard to when it became active.
-    const bool ready =
-        event->type() == QEvent::ActivationChange || (event->type() == QEvent::EnabledChange && isEnabled());
-    if (ready && isActiveWindow())
-        DialogKeyboard::focusFirstInput(*this);
+    DialogKeyboard::dialogChanged(*this, *event);
 }
 
 void ResizablePopUpShapedwindow::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
-    if (parentWidget())
-        DialogKeyboard::activateIfNoneActive(parentWidget()->window());
+    DialogKeyboard::dialogHidden(*this);
 }

@@ -1,12 +1,31 @@
 #include "platform/DeveloperCa.h"
 
+#include "log/AppLog.h"
 #include "platform/TestHooks.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
 namespace DeveloperCa {
+
+namespace {
+
+// Every request reads the file: each reason is told once, not per request.
+void warnOnce(const QString& path, const QString& why)
+{
+    static QMutex mutex;
+    static QString told;
+    const QString line = QStringLiteral("DeveloperCa %1 trusted nothing: %2").arg(path, why);
+    QMutexLocker lock(&mutex);
+    if (line == told)
+        return;
+    told = line;
+    AppLog::instance()->network()->warn(line);
+}
+
+} // namespace
 
 QList<QSslCertificate> certificates()
 {
@@ -14,9 +33,14 @@ QList<QSslCertificate> certificates()
     if (path.isEmpty())
         return {};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        warnOnce(path, file.errorString());
         return {};
-    return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    }
+    const QList<QSslCertificate> found = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (found.isEmpty())
+        warnOnce(path, QStringLiteral("it holds no PEM certificate"));
+    return found;
 }
 
 void apply(QSslConfiguration& configuration)

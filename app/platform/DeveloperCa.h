@@ -11,7 +11,8 @@ class QSslConfiguration;
 // certificate check on. The installed program trusts the system's authorities alone.
 namespace DeveloperCa {
 
-// The certificates of the override; empty when it is not set or unreadable.
+// The certificates of the override; empty when it is not set, or when the
+// file cannot be read or holds none (a warning on "Network" says which).
 QList<QSslCertificate> certificates();
 
 // Adds them to a configuration's authorities; nothing else changes.

@@ -1,5 +1,7 @@
 #include "platform/HardwareIds.h"
 
+#include "platform/TestHooks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +44,7 @@ QByteArray parseAddress(const QByteArray& text)
 
 QString sysfsRoot()
 {
-    const QString root = qEnvironmentVariable("ZELTO_SYSFS_ROOT");
+    const QString root = TestHooks::sysfsRoot();
     return root.isEmpty() ? QStringLiteral("/sys") : root;
 }
 

@@ -4,8 +4,8 @@
 #include <QList>
 #include <QString>
 
-// Hardware facts for the machine identifier, read from sysfs under
-// $ZELTO_SYSFS_ROOT (default /sys) so that tests can hand in a fake tree.
+// Hardware facts for the machine identifier, read from sysfs: /sys, or in
+// the build tree's program a tree the tests hand in (TestHooks::sysfsRoot).
 namespace HardwareIds {
 
 struct NetworkAdapter {

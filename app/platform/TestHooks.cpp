@@ -51,6 +51,11 @@ QString developerCaFile()
     return qEnvironmentVariable("ZELTO_DEVELOPER_CA");
 }
 
+QString sysfsRoot()
+{
+    return qEnvironmentVariable("ZELTO_SYSFS_ROOT");
+}
+
 QString buildTreeDictionaryFolder()
 {
 #ifdef ZELTO_SAMPLE_DICTIONARY_FOLDER

@@ -8,9 +8,9 @@ class QString;
 // build tree's own defaults. Two objects define these functions: the build
 // tree's program and the tests link TestHooks.cpp; the installed program
 // links TestHooksNone.cpp, where each does nothing and answers nothing, so
-// it neither reads the variables nor names them. Values the environment
-// gives are read once and removed, so processes started from this one do
-// not inherit them.
+// it neither reads the variables nor names them. The behaviours are read
+// once and removed, so processes started from this one do not inherit
+// them; the files and folders are read at each call.
 namespace TestHooks {
 
 // Once the main window is up: ZELTO_TEST_EXIT_CODE ends the event loop with
@@ -25,6 +25,10 @@ QByteArray crashDialogAnswer();
 // ZELTO_DEVELOPER_CA: a PEM file of certificate authorities trusted besides
 // the system's (the stand-in servers' own); empty when none.
 QString developerCaFile();
+
+// ZELTO_SYSFS_ROOT: a tree that stands in for /sys when the machine's
+// hardware facts are read; empty when none.
+QString sysfsRoot();
 
 // The build tree's sample dictionary folder, the last place the build
 // tree's program looks for dictionaries; empty when installed.

@@ -18,6 +18,11 @@ QString developerCaFile()
     return QString();
 }
 
+QString sysfsRoot()
+{
+    return QString();
+}
+
 QString buildTreeDictionaryFolder()
 {
     return QString();

@@ -136,8 +136,14 @@ TransferThreads& transferThreads()
 {
     // libcurl is set up first, so that these threads are stopped before
     // its (and OpenSSL's) own clean-up at exit.
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    Q_UNUSED(ready);
+    static const CURLcode setUp = [] {
+        const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+        // Each transfer then fails with its own reason.
+        if (code != CURLE_OK)
+            log()->error("CappedHttpReply libcurl could not be set up: %1", QString::fromUtf8(curl_easy_strerror(code)));
+        return code;
+    }();
+    Q_UNUSED(setUp);
     static TransferThreads threads;
     return threads;
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "DecodedImage.h"
+#include "core/LimitOverrides.h"
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
 
@@ -71,21 +72,9 @@ QString CoverDecoder::programPath()
 
 ImageLimits CoverDecoder::currentLimits()
 {
-    const ImageLimits overridden = TestingSettings::instance()->imageLimits();
-    ImageLimits limits;
-    const struct { int overridden; int& limit; } rows[] = {
-        { overridden.timeMsecs, limits.timeMsecs },
-        { overridden.memoryMegabytes, limits.memoryMegabytes },
-        { overridden.maxSide, limits.maxSide },
-        { overridden.maxScans, limits.maxScans },
-        { overridden.startMsecs, limits.startMsecs },
-        { overridden.cacheMegabytes, limits.cacheMegabytes },
-    };
-    for (const auto& row : rows) {
-        if (row.overridden > 0)
-            row.limit = row.overridden;
-    }
-    return limits;
+    return LimitOverrides::apply(ImageLimits(), TestingSettings::instance()->imageLimits(),
+                                 { &ImageLimits::timeMsecs, &ImageLimits::memoryMegabytes, &ImageLimits::maxSide,
+                                   &ImageLimits::maxScans, &ImageLimits::startMsecs, &ImageLimits::cacheMegabytes });
 }
 
 void CoverDecoder::decode(const QString& url, int tag, const QByteArray& bytes, const QSize& shown)

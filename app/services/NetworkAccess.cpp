@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QNetworkProxy>
 
+#include "core/LimitOverrides.h"
 #include "core/TestingSettings.h"
 #include "services/CappedHttpReply.h"
 
@@ -62,20 +63,10 @@ QNetworkReply* NetworkAccess::createRequest(Operation operation, const QNetworkR
         chosen = proxies.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies.first();
     }
 
-    HttpLimits limits = defaultLimits();
-    // A developer's limits element wins over the shipped values.
-    const HttpLimits overridden = TestingSettings::instance()->httpLimits();
-    const struct { int overridden; int& limit; } rows[] = {
-        { overridden.headerLines, limits.headerLines },
-        { overridden.headerBytes, limits.headerBytes },
-        { overridden.bodyMegabytes, limits.bodyMegabytes },
-        { overridden.timeoutMsecs, limits.timeoutMsecs },
-        { overridden.connectMsecs, limits.connectMsecs },
-    };
-    for (const auto& row : rows) {
-        if (row.overridden > 0)
-            row.limit = row.overridden;
-    }
+    HttpLimits limits = LimitOverrides::apply(defaultLimits(), TestingSettings::instance()->httpLimits(),
+                                              { &HttpLimits::headerLines, &HttpLimits::headerBytes,
+                                                &HttpLimits::bodyMegabytes, &HttpLimits::timeoutMsecs,
+                                                &HttpLimits::connectMsecs });
     bool given = false;
     const int timeout = request.attribute(TimeoutAttribute).toInt(&given);
     if (given && timeout > 0)

@@ -1,6 +1,7 @@
 #include "services/ProxyManager.h"
 
 #include "core/Settings.h"
+#include "core/LimitOverrides.h"
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
 #include "services/ProxyAutoConfig.h"
@@ -43,19 +44,9 @@ AppLogger* log()
 // (testing_settings.xml).
 PacLimits scriptLimits()
 {
-    const PacLimits overridden = TestingSettings::instance()->pacLimits();
-    PacLimits limits;
-    const struct { int overridden; int& limit; } rows[] = {
-        { overridden.timeMsecs, limits.timeMsecs },
-        { overridden.memoryMegabytes, limits.memoryMegabytes },
-        { overridden.scriptBytes, limits.scriptBytes },
-        { overridden.startMsecs, limits.startMsecs },
-    };
-    for (const auto& row : rows) {
-        if (row.overridden > 0)
-            row.limit = row.overridden;
-    }
-    return limits;
+    return LimitOverrides::apply(PacLimits(), TestingSettings::instance()->pacLimits(),
+                                 { &PacLimits::timeMsecs, &PacLimits::memoryMegabytes, &PacLimits::scriptBytes,
+                                   &PacLimits::startMsecs });
 }
 
 } // namespace

@@ -28,7 +28,6 @@ ServerInterface::ServerInterface(QObject* parent)
             qOverload<const QtSoapMessage&>(&ServerInterface::slotResponseReceived));
     connect(m_httpManager, &QNetworkAccessManager::finished, this,
             qOverload<QNetworkReply*>(&ServerInterface::slotResponseReceived));
-    connect(m_httpManager, &QNetworkAccessManager::sslErrors, this, &ServerInterface::slotSslError);
     connect(m_coverManager, &QNetworkAccessManager::finished, this, &ServerInterface::slotImageReceived);
     m_soapTime.start();
     initialize();

@@ -22,7 +22,6 @@
 class CoverDecoder;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QSslError;
 class QTimer;
 
 // The web-service client: one process-wide object on the GUI thread. Every
@@ -223,7 +222,6 @@ private slots:
     void timeout();
     void slotDelayedReplyFinished();
     void slotFakeReplyFinished();
-    void slotSslError(QNetworkReply* reply, const QList<QSslError>& errors);
     void slotImageReceived(QNetworkReply* reply);
     void slotCoverDecoded(const QString& url, int batch, const QImage& image);
     void coverTimeout();

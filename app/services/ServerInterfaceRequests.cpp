@@ -2,7 +2,6 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 
@@ -220,11 +219,6 @@ void ServerInterface::timeout()
     auto* reply = qobject_cast<QNetworkReply*>(m_currentReply.data());
     if (reply && objectProperty(timer, "reply") == reply)
         reply->abort();
-}
-
-void ServerInterface::slotSslError(QNetworkReply*, const QList<QSslError>&)
-{
-    // Certificate errors are never ignored: the reply fails as a connection error.
 }
 
 int ServerInterface::soapErrorCode(const QtSoapMessage& message, QNetworkReply* reply) const

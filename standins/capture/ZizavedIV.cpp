@@ -10,8 +10,9 @@
 // and on standard output:
 //   answer  {u32 74, u64 replyHandle, u32 byteCount, byteCount bytes}
 //
-// ZELTO_CAPTURE_FIXTURE names a fixture file that the program reads anew for
-// every request instead of looking at the screen. Its lines:
+// In the build tree's program (not the installed one), ZELTO_CAPTURE_FIXTURE
+// names a fixture file that the program reads anew for every request
+// instead of looking at the screen. Its lines:
 //   answer <text>          the answer for every point ("{x}" and "{y}" are
 //                          replaced by the point)
 //   at <x> <y> <text>      the answer for one point
@@ -395,7 +396,11 @@ int main()
     // The application reads our answers; when it is gone there is no one to
     // answer and writes fail instead of ending us in the middle of a frame.
     signal(SIGPIPE, SIG_IGN);
+#ifdef ZELTO_TEST_SWITCHES
     const char* fixture = std::getenv("ZELTO_CAPTURE_FIXTURE");
+#else
+    const char* fixture = nullptr;   // the installed program reads no fixture
+#endif
     const bool scripted = fixture && *fixture;
     Display* display = nullptr;
     if (!scripted) {

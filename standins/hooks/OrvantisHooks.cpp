@@ -332,7 +332,11 @@ extern "C" __attribute__((visibility("default"))) unsigned char Install(int noti
     }
     if (notifyFd < 0 || pipe2(g_wake, O_CLOEXEC) != 0)
         return 0;
+#ifdef ZELTO_TEST_SWITCHES
     const char* script = std::getenv("ZELTO_HOOKS_SCRIPT");
+#else
+    const char* script = nullptr;   // the installed library replays no script
+#endif
     g_watchingX = !(script && *script);
     const bool started = g_watchingX ? startX() : startScript(script);
     if (!started) {

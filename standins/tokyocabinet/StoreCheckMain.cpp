@@ -17,6 +17,7 @@
 
 #include "Confinement.h"
 #include "EmbeddedImage.h"
+#include "Sanitizers.h"
 #include "StoreHeader.h"
 #include "StoreOptions.h"
 #include "StoreWalk.h"
@@ -36,15 +37,7 @@
 #include <new>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELTO_STORECHECK_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELTO_STORECHECK_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#ifdef ZELTO_STORECHECK_ADDRESS_SANITIZER
+#ifdef ZELTO_ADDRESS_SANITIZER
 // A damaged store may crash Tokyo Cabinet, and this program is there so
 // that it can: the crash ends it as it would without the sanitizer, and an
 // impossible allocation fails as Tokyo Cabinet expects.

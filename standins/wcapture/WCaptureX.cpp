@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-// Two ways of answering a capture:
+// Two ways of answering a capture (the installed component has only the
+// first; the build tree's, built with ZELTO_TEST_SWITCHES, both):
 // - live: the word at the input's start point, read through the
 //   accessibility bus, preferring the program that owns the input's window;
 // - scripted, when ZELTO_WCAPTURE_SCRIPT names a file: answers from it, so
@@ -62,6 +63,8 @@ std::u16string fromUtf8(const std::string& text)
     return out;
 }
 
+#ifdef ZELTO_TEST_SWITCHES
+// The tests' side: what each capture asked, and the scripted answers.
 std::string hexUnits(const std::u16string& text)
 {
     std::string out;
@@ -140,6 +143,7 @@ int answerFromScript(const char* path, const WInput& input, WResult*& result)
     }
     return 1;
 }
+#endif
 
 // The process that shows the window: its own property, or that of a child
 // (a window manager puts the program's window inside a frame of its own).
@@ -294,9 +298,11 @@ int WCaptureX_Capture(WCaptureX* capturer, WInput* input, WResult** result)
     if (!capturer || !input || !result)
         return WCX_E_INVALIDARG;
     *result = nullptr;
+#ifdef ZELTO_TEST_SWITCHES
     record(*input);
     if (const char* script = getenv("ZELTO_WCAPTURE_SCRIPT"); script && *script)
         return answerFromScript(script, *input, *result) < 0 ? WCX_E_FAIL : WCX_OK;
+#endif
     *result = captureLive(*input);
     return WCX_OK;
 }

@@ -9,6 +9,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -25,14 +30,11 @@ std::string runPathOf(const std::string& file)
     return result.out.substr(start + marker.size(), end - start - marker.size());
 }
 
-} // namespace
-
-TEST(InstallLayout, TheInstalledTreeMatchesTheBuildTree)
+// `cmake --install` of the build into `prefix`. The install writes the list
+// of what it installed into the build tree: one that was not there before
+// goes again.
+ChildResult installInto(const std::string& prefix)
 {
-    LauncherSandbox box;
-    const std::string prefix = box.root + "/pre fix";
-    // The install writes the list of what it installed into the build tree:
-    // one that was not there before goes again.
     const std::string manifest = std::string(ZELTO_BUILD_DIR) + "/install_manifest.txt";
     const bool hadManifest = fs::exists(manifest);
     const ChildResult install = runChild(CMAKE_COMMAND, {"--install", ZELTO_BUILD_DIR, "--prefix", prefix});
@@ -40,6 +42,27 @@ TEST(InstallLayout, TheInstalledTreeMatchesTheBuildTree)
         std::error_code ignored;
         fs::remove(manifest, ignored);
     }
+    return install;
+}
+
+// The regular files below a folder, each read whole.
+std::map<std::string, std::string> filesBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && !entry.is_symlink())
+            files[entry.path().string()] = LauncherSandbox::readFile(entry.path().string());
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(InstallLayout, TheInstalledTreeMatchesTheBuildTree)
+{
+    LauncherSandbox box;
+    const std::string prefix = box.root + "/pre fix";
+    const ChildResult install = installInto(prefix);
     ASSERT_EQ(0, install.exitCode) << install.out << install.err;
 
     const std::string bin = prefix + "/bin";
@@ -72,28 +95,62 @@ TEST(InstallLayout, TheInstalledTreeMatchesTheBuildTree)
     EXPECT_TRUE(fs::is_regular_file(bin + "/contents/dictionaries.cfg"));
 }
 
-// The build tree's program has the hooks the process tests set through the
-// environment; the installed one neither has them nor names them.
+// The build tree's program has the switches the tests set through the
+// environment; no installed file reads or names one.
 TEST(InstallLayout, TheInstalledProgramHasNoTestHooks)
 {
     LauncherSandbox box;
     const std::string prefix = box.root + "/prefix";
-    const std::string manifest = std::string(ZELTO_BUILD_DIR) + "/install_manifest.txt";
-    const bool hadManifest = fs::exists(manifest);
-    const ChildResult install = runChild(CMAKE_COMMAND, {"--install", ZELTO_BUILD_DIR, "--prefix", prefix});
-    if (!hadManifest) {
-        std::error_code ignored;
-        fs::remove(manifest, ignored);
-    }
+    const ChildResult install = installInto(prefix);
     ASSERT_EQ(0, install.exitCode) << install.out << install.err;
 
-    const std::string built = LauncherSandbox::readFile(std::string(ZELTO_PROGRAM_DIR) + "/libzelto.so");
-    const std::string installed = LauncherSandbox::readFile(prefix + "/bin/libs/libzelto.so");
-    ASSERT_FALSE(installed.empty());
-    for (const char* marker : {"ZELTO_TEST_CRASH", "ZELTO_TEST_EXIT_CODE", "ZELTO_DEVELOPER_CA"}) {
-        EXPECT_NE(std::string::npos, built.find(marker)) << marker;
-        EXPECT_EQ(std::string::npos, installed.find(marker)) << marker;
+    const std::map<std::string, std::string> built = filesBelow(ZELTO_PROGRAM_DIR);
+    const std::map<std::string, std::string> installed = filesBelow(prefix);
+    ASSERT_TRUE(installed.count(prefix + "/bin/libs/libzelto.so"));
+    const char* switches[] = {
+        "ZELTO_TEST_CRASH", "ZELTO_TEST_EXIT_CODE", "ZELTO_TEST_CRASH_ANSWER", "ZELTO_DEVELOPER_CA",
+        "ZELTO_SYSFS_ROOT", "ZELTO_HOOKS_SCRIPT", "ZELTO_CAPTURE_FIXTURE", "ZELTO_WCAPTURE_SCRIPT",
+        "ZELTO_WCAPTURE_RECORD",
+    };
+    for (const char* name : switches) {
+        SCOPED_TRACE(name);
+        bool inBuildTree = false;
+        for (const auto& [path, bytes] : built)
+            inBuildTree = inBuildTree || bytes.find(name) != std::string::npos;
+        EXPECT_TRUE(inBuildTree) << "no file of the build tree's program names it";
+        for (const auto& [path, bytes] : installed)
+            EXPECT_EQ(std::string::npos, bytes.find(name)) << path;
     }
     std::string reason;
     EXPECT_EQ(ElfExports::Exported, ElfExports::findFunction(prefix + "/bin/libs/libzelto.so", "main", reason)) << reason;
+}
+
+// Each file is installed once, by name: nothing else left in the build
+// tree's program folder goes with it.
+TEST(InstallLayout, EachFileIsInstalledOnceByName)
+{
+    LauncherSandbox box;
+    const std::string prefix = box.root + "/prefix";
+    const std::string stray = std::string(ZELTO_PROGRAM_DIR) + "/stray-" + std::to_string(getpid()) + ".txt";
+    {
+        std::ofstream(stray) << "left behind\n";
+    }
+    const ChildResult install = installInto(prefix);
+    std::error_code ignored;
+    fs::remove(stray, ignored);
+    ASSERT_EQ(0, install.exitCode) << install.out << install.err;
+
+    EXPECT_FALSE(fs::exists(prefix + "/bin/libs/" + fs::path(stray).filename().string()));
+    // cmake names each file it copies or finds up to date on a line of its own.
+    std::map<std::string, int> named;
+    std::istringstream lines(install.out);
+    for (std::string line; std::getline(lines, line);) {
+        for (const std::string marker : {"-- Installing: ", "-- Up-to-date: "}) {
+            if (line.rfind(marker, 0) == 0)
+                ++named[line.substr(marker.size())];
+        }
+    }
+    EXPECT_FALSE(named.empty()) << install.out;
+    for (const auto& [path, count] : named)
+        EXPECT_EQ(1, count) << path;
 }

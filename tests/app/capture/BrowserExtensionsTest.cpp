@@ -197,6 +197,11 @@ TEST_F(BrowserExtensionsTest, FirefoxRegistrationAndRemoval)
     const QString key = "Software\\Mozilla\\Firefox\\Extensions";
     const QString key32 = "Software\\Wow6432Node\\Mozilla\\Firefox\\Extensions";
     const QString id = kFirefoxExtensionId;
+    // No extension folder: nothing is written.
+    installFirefoxExtension();
+    EXPECT_FALSE(Registry::keyExists(Registry::CurrentUser, key));
+
+    ASSERT_TRUE(QDir().mkpath(program.path() + "/WordCapture/WCaptureMoz"));
     installFirefoxExtension();
     QString value;
     EXPECT_TRUE(Registry::readString(Registry::CurrentUser, key, id, value));

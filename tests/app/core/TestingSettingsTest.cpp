@@ -517,7 +517,7 @@ TEST_F(TestingSettingsTest, ReloadStartsFromTheDefaults)
     EXPECT_TRUE(settings->hasFakeResponse(2));
 
     writeSettings("<TestingSettings><Timeout msecs='2'/></TestingSettings>");
-    settings->slotReload();
+    settings->load();
     EXPECT_TRUE(settings->outputXsl().isEmpty());
     EXPECT_TRUE(settings->outputHtml().isEmpty());
     EXPECT_TRUE(settings->outputHtmlReplaced().isEmpty());

@@ -151,6 +151,12 @@ TEST_F(InstalledProgram, StartsFromItsMenuEntryAndSearchesItsOwnDictionary)
     env.insert("HOME", home);
     env.insert("DISPLAY", display);
     env.insert("XDG_RUNTIME_DIR", runtime);
+    // A sanitizer build's options (leak detection off, docs/sanitizers.md)
+    // reach the program too.
+    for (const char* name : { "ASAN_OPTIONS", "UBSAN_OPTIONS" }) {
+        if (qEnvironmentVariableIsSet(name))
+            env.insert(name, qEnvironmentVariable(name));
+    }
     // Hooks a test build would act on: a window closed at once, a crash.
     env.insert("ZELTO_TEST_EXIT_CODE", "3");
     env.insert("ZELTO_TEST_CRASH", "segv");

@@ -320,8 +320,9 @@ TEST_F(HooksOnXTest, TheCombinationsClickReachesNoOtherProgram)
     };
     // With no lock on, with Num Lock, and with Caps Lock and Num Lock.
     for (const char* lock : {"", "Num_Lock", "Caps_Lock"}) {
-        if (*lock)
+        if (*lock) {
             ASSERT_EQ(X11Session::run({"xdotool", "key", lock}), 0);
+        }
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.name) + " " + lock);
             ASSERT_EQ(install(notifyFd(), 1024, row.virtualKey, row.mouseMessage), 1);
