@@ -74,6 +74,7 @@ struct HttpTransfer {
     // The system's error number behind a failed socket call; 0 when the
     // failure was libcurl's own reading of the answer (its framing).
     long osError = 0;
+    bool chunked = false;  // the final answer's body is chunked
     QString errorText;
 
     // Under the mutex.
@@ -225,6 +226,8 @@ size_t onHeader(char* buffer, size_t size, size_t count, void* data)
             return length;
         for (const auto& header : transfer->headers) {
             const QByteArray name = header.first.toLower();
+            if (name == "transfer-encoding" && header.second.toLower().contains("chunked"))
+                transfer->chunked = true;
             if (name == "content-length") {
                 bool known = false;
                 const qint64 announced = header.second.toLongLong(&known);
@@ -390,7 +393,7 @@ QNetworkReply::NetworkError statusError(int status)
     }
 }
 
-QNetworkReply::NetworkError transportError(CURLcode code, bool proxied, long osError)
+QNetworkReply::NetworkError transportError(CURLcode code, bool proxied, bool chunked, long osError)
 {
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST: return QNetworkReply::HostNotFoundError;
@@ -415,10 +418,10 @@ QNetworkReply::NetworkError transportError(CURLcode code, bool proxied, long osE
     case CURLE_HTTP2:
         return QNetworkReply::ProtocolFailure;
     case CURLE_RECV_ERROR:
-        // Without a failed socket call behind it, libcurl refused the
-        // answer's framing (a chunk size that is no number): the answer's
-        // fault, not the connection's.
-        return osError == 0 ? QNetworkReply::ProtocolFailure : QNetworkReply::RemoteHostClosedError;
+        // In a chunked body and without a failed socket call behind it,
+        // libcurl refused the framing (a chunk size that is no number): the
+        // answer's fault, not the connection's.
+        return chunked && osError == 0 ? QNetworkReply::ProtocolFailure : QNetworkReply::RemoteHostClosedError;
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_SEND_ERROR:
@@ -648,11 +651,13 @@ void CappedHttpReply::pull()
     qint64 lines;
     qint64 headerBytes;
     long osError;
+    bool chunked;
     {
         std::lock_guard<std::mutex> lock(m_transfer->mutex);
         refusal = m_transfer->refusal;
         code = m_transfer->code;
         osError = m_transfer->osError;
+        chunked = m_transfer->chunked;
         text = m_transfer->errorText;
         timedOut = m_transfer->timedOut;
         status = m_transfer->status;
@@ -693,7 +698,7 @@ void CappedHttpReply::pull()
     }
     if (code != CURLE_OK) {
         log()->warn("CappedHttpReply %1: %2", text, address);
-        finish(transportError(code, !m_transfer->proxy.isEmpty(), osError), text);
+        finish(transportError(code, !m_transfer->proxy.isEmpty(), chunked, osError), text);
         return;
     }
     if (!m_headersDelivered) {

@@ -263,6 +263,35 @@ TEST_F(NetworkAccessHostile, AnswersInACodingNotAskedForAreRefused)
     }
 }
 
+// A broken chunk frame is the answer's fault (a protocol failure), a
+// connection lost in the middle of a body is not: told apart by libcurl's
+// codes, whatever its messages say.
+TEST_F(NetworkAccessHostile, BrokenFramesAndLostConnectionsAreToldApart)
+{
+    struct Row {
+        const char* name;
+        Behaviour::Action action;
+        QNetworkReply::NetworkError error;
+    };
+    const Row rows[] = {
+        { "chunk size ffffffffffffffff", Behaviour::HugeChunkSize, QNetworkReply::ProtocolFailure },
+        { "closed in the middle of the body", Behaviour::CloseMidAnswer, QNetworkReply::RemoteHostClosedError },
+    };
+    NetworkAccess access;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.queueBehaviour(hostile(row.action));
+        QNetworkReply* reply = ReplyBodyReader::get(
+            &access, QNetworkRequest(QUrl(QStringLiteral("http://%1/framing").arg(server.hostAndPort()))),
+            1024 * 1024);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        ASSERT_TRUE(finished.wait(30000));
+        EXPECT_EQ(row.error, reply->error()) << reply->errorString().toStdString();
+        delete reply;
+        server.clearBehaviours();
+    }
+}
+
 // A caller's cap goes with its request: an announced length above it is
 // refused at the headers, and no byte of the body reaches the caller.
 TEST_F(NetworkAccessHostile, ALengthOverTheCallersCapIsRefusedBeforeTheBody)

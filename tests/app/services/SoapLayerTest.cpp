@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDomDocument>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextCodec>
@@ -219,22 +220,26 @@ TEST(SoapLayer, AnAnswerCutShortIsALostConnection)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         QtSoapHttpTransport transport;
+        auto* reply = new EndedReply(row.body, row.announced);
+        // The transport lets its reply go once answered.
+        QPointer<EndedReply> alive(reply);
         int answers = 0;
         bool fault = false;
+        bool markedCut = false;
         QObject::connect(&transport, qOverload<const QtSoapMessage&>(&QtSoapHttpTransport::responseReady),
                          [&](const QtSoapMessage& message) {
                              ++answers;
                              fault = message.isFault();
+                             markedCut = reply->property(QtSoapHttpTransport::CutShortProperty).toBool();
                          });
-        auto* reply = new EndedReply(row.body, row.announced);
+        EXPECT_EQ(QtSoapHttpTransport::isCutShort(reply, row.body.size()), row.cut);
         ASSERT_TRUE(QMetaObject::invokeMethod(&transport, "readResponse", Q_ARG(QNetworkReply*, reply)));
         // A readable answer is parsed off the window's thread and comes later.
         ASSERT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 30000));
         ASSERT_EQ(answers, 1);
-        EXPECT_EQ(reply->property(QtSoapHttpTransport::CutShortProperty).toBool(), row.cut);
-        EXPECT_EQ(QtSoapHttpTransport::isCutShort(reply, row.body.size()), row.cut);
+        EXPECT_EQ(markedCut, row.cut);
         EXPECT_EQ(fault, row.cut);
-        delete reply;
+        delete alive.data();
     }
 }
 
