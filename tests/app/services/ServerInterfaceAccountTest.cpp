@@ -648,8 +648,9 @@ TEST_F(ServerInterfaceAccount, TheStyleTextFollowsTheTextSize)
         ASSERT_TRUE(match.hasMatch()) << reply.css.toStdString();
         const int pixels = match.captured(1).toInt();
         EXPECT_GT(pixels, last);
-        if (size == 3)
+        if (size == 3) {
             EXPECT_EQ(16, pixels);
+        }
         last = pixels;
     }
     // The log-in's style too.

@@ -194,8 +194,9 @@ TEST_F(ServerInterfaceLogin, HeaderNamesInAnyCaseAndCodingsNotAskedFor)
         server.clearRequests();
         int errCode = -1;
         EXPECT_EQ(row.loggedIn, logIn(QStringLiteral("ana@example.org"), QStringLiteral("secreto"), &errCode));
-        if (!row.loggedIn)
+        if (!row.loggedIn) {
             EXPECT_EQ(int(ServerInterface::PlatformError), errCode);
+        }
         const QList<RecordedRequest> calls = soapCalls(QStringLiteral("loginDesktop"));
         ASSERT_FALSE(calls.isEmpty());
         EXPECT_EQ(QByteArray("gzip"), calls.last().header("Accept-Encoding"));
