@@ -12,6 +12,7 @@
 class IAnalytics;
 class QDomDocument;
 class QDomElement;
+class QByteArray;
 class QFile;
 class QStringList;
 
@@ -38,7 +39,7 @@ public:
 
     void load();
     void save();
-    bool readEncryptedDocument(QFile& file, QDomDocument& document);
+    bool readEncryptedDocument(const QByteArray& sealed, QDomDocument& document);
     void updateDownloadSource();
 
     // Interface, account and first use.
