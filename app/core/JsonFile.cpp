@@ -5,6 +5,8 @@
 
 #include <json/json.h>
 
+#include "OwnFileReader.h"
+#include "log/AppLog.h"
 #include "platform/AtomicSaveDevice.h"
 #include "platform/BrokenFile.h"
 #include "platform/JsonParse.h"
@@ -16,16 +18,23 @@ namespace {
 JsonFileStatus readWith(const Json::CharReaderBuilder& builder, const QString& path, Json::Value& root,
                         qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    std::string why;
+    switch (OwnFileReader::read(QFile::encodeName(path).toStdString(), bytes, static_cast<std::size_t>(maxBytes),
+                                true, &why)) {
+    case OwnFileReader::Status::Missing:
+    case OwnFileReader::Status::Failed:
         return JsonFileStatus::CannotOpen;
-    if (file.size() > maxBytes)
-        return JsonFileStatus::NotParsed;
-    const QByteArray text = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
+    case OwnFileReader::Status::NotRegular:
+        AppLog::instance()->system()->warn(QStringLiteral("%1 is %2, not a regular file; it is taken as absent")
+                                               .arg(path, QString::fromStdString(why)));
         return JsonFileStatus::CannotOpen;
-    if (text.size() > maxBytes)
+    case OwnFileReader::Status::TooLarge:
         return JsonFileStatus::NotParsed;
+    case OwnFileReader::Status::Read:
+        break;
+    }
+    const QByteArray text = QByteArray::fromStdString(bytes);
     return parseJson(builder, text, root) ? JsonFileStatus::Parsed : JsonFileStatus::NotParsed;
 }
 

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "OwnFileReader.h"
 #include "core/IAnalytics.h"
 #include "core/InstallationData.h"
 #include "core/Language.h"
@@ -624,27 +625,19 @@ void Settings::keepUnreadableFile() const
     }
 }
 
-bool Settings::readEncryptedDocument(QFile& file, QDomDocument& document)
+bool Settings::readEncryptedDocument(const QByteArray& sealed, QDomDocument& document)
 {
-    if (!file.open(QIODevice::ReadOnly)) {
-        logWarn(QStringLiteral("Unable to open settings file (although it exists), starting with default values."));
-        return false;
-    }
-    const QByteArray sealed = file.readAll();
     if (sealed.isEmpty()) {
-        file.close();
         logWarn(QStringLiteral("Error reading the settings file (or maybe the file is empty)."));
         return false;
     }
     QByteArray text;
     if (!openMessage(sealed, text)) {
-        file.close();
         logWarn(QStringLiteral("Error while decrypting the contents of the settings file."));
         keepUnreadableFile();
         return false;
     }
     const bool parsed = document.setContent(text);
-    file.close();
     if (!parsed) {
         logWarn(QStringLiteral("Error parsing settings file, creating a default one."));
         keepUnreadableFile();
@@ -663,7 +656,16 @@ void Settings::load()
     removeStaleTemporaryFiles();
 
     const QString path = settingsFilePath();
-    if (!QFileInfo::exists(path)) {
+    // Read without blocking: a FIFO or anything else that is not a regular
+    // file in its place is taken as absent (and replaced by the save).
+    std::string bytes;
+    std::string why;
+    const OwnFileReader::Status read = OwnFileReader::read(QFile::encodeName(path).toStdString(), bytes,
+                                                           static_cast<std::size_t>(-1), true, &why);
+    if (read == OwnFileReader::Status::NotRegular)
+        logWarn(QStringLiteral("Settings file %1 is %2, not a regular file; it is taken as absent")
+                    .arg(path, QString::fromStdString(why)));
+    if (read == OwnFileReader::Status::Missing || read == OwnFileReader::Status::NotRegular) {
         logWarn(QStringLiteral("Settings file does not exist, creating a default one."));
         save();
         setStartMenuShortcutHotkey(2, 25);
@@ -675,9 +677,10 @@ void Settings::load()
         m_lastSearchTime = QDateTime::currentDateTime();
         m_hasUserAnsweredAccount = true;
 
-        QFile file(path);
         QDomDocument document;
-        if (readEncryptedDocument(file, document)) {
+        if (read != OwnFileReader::Status::Read) {
+            logWarn(QStringLiteral("Unable to open settings file (although it exists), starting with default values."));
+        } else if (readEncryptedDocument(QByteArray::fromStdString(bytes), document)) {
             const QDomElement root = document.documentElement();
             QString version;
             if (!tagNameEqualsNoCase(root, QStringLiteral("ZeltoSettings"))) {

@@ -12,6 +12,7 @@
 class IAnalytics;
 class QDomDocument;
 class QDomElement;
+class QByteArray;
 class QFile;
 class QStringList;
 
@@ -40,7 +41,7 @@ public:
     // False when the file could not be saved: the old one is kept, the
     // failure logged and the user told (core/UnsavedDataNotice.h).
     bool save();
-    bool readEncryptedDocument(QFile& file, QDomDocument& document);
+    bool readEncryptedDocument(const QByteArray& sealed, QDomDocument& document);
     void updateDownloadSource();
 
     // Interface, account and first use.

@@ -10,12 +10,16 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "OwnFileReader.h"
 #include "core/OperationCodes.h"
 #include "core/XmlUtils.h"
 #include "log/AppLog.h"
 #include "platform/ConnectedState.h"
 
 namespace {
+
+// Far above any developer settings file, fake answers included.
+const std::size_t kMaxFileBytes = 64u << 20;
 
 // Deployment values: the product's web-service host and update server.
 const char* const kDefaultServerHost = "ws.zelto.orvantis.example";
@@ -190,18 +194,26 @@ void TestingSettings::load()
     restoreDefaults();
 
     const QString path = QFileInfo(QDir(m_dataDir), QStringLiteral("testing_settings.xml")).filePath();
-    QFile file(path);
-    if (!file.exists()) {
+    std::string bytes;
+    std::string why;
+    switch (OwnFileReader::read(QFile::encodeName(path).toStdString(), bytes, kMaxFileBytes, true, &why)) {
+    case OwnFileReader::Status::Missing:
         systemLog()->warn(QStringLiteral("Testing settings file does not exist."));
         return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        systemLog()->warn(
-            QStringLiteral("Unable to open testing settings file (although it exists), starting with default values."));
+    case OwnFileReader::Status::NotRegular:
+        systemLog()->warn(QStringLiteral("Testing settings file %1 is %2, not a regular file; it is taken as absent")
+                              .arg(path, QString::fromStdString(why)));
         return;
+    case OwnFileReader::Status::Failed:
+    case OwnFileReader::Status::TooLarge:
+        systemLog()->warn(QStringLiteral("Unable to read testing settings file (%1), starting with default values.")
+                              .arg(QString::fromStdString(why)));
+        return;
+    case OwnFileReader::Status::Read:
+        break;
     }
     QDomDocument document;
-    if (!document.setContent(&file)) {
+    if (!document.setContent(QByteArray::fromStdString(bytes))) {
         systemLog()->warn(QStringLiteral("Error parsing settings file."));
         return;
     }

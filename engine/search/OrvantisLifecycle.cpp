@@ -20,9 +20,19 @@ namespace {
     throw ZeltoException("No dictionary folder given");
 }
 
+// Keeps the answers of the store checks of one set-up in one save.
+struct StoreCheckBatch
+{
+    StoreCheckBatch() { StoreVerdicts::beginBatch(); }
+    ~StoreCheckBatch() { StoreVerdicts::endBatch(); }
+    StoreCheckBatch(const StoreCheckBatch&) = delete;
+    StoreCheckBatch& operator=(const StoreCheckBatch&) = delete;
+};
+
 // The dictionaries of the folders held set up, the models left as they are.
 void configureDictionaries()
 {
+    const StoreCheckBatch batch;
     for (const std::string& folder : EngineState::dictionaryFolders())
         logMessage(getLogger(), OVX_LOG_INFO, "setupDictionaryConfiguration", "path set to [%s]", folder.c_str());
     DictionaryConfiguration* configuration =

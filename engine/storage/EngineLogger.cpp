@@ -1,6 +1,7 @@
 #include "EngineLogger.h"
 
 #include "DecimalText.h"
+#include "OwnFileReader.h"
 #include "StringUtils.h"
 
 #include <pugixml.hpp>
@@ -19,6 +20,8 @@ namespace
 {
 const char kConfigName[] = "logger.conf.xml";
 const char kDefaultLogName[] = "liborvantis_dict.log";
+// The configuration is a few lines.
+const std::size_t kMaxConfigBytes = 1 << 20;
 
 EngineLogger* g_logger = nullptr;
 
@@ -72,8 +75,11 @@ void loadLoggerConfig(const std::string& folderIn)
     // An empty folder would put the files at the file-system root.
     const std::string folder = folderIn.empty() ? std::string(".") : folderIn;
 
+    // Whatever is at the name in the folder counts: a FIFO or a folder
+    // there is told below, not passed over for the working directory's.
     std::string configPath = folder + "/" + kConfigName;
-    if (!StringUtils::fileExists(configPath))
+    struct stat there;
+    if (::lstat(configPath.c_str(), &there) != 0)
         configPath = kConfigName;
 
     std::string fileName = kDefaultLogName;
@@ -81,7 +87,14 @@ void loadLoggerConfig(const std::string& folderIn)
     // carry every searched word and its context.
     int level = OVX_LOG_WARNING;
     pugi::xml_document doc;
-    if (doc.load_file(configPath.c_str())) {
+    std::string text;
+    std::string why;
+    const OwnFileReader::Status read = OwnFileReader::read(configPath, text, kMaxConfigBytes, true, &why);
+    // No logger yet to tell: a configuration that is no regular file is
+    // said on standard error and taken as absent.
+    if (read != OwnFileReader::Status::Read && read != OwnFileReader::Status::Missing)
+        std::fprintf(stderr, "engine log configuration %s not read (%s)\n", configPath.c_str(), why.c_str());
+    if (read == OwnFileReader::Status::Read && doc.load_buffer(text.data(), text.size())) {
         const auto textOf = [&doc](const char* xpath) {
             return StringUtils::trim(doc.select_node(xpath).node().text().get());
         };

@@ -1,6 +1,7 @@
 #include "StoreVerdicts.h"
 
 #include "EngineLogger.h"
+#include "OwnFileReader.h"
 #include "StringUtils.h"
 
 #include <pugixml.hpp>
@@ -10,11 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -34,6 +37,8 @@ using Outcome = StoreChecker::Outcome;
 const char kFileHead[] = "zelto store checks 1";
 // The kept answers are a few hundred bytes a store.
 const std::size_t kMaxFileBytes = 4 << 20;
+// The developer settings are a few lines.
+const std::size_t kMaxSettingsBytes = 1 << 20;
 // A file that changes while it is checked is checked again, this many times.
 const int kChecksPerOpen = 3;
 
@@ -62,9 +67,14 @@ struct Verdict
     int memoryMegabytes = 0;
 };
 
+// What the work cost, for the tests.
+std::atomic<unsigned long> g_stats{0};
+std::atomic<unsigned long> g_saves{0};
+
 // What the file at `path` is now; false when it is not there.
 bool identityOf(const std::string& path, Identity& identity, bool& regular)
 {
+    ++g_stats;
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
         return false;
@@ -224,18 +234,33 @@ std::string pathOfKey(const std::string& key)
     return second == std::string::npos ? std::string() : key.substr(second + 1);
 }
 
+// Reads one of the engine's own files in its log folder; a FIFO or anything
+// else that is not a regular file there is taken as absent, with a line
+// added to `notRead` (logged later when the log is not open yet) or logged.
+bool readOwnFile(const std::string& file, std::string& text, std::size_t maxBytes,
+                 std::vector<std::string>* notRead = nullptr)
+{
+    std::string why;
+    const OwnFileReader::Status status = OwnFileReader::read(file, text, maxBytes, true, &why);
+    if (status == OwnFileReader::Status::Read || status == OwnFileReader::Status::TooLarge)
+        return true;
+    if (status == OwnFileReader::Status::Missing)
+        return false;
+    const std::string line = file + " not read (" + why + "); taken as absent";
+    if (notRead)
+        notRead->push_back(line);
+    else
+        logMessage(getLogger(), OVX_LOG_WARNING, "StoreVerdicts", "%s", line.c_str());
+    return false;
+}
+
 // The answers kept in `file`; none when it is missing or not ours.
-std::map<std::string, Verdict> readFile(const std::string& file)
+std::map<std::string, Verdict> readFile(const std::string& file, std::vector<std::string>* notRead = nullptr)
 {
     std::map<std::string, Verdict> verdicts;
-    FILE* in = std::fopen(file.c_str(), "rbe");
-    if (!in)
-        return verdicts;
     std::string text;
-    char chunk[65536];
-    for (std::size_t n; text.size() < kMaxFileBytes && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-        text.append(chunk, std::min(n, kMaxFileBytes - text.size()));
-    std::fclose(in);
+    if (!readOwnFile(file, text, kMaxFileBytes, notRead))
+        return verdicts;
     std::istringstream lines(text);
     std::string line;
     if (!std::getline(lines, line) || line != kFileHead)
@@ -259,6 +284,13 @@ struct State
     std::string program;
     StoreChecker::Limits limits;
     std::vector<std::string> ignoredSettings;
+    // Own files found but not read, told once the log is open.
+    std::vector<std::string> notRead;
+    // Kept answers found stale when the folder was read: not written again.
+    std::map<std::string, Identity> dropped;
+    // Inside a batch (see beginBatch) answers are saved at its end.
+    int batchDepth = 0;
+    bool unsaved = false;
 };
 
 // Never destroyed: a store may still open while the process ends.
@@ -273,23 +305,42 @@ std::string fileIn(const std::string& folder)
     return folder + "/" + StoreVerdicts::FileName;
 }
 
-// Writes the answers (the caller holds the lock): those kept in the file by
-// other processes as well as this one's, and only for files that are still
-// as they were when checked. Written beside the file and renamed over it.
+bool stillThere(const std::string& key, const Identity& identity)
+{
+    Identity now;
+    bool regular = false;
+    return identityOf(pathOfKey(key), now, regular) && now == identity;
+}
+
+void logSaveFailure(const std::string& file, const std::string& step, int error)
+{
+    logMessage(getLogger(), OVX_LOG_WARNING, "StoreVerdicts::save",
+               "the store checks could not be kept in %s (%s: %s); stores will be checked again at the next start",
+               file.c_str(), step.c_str(), std::strerror(error));
+}
+
+// Writes the answers (the caller holds the lock): this process's, which are
+// current, and those other processes kept in the file meanwhile, for files
+// that are still as they were when checked. Written beside the file and
+// renamed over it; a failure at any step keeps the old file and is logged.
 void save(State& s)
 {
+    s.unsaved = false;
     if (s.folder.empty())
         return;
     const std::string file = fileIn(s.folder);
-    std::map<std::string, Verdict> all = readFile(file);
-    for (const auto& own : s.verdicts)
-        all[own.first] = own.second;
+    std::map<std::string, Verdict> all = s.verdicts;
+    for (const auto& kept : readFile(file)) {
+        if (all.count(kept.first))
+            continue;
+        const auto stale = s.dropped.find(kept.first);
+        if (stale != s.dropped.end() && stale->second == kept.second.identity)
+            continue;
+        if (stillThere(kept.first, kept.second.identity))
+            all.insert(kept);
+    }
     std::string text = std::string(kFileHead) + "\n";
     for (const auto& each : all) {
-        Identity now;
-        bool regular = false;
-        if (!identityOf(pathOfKey(each.first), now, regular) || now != each.second.identity)
-            continue;
         const std::string line = lineOf(each.first, each.second);
         if (text.size() + line.size() > kMaxFileBytes)
             break;
@@ -297,20 +348,35 @@ void save(State& s)
     }
     std::string temporary = file + ".XXXXXX";
     const int fd = mkostemp(&temporary[0], O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        logSaveFailure(file, "create", errno);
         return;
-    bool written = true;
-    for (std::size_t done = 0; written && done < text.size();) {
+    }
+    int error = 0;
+    for (std::size_t done = 0; !error && done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        written = n > 0;
-        done += written ? static_cast<std::size_t>(n) : 0;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0)
-        written = false;
-    if (!written || std::rename(temporary.c_str(), file.c_str()) != 0)
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (error) {
+        logSaveFailure(file, "write", error);
         std::remove(temporary.c_str());
+        return;
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        logSaveFailure(file, "rename", errno);
+        std::remove(temporary.c_str());
+        return;
+    }
+    ++g_saves;
 }
 
 // Whether an answer still holds under today's limits: one reached at a
@@ -329,7 +395,9 @@ void readLimits(State& s)
     s.limits = StoreChecker::Limits();
     s.ignoredSettings.clear();
     pugi::xml_document document;
-    if (!document.load_file((s.folder + "/" + StoreVerdicts::SettingsFileName).c_str()))
+    std::string text;
+    if (!readOwnFile(s.folder + "/" + StoreVerdicts::SettingsFileName, text, kMaxSettingsBytes, &s.notRead)
+        || !document.load_buffer(text.data(), text.size()))
         return;
     const pugi::xml_node root = document.document_element();
     if (StringUtils::toLowerCase(root.name()) != "testingsettings")
@@ -393,24 +461,38 @@ void StoreVerdicts::useFolder(const std::string& folderIn)
     s.folder = folderIn.empty() ? std::string(".") : folderIn;
     while (s.folder.size() > 1 && s.folder.back() == '/')
         s.folder.pop_back();
+    s.notRead.clear();
+    s.dropped.clear();
     readLimits(s);
-    // Answers of this process were reached later than those kept.
-    for (auto& kept : readFile(fileIn(s.folder)))
-        s.verdicts.insert(kept);
+    // Answers of this process were reached later than those kept. Each kept
+    // one is looked at once, here: those of files changed or gone since are
+    // dropped, so that saves need not look again.
+    for (auto& kept : readFile(fileIn(s.folder), &s.notRead)) {
+        if (s.verdicts.count(kept.first))
+            continue;
+        if (stillThere(kept.first, kept.second.identity))
+            s.verdicts.insert(kept);
+        else
+            s.dropped[kept.first] = kept.second.identity;
+    }
 }
 
 void StoreVerdicts::reportSettings()
 {
     State& s = state();
     std::vector<std::string> ignored;
+    std::vector<std::string> notRead;
     StoreChecker::Limits limits;
     std::string folder;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         ignored = s.ignoredSettings;
+        notRead.swap(s.notRead);
         limits = s.limits;
         folder = s.folder;
     }
+    for (const std::string& line : notRead)
+        logMessage(getLogger(), OVX_LOG_WARNING, "StoreVerdicts::reportSettings", "%s", line.c_str());
     for (const std::string& setting : ignored)
         logMessage(getLogger(), OVX_LOG_WARNING, "StoreVerdicts::reportSettings",
                    "%s: %s ignored: not a positive whole number", LimitsElement, setting.c_str());
@@ -445,7 +527,30 @@ void StoreVerdicts::forgetAnswers()
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.verdicts.clear();
+    s.dropped.clear();
     s.folder.clear();
+    s.batchDepth = 0;
+    s.unsaved = false;
+}
+
+void StoreVerdicts::beginBatch()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.batchDepth;
+}
+
+void StoreVerdicts::endBatch()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.batchDepth > 0 && --s.batchDepth == 0 && s.unsaved)
+        save(s);
+}
+
+StoreVerdicts::Costs StoreVerdicts::costs()
+{
+    return {g_stats.load(), g_saves.load()};
 }
 
 bool StoreVerdicts::mayOpen(const std::string& name, const std::string& kind, int offset)
@@ -501,7 +606,11 @@ bool StoreVerdicts::mayOpen(const std::string& name, const std::string& kind, in
         verdict.why = result.why;
         verdict.timeMsecs = limits.timeMsecs;
         verdict.memoryMegabytes = limits.memoryMegabytes;
-        save(s);
+        s.dropped.erase(key);
+        if (s.batchDepth > 0)
+            s.unsaved = true;
+        else
+            save(s);
     }
     s.checked.notify_all();
     lock.unlock();

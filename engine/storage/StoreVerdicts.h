@@ -9,7 +9,10 @@
 // opens it, once per file: a file is known by its path, size, inode and
 // modification and change times, and the answer is kept for it, in memory
 // and, once a folder is given, in a file there (FileName), so that a later
-// start walks only new or changed files. A store whose check finds damage,
+// start walks only new or changed files; the kept answers are looked at once
+// when the folder is given and saved once per batch of opens, so the cost
+// grows with the number of stores, not its square. A save that fails is
+// logged and keeps the old file. A store whose check finds damage,
 // crashes, or runs past a limit is left out with a line in the log, at every
 // open. An answer reached under smaller limits than today's is asked again.
 class StoreVerdicts
@@ -44,4 +47,19 @@ public:
     // Tests: forgets the answers held in memory, as a new process starts
     // (those kept in the folder's file stay), and the folder.
     static void forgetAnswers();
+
+    // Answers reached from beginBatch() to the matching endBatch() (from any
+    // thread) are kept in the file once, at the end; outside a batch each is
+    // kept at once. The engine opens its dictionaries in one batch.
+    static void beginBatch();
+    static void endBatch();
+
+    // Tests: the files looked at (stat) and the saves of the kept answers
+    // so far in this process.
+    struct Costs
+    {
+        unsigned long stats = 0;
+        unsigned long saves = 0;
+    };
+    static Costs costs();
 };

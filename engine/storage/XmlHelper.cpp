@@ -2,12 +2,20 @@
 
 #include "Ciphers.h"
 #include "EngineLogger.h"
+#include "OwnFileReader.h"
 #include "StringUtils.h"
 #include "ZeltoKeys.h"
 
 #include <pugixml.hpp>
 
-#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Configuration files are a few kilobytes.
+const std::size_t kMaxConfigurationBytes = 16 << 20;
+
+} // namespace
 
 XmlHelper::XmlHelper(const std::string& fileName, const std::string& folder)
     : fileName(fileName)
@@ -43,11 +51,22 @@ std::unique_ptr<pugi::xml_document> XmlHelper::readDocument() const
     std::unique_ptr<pugi::xml_document> document(new pugi::xml_document);
     const std::string path = getConfigurationFile();
 
+    // Read without blocking, and only a regular file: a FIFO in its place
+    // reads as absent.
+    std::string bytes;
+    std::string why;
+    const OwnFileReader::Status status = OwnFileReader::read(path, bytes, kMaxConfigurationBytes, true, &why);
+    if (status == OwnFileReader::Status::NotRegular || status == OwnFileReader::Status::Failed
+        || status == OwnFileReader::Status::TooLarge) {
+        logMessage(getLogger(), OVX_LOG_WARNING, "ConfigurationBase::readDocument", "file [%s] not read (%s)",
+                   path.c_str(), why.c_str());
+        bytes.clear();
+    }
     // Line ends carry no meaning: LF and CR LF files read alike.
     std::string text;
-    std::ifstream in(path, std::ios::in | std::ios::binary);
+    std::istringstream in(bytes);
     std::string line;
-    while (in && std::getline(in, line)) {
+    while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }

@@ -504,8 +504,8 @@ TEST_F(TestingSettingsTest, BrokenOrUnreadableFilesKeepTheDefaults)
     ASSERT_TRUE(QDir().mkdir(dir.path() + "/testing_settings.xml"));
     EXPECT_EQ(loadAndCollect(),
               QStringList({ "INFO Entering TestingSettings::load",
-                            "WARN Unable to open testing settings file (although it exists), "
-                            "starting with default values." }));
+                            "WARN Testing settings file " + dir.path()
+                                + "/testing_settings.xml is a folder, not a regular file; it is taken as absent" }));
     expectDefaults(settings);
 }
 

@@ -633,6 +633,52 @@ TEST_F(EntryProcess, UnwritableDataFolderIsReported)
     EXPECT_TRUE(output(pid).contains("cannot be created or written")) << output(pid).toStdString();
 }
 
+// A FIFO, a folder or a socket in place of one of the program's own files
+// never holds up the start: the file is opened without blocking, read only
+// when it is a regular file, and otherwise logged and taken as absent.
+TEST_F(EntryProcess, SpecialFilesInPlaceOfItsOwnFilesAreTakenAsAbsent)
+{
+    const char* const files[] = { "testing_settings.xml", "store_checks.txt", "settings.xml", "analytics.json",
+                                  "time_tracker.json", "logger.conf.xml" };
+    enum Kind { Fifo, Folder, Socket };
+    const std::pair<Kind, const char*> kinds[] = { { Fifo, "a FIFO" }, { Folder, "a folder" }, { Socket, "a socket" } };
+    const QString data = path("data/Orvantis/Zelto");
+    for (const char* file : files) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(file) + " as " + kind.second);
+            QDir(path("data/Orvantis")).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(data));
+            const QByteArray target = QFile::encodeName(data + "/" + file);
+            if (kind.first == Fifo) {
+                ASSERT_EQ(mkfifo(target.constData(), 0600), 0);
+            } else if (kind.first == Folder) {
+                ASSERT_EQ(mkdir(target.constData(), 0700), 0);
+            } else {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                ASSERT_LT(static_cast<size_t>(target.size()), sizeof address.sun_path);
+                memcpy(address.sun_path, target.constData(), static_cast<size_t>(target.size()));
+                ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+                ::close(fd);
+            }
+            const pid_t pid = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" } });
+            const int code = finish(pid, 60000);
+            if (code < 0) {
+                ::kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            EXPECT_EQ(code, 0) << output(pid).toStdString();
+            EXPECT_TRUE(log().contains("MainWindow shown"));
+            // Said in the program's log or the engine's.
+            const QString said = log() + QString::fromUtf8(readAll(data + "/liborvantis_dict.log")) + output(pid);
+            EXPECT_TRUE(said.contains(QString("%1 is %2").arg(data + "/" + file, kind.second))
+                        || said.contains(QString("%1 not read (%2)").arg(data + "/" + file, kind.second)))
+                << said.toStdString();
+        }
+    }
+}
+
 TEST(FileVersion, LibraryCarriesTheProjectVersion)
 {
     int major = -1, minor = -1, build = -1, revision = -1;

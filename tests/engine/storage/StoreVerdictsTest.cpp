@@ -9,6 +9,7 @@
 #include "StoreWriter.h"
 #include "ZeltoEpub.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -299,6 +300,99 @@ TEST_F(StoreVerdictsTest, APipeIsNoStore)
     EXPECT_FALSE(opens(path));
     EXPECT_EQ(0u, checksOf(path));
     EXPECT_NE(std::string::npos, logText().find("damaged store left out: " + path + " (not a regular file)"));
+}
+
+// The cost of the verdicts grows with the number of stores: the kept answers
+// are looked at once when the folder is given, and saved once per batch
+// (once per store outside one), never read and looked at again for each
+// store checked.
+TEST_F(StoreVerdictsTest, VerdictsForManyStoresCostLinearStatsAndOneSavePerBatch)
+{
+    const int stores = 300;
+    std::vector<std::string> paths;
+    for (int i = 0; i < stores; ++i)
+        paths.push_back(makeTree("many" + std::to_string(i) + ".zel", 4));
+    StoreVerdicts::useFolder(dir.path());
+
+    // The engine's set-up: one batch.
+    StoreVerdicts::Costs before = StoreVerdicts::costs();
+    StoreVerdicts::beginBatch();
+    for (int i = 0; i < stores / 2; ++i)
+        EXPECT_TRUE(opens(paths[i]));
+    EXPECT_EQ(0u, StoreVerdicts::costs().saves - before.saves);
+    StoreVerdicts::endBatch();
+    StoreVerdicts::Costs after = StoreVerdicts::costs();
+    EXPECT_EQ(1u, after.saves - before.saves);
+    EXPECT_LE(after.stats - before.stats, 4u * stores / 2);
+
+    // Opens one by one: a save each, still a few stats a store.
+    before = after;
+    for (int i = stores / 2; i < stores; ++i)
+        EXPECT_TRUE(opens(paths[i]));
+    after = StoreVerdicts::costs();
+    EXPECT_EQ(static_cast<unsigned long>(stores / 2), after.saves - before.saves);
+    EXPECT_LE(after.stats - before.stats, 4u * stores / 2);
+
+    // A later process looks at each kept answer once and checks nothing.
+    const std::string kept = readFile(dir.file(StoreVerdicts::FileName));
+    for (const std::string& path : paths)
+        EXPECT_NE(std::string::npos, kept.find(path + "\t"));
+    StoreVerdicts::forgetAnswers();
+    before = StoreVerdicts::costs();
+    StoreVerdicts::useFolder(dir.path());
+    for (const std::string& path : paths)
+        EXPECT_TRUE(opens(path));
+    after = StoreVerdicts::costs();
+    EXPECT_LE(after.stats - before.stats, 2u * stores);
+    EXPECT_EQ(0u, after.saves - before.saves);
+    for (const std::string& path : paths)
+        EXPECT_EQ(1u, checksOf(path));
+}
+
+// The kept answers that cannot be made, written or renamed into place are
+// told in one line with the reason; the store still opens and an old file
+// stays as it was.
+TEST_F(StoreVerdictsTest, AnswersThatCannotBeKeptAreLogged)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<std::string()> folder;  // the folder given to the verdicts
+        const char* says;
+    };
+    const Row rows[] = {
+        {"a folder that is a file", [this] { return dir.write("not-a-folder", "x"); }, "(create: Not a directory)"},
+        {"a folder in place of the file",
+         [this] {
+             const std::string folder = dir.file("blocked");
+             mkdir(folder.c_str(), 0700);
+             mkdir((folder + "/" + StoreVerdicts::FileName).c_str(), 0700);
+             return folder;
+         },
+         "(rename: Is a directory)"},
+    };
+    int made = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = makeTree("unkept" + std::to_string(made++) + ".zel");
+        const std::string folder = row.folder();
+        StoreVerdicts::forgetAnswers();
+        StoreVerdicts::useFolder(folder);
+        const std::size_t logStart = logText().size();
+        EXPECT_TRUE(opens(path));
+        const std::string log = logText().substr(logStart);
+        EXPECT_NE(std::string::npos, log.find("the store checks could not be kept in " + folder + "/"
+                                              + StoreVerdicts::FileName + " " + row.says))
+            << log;
+    }
+    // Nothing is left beside the blocked file.
+    std::size_t left = 0;
+    if (DIR* listing = opendir(dir.file("blocked").c_str())) {
+        while (dirent* entry = readdir(listing))
+            left += entry->d_name[0] != '.';
+        closedir(listing);
+    }
+    EXPECT_EQ(1u, left);
 }
 
 }  // namespace
