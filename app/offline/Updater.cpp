@@ -6,12 +6,16 @@
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include "core/SystemUtils.h"
 #include "log/AppLog.h"
 #include "offline/LibsFolderNames.h"
 #include "offline/ProgramFileModes.h"
+#include "offline/StagingFolder.h"
 #include "platform/DataFolder.h"
+#include "platform/FileVersion.h"
+#include "platform/RefusedVersion.h"
 #include "services/NetworkAccess.h"
 
 namespace {
@@ -39,6 +43,10 @@ Updater::~Updater()
     m_ending = true;
     wakeUp();
     wakeAfterLogin();
+    {
+        QMutexLocker lock(&m_modeMutex);
+        m_modeCondition.wakeAll();
+    }
     wait();
     delete m_networkManager;
 }
@@ -105,7 +113,34 @@ void Updater::wakeAfterLogin()
 
 void Updater::setOfflineMode(bool offline)
 {
+    QMutexLocker lock(&m_modeMutex);
     m_offlineMode = offline;
+    m_modeKnown = true;
+    m_modeCondition.wakeAll();
+}
+
+void Updater::waitForTheProgramsMode()
+{
+    QMutexLocker lock(&m_modeMutex);
+    while (!m_modeKnown && !m_ending)
+        m_modeCondition.wait(&m_modeMutex);
+}
+
+bool Updater::isVersionText(const QString& text)
+{
+    // ASCII digits only (\d would take any script's), and nothing after
+    // the last one ($ lets a line end through).
+    static const QRegularExpression fourNumbers(QStringLiteral("\\A([0-9]{1,5})\\.([0-9]{1,5})\\.([0-9]{1,5})\\.([0-9]{1,5})\\z"));
+    if (text.size() > 23)
+        return false;
+    const QRegularExpressionMatch match = fourNumbers.match(text);
+    if (!match.hasMatch())
+        return false;
+    for (int part = 1; part <= 4; ++part) {
+        if (match.captured(part).toInt() > 65535)
+            return false;
+    }
+    return true;
 }
 
 void Updater::setState(int state)
@@ -143,6 +178,10 @@ void Updater::run()
     }
     if (m_ending)
         return;
+    // Nothing is asked before the program knows whether it works offline.
+    waitForTheProgramsMode();
+    if (m_ending)
+        return;
     {
         QMutexLocker lock(&m_stateMutex);
         m_state = Checking;
@@ -151,12 +190,24 @@ void Updater::run()
         m_filesDone = 0;
     }
 
-    // The user's data: every folder made here is the user's alone.
+    // The user's data: every folder made here is the user's alone, and temp
+    // is a folder of its own, never a link.
     const QString temp = m_appDataDir + QLatin1Char('/') + kTempName;
-    DataFolder::create(temp);
-    DataFolder::makePrivate(m_appDataDir);
-    DataFolder::makePrivate(temp);
+    QString why;
+    if (!DataFolder::makePrivate(m_appDataDir, &why))
+        log()->warn("Unable to make the installation folder private: %1", why);
+    if (!StagingFolder::prepare(temp, &why))
+        log()->error("Unable to create the temp dir: %1", why);
+    else if (!DataFolder::makePrivate(temp, &why))
+        log()->warn("Unable to make the temp dir private: %1", why);
 
+    auto endRefused = [this] {
+        log()->info(QStringLiteral("The version offered was refused before, exiting update thread"));
+        QMutexLocker lock(&m_stateMutex);
+        m_updateReady = true;
+        m_state = UpToDate;
+    };
+    m_versionRefused = false;
     QString version;
     if (!checkForUpdate(temp, version)) {
         log()->info(QStringLiteral("Update failed, waiting for first Login OK on update thread"));
@@ -170,6 +221,8 @@ void Updater::run()
             return;
         if (checkForUpdate(temp, version)) {
             log()->info(QStringLiteral("Second update retry ok"));
+            if (m_versionRefused)
+                return endRefused();
         } else {
             log()->info(QStringLiteral("Update failed, exiting on update thread"));
             setState(Finished);
@@ -177,6 +230,8 @@ void Updater::run()
         }
     }
 
+    if (m_versionRefused)
+        return endRefused();
     const QString running = QCoreApplication::applicationVersion();
     if (version == running) {
         log()->info(QStringLiteral("Version is up to date, exiting update thread"));
@@ -192,11 +247,26 @@ void Updater::run()
         setState(Finished);
         return;
     }
+    if (m_versionRefused)
+        return endRefused();
     if (version == running) {
         log()->info(QStringLiteral("Version is up to date, exiting update thread"));
         QMutexLocker lock(&m_stateMutex);
         m_state = UpToDate;
         m_updateReady = true;
+        return;
+    }
+    // The new folder holds the listed files and nothing else: no leftover
+    // of an earlier run, no link.
+    StagingFolder::keepOnly(temp, m_stagedNames);
+    // The program of the new folder must be the version announced: another
+    // one would look for an update again at every start.
+    if (!stagedVersionIs(temp, version)) {
+        if (!RefusedVersion::remember(m_appDataDir, version, &why))
+            log()->error("Unable to keep the refused version: %1", why);
+        StagingFolder::clear(temp);
+        log()->error(QStringLiteral("The new version's files are refused, exiting update thread"));
+        setState(Finished);
         return;
     }
     // The launcher prefers the new folder and the next run deletes the
@@ -268,5 +338,22 @@ bool Updater::nextLibsFolder(QString& path)
     // The launcher compares numbers as numbers, so "libs_1000" follows
     // "libs_999".
     path = m_appDataDir + QStringLiteral("/libs_") + QStringLiteral("%1").arg(number + 1, 3, 10, QLatin1Char('0'));
+    return true;
+}
+
+bool Updater::stagedVersionIs(const QString& tempFolder, const QString& version)
+{
+    int major = 0, minor = 0, build = 0, revision = 0;
+    const QString library = tempFolder + QStringLiteral("/libzelto.so");
+    if (!StagingFolder::isPlainFile(library) || !getFileVersion(library, major, minor, build, revision)) {
+        log()->error("The new libzelto.so carries no version mark; version %1 refused", version);
+        return false;
+    }
+    const QString marked = QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(build).arg(revision);
+    if (marked != version) {
+        log()->error("The new libzelto.so is version %1, not the version announced, %2; version %2 refused",
+                     marked, version);
+        return false;
+    }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -56,7 +57,15 @@ public:
     // --- Wake-ups and mode (GUI thread) ---
     void wakeUp();
     void wakeAfterLogin();
+    // The program's online or offline mode. A run asks the update server
+    // nothing before the program has said it once; offline, and while the
+    // machine is not connected, it asks nothing at all.
     void setOfflineMode(bool offline);
+
+    // A version text an update may announce: four decimal numbers of at most
+    // five digits, each at most 65535, joined by dots, as the program's own
+    // version mark is written.
+    static bool isVersionText(const QString& text);
 
     // Test seams: the longest wait for one download (10 minutes by default)
     // and the size limits of downloads.
@@ -77,6 +86,8 @@ private:
 
     // Check and retrieval.
     bool checkForUpdate(const QString& tempFolder, QString& version);
+    bool stagedVersionIs(const QString& tempFolder, const QString& version);
+    void waitForTheProgramsMode();
     bool readUpdateJson(const QByteArray& descriptor, QByteArray& manifest);
     bool fetchUpdateFile(const QString& tempFolder, const QString& name, qint64 size, const QString& md5);
     bool fetchByDelta(const QString& target, const QString& current, const QString& name, qint64 size,
@@ -101,6 +112,13 @@ private:
     QMutex m_sleepMutex;
     QWaitCondition m_sleepCondition;
     std::atomic<bool> m_offlineMode{ false };
+    QMutex m_modeMutex;
+    QWaitCondition m_modeCondition;
+    bool m_modeKnown = false;
+    // Set by a check: the announced version was refused before.
+    bool m_versionRefused = false;
+    // The files the last check brought into temp, relative to it.
+    QStringList m_stagedNames;
 
     std::atomic<bool> m_ending{ false };
     std::atomic<int> m_downloadTimeoutMs{ 600000 };

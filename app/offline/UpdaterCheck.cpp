@@ -22,6 +22,7 @@
 
 #include <json/json.h>
 
+#include <cstring>
 #include <memory>
 
 #include "core/XmlUtils.h"
@@ -29,8 +30,11 @@
 #include "offline/CappedInflate.h"
 #include "offline/DeltaPatch.h"
 #include "offline/ProgramFileModes.h"
-#include "platform/DataFolder.h"
+#include "offline/StagingFolder.h"
+#include "platform/ConnectedState.h"
 #include "platform/DeveloperCa.h"
+#include "platform/RefusedVersion.h"
+#include "platform/StartAttempt.h"
 #include "platform/JsonParse.h"
 #include "services/NetworkAccess.h"
 #include "services/ReplyBodyReader.h"
@@ -55,10 +59,11 @@ QString fileMd5(const QString& path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+// Only a plain file counts: a link is not read through.
 bool hasSizeAndDigest(const QString& path, qint64 size, const QString& md5)
 {
     const QFileInfo info(path);
-    return info.isFile() && info.size() == size && fileMd5(path) == md5;
+    return StagingFolder::isPlainFile(path) && info.size() == size && fileMd5(path) == md5;
 }
 
 // A manifest's file name must stay inside the program folder.
@@ -69,11 +74,13 @@ bool isSafeRelativeName(const QString& name)
         return false;
     if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
         return false;
-    for (const QString& part : name.split(QRegularExpression(QStringLiteral("[/\\\\]")))) {
+    const QStringList parts = name.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    for (const QString& part : parts) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             return false;
     }
-    return true;
+    // The launcher's start records are its own, not the release's.
+    return parts.size() > 1 || !StartAttempt::isRecordName(name);
 }
 
 bool isLowerHexDigest(const QString& md5)
@@ -143,14 +150,12 @@ bool parseDescriptor(const QByteArray& descriptor, Json::Value& root)
     return parseJson(builder, descriptor, root);
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes)
+// A version text as the log may show it: short, on one line.
+QString forLog(const QString& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    QString shown = text.left(64);
+    shown.replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")), QStringLiteral("?"));
+    return text.size() > 64 ? shown + QStringLiteral("...") : shown;
 }
 
 } // namespace
@@ -169,7 +174,8 @@ QUrl Updater::fileUrl(const QString& name, const QString& suffix) const
 bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
 {
     const QString running = QCoreApplication::applicationVersion();
-    if (m_offlineMode) {
+    // Offline, or without a connection, the update server is not asked.
+    if (m_offlineMode || !isOnline()) {
         version = running;
         QMutexLocker lock(&m_stateMutex);
         m_updateReady = true;
@@ -210,6 +216,15 @@ bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
         log()->info(QStringLiteral("Current version is up to date"));
         return true;
     }
+    if (!isVersionText(version)) {
+        log()->error("Invalid version in version.xml: %1", forLog(version));
+        return false;
+    }
+    if (version == RefusedVersion::read(m_appDataDir)) {
+        log()->info("Version %1 was refused before, not fetched again", version);
+        m_versionRefused = true;
+        return true;
+    }
     log()->info(QStringLiteral("Current version is out of date, proceeding with the update"));
     const QString previous = attributeOf(root, QStringLiteral("PreviousVersion"), present);
     if (present && previous == running)
@@ -239,6 +254,17 @@ bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
         QMutexLocker lock(&m_stateMutex);
         ++m_filesTotal;
     }
+    // A release is a program: its list names the program library.
+    QStringList names;
+    for (const FileNode& node : files)
+        names << node.name;
+    if (!names.contains(QStringLiteral("libzelto.so"))) {
+        log()->error(names.isEmpty() ? QStringLiteral("No file listed in version.xml")
+                                     : QStringLiteral("version.xml does not list libzelto.so"));
+        m_useDeltas = false;
+        return false;
+    }
+    m_stagedNames = names;
     {
         QMutexLocker lock(&m_stateMutex);
         m_filesDone = 0;
@@ -294,27 +320,41 @@ bool Updater::fetchUpdateFile(const QString& tempFolder, const QString& name, qi
 {
     const QString target = tempFolder + QLatin1Char('/') + name;
     const QString current = m_currentLibsDir + QLatin1Char('/') + name;
-    const QString folder = QFileInfo(target).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        log()->info("Creating path: %1", folder);
-        DataFolder::create(folder);
+    // Folders on the way are plain folders of temp: a link among them is
+    // removed, so that nothing is written outside.
+    QString why;
+    if (!StagingFolder::makeParents(tempFolder, name, &why)) {
+        log()->error("Unable to create path: %1", why);
+        return false;
     }
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
         if (hasSizeAndDigest(target, size, md5)) {
             log()->info("File already downloaded: %1", name);
             return true;
         }
-        if (!QFile::remove(target)) {
+        if (!StagingFolder::remove(target)) {
             log()->info("Unable to delete file: %1", name);
             return false;
         }
     }
+    // A disk that is full drops the whole staging: nothing half-fetched
+    // keeps the space until a later update succeeds.
+    auto outOfSpace = [&](int error) {
+        if (!StagingFolder::isOutOfSpace(error))
+            return false;
+        log()->error("No space left for the update (%1), the staged files are dropped",
+                     QString::fromLocal8Bit(std::strerror(error)));
+        StagingFolder::clear(tempFolder);
+        return true;
+    };
+    int error = 0;
     if (hasSizeAndDigest(current, size, md5)) {
-        if (QFile::copy(current, target)) {
+        if (StagingFolder::copyFile(current, target, error)) {
             log()->info("File copied from current version: %1", name);
             return true;
         }
-        QFile::remove(target);
+        if (outOfSpace(error))
+            return false;
     }
     if (m_useDeltas && fetchByDelta(target, current, name, size, md5))
         return true;
@@ -324,10 +364,10 @@ bool Updater::fetchUpdateFile(const QString& tempFolder, const QString& name, qi
         log()->error("Failed downloading file: %1", name);
         return false;
     }
-    if (!writeWholeFile(target, bytes)) {
-        // A full disk: nothing half-written stays behind.
-        QFile::remove(target);
+    if (!StagingFolder::writeFile(target, bytes, error)) {
         log()->error("Unable to open file for writing: %1", name);
+        log()->error("%1: %2", name, QString::fromLocal8Bit(std::strerror(error)));
+        outOfSpace(error);
         return false;
     }
     QFile check(target);
@@ -348,8 +388,8 @@ bool Updater::fetchByDelta(const QString& target, const QString& current, const 
     const QString patchPath = target + QStringLiteral(".diffz");
     const QString oldPath = target + QStringLiteral(".old");
     auto removeTransients = [&] {
-        QFile::remove(patchPath);
-        QFile::remove(oldPath);
+        StagingFolder::remove(patchPath);
+        StagingFolder::remove(oldPath);
     };
     // A patch is far smaller than the file it rebuilds; the limits only
     // keep a hostile answer from filling the memory.
@@ -362,8 +402,8 @@ bool Updater::fetchByDelta(const QString& target, const QString& current, const 
     // A damaged stream expands to nothing, which the applier refuses.
     uncompressCapped(compressed, int(patchLimit), patch);
     compressed.clear();
-    if (!writeWholeFile(patchPath, patch)) {
-        QFile::remove(patchPath);
+    int error = 0;
+    if (!StagingFolder::writeFile(patchPath, patch, error)) {
         log()->error("Unable to open file for writing: %1", patchPath);
         return false;
     }
@@ -373,12 +413,13 @@ bool Updater::fetchByDelta(const QString& target, const QString& current, const 
         log()->error("File doesn't exist in the current version, can not use delta updates: %1", current);
         return false;
     }
-    QFile::remove(oldPath);
-    if (!QFile::copy(current, oldPath)) {
+    if (!StagingFolder::copyFile(current, oldPath, error)) {
         removeTransients();
         log()->error("Can not copy a file to the temp directory: %1", current);
         return false;
     }
+    // The applier writes the target by its name: nothing may stand there.
+    StagingFolder::remove(target);
     const int result = applyPatch(oldPath, patchPath, target);
     if (result != PatchOk) {
         removeTransients();

@@ -43,9 +43,11 @@ QByteArray jsonString(const QByteArray& text)
 
 // Rewrites the version section of a 64-bit ELF file to `version`. Returns
 // false when the file has the section and it cannot hold the text; files
-// without it are left as they are.
-bool stampVersion(QByteArray& bytes, const QByteArray& version)
+// without it are left as they are, and `found` says whether it had one.
+bool stampVersion(QByteArray& bytes, const QByteArray& version, bool* found = nullptr)
 {
+    if (found)
+        *found = false;
     Elf64_Ehdr header;
     if (bytes.size() < int(sizeof header))
         return true;
@@ -70,6 +72,8 @@ bool stampVersion(QByteArray& bytes, const QByteArray& version)
             continue;
         if (quint64(version.size()) + 1 > s.sh_size || s.sh_offset + s.sh_size > quint64(bytes.size()))
             return false;
+        if (found)
+            *found = true;
         char* text = bytes.data() + s.sh_offset;
         std::memset(text, 0, s.sh_size);
         std::memcpy(text, version.constData(), size_t(version.size()));
@@ -113,6 +117,12 @@ void UpdateServerStandIn::answer(const HttpRequest& request, const Behaviour&, H
     response.body = found.value();
 }
 
+bool UpdateServerStandIn::markVersion(QByteArray& library, const QString& version)
+{
+    bool found = false;
+    return stampVersion(library, version.toLatin1(), &found) && found;
+}
+
 void UpdateServerStandIn::publish(const QString& relativePath, const QByteArray& bytes)
 {
     QMutexLocker lock(&m_mutex);
@@ -131,11 +141,13 @@ void UpdateServerStandIn::clear()
     m_files.clear();
 }
 
-bool UpdateServerStandIn::publishRelease(const QString& folder, const QString& version)
+bool UpdateServerStandIn::publishRelease(const QString& folder, const QString& version, const QString& markedAs)
 {
     static const QRegularExpression fourNumbers(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"));
     const QDir root(folder);
-    if (folder.isEmpty() || !root.exists() || !fourNumbers.match(version).hasMatch())
+    const QString mark = markedAs.isEmpty() ? version : markedAs;
+    if (folder.isEmpty() || !root.exists() || !fourNumbers.match(version).hasMatch()
+        || !fourNumbers.match(mark).hasMatch())
         return false;
     const QByteArray notes = "Zelto " + version.toUtf8() + ", offered by the stand-in update server.\n";
     QByteArray files;
@@ -149,7 +161,7 @@ bool UpdateServerStandIn::publishRelease(const QString& folder, const QString& v
         if (!file.open(QIODevice::ReadOnly))
             return false;
         QByteArray bytes = file.readAll();
-        if (!stampVersion(bytes, version.toLatin1()))
+        if (!stampVersion(bytes, mark.toLatin1()))
             return false;
         // Unchanged files are copied from the running program; serving them
         // too lets a copy that fails be downloaded instead.

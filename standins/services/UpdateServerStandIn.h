@@ -30,9 +30,13 @@ public:
     void publish(const QString& relativePath, const QByteArray& bytes);
     // Offers the files of a program folder, and a release.txt of its own, as
     // `version` (four numbers): the libraries' version marks are rewritten to
-    // it, so that the updated program is that version. False when the folder
-    // cannot be read or a mark cannot hold the version.
-    bool publishRelease(const QString& folder, const QString& version);
+    // it, so that the updated program is that version (or to `markedAs`,
+    // for a release whose files are not the version it is announced as).
+    // False when the folder cannot be read or a mark cannot hold the version.
+    bool publishRelease(const QString& folder, const QString& version, const QString& markedAs = QString());
+    // Writes `version` into a library's version mark, as publishRelease
+    // does; false when it has no mark or the mark cannot hold the text.
+    static bool markVersion(QByteArray& library, const QString& version);
     void unpublish(const QString& relativePath);
     void clear();
 

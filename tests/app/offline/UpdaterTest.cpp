@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QDirIterator>
+#include <QTest>
 
 #include <functional>
 #include <map>
@@ -101,6 +103,8 @@ public:
         ASSERT_TRUE(certificates->isValid()) << certificates->error().toStdString();
         qputenv("ZELTO_DEVELOPER_CA", QFile::encodeName(certificates->caPath()));
         QCoreApplication::setApplicationVersion(kRunning);
+        // The machine counts as connected; the updater asks nothing offline.
+        qputenv("ZELTO_FORCE_ONLINE", "1");
         server.reset(new LoopbackHttpServer);
         updates = std::make_shared<UpdateServerStandIn>();
         server->addService(updates);
@@ -109,8 +113,10 @@ public:
 
         install = folder("installation");
         current = install + "/libs_004";
+        // A program library marked as the new version, the running
+        // folder's too, so that it is copied rather than fetched.
         library = readAll(FAKE_WITH_MAIN);
-        ASSERT_FALSE(library.isEmpty());
+        ASSERT_TRUE(UpdateServerStandIn::markVersion(library, kNew));
         oldA = randomBytes(40000, 1);
         newA = oldA;
         for (int i = 0; i < 40000; i += 997)
@@ -163,6 +169,8 @@ public:
         Updater updater;
         updater.configure(installFolder, currentFolder, 1, UpdateServerStandIn::baseUrl(*server));
         updater.setDownloadTimeoutMs(timeoutMs);
+        // The program's window says it works online.
+        updater.setOfflineMode(false);
         if (prepare)
             prepare(updater);
         updater.start();
@@ -380,6 +388,7 @@ TEST_F(UpdaterTest, FileModesFollowTheRunningCopy)
         else
             updates->publish(row.name, row.fresh);
     }
+    release << ReleaseFile{ "libzelto.so", library };
     updates->publish("update.json", descriptorJson(manifestXml(kNew, kRunning, release)));
 
     const Outcome outcome = runUpdater();
@@ -400,10 +409,11 @@ TEST_F(UpdaterTest, FileModesFollowTheRunningCopy)
     }
 }
 
-// A program of the running version that the staged folder holds but that
-// cannot run there keeps the staged folder from becoming the launcher's
-// choice, so the running folder is never cleaned away for it.
-TEST_F(UpdaterTest, AProgramThatCannotRunStopsTheSwitch)
+// A link planted in temp where a program of the running version belongs is
+// removed, never taken for the program: the new folder holds the release's
+// own files only, and the running folder stays the launcher's choice until
+// then.
+TEST_F(UpdaterTest, ALinkInPlaceOfAProgramIsRemovedNotTaken)
 {
     writeFile(current + "/helper", "a helper program");
     setMode(current + "/helper", 0755);
@@ -413,11 +423,9 @@ TEST_F(UpdaterTest, AProgramThatCannotRunStopsTheSwitch)
 
     const Outcome outcome = runUpdater();
     EXPECT_EQ(Updater::Finished, outcome.state);
-    EXPECT_FALSE(outcome.ready);
-    EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
-    const QString log = logText();
-    EXPECT_TRUE(log.contains("Programs of the new version cannot run (helper), exiting update thread")) << log.toStdString();
-    EXPECT_FALSE(log.contains("Update verified, going to rename temp dir"));
+    EXPECT_TRUE(outcome.ready);
+    EXPECT_EQ(QStringList({ "libs_004", "libs_005" }), folders());
+    EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
 }
 
 struct BadCase
@@ -646,8 +654,8 @@ TEST_F(UpdaterTest, CleansTheInstallationFolderOnly)
     EXPECT_TRUE(QFileInfo::exists(install + "/loose file"));
     EXPECT_FALSE(QFileInfo(install + "/linked").isSymLink());
     EXPECT_EQ(QByteArray("kept"), readAll(outside + "/precious"));
-    // temp becomes the new folder with what it held.
-    EXPECT_EQ(QByteArray("from an earlier run"), readAll(install + "/libs_005/leftover"));
+    // temp becomes the new folder with the release's files only.
+    EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
 }
 
 TEST_F(UpdaterTest, WithoutAnInstallationFolderNothingIsTouched)
@@ -760,6 +768,7 @@ TEST_F(UpdaterTest, WakeUpEndsTheSleepAndTheThreadWaitsForALogIn)
     server->queueBehaviour(missing);
     Updater updater;
     updater.configure(install, current, 3600, UpdateServerStandIn::baseUrl(*server));
+    updater.setOfflineMode(false);
     updater.start();
     QElapsedTimer clock;
     clock.start();
@@ -801,9 +810,263 @@ TEST_F(UpdaterTest, AFullDiskFailsTheRunAndLeavesNoPartialFile)
 
     EXPECT_FALSE(outcome.ready);
     EXPECT_TRUE(logText().contains("Unable to open file for writing: huge.bin"));
-    EXPECT_FALSE(QFileInfo::exists(install + "/temp/huge.bin"));
+    EXPECT_TRUE(logText().contains("No space left for the update (File too large), the staged files are dropped"));
+    // Nothing of the staging keeps the space.
+    EXPECT_TRUE(filesBelow(install + "/temp").empty());
     EXPECT_EQ(oldFiles, filesBelow(current));
     EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
+}
+
+TEST(UpdaterVersionText, OnlyFourDecimalNumbersThatFitTheMark)
+{
+    const struct
+    {
+        QString text;
+        bool valid;
+    } rows[] = {
+        { "1.2.3.4", true },
+        { "0.0.0.0", true },
+        { "65535.65535.65535.65535", true },
+        { "", false },
+        { "latest", false },
+        { "1..2", false },
+        { "1.2.3", false },
+        { "1.2.3.4.5", false },
+        { "-1", false },
+        { "-1.2.3.4", false },
+        { "+1.2.3.4", false },
+        { "18446744073709551616", false },
+        { "1.2.3.18446744073709551616", false },
+        { "1.2.3.65536", false },
+        { "123456.2.3.4", false },
+        { " 1.2.3.4", false },
+        { "1.2.3.4\n", false },
+        { "1.2.3.4\n5.6.7.8", false },
+        { "1.2.3.4a", false },
+        { QString::fromUtf8("\xef\xbc\x91.2.3.4"), false },  // a full-width digit
+        { QString::fromUtf8("\xd9\xa1.2.3.4"), false },      // an Arabic-Indic digit
+        { QString(1 << 20, QLatin1Char('1')), false },
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.valid, Updater::isVersionText(row.text)) << row.text.left(40).toStdString();
+    }
+}
+
+// A version that is no version ends the check before anything is fetched,
+// and is never shown: the about box reads no text of it.
+TEST_F(UpdaterTest, AVersionThatIsNoVersionIsRefusedBeforeAnythingIsFetched)
+{
+    for (const QString& version : { QString(), QStringLiteral("latest"), QStringLiteral("1..2"), QStringLiteral("-1"),
+                                    QStringLiteral("18446744073709551616"), QStringLiteral("1.1.0.0\n1.2.0.0"),
+                                    QString(1 << 20, QLatin1Char('9')) }) {
+        SCOPED_TRACE(version.left(40).toStdString());
+        updates->clear();
+        server->clearRequests();
+        updates->publish("update.json", descriptorJson(manifestXml(version, QString(), release)));
+        for (const ReleaseFile& file : release)
+            updates->publish(file.name, file.bytes);
+        const int logStart = logText().size();
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = runUpdater();
+        EXPECT_EQ(Updater::Finished, outcome.state);
+        EXPECT_FALSE(outcome.ready);
+        EXPECT_TRUE(outcome.newVersion.isEmpty());
+        for (const QString& request : requested())
+            EXPECT_EQ(QString("update.json"), request);
+        EXPECT_TRUE(logText().mid(logStart).contains("Invalid version in version.xml")) << logText().mid(logStart).toStdString();
+        EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
+    }
+}
+
+// A release whose program library is marked with another version than the
+// one announced would be fetched again at every start: it is refused, its
+// staging dropped, and the next runs do not fetch it again.
+TEST_F(UpdaterTest, AReleaseWhoseMarkDiffersIsRefusedAndNotFetchedAgain)
+{
+    QByteArray otherMark = readAll(FAKE_WITH_MAIN);
+    ASSERT_TRUE(UpdateServerStandIn::markVersion(otherMark, QStringLiteral("1.0.9.0")));
+    QByteArray noMark = randomBytes(5000, 3);
+    for (const QByteArray& program : { otherMark, noMark }) {
+        SCOPED_TRACE(program == noMark ? "not a program" : "another version's mark");
+        QFile::remove(install + "/refused_version");
+        server->clearRequests();
+        release[0] = ReleaseFile{ "libzelto.so", program };
+        publishRelease();
+        const int logStart = logText().size();
+        Outcome outcome = runUpdater();
+        EXPECT_EQ(Updater::Finished, outcome.state);
+        EXPECT_FALSE(outcome.ready);
+        EXPECT_TRUE(logText().mid(logStart).contains("version 1.1.0.0 refused")) << logText().mid(logStart).toStdString();
+        EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
+        EXPECT_TRUE(filesBelow(install + "/temp").empty());
+        EXPECT_EQ(QByteArray("1.1.0.0\n"), readAll(install + "/refused_version"));
+
+        // Later runs, at later starts: the descriptor only.
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start);
+            server->clearRequests();
+            outcome = runUpdater();
+            EXPECT_EQ(Updater::UpToDate, outcome.state);
+            EXPECT_TRUE(outcome.ready);
+            EXPECT_EQ(QStringList({ "update.json" }), requested());
+            EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
+        }
+    }
+    // A release of another version is fetched as ever.
+    QByteArray next = readAll(FAKE_WITH_MAIN);
+    ASSERT_TRUE(UpdateServerStandIn::markVersion(next, QStringLiteral("1.2.0.0")));
+    release[0] = ReleaseFile{ "libzelto.so", next };
+    updates->publish("update.json", descriptorJson(manifestXml(QStringLiteral("1.2.0.0"), QString(), release)));
+    for (const ReleaseFile& file : release)
+        updates->publish(file.name, file.bytes);
+    const Outcome outcome = runUpdater();
+    EXPECT_TRUE(outcome.ready);
+    EXPECT_EQ(QStringLiteral("1.2.0.0"), outcome.newVersion);
+    EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
+}
+
+TEST_F(UpdaterTest, AListWithoutTheProgramLibraryIsRefused)
+{
+    const struct
+    {
+        const char* name;
+        QList<ReleaseFile> files;
+        const char* logged;
+    } rows[] = {
+        { "empty list", {}, "No file listed in version.xml" },
+        { "no libzelto.so", { { "a.so", "a" }, { "lib/libzelto.so", "in a folder" } },
+          "version.xml does not list libzelto.so" },
+        { "a start record", { { "libzelto.so", "x" }, { ".started", "" } }, "Invalid data at file node in version.xml" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        server->clearRequests();
+        updates->clear();
+        updates->publish("update.json", descriptorJson(manifestXml(kNew, QString(), row.files)));
+        for (const ReleaseFile& file : row.files)
+            updates->publish(file.name, file.bytes);
+        const int logStart = logText().size();
+        const Outcome outcome = runUpdater();
+        EXPECT_FALSE(outcome.ready);
+        EXPECT_TRUE(logText().mid(logStart).contains(row.logged)) << logText().mid(logStart).toStdString();
+        for (const QString& request : requested())
+            EXPECT_EQ(QString("update.json"), request);
+        EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
+    }
+}
+
+// Links planted in temp are removed, never followed: nothing is written,
+// read or given a mode through them, and the new folder is a folder of the
+// release's files alone; leftovers of earlier runs are not installed.
+TEST_F(UpdaterTest, LinksAndLeftoversInTempAreNeverInstalledOrFollowed)
+{
+    const QString outside = folder("outside");
+    const QString userFile = outside + "/notes.txt";
+    const QString outsideFolder = outside + "/folder";
+    auto plantUserFiles = [&] {
+        writeFile(userFile, "the user's own notes");
+        setMode(userFile, 0600);
+        QDir(outsideFolder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(outsideFolder));
+    };
+    auto link = [](const QString& target, const QString& name) {
+        QDir().mkpath(QFileInfo(name).path());
+        QFile::remove(name);
+        ASSERT_TRUE(QFile::link(target, name)) << name.toStdString();
+    };
+    {
+        SCOPED_TRACE("temp itself a link");
+        plantUserFiles();
+        QDir(install + "/temp").removeRecursively();
+        link(outsideFolder, install + "/temp");
+        publishRelease();
+        EXPECT_TRUE(runUpdater().ready);
+        EXPECT_TRUE(QDir(outsideFolder).isEmpty());
+        EXPECT_FALSE(QFileInfo(install + "/libs_005").isSymLink());
+        EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
+        ASSERT_TRUE(QDir(install).rename("libs_005", "done_1"));
+        QDir(install + "/done_1").removeRecursively();
+    }
+    {
+        SCOPED_TRACE("links and leftovers inside temp");
+        plantUserFiles();
+        const QString temp = install + "/temp";
+        QDir(temp).removeRecursively();
+        // Deltas are allowed, so the patch's own file is written too.
+        publishRelease(kRunning);
+        updates->unpublish("a.so");
+        updates->publish("a.so.diffz", qCompress(makePatch(oldA, newA)));
+        writeFile(outsideFolder + "/../a-right-bytes", newA);
+        link(outside + "/a-right-bytes", temp + "/a.so");         // the right bytes, through a link
+        link(userFile, temp + "/a.so.diffz");                    // the patch written through it
+        link(outsideFolder, temp + "/plugins");                  // a listed file's folder
+        link(userFile, temp + "/docs");                          // a folder's name taken by a file link
+        link(userFile, temp + "/extra");                         // not listed: given a mode?
+        writeFile(temp + "/leftover.so", "a plug-in the release dropped");
+        writeFile(temp + "/old/names/x", "a folder of failed names");
+        ASSERT_TRUE(QDir().mkpath(temp + "/empty"));
+
+        const Outcome outcome = runUpdater();
+        EXPECT_TRUE(outcome.ready);
+        EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
+        EXPECT_EQ(QByteArray("the user's own notes"), readAll(userFile));
+        EXPECT_EQ(0600u, modeOf(userFile));
+        EXPECT_TRUE(QDir(outsideFolder).isEmpty());
+        EXPECT_TRUE(requested().contains("a.so.diffz"));
+        QStringList links;
+        QDirIterator it(install + "/libs_005", QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            if (QFileInfo(it.next()).isSymLink())
+                links << it.filePath();
+        }
+        EXPECT_TRUE(links.isEmpty()) << links.join(", ").toStdString();
+    }
+}
+
+// Offline, whether the program said so or the machine has no connection,
+// the update server is asked nothing.
+TEST_F(UpdaterTest, OfflineTheUpdateServerIsAskedNothing)
+{
+    publishRelease();
+    qputenv("ZELTO_FORCE_ONLINE", "0");
+    Outcome outcome = runUpdater();
+    EXPECT_EQ(Updater::UpToDate, outcome.state);
+    EXPECT_TRUE(requested().isEmpty());
+    EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
+}
+
+// The program decides whether it works offline after the updater starts:
+// no check is made before it has said so.
+TEST_F(UpdaterTest, NoCheckBeforeTheProgramSaysWhetherItIsOffline)
+{
+    publishRelease();
+    Updater updater;
+    updater.configure(install, current, 1, UpdateServerStandIn::baseUrl(*server));
+    updater.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().contains("Going to sleep 0 s"); }, 20000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !requested().isEmpty(); }, 500));
+    EXPECT_TRUE(updater.isRunning());
+    updater.setOfflineMode(true);
+    ASSERT_TRUE(updater.wait(30000));
+    EXPECT_EQ(Updater::UpToDate, updater.state());
+    EXPECT_TRUE(requested().isEmpty());
+}
+
+// Folders that cannot be made or made private say why, one line each, and
+// the run goes on to fail where it must.
+TEST_F(UpdaterTest, FoldersThatCannotBeMadeAreLoggedWithTheReason)
+{
+    publishRelease();
+    writeFile(install + "/a file", "not a folder");
+    const QString below = install + "/a file/installation";
+    const Outcome outcome = runUpdater(current, below);
+    EXPECT_FALSE(outcome.ready);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("Unable to make the installation folder private: " + below + ": Not a directory"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("Unable to create the temp dir: " + below + "/temp: Not a directory")) << log.toStdString();
 }
 
 } // namespace

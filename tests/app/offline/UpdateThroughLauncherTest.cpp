@@ -1,0 +1,346 @@
+// An update end to end as a user meets it: the real launcher starts the
+// program built here from a private home, the program fetches a release from
+// the update server stand-in over HTTPS, and the next starts run what the
+// launcher then chooses. Releases that cannot start, that are not the version
+// they are announced as, and a staging folder with planted links and
+// leftovers.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "LoopbackHttpServer.h"
+#include "StandInCertificates.h"
+#include "UpdateServerStandIn.h"
+#include "platform/FileVersion.h"
+
+namespace {
+
+// A whole program start on a busy machine, and a release of about 90 MB
+// fetched, checked and staged.
+constexpr int kStartMsecs = 120000;
+constexpr int kUpdateMsecs = 300000;
+
+const char kId[] = "5a4b3c2d-1e0f-4a1b-8c2d-3e4f5a6b7c8d";
+
+bool waitUntil(const std::function<bool()>& condition, int msecs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > msecs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString versionOf(const QString& library)
+{
+    int major = 0, minor = 0, build = 0, revision = 0;
+    if (!getFileVersion(library, major, minor, build, revision))
+        return QString();
+    return QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(build).arg(revision);
+}
+
+// The links anywhere below a folder.
+QStringList linksBelow(const QString& folder)
+{
+    QStringList links;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        if (QFileInfo(it.next()).isSymLink())
+            links << it.filePath();
+    }
+    return links;
+}
+
+class UpdateThroughLauncher : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        ASSERT_TRUE(m_certificates.isValid()) << m_certificates.error().toStdString();
+        m_server = std::make_unique<LoopbackHttpServer>();
+        m_updates = std::make_shared<UpdateServerStandIn>();
+        m_server->addService(m_updates);
+        m_server->useTls(m_certificates.serverCertificate(), m_certificates.serverKey());
+        ASSERT_TRUE(m_server->start());
+
+        // The installed program: the launcher, and the program folder built
+        // here as its "libs".
+        ASSERT_TRUE(QDir().mkpath(path("install")));
+        ASSERT_TRUE(QFile::copy(ZELTO_LOADER, path("install/zelto_loader")));
+        ASSERT_TRUE(QFile::link(programFolder(), path("install/libs")));
+        for (const char* folder : { "home/data/Orvantis/Zelto", "home/config", "home/cache", "registry", "run" })
+            ASSERT_TRUE(QDir().mkpath(path(folder)));
+        ASSERT_EQ(0, ::chmod(QFile::encodeName(path("run")).constData(), 0700));
+        ASSERT_TRUE(writeFile(path("registry/current_user.json"),
+                              QByteArray("{\"SOFTWARE\": {}, \"SOFTWARE/Orvantis\": {},\n"
+                                         " \"SOFTWARE/Orvantis/Zelto\": {\"ZD_CURID\": \"") + kId + "\"}}\n"));
+        // No web service answers; the update server does, at once after the
+        // start.
+        ASSERT_TRUE(writeFile(dataFolder() + "/testing_settings.xml",
+                              "<TestingSettings><Server url=\"127.0.0.1:9\" scheme=\"http\" updateUrl=\""
+                                  + UpdateServerStandIn::baseUrl(*m_server).toUtf8()
+                                  + "\"/><UpdateParams UpdateCheckSpanSecs=\"60\" DelayUpdateSpanSecs=\"1\"/></TestingSettings>"));
+
+        m_running = versionOf(programFolder() + "/libzelto.so");
+        ASSERT_FALSE(m_running.isEmpty());
+        const QStringList parts = m_running.split('.');
+        m_next = QStringLiteral("%1.%2.%3.%4").arg(parts[0], parts[1]).arg(parts[2].toInt() + 1).arg(parts[3]);
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : m_started) {
+            if (::kill(pid, 0) == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+        m_server.reset();
+    }
+
+    static QString programFolder() { return QFileInfo(QStringLiteral(ZELTO_APP_LIBRARY)).absolutePath(); }
+    QString path(const QString& relative) const { return m_root.filePath(relative); }
+    QString dataFolder() const { return path("home/data/Orvantis/Zelto"); }
+    QString installation() const { return dataFolder() + "/" + kId; }
+    QString log() const { return QString::fromUtf8(readAll(dataFolder() + "/zelto.log")); }
+
+    // Starts the launcher as a user does; its output goes to out-<n>.txt.
+    pid_t start()
+    {
+        const std::map<std::string, QString> variables = {
+            { "HOME", path("home") },
+            { "XDG_DATA_HOME", path("home/data") },
+            { "XDG_CONFIG_HOME", path("home/config") },
+            { "XDG_CACHE_HOME", path("home/cache") },
+            { "XDG_RUNTIME_DIR", path("run") },
+            { "ZELTO_REGISTRY_DIR", path("registry") },
+            { "QT_QPA_PLATFORM", "offscreen" },
+            { "ZELTO_FORCE_ONLINE", "1" },
+            { "ZELTO_DEVELOPER_CA", m_certificates.caPath() },
+        };
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            if (!variables.count(entry.substr(0, entry.find('='))))
+                env.push_back(entry);
+        }
+        for (const auto& variable : variables)
+            env.push_back(variable.first + "=" + variable.second.toStdString());
+        const std::string loader = QFile::encodeName(path("install/zelto_loader")).toStdString();
+        const std::string out = QFile::encodeName(path(QStringLiteral("out-%1.txt").arg(m_started.size()))).toStdString();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            std::vector<char*> envp;
+            for (std::string& entry : env)
+                envp.push_back(&entry[0]);
+            envp.push_back(nullptr);
+            char* argv[] = { const_cast<char*>(loader.c_str()), nullptr };
+            ::execve(loader.c_str(), argv, envp.data());
+            ::_exit(127);
+        }
+        m_started.push_back(pid);
+        return pid;
+    }
+
+    QString output(size_t start) const { return QString::fromUtf8(readAll(path(QStringLiteral("out-%1.txt").arg(start)))); }
+
+    // The exit code once the process has ended, -1 when it did not end.
+    static int waitForExit(pid_t pid, int msecs)
+    {
+        int status = 0;
+        const bool ended = waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, msecs);
+        if (!ended)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Ends the program the way a session's end does.
+    static void stop(pid_t pid)
+    {
+        ::kill(pid, SIGTERM);
+        if (waitForExit(pid, kStartMsecs) < 0) {
+            ADD_FAILURE() << "the program did not end";
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // The paths asked for below the update address, in order.
+    QStringList requested() const
+    {
+        QStringList paths;
+        for (const RecordedRequest& record : m_server->requests())
+            paths << UpdateServerStandIn::relativePath(record.path);
+        return paths;
+    }
+
+    // The program folder built here with hard links (a copy where the file
+    // system refuses them), the files named in `replaced` written anew.
+    QString offeredFolder(const std::map<QString, QByteArray>& replaced)
+    {
+        const QString offered = path("offered");
+        const QDir source(programFolder());
+        QDirIterator it(programFolder(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString name = source.relativeFilePath(from);
+            const QString to = offered + "/" + name;
+            QDir().mkpath(QFileInfo(to).path());
+            if (replaced.count(name)) {
+                EXPECT_TRUE(writeFile(to, replaced.at(name))) << name.toStdString();
+            } else if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+                EXPECT_TRUE(QFile::copy(from, to)) << name.toStdString();
+            }
+        }
+        return offered;
+    }
+
+    QTemporaryDir m_root;
+    StandInCertificates m_certificates;
+    std::unique_ptr<LoopbackHttpServer> m_server;
+    std::shared_ptr<UpdateServerStandIn> m_updates;
+    QString m_running;
+    QString m_next;
+    std::vector<pid_t> m_started;
+};
+
+// A release whose key-value module is noise with a matching digest: it
+// passes every check, and the process ends while the new program loads. The
+// next start runs the folder before it, tells the user once, and the
+// version is not fetched again. The staging folder held links to the user's
+// files and leftovers of an earlier run: none of them is followed or
+// installed.
+TEST_F(UpdateThroughLauncher, AReleaseThatCannotStartFallsBackAndIsNotFetchedAgain)
+{
+    QByteArray noise(300000, '\0');
+    QRandomGenerator generator(67);
+    for (char& c : noise)
+        c = char(generator.bounded(256));
+    ASSERT_TRUE(m_updates->publishRelease(offeredFolder({ { "libzelto_tokyocabinet.so", noise } }), m_next));
+
+    const QString notes = path("home/notes.txt");
+    const QString outside = path("home/elsewhere");
+    ASSERT_TRUE(writeFile(notes, "the user's own notes"));
+    ASSERT_EQ(0, ::chmod(QFile::encodeName(notes).constData(), 0600));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString temp = installation() + "/temp";
+    ASSERT_TRUE(QDir().mkpath(temp + "/old/names"));
+    ASSERT_TRUE(writeFile(temp + "/leftover.so", "a plug-in the release dropped"));
+    ASSERT_TRUE(QFile::link(notes, temp + "/libzelto.so"));
+    ASSERT_TRUE(QFile::link(notes, temp + "/not-listed"));
+    ASSERT_TRUE(QFile::link(outside, temp + "/WordCapture"));
+
+    // The first start copies the program and fetches the release.
+    pid_t program = start();
+    const QString updated = installation() + "/libs_002";
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(updated); }, kUpdateMsecs)) << log().toStdString();
+    stop(program);
+    EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
+    EXPECT_EQ(QByteArray("the user's own notes"), readAll(notes));
+    struct stat info {};
+    ASSERT_EQ(0, ::stat(QFile::encodeName(notes).constData(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 07777);
+    EXPECT_TRUE(QDir(outside).isEmpty());
+    EXPECT_TRUE(linksBelow(updated).isEmpty()) << linksBelow(updated).join(", ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(updated + "/leftover.so"));
+    EXPECT_FALSE(QFileInfo::exists(updated + "/old"));
+    EXPECT_FALSE(QFileInfo::exists(updated + "/not-listed"));
+
+    // The new version cannot start: its process ends while it loads, or the
+    // launcher cannot load it and runs the folder before it.
+    program = start();
+    if (waitForExit(program, kStartMsecs) < 0)
+        stop(program);
+
+    // From then on the folder before it runs, the user is told once, and
+    // the refused version is not fetched again.
+    m_server->clearRequests();
+    const int logStart = log().size();
+    program = start();
+    ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("was refused before, not fetched again"); },
+                          kStartMsecs))
+        << log().mid(logStart).toStdString() << output(m_started.size() - 1).toStdString();
+    EXPECT_TRUE(log().mid(logStart).contains(QStringLiteral("Version %1 could not start").arg(m_next)));
+    EXPECT_EQ(QStringList({ "update.json" }), requested());
+    EXPECT_EQ(m_next.toUtf8() + "\n", readAll(installation() + "/refused_version"));
+    stop(program);
+    EXPECT_TRUE(output(m_started.size() - 1).contains("skipping " + updated));
+
+    const int secondLogStart = log().size();
+    program = start();
+    ASSERT_TRUE(waitUntil([&] { return log().mid(secondLogStart).contains("was refused before"); }, kStartMsecs));
+    stop(program);
+    EXPECT_FALSE(log().mid(secondLogStart).contains("could not start")) << "told once";
+}
+
+// A release whose program is marked with another version than it is
+// announced as is refused, and not fetched again at the next start.
+TEST_F(UpdateThroughLauncher, AReleaseOfAnotherVersionThanAnnouncedIsNotFetchedAtEveryStart)
+{
+    const QStringList parts = m_running.split('.');
+    const QString other = QStringLiteral("%1.%2.%3.%4").arg(parts[0], parts[1]).arg(parts[2].toInt() + 2).arg(parts[3]);
+    ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next, other));
+
+    pid_t program = start();
+    ASSERT_TRUE(waitUntil([&] { return log().contains(QStringLiteral("version %1 refused").arg(m_next)); },
+                          kUpdateMsecs))
+        << log().toStdString();
+    stop(program);
+    EXPECT_FALSE(QFileInfo::exists(installation() + "/libs_002"));
+    EXPECT_EQ(m_next.toUtf8() + "\n", readAll(installation() + "/refused_version"));
+    EXPECT_TRUE(QDir(installation() + "/temp").isEmpty());
+
+    m_server->clearRequests();
+    const int logStart = log().size();
+    program = start();
+    ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("was refused before, not fetched again"); },
+                          kStartMsecs))
+        << log().mid(logStart).toStdString();
+    stop(program);
+    EXPECT_EQ(QStringList({ "update.json" }), requested());
+    EXPECT_FALSE(QFileInfo::exists(installation() + "/libs_002"));
+}
+
+} // namespace
