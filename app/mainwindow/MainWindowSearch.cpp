@@ -410,6 +410,10 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
     reportResponseTime();
     if (data.search.results.isEmpty()) {
         updateGoogleDefine();
+        // The web definition shows on the definition tabs only: on the
+        // others the hidden view must not keep the keyboard.
+        if (currentGroup >= 2)
+            restoreKeyboard();
     } else {
         // A look-up view of the tab took the keyboard on its refresh; the
         // next word is typed into the search box. The box itself is left

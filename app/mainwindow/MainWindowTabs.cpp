@@ -288,7 +288,8 @@ void MainWindow::updateGoogleTranslateTab()
             ui->frameGoogleTranslate->show();
         }
     }
-    ui->webViewGoogleTranslate->setFocus();
+    // The translation is read, not typed into: the keyboard stays where the
+    // next word or text is typed.
 }
 
 void MainWindow::retryFailedLookUp()
@@ -474,9 +475,9 @@ void MainWindow::showAnsweredWebDefinition()
         return;
     googleDefineAfterEmptyResult = false;
     slotSearchTabChanged(0);
-    // Only the web definition takes the keyboard; the page of a word
-    // searched since does not.
-    if (!showsWebDefinition())
+    // Only the web definition shown takes the keyboard; the page of a word
+    // searched since, or a tab without the definition, does not.
+    if (currentGroup >= 2 || !showsWebDefinition())
         restoreKeyboard();
 }
 

@@ -1143,6 +1143,11 @@ TEST_F(MainWindowTabsTest, AfterAnAnswerOnTheTranslationTabTheNextWordIsTypedInt
     QWidget* focus = window->focusWidget();
     EXPECT_TRUE(focus == term || focus == term->lineEdit()) << (focus ? focus->objectName().toStdString() : "none");
     EXPECT_EQ(term->lineEdit()->selectedText(), QStringLiteral("casa"));
+    // An answer without items: the web definition is asked for, but its
+    // view is not on this tab and takes no keyboard.
+    replyWithoutItems();
+    focus = window->focusWidget();
+    EXPECT_TRUE(focus == term || focus == term->lineEdit()) << (focus ? focus->objectName().toStdString() : "none");
 }
 
 } // namespace
