@@ -13,7 +13,7 @@ packages=(
   libjsoncpp-dev zlib1g-dev libjpeg62-turbo-dev libxslt1-dev libxxhash-dev libspdlog-dev libssl-dev openssl zip
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcld2-dev libespeak-ng-dev libelf-dev
-  xvfb xauth fonts-dejavu-core xdotool sox openbox
+  xvfb xauth fonts-dejavu-core xdotool x11-xkb-utils sox openbox
   libx11-dev libxcb1-dev libxi-dev libxfixes-dev libatspi2.0-dev at-spi2-core dbus-daemon
   python3-gi gir1.2-gtk-3.0
   libhunspell-dev hunspell-tools gettext

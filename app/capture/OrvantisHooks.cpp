@@ -32,6 +32,8 @@ constexpr int kVkLShift = 0xA0;
 constexpr int kVkLMenu = 0xA4;
 constexpr int kLButtonDown = 0x0201;
 constexpr int kRButtonDown = 0x0204;
+// The record kind that tells whether the click is taken or only observed.
+constexpr std::int64_t kClickObserved = 3;
 
 struct HookState
 {
@@ -100,8 +102,18 @@ void forwardNotifications(int readFd, int quitFd)
             std::int64_t record[3];
             std::memcpy(record, pending.constData(), sizeof record);
             pending.remove(0, 24);
-            if (record[0] == NativeMessages::WmUser)
-                NativeMessages::postNativeMessage(s.handle.load(), NativeMessages::WmUser, record[1], record[2]);
+            if (record[0] != NativeMessages::WmUser)
+                continue;
+            // Whether the library takes the click or only observes it is
+            // the log's, not the window's.
+            if (record[1] == kClickObserved) {
+                if (record[2] != 0)
+                    log()->warn("OrvantisHooks: another program holds the capture click; it is only observed");
+                else
+                    log()->info("OrvantisHooks: the capture click is taken again");
+                continue;
+            }
+            NativeMessages::postNativeMessage(s.handle.load(), NativeMessages::WmUser, record[1], record[2]);
         }
     }
 }

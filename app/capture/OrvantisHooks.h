@@ -11,7 +11,9 @@ class QWidget;
 // installs it with the capture combination and the write end of a pipe,
 // and forwards every notification record it reads there to the main window
 // as a native WM_USER message (kind 0 capture at the point, 1 reinstall the
-// hooks, 2 show the main window). An eventfd stands for WM_QUIT.
+// hooks, 2 show the main window); kind 3 (the click only observed, because
+// another program holds it, or taken again) is logged instead. An eventfd
+// stands for WM_QUIT.
 //
 // Library exports (looked up by name):
 //   unsigned char Install(int notifyFd, int message, int virtualKey, int mouseMessage)

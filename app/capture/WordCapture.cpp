@@ -59,6 +59,9 @@ struct Driver
     std::deque<quint64> unanswered;
     bool stopping = false;
     bool watching = false;
+    // The child ended for owing an answer, until a request has waited for
+    // its replacement.
+    pid_t ended = -1;
     std::thread watcher;
     QString programPath;
     std::atomic<int> quitWaitMsecs{WordCapture::QuitWaitMsecs};
@@ -357,7 +360,14 @@ bool WordCapture::slotStartCapture(long window, int x, int y, quint64 request)
     std::lock_guard<std::recursive_mutex> lock(d.mutex);
     bool running = false;
     {
-        std::lock_guard<std::mutex> state(d.state);
+        std::unique_lock<std::mutex> state(d.state);
+        // One ended for hanging is replaced after the restart pause: the
+        // request goes to the new one, not to the one on its way out.
+        if (d.ended > 0) {
+            d.changed.wait_for(state, std::chrono::milliseconds(d.quitWaitMsecs.load()),
+                               [&] { return (d.child > 0 && d.child != d.ended) || !d.watching; });
+            d.ended = -1;
+        }
         running = d.child > 0 && !hasEnded(d.child);
     }
     if (!running) {
@@ -389,6 +399,7 @@ bool WordCapture::endIfUnanswered(quint64 request)
         return false;
     // The watcher reaps it and starts a new one, as for any that ends.
     log()->warn("ZizavedIV did not answer capture %1 in time; ending it", static_cast<qint64>(request));
+    d.ended = d.child;
     ::kill(d.child, SIGKILL);
     return true;
 }

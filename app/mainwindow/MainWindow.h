@@ -490,6 +490,9 @@ private:
 
     // Capture (MainWindowCapture.cpp).
     int onCaptureHook(int x, int y, int kind, long* result);
+    void captureAtPoint(int x, int y);
+    // Captures the click that came while the last capture waited, if any.
+    bool captureQueuedClick();
     int onCopyData(const QString& word, const QString& context, quint64 request, long* result);
     void placeNearPoint(int px, int py);
     void captureFailed();
@@ -636,6 +639,9 @@ private:
     quint64 captureRequest = 0;
     int captureFirstWaitMsecs = 2500;
     int captureExtraWaitMsecs = 20000;
+    // The newest click made while a capture waited, captured when it ends.
+    bool captureQueued = false;
+    QPoint queuedCapturePoint;
     bool pendingCapture = false;
     QString pendingCaptureWord;
     QString pendingCaptureContext;

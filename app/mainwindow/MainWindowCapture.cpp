@@ -81,78 +81,107 @@ bool MainWindow::winEvent(const NativeMessageEvent* message, long* result)
 
 int MainWindow::onCaptureHook(int x, int y, int kind, long* result)
 {
-    captureStopwatch.start();
-    if (capturePending) {
-        *result = 0;
-        return 2;
-    }
+    *result = 0;
     switch (kind) {
-    case CaptureAtPoint: {
-        stateBeforeSearch = searchState;
-        if (hasOpenedChildrenWindows()) {
-            bringToFront();
-            log()->warn("*** Cannot search with an open dialog ***");
-            return 2;
-        }
-        const QPoint point(x, y);
-        bool onScreen = false;
-        for (const QScreen* screen : QGuiApplication::screens())
-            onScreen = onScreen || screen->geometry().contains(point);
-        // No window can be under a point outside every screen.
-        if (!onScreen) {
-            *result = 0;
+    case CaptureAtPoint:
+        if (capturePending) {
+            // The newest click wins once this wait ends.
+            log()->info("Capture click at %1 while capture %2 waits; it is captured when that wait ends",
+                        QStringLiteral("(%1, %2)").arg(x).arg(y), static_cast<qint64>(captureRequest));
+            captureQueued = true;
+            queuedCapturePoint = QPoint(x, y);
             return 0;
         }
-        QWidget* topLevel = QApplication::topLevelAt(point);
-        if (topLevel == this && isVisible()) {
-            log()->info("Capturing at MainWindow (%1, %2)", x, y);
-            postToHookWindow(new CaptureMainWindowEvent(x, y));
-        } else {
-            log()->info("Capturing at another window (%1, %2)", x, y);
-            if (Settings::instance()->zeltoDecidesWindowPosition())
-                placeNearPoint(x, y);
-            capturePending = true;
-            ++captureRequest;
-            if (WordCaptureEventLoop* loop = WordCaptureEventLoop::instance())
-                loop->startWordCapture(static_cast<long>(nativeHandle), x, y, captureRequest);
-            setSearchState(Waiting);
-            refreshSearchUi(false);
-            captureTimerExtendable = true;
-            captureTimer->start(captureFirstWaitMsecs);
-        }
-        *result = 0;
+        captureAtPoint(x, y);
         return 0;
-    }
     case ReinstallHooks:
         log()->info("Reinstall hooks event received (capture thread)!!");
         postToHookWindow(new ReinstallHooksEvent);
-        *result = 0;
         return 0;
     case ShowMainWindow:
         restoreAndRaise();
-        *result = 0;
         return 0;
     default:
-        *result = 0;
         return 2;
     }
 }
 
+void MainWindow::captureAtPoint(int x, int y)
+{
+    captureStopwatch.start();
+    stateBeforeSearch = searchState;
+    if (hasOpenedChildrenWindows()) {
+        bringToFront();
+        log()->warn("*** Cannot search with an open dialog ***");
+        return;
+    }
+    const QPoint point(x, y);
+    bool onScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        onScreen = onScreen || screen->geometry().contains(point);
+    // No window can be under a point outside every screen.
+    if (!onScreen)
+        return;
+    QWidget* topLevel = QApplication::topLevelAt(point);
+    if (topLevel == this && isVisible()) {
+        log()->info("Capturing at MainWindow (%1, %2)", x, y);
+        postToHookWindow(new CaptureMainWindowEvent(x, y));
+        return;
+    }
+    log()->info("Capturing at another window (%1, %2)", x, y);
+    if (Settings::instance()->zeltoDecidesWindowPosition())
+        placeNearPoint(x, y);
+    capturePending = true;
+    ++captureRequest;
+    if (WordCaptureEventLoop* loop = WordCaptureEventLoop::instance())
+        loop->startWordCapture(static_cast<long>(nativeHandle), x, y, captureRequest);
+    setSearchState(Waiting);
+    refreshSearchUi(false);
+    captureTimerExtendable = true;
+    captureTimer->start(captureFirstWaitMsecs);
+}
+
+bool MainWindow::captureQueuedClick()
+{
+    if (!captureQueued)
+        return false;
+    captureQueued = false;
+    log()->info("Capturing the newest click at (%1, %2)", queuedCapturePoint.x(), queuedCapturePoint.y());
+    captureAtPoint(queuedCapturePoint.x(), queuedCapturePoint.y());
+    return true;
+}
+
 int MainWindow::onCopyData(const QString& word, const QString& context, quint64 request, long* result)
 {
-    if (!capturePending)
+    *result = 0;
+    if (!capturePending) {
         log()->info("Capture answer dropped: no capture is pending");
-    else if (request != captureRequest)
+        return 0;
+    }
+    if (request != captureRequest) {
         log()->info("Capture answer dropped: it answers capture %1, not the pending %2", static_cast<qint64>(request),
                     static_cast<qint64>(captureRequest));
-    else
-        postToHookWindow(new CapturedTextEvent(1, word, context));
-    *result = 0;
+        return 0;
+    }
+    // Accepted: a time-out that comes later changes nothing.
+    captureTimer->stop();
+    capturePending = false;
+    if (captureQueued) {
+        log()->info("Capture answer dropped: capture %1 gives way to a newer click", static_cast<qint64>(request));
+        captureQueuedClick();
+        return 0;
+    }
+    postToHookWindow(new CapturedTextEvent(1, word, context));
     return 0;
 }
 
 void MainWindow::slotCaptureTimeout()
 {
+    if (!capturePending)
+        return;
+    // An answer that came before the time-out, while this thread was busy,
+    // is taken first.
+    QCoreApplication::sendPostedEvents(this, NativeMessageEvent::EventType);
     if (!capturePending)
         return;
     if (captureTimerExtendable) {
@@ -165,6 +194,8 @@ void MainWindow::slotCaptureTimeout()
     log()->warn("Unable to capture <timeout>!!");
     // A program that owes this answer hangs: a new one serves the next capture.
     WordCapture::endIfUnanswered(captureRequest);
+    if (captureQueuedClick())
+        return;
     postToHookWindow(new CapturedTextEvent(0, QString(), QString()));
 }
 
@@ -243,9 +274,9 @@ void MainWindow::customEvent(QEvent* event)
     }
     if (event->type() == CapturedTextEvent::EventType) {
         const auto* captured = static_cast<CapturedTextEvent*>(event);
-        captureTimer->stop();
+        // The answer or the time-out settled the wait already: a capture
+        // started since then is left alone.
         clearForegroundLockTimeout();
-        capturePending = false;
         if (captured->success() == 0) {
             captureFailed();
             queueEvent("UI.Search.CaptureNotOk");

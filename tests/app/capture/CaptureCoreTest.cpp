@@ -284,6 +284,23 @@ TEST_F(HookHostTest, BrokenLibrariesLeaveTheProgramWithoutCapture)
     }
 }
 
+// The library's word on whether it takes the click goes to the log; the
+// main window gets only the records meant for it.
+TEST_F(HookHostTest, AnObservedClickIsLogged)
+{
+    LogLines log;
+    MessageRecorder window;
+    OrvantisHooks::setLibraryPath(ZELTO_BIN_DIR "/libzelto_fake_hooks_observed.so");
+    OrvantisHooks::init(QCoreApplication::instance(), 0x5656, &window, 1);
+    ASSERT_TRUE(window.waitFor(1));
+    ASSERT_EQ(window.messages.size(), 1);
+    EXPECT_EQ(window.messages[0].wParam, 2);
+    const QStringList lines = log.messages();
+    const int observed = lines.indexOf("OrvantisHooks: another program holds the capture click; it is only observed");
+    ASSERT_GE(observed, 0);
+    EXPECT_LT(observed, lines.indexOf("OrvantisHooks: the capture click is taken again"));
+}
+
 TEST_F(HookHostTest, AHangingUninstallDoesNotHoldTheShutdown)
 {
     LogLines log;

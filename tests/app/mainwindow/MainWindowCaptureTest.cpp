@@ -15,6 +15,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QWebFrame>
 #include <QWebView>
 
@@ -155,6 +157,17 @@ protected:
 
     QString pageText() const { return view->page()->mainFrame()->toPlainText(); }
 
+    // The window's running timer of this interval (the capture watchdog's,
+    // when the interval is one of its waits).
+    QTimer* runningTimer(int interval) const
+    {
+        for (QTimer* timer : window->findChildren<QTimer*>()) {
+            if (timer->isActive() && timer->interval() == interval)
+                return timer;
+        }
+        return nullptr;
+    }
+
     // An answer to the pending capture, or to the given request.
     void postCopyData(const QByteArray& payload, qint64 request = -1)
     {
@@ -192,8 +205,6 @@ TEST_F(MainWindowCaptureTest, SilenceGivesTheUnableToCapturePageAfterTheWatchdog
     captureElsewhere();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending(); }, 30000));
     EXPECT_TRUE(window->isSearchState(MainWindow::Waiting));
-    // A second click while the first capture is pending does nothing.
-    captureElsewhere();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::UnableToCapture); }, 30000));
     EXPECT_FALSE(window->isCapturePending());
     EXPECT_TRUE(waitForLog("Unable to capture <timeout>!!", 1));
@@ -250,6 +261,68 @@ TEST_F(MainWindowCaptureTest, StoppedCaptureProgramIsReplacedAtTheTimeOut)
     EXPECT_EQ(window->history().current().word(), QString("pescador"));
     EXPECT_NE(WordCapture::processId(), stopped);
     EXPECT_TRUE(waitForLog("ZizavedIV ended (signal 9); starting it again", 1));
+}
+
+// The answer came before the time-out, but the window's thread was busy past
+// it: the answer wins, and no failure follows.
+TEST_F(MainWindowCaptureTest, AnAnswerThatCameBeforeTheTimeOutWins)
+{
+    writeFixture("silent\n");
+    window->setCaptureWaits(1, 237);
+    captureElsewhere();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isCapturePending() && runningTimer(237); }, 30000));
+    postCopyData(utf16("perro;un <w>") + nul);
+    // Busy well past the time-out.
+    QThread::msleep(700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000))
+        << window->currentSearchState();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isSearchState(MainWindow::Results));
+    EXPECT_EQ(window->history().current().word(), QString("perro"));
+    EXPECT_EQ(logCount("Unable to capture <timeout>!!"), 0);
+}
+
+// Clicks made while a capture waits are logged; once the wait ends (with an
+// answer or at the time-out) the newest of them is captured, and only it.
+TEST_F(MainWindowCaptureTest, TheNewestClickWinsOnceTheWaitEnds)
+{
+    for (const bool byTimeOut : { false, true }) {
+        SCOPED_TRACE(byTimeOut ? "time-out" : "answer");
+        logStart = QFileInfo(logPath).size();
+        window->setSearchState(MainWindow::Idle);
+        const QPoint first = pointElsewhere();
+        const QPoint step(first.x() > 100 ? -3 : 3, 0);
+        const QPoint newest = first + step + step;
+        writeFixture(QString("answer pescador;el <w> duerme\nat %1 %2 casa;la <w> azul\n").arg(newest.x())
+                         .arg(newest.y()).toUtf8());
+        // The first wait is long; the test ends it.
+        window->setCaptureWaits(60000, 1);
+        const pid_t stopped = WordCapture::processId();
+        ASSERT_GT(stopped, 0);
+        ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+        for (const QPoint p : { first, first + step, newest })
+            script(QString("capture %1 %2\n").arg(p.x()).arg(p.y()).toUtf8());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logCount("while capture") == 2; }, 30000));
+        const qint64 request = static_cast<qint64>(window->pendingCaptureRequest());
+        ASSERT_GT(request, 0);
+        EXPECT_EQ(logCount(QString("Capture click at (%1, %2) while capture %3 waits").arg(newest.x())
+                               .arg(newest.y()).arg(request)),
+                  1);
+        if (byTimeOut) {
+            QTimer* watchdog = runningTimer(60000);
+            ASSERT_TRUE(watchdog);
+            watchdog->start(0);
+        } else {
+            postCopyData(utf16("perro;un <w>") + nul, request);
+            ::kill(stopped, SIGCONT);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000))
+            << window->currentSearchState();
+        EXPECT_EQ(window->history().current().word(), QString("casa"));
+        EXPECT_EQ(logCount("Sending message to ZizavedIV.exe"), 2);
+        EXPECT_EQ(logCount("Unable to capture <timeout>!!"), byTimeOut ? 1 : 0);
+        EXPECT_EQ(logCount(QString("Capturing the newest click at (%1, %2)").arg(newest.x()).arg(newest.y())), 1);
+    }
 }
 
 TEST_F(MainWindowCaptureTest, KilledCaptureProgramIsReplacedBeforeTheNextCapture)

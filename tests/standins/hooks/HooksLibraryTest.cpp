@@ -504,6 +504,8 @@ unsigned int lockedModifiers(const std::string& display)
 // lock like the others.
 TEST_F(HooksOnXTest, TheGrabFollowsTheKeyboardMap)
 {
+    if (X11Session::run({"setxkbmap", "-version"}) == 127)
+        GTEST_SKIP() << "needs setxkbmap (scripts/setup-deps.sh installs it)";
     OtherProgramWindow other(session.display);
     ASSERT_TRUE(other.isOpen());
     ASSERT_EQ(install(notifyFd(), 1024, 0x11, 0x0204), 1);
