@@ -1,5 +1,7 @@
 #include "StoreVerdicts.h"
 
+#include "AtomicSave.h"
+
 #include "EngineLogger.h"
 #include "OwnFileReader.h"
 #include "StringUtils.h"
@@ -321,8 +323,8 @@ void logSaveFailure(const std::string& file, const std::string& step, int error)
 
 // Writes the answers (the caller holds the lock): this process's, which are
 // current, and those other processes kept in the file meanwhile, for files
-// that are still as they were when checked. Written beside the file and
-// renamed over it; a failure at any step keeps the old file and is logged.
+// that are still as they were when checked. A failure at any step keeps the
+// old file and is logged.
 void save(State& s)
 {
     s.unsaved = false;
@@ -346,34 +348,9 @@ void save(State& s)
             break;
         text += line;
     }
-    std::string temporary = file + ".XXXXXX";
-    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
-    if (fd < 0) {
-        logSaveFailure(file, "create", errno);
-        return;
-    }
-    int error = 0;
-    for (std::size_t done = 0; !error && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : EIO;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (error) {
-        logSaveFailure(file, "write", error);
-        std::remove(temporary.c_str());
-        return;
-    }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        logSaveFailure(file, "rename", errno);
-        std::remove(temporary.c_str());
+    AtomicSave saving(file);
+    if (!(saving.open() && saving.write(text) && saving.commit())) {
+        logSaveFailure(file, AtomicSave::stepName(saving.failedStep()), saving.errorNumber());
         return;
     }
     ++g_saves;

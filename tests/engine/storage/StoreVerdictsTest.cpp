@@ -361,7 +361,7 @@ TEST_F(StoreVerdictsTest, AnswersThatCannotBeKeptAreLogged)
         const char* says;
     };
     const Row rows[] = {
-        {"a folder that is a file", [this] { return dir.write("not-a-folder", "x"); }, "(create: Not a directory)"},
+        {"a folder that is a file", [this] { return dir.write("not-a-folder", "x"); }, "(open: Not a directory)"},
         {"a folder in place of the file",
          [this] {
              const std::string folder = dir.file("blocked");
