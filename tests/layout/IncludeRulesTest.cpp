@@ -97,7 +97,7 @@ TEST(IncludeRules, EachBreachIsFoundAndNothingElse)
         {"tests/app/core/SettingsTest.cpp", "#include \"services/Analytics.h\"", "includes a higher floor"},
         {"tests/app/core/GuiTest.cpp", "#include \"dialogs/MessageWindow.h\"", "includes a higher floor"},
         {"tests/app/services/FormTest.cpp", "#include \"ui_MainWindow.h\"", "includes a form off the forms' floor"},
-        {"tests/standins/hooks/HooksTest.cpp", "#include \"../../support/X11Session.h\"", "climbs out of its folder"},
+        {"tests/wordcapture/hooks/HooksTest.cpp", "#include \"../../support/X11Session.h\"", "climbs out of its folder"},
         {"engine/search/Search.cpp", "#include <..\\storage\\Store.h>", "climbs out of its folder"},
         {"app/dialogs/AboutWindow.cpp", "#include \"ui_AboutWindow.h\"", nullptr},
         {"app/dialogs/ResultsWindow.cpp", "#include \"mainwindow/QZeltoWebView.h\"", nullptr},

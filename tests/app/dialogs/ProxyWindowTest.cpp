@@ -51,7 +51,7 @@ protected:
     {
         LibraryDialogsTest::SetUp();
         scripts = std::make_shared<PacScriptStandIn>();
-        scripts->setFixtureFolder(QStringLiteral(ZELTO_SOURCE_DIR "/standins/services/fixtures"));
+        scripts->setFixtureFolder(QStringLiteral(ZELTO_SOURCE_DIR "/teststandins/services/fixtures"));
         server.addService(scripts);
         forwarder = std::make_shared<ForwardProxyStandIn>();
         forwarder->addLoopbackName(kOriginName);

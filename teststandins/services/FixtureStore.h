@@ -4,7 +4,7 @@
 #include <QString>
 
 // The literal answer texts of the stand-ins: built into the library from
-// standins/services/fixtures/ (resource prefix ":/standin-fixtures/"), or
+// teststandins/services/fixtures/ (resource prefix ":/standin-fixtures/"), or
 // read from a folder given at run time, which wins when it holds the file.
 namespace FixtureStore {
 
