@@ -945,6 +945,8 @@ TEST_F(MainWindowTest, EachSoundReplacesThePlayerOfTheLastOneAndDiesWithTheWindo
     runInPage("document.createElement('audio').canPlayType('audio/wav');");
     ASSERT_EQ(window->currentSoundPlayer(), nullptr);
     runInPage(QString("mainWindow.slotJSPlaySound('%1long.wav');").arg(base));
+    // The page's call comes from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->currentSoundPlayer() != nullptr; }, 30000));
     QPointer<Phonon::MediaObject> first = window->currentSoundPlayer();
     ASSERT_FALSE(first.isNull());
     ASSERT_TRUE(QTest::qWaitFor([&] { return started(first, base + "long.wav"); }, 30000)) << first->state();
