@@ -180,6 +180,7 @@ void TestingSettings::restoreDefaults()
     m_pacLimits = PacLimits{ 0, 0, 0, 0 };
     m_imageLimits = ImageLimits{ 0, 0, 0, 0, 0, 0 };
     m_httpLimits = HttpLimits{ 0, 0, 0, 0, 0 };
+    m_webScriptMsecs = 0;
 }
 
 void TestingSettings::setLogDebug(bool enabled)
@@ -337,6 +338,8 @@ void TestingSettings::readElement(const QDomElement& element)
         readImageLimits(element);
     } else if (is("HttpLimits")) {
         readHttpLimits(element);
+    } else if (is("WebLimits")) {
+        readWebLimits(element);
     }
 }
 
@@ -380,6 +383,11 @@ void TestingSettings::readHttpLimits(const QDomElement& element)
                          { "bodyMB", &m_httpLimits.bodyMegabytes },
                          { "msecs", &m_httpLimits.timeoutMsecs },
                          { "connectMsecs", &m_httpLimits.connectMsecs } });
+}
+
+void TestingSettings::readWebLimits(const QDomElement& element)
+{
+    readPositiveLimits(element, "WebLimits", { { "scriptMsecs", &m_webScriptMsecs } });
 }
 
 void TestingSettings::readEnabledLanguages(const QDomElement& element)

@@ -96,6 +96,9 @@ public:
     // headerBytes, bodyMB, msecs, connectMsecs); a value of 0 keeps the
     // shipped limit.
     HttpLimits httpLimits() const { return m_httpLimits; }
+    // How long a web page's script may run at once (the WebLimits element:
+    // scriptMsecs); 0 keeps the shipped bound.
+    int webScriptMsecs() const { return m_webScriptMsecs; }
 
     // False when the path or the method of the operation is empty.
     bool serverRequest(int opCode, QString& path, QString& method) const;
@@ -119,6 +122,7 @@ public:
     void setPacLimits(const PacLimits& limits) { m_pacLimits = limits; }
     void setImageLimits(const ImageLimits& limits) { m_imageLimits = limits; }
     void setHttpLimits(const HttpLimits& limits) { m_httpLimits = limits; }
+    void setWebScriptMsecs(int msecs) { m_webScriptMsecs = msecs; }
 
     static QString defaultServerUrl();
     static QString defaultUpdateUrl();
@@ -142,6 +146,7 @@ private:
     void readPacLimits(const QDomElement& element);
     void readImageLimits(const QDomElement& element);
     void readHttpLimits(const QDomElement& element);
+    void readWebLimits(const QDomElement& element);
     static int fakeSlot(int opCode);
 
     QString m_dataDir;
@@ -187,4 +192,5 @@ private:
     PacLimits m_pacLimits;
     ImageLimits m_imageLimits;
     HttpLimits m_httpLimits;
+    int m_webScriptMsecs = 0;
 };

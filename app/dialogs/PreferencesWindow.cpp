@@ -4,6 +4,7 @@
 
 #include "core/Settings.h"
 #include "dialogs/ContentsReplies.h"
+#include "platform/ConnectedState.h"
 
 PreferencesWindow::PreferencesWindow(QWidget* parent, Qt::WindowFlags flags)
     : PopUpShapedwindow(parent, flags)
@@ -23,7 +24,10 @@ void PreferencesWindow::connectControls(QPushButton* save, QPushButton* cancel)
 void PreferencesWindow::storeSearchPreferences(const SearchPreferences& preferences)
 {
     Settings* settings = Settings::instance();
-    ServerInterface::instance()->computeStyle(preferences);
+    // The service computes the result pages' style; offline nothing is
+    // sent (the request would log in again over the network).
+    if (isOnline())
+        ServerInterface::instance()->computeStyle(preferences);
     settings->setSearchPreferences(preferences);
     settings->save();
 }

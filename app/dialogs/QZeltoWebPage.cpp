@@ -4,13 +4,32 @@
 #include <QUrl>
 
 #include "dialogs/BrowserLink.h"
+#include "dialogs/ScriptTimeLimit.h"
 #include "log/AppLog.h"
+#include "services/PageNetworkAccess.h"
 #include "services/ProxyManager.h"
 
-QZeltoWebPage::QZeltoWebPage(QObject* parent)
-    : QWebPage(parent)
+namespace {
+
+// The bound must be in place before the engine starts with this page.
+QObject* withScriptTimeLimit(QObject* parent)
 {
+    ScriptTimeLimit::install();
+    return parent;
+}
+
+}  // namespace
+
+QZeltoWebPage::QZeltoWebPage(QObject* parent)
+    : QWebPage(withScriptTimeLimit(parent))
+{
+    setNetworkAccessManager(new PageNetworkAccess(this));
     ProxyManager::applyToNetworkManager(networkAccessManager());
+}
+
+bool QZeltoWebPage::shouldInterruptJavaScript()
+{
+    return true;
 }
 
 void QZeltoWebPage::setFailedLoadPage(std::function<QString()> page)

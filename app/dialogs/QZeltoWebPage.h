@@ -7,9 +7,11 @@
 class QNetworkRequest;
 class QWebFrame;
 
-// The page of the main window's views. With the policy that delegates all
+// The page of the program's web views. With the policy that delegates all
 // links, a clicked http(s) link opens in the system browser (through the
 // platform's URL opener) and the page itself never leaves its content.
+// What it loads goes through the program's own network access
+// (PageNetworkAccess), and its scripts run under ScriptTimeLimit.
 class QZeltoWebPage : public QWebPage
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
 
     bool supportsExtension(Extension extension) const override;
     bool extension(Extension extension, const ExtensionOption* option, ExtensionReturn* output) override;
+    // Should the engine ever ask, a script that runs that long is stopped.
+    bool shouldInterruptJavaScript() override;
 
 protected:
     bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type) override;

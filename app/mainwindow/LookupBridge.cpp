@@ -29,22 +29,22 @@ bool LookupBridge::event(QEvent* event)
 
 void LookupBridge::forward(const char* slot)
 {
-    // Queued: a report never re-enters the window while the page's script
-    // is still running inside a call the window made.
-    if (m_target)
-        QMetaObject::invokeMethod(m_target, slot, Qt::QueuedConnection);
+    // From the event loop: a report never re-enters the window while the
+    // page's script is still running inside a call the window made.
+    QPointer<QObject> target = m_target;
+    m_gate.submit(QString::fromLatin1(slot), [target, slot] {
+        if (target)
+            QMetaObject::invokeMethod(target, slot);
+    });
 }
 
 void LookupBridge::forwardDefinitionReport(const char* slot)
 {
     const quint64 request = m_definitionRequest;
-    QMetaObject::invokeMethod(
-        this,
-        [this, slot, request] {
-            if (request == m_definitionRequest && m_target)
-                QMetaObject::invokeMethod(m_target, slot, Qt::DirectConnection);
-        },
-        Qt::QueuedConnection);
+    m_gate.submit(QString::fromLatin1(slot), [this, slot, request] {
+        if (request == m_definitionRequest && m_target)
+            QMetaObject::invokeMethod(m_target, slot);
+    });
 }
 
 void LookupBridge::slotJSCaptureText(const QString& word, const QString& context, bool selected)
@@ -53,9 +53,12 @@ void LookupBridge::slotJSCaptureText(const QString& word, const QString& context
         AppLog::instance()->system()->warn("Page call slotJSCaptureText dropped: argument too long");
         return;
     }
-    if (m_target)
-        QMetaObject::invokeMethod(m_target, "slotJSCaptureText", Qt::QueuedConnection, Q_ARG(QString, word),
-                                  Q_ARG(QString, context), Q_ARG(bool, selected));
+    QPointer<QObject> target = m_target;
+    m_gate.submit(QStringLiteral("search"), [target, word, context, selected] {
+        if (target)
+            QMetaObject::invokeMethod(target, "slotJSCaptureText", Q_ARG(QString, word), Q_ARG(QString, context),
+                                      Q_ARG(bool, selected));
+    });
 }
 
 void LookupBridge::slotJSGoogleTranslateOk() { forward("slotJSGoogleTranslateOk"); }

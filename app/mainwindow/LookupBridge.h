@@ -3,13 +3,16 @@
 #include <QObject>
 #include <QPointer>
 
+#include "mainwindow/PageCallGate.h"
+
 class QWebFrame;
 
 // The object that the look-up pages know as "mainWindow". Those pages run
 // scripts of outside services, so it offers only the look-ups' own reports
 // (translation and definition outcomes) and the double-click search of a
 // word; none of the result pages' other calls (searches in services,
-// speech, sounds, the browser) can be reached from them.
+// speech, sounds, the browser) can be reached from them. Its calls wait in
+// a PageCallGate: a flood of them does one thing of each kind.
 class LookupBridge : public QObject
 {
     Q_OBJECT
@@ -44,4 +47,5 @@ private:
 
     QPointer<QObject> m_target;
     quint64 m_definitionRequest = 0;
+    PageCallGate m_gate;
 };

@@ -345,6 +345,8 @@ void MainWindow::setUpWebPages()
     welcome->setFailedLoadPage([this] { return noConnectionPage(true); });
     connect(ui->webViewAds->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared,
             this, &MainWindow::slotAddObjectToWebViewAds);
+    // The waiting page too: every view loads through the program's network access.
+    ui->webView_2->setPage(new QZeltoWebPage(ui->webView_2));
 }
 
 void MainWindow::connectSignals()

@@ -528,7 +528,7 @@ private:
     void styleTabsForGoogleTranslate();
     void styleTabsForImages();
     void setUpLookupPages();
-    void loadLookupPage(QWebView* view, const QString& name);
+    void loadLookupPage(QWebView* view, const QString& name, bool withLibrary = true);
     void runInLookupPage(QWebView* view, const char* function, const QStringList& arguments);
 
     // The keyboard (MainWindowFocus.cpp).

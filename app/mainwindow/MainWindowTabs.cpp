@@ -194,10 +194,12 @@ void MainWindow::setUpLookupPages()
     addFlickrNavigationButtons();
 
     // The image page reports nothing, but a double-click in it searches.
-    loadLookupPage(ui->webViewGoogleImages, QStringLiteral("googleImages.html"));
+    // Its search library comes from the service: it is fetched the first
+    // time the page searches, never at start.
+    loadLookupPage(ui->webViewGoogleImages, QStringLiteral("googleImages.html"), false);
 }
 
-void MainWindow::loadLookupPage(QWebView* view, const QString& name)
+void MainWindow::loadLookupPage(QWebView* view, const QString& name, bool withLibrary)
 {
     newPage(view, true);
     QString page = readLookupTemplate(name);
@@ -213,6 +215,8 @@ void MainWindow::loadLookupPage(QWebView* view, const QString& name)
         endpoint = settings->definitionLookupUrl();
     page.replace(QStringLiteral("{lookup_endpoint}"), literalSafe(escapeForJavaScript(endpoint)));
     page.replace(QStringLiteral("{lookup_service_key}"), literalSafe(escapeForJavaScript(key)));
+    if (!withLibrary)
+        page.remove(QStringLiteral("<script type=\"text/javascript\" src=\"{lookup_library_src}\"></script>"));
     page.replace(QStringLiteral("{lookup_library_src}"),
                  (settings->imageLookupLibraryUrl() + QStringLiteral("?key=") + key).toHtmlEscaped());
 

@@ -1,5 +1,6 @@
 #include "mainwindow/QZeltoWebView.h"
 
+#include "dialogs/ScriptTimeLimit.h"
 #include "mainwindow/WebActionTexts.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 QZeltoWebView::QZeltoWebView(QWidget* parent)
     : QWebView(parent)
 {
+    // Its first page may be the one that starts the web engine.
+    ScriptTimeLimit::install();
     page()->settings()->setAttribute(QWebSettings::JavascriptCanOpenWindows, true);
 }
 

@@ -64,16 +64,33 @@ bool ScriptBridge::accept(const char* slot, std::initializer_list<const QString*
     return ok;
 }
 
-void ScriptBridge::forward(const char* slot, QGenericArgument a, QGenericArgument b, QGenericArgument c)
+void ScriptBridge::forward(const QString& kind, std::function<void(QObject*)> call)
 {
-    if (m_target)
-        QMetaObject::invokeMethod(m_target.data(), slot, Qt::DirectConnection, a, b, c);
+    QPointer<QObject> target = m_target;
+    m_gate.submit(kind, [target, call] {
+        if (target)
+            call(target.data());
+    });
 }
+
+void ScriptBridge::forward(const char* slot)
+{
+    forward(QString::fromLatin1(slot), [slot](QObject* target) { QMetaObject::invokeMethod(target, slot); });
+}
+
+namespace {
+
+const QString searchKind = QStringLiteral("search");
+
+}  // namespace
 
 void ScriptBridge::slotJSCaptureText(const QString& word, const QString& context, bool selected)
 {
     if (accept("slotJSCaptureText", { &word, &context }))
-        forward("slotJSCaptureText", Q_ARG(QString, word), Q_ARG(QString, context), Q_ARG(bool, selected));
+        forward(searchKind, [word, context, selected](QObject* target) {
+            QMetaObject::invokeMethod(target, "slotJSCaptureText", Q_ARG(QString, word), Q_ARG(QString, context),
+                                      Q_ARG(bool, selected));
+        });
 }
 
 void ScriptBridge::slotJSOpenBrowser(const QString& url)
@@ -84,36 +101,45 @@ void ScriptBridge::slotJSOpenBrowser(const QString& url)
         AppLog::instance()->system()->warn("Page asked to open a refused address");
         return;
     }
-    forward("slotJSOpenBrowser", Q_ARG(QString, url));
+    forward(QStringLiteral("browser"),
+            [url](QObject* target) { QMetaObject::invokeMethod(target, "slotJSOpenBrowser", Q_ARG(QString, url)); });
 }
 
 void ScriptBridge::slotJSSearchNoDelay(const QString& word, const QString& context)
 {
     if (accept("slotJSSearchNoDelay", { &word, &context }))
-        forward("slotJSSearchNoDelay", Q_ARG(QString, word), Q_ARG(QString, context));
+        forward(searchKind, [word, context](QObject* target) {
+            QMetaObject::invokeMethod(target, "slotJSSearchNoDelay", Q_ARG(QString, word), Q_ARG(QString, context));
+        });
 }
 
 void ScriptBridge::slotJSSearchInServices(const QString& word, const QString& context, const QStringList& services)
 {
     if (accept("slotJSSearchInServices", { &word, &context }, &services))
-        forward("slotJSSearchInServices", Q_ARG(QString, word), Q_ARG(QString, context),
-                Q_ARG(QStringList, services));
+        forward(searchKind, [word, context, services](QObject* target) {
+            QMetaObject::invokeMethod(target, "slotJSSearchInServices", Q_ARG(QString, word), Q_ARG(QString, context),
+                                      Q_ARG(QStringList, services));
+        });
 }
 
 void ScriptBridge::slotJSSearchInSelectedServices(const QString& word, const QString& context,
                                                   const QStringList& services)
 {
     if (accept("slotJSSearchInSelectedServices", { &word, &context }, &services))
-        forward("slotJSSearchInSelectedServices", Q_ARG(QString, word), Q_ARG(QString, context),
-                Q_ARG(QStringList, services));
+        forward(searchKind, [word, context, services](QObject* target) {
+            QMetaObject::invokeMethod(target, "slotJSSearchInSelectedServices", Q_ARG(QString, word),
+                                      Q_ARG(QString, context), Q_ARG(QStringList, services));
+        });
 }
 
 void ScriptBridge::slotJSActivateServiceAndSearch(const QString& word, const QString& context,
                                                   const QString& serviceId)
 {
     if (accept("slotJSActivateServiceAndSearch", { &word, &context, &serviceId }))
-        forward("slotJSActivateServiceAndSearch", Q_ARG(QString, word), Q_ARG(QString, context),
-                Q_ARG(QString, serviceId));
+        forward(searchKind, [word, context, serviceId](QObject* target) {
+            QMetaObject::invokeMethod(target, "slotJSActivateServiceAndSearch", Q_ARG(QString, word),
+                                      Q_ARG(QString, context), Q_ARG(QString, serviceId));
+        });
 }
 
 void ScriptBridge::slotJSGoogleTranslateOk() { forward("slotJSGoogleTranslateOk"); }
@@ -126,7 +152,8 @@ void ScriptBridge::slotJSGoogleDefineNoResultsFound() { forward("slotJSGoogleDef
 void ScriptBridge::slotJSTTS(const QString& text)
 {
     if (accept("slotJSTTS", { &text }))
-        forward("slotJSTTS", Q_ARG(QString, text));
+        forward(QStringLiteral("speech"),
+                [text](QObject* target) { QMetaObject::invokeMethod(target, "slotJSTTS", Q_ARG(QString, text)); });
 }
 
 void ScriptBridge::slotJSPlaySound(const QString& url)
@@ -137,7 +164,8 @@ void ScriptBridge::slotJSPlaySound(const QString& url)
         AppLog::instance()->system()->warn("Page asked to play a refused address");
         return;
     }
-    forward("slotJSPlaySound", Q_ARG(QString, url));
+    forward(QStringLiteral("sound"),
+            [url](QObject* target) { QMetaObject::invokeMethod(target, "slotJSPlaySound", Q_ARG(QString, url)); });
 }
 
 // The meta-object stays in this object: programs without WebKit link none of it.

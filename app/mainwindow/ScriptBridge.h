@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "mainwindow/PageCallGate.h"
+
 class QUrl;
 class QWebFrame;
 
@@ -15,6 +17,9 @@ class QWebFrame;
 //
 // Texts and lists from a page are bounded: a call with a longer text or list
 // is dropped. A page cannot delete the object (deleteLater is ignored).
+// Calls reach the target from the event loop through a PageCallGate: at
+// most one search (capture or search of any kind) waits, and one of each
+// other call; a flood of calls does one thing.
 class ScriptBridge : public QObject
 {
     Q_OBJECT
@@ -59,8 +64,11 @@ protected:
 private:
     bool accept(const char* slot, std::initializer_list<const QString*> texts,
                 const QStringList* list = nullptr) const;
-    void forward(const char* slot, QGenericArgument a = QGenericArgument(), QGenericArgument b = QGenericArgument(),
-                 QGenericArgument c = QGenericArgument());
+    // Runs `call` with the target from the event loop, as the waiting call
+    // of its kind.
+    void forward(const QString& kind, std::function<void(QObject*)> call);
+    void forward(const char* slot);
 
     QPointer<QObject> m_target;
+    PageCallGate m_gate;
 };

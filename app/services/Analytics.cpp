@@ -5,6 +5,7 @@
 #include "core/TestingSettings.h"
 #include "desktop/MachineId.h"
 #include "log/AppLog.h"
+#include "platform/ConnectedState.h"
 #include "services/NetworkAccess.h"
 #include "services/ReplyBodyReader.h"
 
@@ -153,11 +154,19 @@ void Analytics::enqueue(const Item& item)
     m_queue.append(item);
 }
 
+bool Analytics::collectorReachable() const
+{
+    // Offline by the developer's override, or a collector at a placeholder
+    // address (the shipped one): no name is resolved, nothing is sent.
+    return ConnectedState::forcedState() != 0
+           && !ConnectedState::isPlaceholderAddress(QUrl(m_collectorUrl).host());
+}
+
 void Analytics::flushPending()
 {
     if (m_inFlight)
         return;
-    if (m_suspended || m_queue.isEmpty()) {
+    if (m_suspended || m_queue.isEmpty() || !collectorReachable()) {
         // After a retry the timer may be stopped; keep it going while idle.
         if (!m_flushTimer->isActive())
             m_flushTimer->start(m_timing.flushIntervalMs);

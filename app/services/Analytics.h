@@ -86,6 +86,7 @@ public slots:
 private:
     Item makeItem(int type, const QString& name, const QString& value) const;
     void enqueue(const Item& item);
+    bool collectorReachable() const;
     void retryPending();
     void removeFlushed(int batch);
 

@@ -13,6 +13,7 @@
 #include "core/SystemUtils.h"
 #include "core/TestingSettings.h"
 #include "desktop/AutoRun.h"
+#include "dialogs/ScriptTimeLimit.h"
 #include "desktop/Processes.h"
 #include "desktop/ProductRegistry.h"
 #include "desktop/ShellUtils.h"
@@ -298,6 +299,8 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     FocusTimeTracker::instance()->setDataDir(dataFolder);
     FocusTimeTracker::instance()->load();
     AppLog::instance()->applyLevel();
+    // Before the first web view, whose page starts the web engine.
+    ScriptTimeLimit::install();
     Language::instance()->init();
     log()->info("Language initialized");
 

@@ -332,6 +332,10 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
               EXPECT_EQ(limits.timeoutMsecs, 0);
               EXPECT_EQ(limits.connectMsecs, 900);
           } },
+        { "the web page script bound is read, and one that is no positive number keeps the shipped one",
+          "<WebLimits scriptMsecs='1500'/><WebLimits scriptMsecs='soon'/>",
+          { "WARN Invalid WebLimits scriptMsecs value: soon" },
+          [](const TestingSettings* s) { EXPECT_EQ(s->webScriptMsecs(), 1500); } },
         { "a time-out that is no number is 0",
           "<Timeout msecs='soon'/>", {},
           [](const TestingSettings* s) { EXPECT_EQ(s->timeoutMsecs(), 0); } },

@@ -90,6 +90,7 @@ TEST_F(ResultsWindowTest, SavingWithoutAChangeSendsAndStoresNothing)
 TEST_F(ResultsWindowTest, AChangeSendsOneStyleRequestWithTheWholeRecordAndStoresIt)
 {
     ASSERT_TRUE(logIn());
+    qputenv("ZELTO_FORCE_ONLINE", "1");
     for (const BoxFlag& changed : {kBoxes[0], kBoxes[7], kBoxes[11]}) {
         SCOPED_TRACE(changed.box);
         server.clearRequests();

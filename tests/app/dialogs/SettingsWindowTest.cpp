@@ -312,6 +312,7 @@ TEST_F(SettingsWindowTest, EverySaveStoresTheCheckBoxesAndTheHiddenValuesPassThr
 
 TEST_F(SettingsWindowTest, ATextSizeChangeSendsOneStyleRequestWithTheNewLanguage)
 {
+    qputenv("ZELTO_FORCE_ONLINE", "1");
     Settings::instance()->searchPreferences().textSize = 3;
     Settings::instance()->searchPreferences().language = QStringLiteral("es");
     {
@@ -327,6 +328,30 @@ TEST_F(SettingsWindowTest, ATextSizeChangeSendsOneStyleRequestWithTheNewLanguage
     EXPECT_TRUE(body.contains(">en<")) << body.toStdString();
     reloadSettings();
     EXPECT_EQ(Settings::instance()->searchPreferences().textSize, 5);
+}
+
+// Offline, saving the preferences asks the service for nothing (a style
+// request would log in again over the network); online again, the next
+// change is the first request the service sees.
+TEST_F(SettingsWindowTest, OfflineATextSizeChangeSendsNothing)
+{
+    Settings::instance()->searchPreferences().textSize = 3;
+    const struct {
+        const char* connection;
+        int index;
+    } rows[] = { { "0", 4 }, { "1", 1 } };
+    for (const auto& row : rows) {
+        qputenv("ZELTO_FORCE_ONLINE", row.connection);
+        SettingsWindow dialog(&mainWindow);
+        child<QComboBox>(dialog, "comboBoxGeneralTextSize")->setCurrentIndex(row.index);
+        save(dialog);
+        EXPECT_EQ(Settings::instance()->searchPreferences().textSize, row.index + 1);
+    }
+    ASSERT_TRUE(dialogtest::waitUntil([&] { return soapCalls("computeStyle").size() >= 1; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(soapCalls("computeStyle").size(), 1);
+    const QString body = QString::fromUtf8(soapCalls("computeStyle").first().body);
+    EXPECT_TRUE(body.contains(">2<")) << body.toStdString();
 }
 
 TEST_F(SettingsWindowTest, AStoredTextSizeOutsideTheListSelectsNothingAndSendsNothing)

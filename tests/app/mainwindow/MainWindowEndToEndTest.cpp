@@ -7,6 +7,7 @@
 #include "XvfbProgramTest.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,9 @@
 #include <QTest>
 #include <QWebView>
 
+#include "HttpExchange.h"
+#include "LookupStandIn.h"
+#include "LoopbackHttpServer.h"
 #include "core/Settings.h"
 #include "mainwindow/MainWindow.h"
 
@@ -239,6 +243,51 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
     standin.terminate();
     if (!standin.waitForFinished(5000))
         standin.kill();
+}
+
+
+// A look-up service whose every answer is a script that never ends holds
+// nothing up: the start asks it for nothing, the window comes, and a second
+// start's "activate" is answered at once.
+TEST_F(EndToEnd, AHostileLookUpServiceHoldsUpNothing)
+{
+    LoopbackHttpServer service;
+    service.addService(std::make_shared<LookupStandIn>());
+    Behaviour endless;
+    endless.body = "while (true) {}";
+    service.setDefaultBehaviour(endless);
+    ASSERT_TRUE(service.start());
+    ASSERT_TRUE(folders.make());
+    // Online, with the web service and the look-ups at the same hostile host.
+    ASSERT_TRUE(folders.writeTestingSettings(QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>")
+                                                 .arg(service.hostAndPort())));
+
+    start(true);
+    ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
+    ASSERT_TRUE(logShows(folders.log(), "MainWindow shown")) << "the program did not start";
+    EXPECT_TRUE(logShows(folders.log(), "Web page scripts are stopped after 3000 ms"));
+
+    QProcess second;
+    second.setProcessEnvironment(started.env);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer answered;
+    answered.start();
+    second.start(loader, { "/nocopy" });
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(logShows(folders.log(), "QtSingleApplication::activateWindow()"));
+    EXPECT_LT(answered.elapsed(), 15000);
+    EXPECT_TRUE(screenSettles(started.env));
+    shoot("hostile_lookups.png");
+
+    for (const RecordedRequest& request : service.requests())
+        EXPECT_NE(request.path, QByteArray("/jsapi"));
+    QFile status(QString("/proc/%1/status").arg(program.processId()));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch resident =
+        QRegularExpression("VmRSS:\\s+(\\d+) kB").match(QString::fromLatin1(status.readAll()));
+    ASSERT_TRUE(resident.hasMatch());
+    EXPECT_LT(resident.captured(1).toLongLong(), 600LL * 1024);
 }
 
 } // namespace

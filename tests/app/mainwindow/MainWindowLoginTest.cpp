@@ -762,14 +762,17 @@ TEST_F(MainWindowLogin, WelcomePanels)
 {
     auto* welcome = find<QFrame>("frameWelcome");
     auto* welcome2 = find<QFrame>("frameWelcome2");
+    qputenv("ZELTO_FORCE_ONLINE", "1");
     // Logged out: the two buttons and no check box, whatever is stored.
     window->showPanel(9, false);
+    qputenv("ZELTO_FORCE_ONLINE", "0");
     EXPECT_FALSE(welcome->isHidden());
     EXPECT_TRUE(welcome2->isHidden());
     EXPECT_FALSE(find<QPushButton>("pushButtonLoginWelcome")->isHidden());
     EXPECT_TRUE(find<QCheckBox>("checkBoxSkipWelcomeVideo")->isHidden());
     EXPECT_TRUE(find<QFrame>("frameMainTabs")->isHidden());
-    // The video page comes from the web-service host.
+    // The video page comes from the web-service host (forced offline, a
+    // page fetches nothing).
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return !requestsTo("/zd2/html/desktopWelcomeVideo-en-v2.html").isEmpty() ||
                !requestsTo("/zd2/html/desktopWelcomeVideo-es-v2.html").isEmpty();
@@ -936,6 +939,8 @@ TEST_F(MainWindowLogin, AdvertPageHasNoBridgeAndNoAddressOverPlainHttp)
     typeLogin(kUser, "secreto1");
     ASSERT_TRUE(window->isLoggedIn());
     Settings::instance()->setOffline(false);
+    // Forced offline, a page fetches nothing.
+    qputenv("ZELTO_FORCE_ONLINE", "1");
     window->loadAdsPage();
     auto* ads = find<QWebView>("webViewAds");
     // The stand-in's advert page is asked for over plain http: the query
@@ -1266,7 +1271,9 @@ TEST_F(MainWindowLogin, WelcomePageThatNeverLoadsLeavesTheWindowUsable)
     Behaviour silence;
     silence.action = Behaviour::Silence;
     server.setDefaultBehaviour(silence);
+    qputenv("ZELTO_FORCE_ONLINE", "1");
     window->showPanel(9, false);
+    qputenv("ZELTO_FORCE_ONLINE", "0");
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return !requestsTo("/zd2/html/desktopWelcomeVideo-en-v2.html").isEmpty() ||
                !requestsTo("/zd2/html/desktopWelcomeVideo-es-v2.html").isEmpty();

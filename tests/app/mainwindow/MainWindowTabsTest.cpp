@@ -51,6 +51,12 @@ protected:
     void SetUp() override
     {
         clearAnalytics();
+        // The connection as the machine has it: the searches offline (the
+        // web service's address is a placeholder), the look-ups at the
+        // stand-in's (a real one) fetched; put back as found.
+        hadForcedOnline = qEnvironmentVariableIsSet("ZELTO_FORCE_ONLINE");
+        forcedOnline = qgetenv("ZELTO_FORCE_ONLINE");
+        qunsetenv("ZELTO_FORCE_ONLINE");
         lookups = std::make_shared<LookupStandIn>();
         server.addService(lookups);
         ASSERT_TRUE(server.start());
@@ -73,8 +79,9 @@ protected:
         defineView = window->findChild<QWebView*>("webViewGoogleDefine");
         imagesView = window->findChild<QWebView*>("webViewGoogleImages");
         ASSERT_TRUE(view && term && translateView && defineView && imagesView);
-        // The image page has loaded the search library from the stand-in.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inPage(imagesView, "typeof google").toString() == "object"; }, 30000));
+        // The image page is there; its search library comes when it searches.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inPage(imagesView, "typeof image_search").toString() == "function"; },
+                                    30000));
         window->slotChangeToTranslateTab();
     }
 
@@ -89,7 +96,14 @@ protected:
         settings->setImageLookupLibraryUrl(shipped.images);
         settings->setWebSearchUrl(shipped.webSearch);
         settings->setLookupServiceKey(shipped.key);
+        if (hadForcedOnline)
+            qputenv("ZELTO_FORCE_ONLINE", forcedOnline);
+        else
+            qunsetenv("ZELTO_FORCE_ONLINE");
     }
+
+    bool hadForcedOnline = false;
+    QByteArray forcedOnline;
 
     struct LookUpSettings {
         QString translation, definition, images, webSearch, key;
@@ -692,6 +706,15 @@ TEST_F(MainWindowTabsTest, ALateDefinitionLeavesTheNextSearchToItsAnswer)
     data.search.results.append(item);
     window->slotEndSearch(data);
     EXPECT_TRUE(waitForResults("the next word"));
+}
+
+// The start asks the look-up service for nothing: the image page's search
+// library (a script of the service's) is fetched when the page first
+// searches, not at every start.
+TEST_F(MainWindowTabsTest, TheStartFetchesNothingFromTheLookUpService)
+{
+    EXPECT_TRUE(requestsTo("/jsapi").isEmpty());
+    EXPECT_EQ(server.requestCount(), 0);
 }
 
 // A report of the definition page still on its way when the next word's

@@ -39,7 +39,9 @@
 #include "core/TestingSettings.h"
 #include "dialogs/MessageWindow.h"
 #include "log/AppLog.h"
+#include "mainwindow/LookupBridge.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/PageCallGate.h"
 #include "mainwindow/ScriptBridge.h"
 #include "offline/ManagerOffline.h"
 #include "offline/OfflineSearchThread.h"
@@ -1019,6 +1021,8 @@ TEST_F(MainWindowTest, EachSoundReplacesThePlayerOfTheLastOneAndDiesWithTheWindo
     runInPage("document.createElement('audio').canPlayType('audio/wav');");
     ASSERT_EQ(window->currentSoundPlayer(), nullptr);
     runInPage(QString("mainWindow.slotJSPlaySound('%1long.wav');").arg(base));
+    // The page's call comes from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->currentSoundPlayer() != nullptr; }, 30000));
     QPointer<Phonon::MediaObject> first = window->currentSoundPlayer();
     ASSERT_FALSE(first.isNull());
     ASSERT_TRUE(QTest::qWaitFor([&] { return started(first, base + "long.wav"); }, 30000)) << first->state();
@@ -1105,6 +1109,54 @@ TEST_F(MainWindowTest, TheTimingLineOfAPageShownAgainMeasuresThatPage)
         EXPECT_EQ(serverStopwatch.milliseconds(), 0);
     }
     window->slotActionLanguage(Language::Spanish);
+}
+
+
+// Calls from a look-up page are bounded: 5,000 captures before log-in open
+// one "not logged in" message, never one inside another, and more calls
+// while it is open open nothing; the window stays free.
+TEST_F(MainWindowTest, AFloodOfPageCapturesBeforeLogInOpensOneMessage)
+{
+    window->showLoggedOutUi();
+    auto* bridge = window->findChild<LookupBridge*>();
+    ASSERT_NE(bridge, nullptr);
+    auto flood = [bridge] {
+        for (int i = 0; i < 5000; ++i)
+            bridge->slotJSCaptureText(QStringLiteral("w%1").arg(i), QString(), false);
+    };
+    int opened = 0;
+    int deepest = 0;
+    QTimer watcher;
+    watcher.setInterval(1);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget());
+        if (!message || message->property("counted").toBool())
+            return;
+        message->setProperty("counted", true);
+        ++opened;
+        deepest = std::max<int>(deepest, window->findChildren<MessageWindow*>().size());
+        if (opened > 1) {
+            message->reject();
+            return;
+        }
+        // The page goes on calling while the message is open.
+        flood();
+        QTimer::singleShot(500, message, [message] { message->reject(); });
+    });
+    watcher.start();
+    QElapsedTimer clock;
+    clock.start();
+    flood();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened >= 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 30000));
+    // Whatever the page asked is through by now.
+    QElapsedTimer after;
+    after.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after.elapsed() > 3 * PageCallGate::minSpacingMs; }, 30000));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_LT(clock.elapsed(), 15000);
+    window->showLoggedInUi();
 }
 
 } // namespace

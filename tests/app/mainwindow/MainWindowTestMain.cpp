@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Settings.h"
+#include "dialogs/ScriptTimeLimit.h"
 #include "platform/BrowserProcesses.h"
 
 namespace {
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
     Q_INIT_RESOURCE(images);
     NoProcesses noProcesses;
     BrowserProcesses::install(&noProcesses);
+    // As the program does before its first web view.
+    ScriptTimeLimit::install();
     // The settings' folder is the current one until a suite gives its own: a
     // suite that saves without one writes here, not where the tests are run.
     // Static, so that a death test's child, which ends in exit(), removes it.

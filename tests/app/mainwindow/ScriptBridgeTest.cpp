@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QSet>
@@ -78,6 +79,19 @@ public:
         }
     }
     QVariant run(const QString& script) { return page.mainFrame()->evaluateJavaScript(script); }
+    // Calls reach the target from the event loop.
+    bool waitForCalls(int count)
+    {
+        return QTest::qWaitFor([&] { return recorder.calls.size() >= count; }, 30000);
+    }
+    // Everything the page asked before is through once a last call is.
+    bool settle()
+    {
+        run("mainWindow.slotJSGoogleDefineResultsFound();");
+        const bool through = QTest::qWaitFor([&] { return recorder.calls.contains("gdFound"); }, 30000);
+        recorder.calls.removeAll("gdFound");
+        return through;
+    }
 
     Recorder recorder;
     ScriptBridge bridge;
@@ -109,20 +123,48 @@ TEST(ScriptBridgeTest, PageCallsReachTheTargetUnchanged)
     BridgedPage page;
     page.load("<html><body>x</body></html>", ownBase);
     ASSERT_EQ(page.run("typeof mainWindow").toString(), QString("object"));
-    page.run("mainWindow.slotJSCaptureText('casa', 'la <w> blanca', true);"
-             "mainWindow.slotJSSearchNoDelay('perro', '');"
-             "mainWindow.slotJSSearchInServices('gato', 'c', ['1', '2']);"
-             "mainWindow.slotJSSearchInSelectedServices(\"l'eau\", '', new Array('31'));"
-             "mainWindow.slotJSActivateServiceAndSearch('w', '', '9');"
-             "mainWindow.slotJSGoogleTranslateOk(); mainWindow.slotJSGoogleDefineNoResultsFound();"
+    // One search at a time: each is waited for before the next.
+    const char* searches[] = {
+        "mainWindow.slotJSCaptureText('casa', 'la <w> blanca', true);",
+        "mainWindow.slotJSSearchNoDelay('perro', '');",
+        "mainWindow.slotJSSearchInServices('gato', 'c', ['1', '2']);",
+        "mainWindow.slotJSSearchInSelectedServices(\"l'eau\", '', new Array('31'));",
+        "mainWindow.slotJSActivateServiceAndSearch('w', '', '9');",
+    };
+    int count = 0;
+    for (const char* search : searches) {
+        page.run(search);
+        ASSERT_TRUE(page.waitForCalls(++count)) << search;
+    }
+    page.run("mainWindow.slotJSGoogleTranslateOk(); mainWindow.slotJSGoogleDefineNoResultsFound();"
              "mainWindow.slotJSTTS('hola');"
              "mainWindow.slotJSOpenBrowser('https://example.org/a');"
              "mainWindow.slotJSPlaySound('qrc:/root/resources/s.mp3');");
+    ASSERT_TRUE(page.waitForCalls(count + 5));
     const QStringList expected = {
         "capture:casa|la <w> blanca|1", "search:perro|", "services:gato|c|1,2", "selected:l'eau||31",
         "activate:w||9", "gtOk", "gdNotFound", "tts:hola", "browser:https://example.org/a",
         "sound:qrc:/root/resources/s.mp3" };
     EXPECT_EQ(page.recorder.calls, expected);
+}
+
+// A page that calls in a flood gets one thing done of each kind: the last
+// search, never one inside the page's own script, and the window stays free.
+TEST(ScriptBridgeTest, AFloodOfCallsDoesOneThingOfEachKind)
+{
+    BridgedPage page;
+    page.load("<html><body>x</body></html>", ownBase);
+    QElapsedTimer clock;
+    clock.start();
+    page.run("for (var i = 0; i < 5000; ++i) {"
+             "  mainWindow.slotJSCaptureText('w' + i, '', false); mainWindow.slotJSSearchNoDelay('s' + i, '');"
+             "  mainWindow.slotJSOpenBrowser('https://example.org/' + i); mainWindow.slotJSGoogleTranslateOk(); }");
+    EXPECT_TRUE(page.recorder.calls.isEmpty()) << "nothing runs inside the page's script";
+    ASSERT_TRUE(page.waitForCalls(3));
+    ASSERT_TRUE(page.settle());
+    EXPECT_EQ(page.recorder.calls,
+              (QStringList { "search:s4999|", "browser:https://example.org/4999", "gtOk" }));
+    EXPECT_LT(clock.elapsed(), 10000);
 }
 
 TEST(ScriptBridgeTest, UnlistedCallsDoNothing)
@@ -144,6 +186,7 @@ TEST(ScriptBridgeTest, UnlistedCallsDoNothing)
     QTest::qWait(20);  // a deletion would have run by now
     ASSERT_FALSE(alive.isNull());
     page.run("mainWindow.slotJSSearchNoDelay('after', '');");
+    ASSERT_TRUE(page.waitForCalls(1));
     EXPECT_EQ(page.recorder.calls, QStringList { "search:after|" });
 }
 
@@ -161,6 +204,7 @@ TEST(ScriptBridgeTest, WrongTypesAndHugeTextsAreHarmless)
              "mainWindow.slotJSCaptureText('w', big, true);"
              "var many = []; for (var i = 0; i < 1000; ++i) many.push('s' + i);"
              "mainWindow.slotJSSearchInSelectedServices('w', '', many);");
+    ASSERT_TRUE(page.settle());
     for (const QString& call : page.recorder.calls) {
         EXPECT_LE(call.size(), 3 * ScriptBridge::maxTextChars) << call.left(60).toStdString();
         EXPECT_FALSE(call.startsWith("selected:")) << "a list of 1000 services is dropped";
@@ -177,9 +221,11 @@ TEST(ScriptBridgeTest, AddressesFromPagesAreLimited)
     for (const char* url : refused) {
         page.run(QString("mainWindow.slotJSOpenBrowser('%1'); mainWindow.slotJSPlaySound('%1');").arg(url));
     }
+    ASSERT_TRUE(page.settle());
     EXPECT_TRUE(page.recorder.calls.isEmpty()) << page.recorder.calls.join(" ").toStdString();
     page.run("mainWindow.slotJSOpenBrowser('HTTP://Example.org/'); mainWindow.slotJSPlaySound('http://example.org/a.mp3');"
              "mainWindow.slotJSOpenBrowser('qrc:/root/resources/a.html');");
+    ASSERT_TRUE(page.settle());
     EXPECT_EQ(page.recorder.calls, (QStringList { "browser:HTTP://Example.org/", "sound:http://example.org/a.mp3" }));
 }
 

@@ -152,6 +152,10 @@ protected:
     void SetUp() override
     {
         AnalyticsQueue::SetUp();
+        // Online unless a test says otherwise; put back as found.
+        hadForcedOnline = qEnvironmentVariableIsSet("ZELTO_FORCE_ONLINE");
+        forcedOnline = qgetenv("ZELTO_FORCE_ONLINE");
+        qputenv("ZELTO_FORCE_ONLINE", "1");
         ASSERT_TRUE(dataDir.isValid());
         collector = std::make_shared<AnalyticsCollectorStandIn>(kAppId, kKey);
         server.addService(collector);
@@ -164,7 +168,14 @@ protected:
     {
         server.stop();
         loadOverrides("<TestingSettings/>");
+        if (hadForcedOnline)
+            qputenv("ZELTO_FORCE_ONLINE", forcedOnline);
+        else
+            qunsetenv("ZELTO_FORCE_ONLINE");
     }
+
+    bool hadForcedOnline = false;
+    QByteArray forcedOnline;
 
     // The request time-out is long unless a test means to meet it.
     std::unique_ptr<Analytics> client(bool offline = false, int requestTimeoutMs = 60000)
@@ -338,6 +349,19 @@ TEST_F(AnalyticsOverLoopback, OfflineHoldsSendingUntilOnlineAgain)
     analytics->setOffline(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 30000));
     EXPECT_EQ(collector->batches().last().items.first().value("evt"), QString("Test.Retried"));
+}
+
+// Offline by the connection override, nothing is sent: the collector sees
+// no connection, and the queue goes out once online again.
+TEST_F(AnalyticsOverLoopback, OfflineByTheOverrideOpensNoConnection)
+{
+    qputenv("ZELTO_FORCE_ONLINE", "0");
+    auto analytics = client();
+    analytics->event("Test.WhileForcedOffline");
+    EXPECT_FALSE(QTest::qWaitFor([&] { return server.connectionCount() > 0; }, 500));
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 30000));
+    EXPECT_EQ(collector->batches().last().items.first().value("evt"), QString("Test.WhileForcedOffline"));
 }
 
 TEST_F(AnalyticsOverLoopback, QueueIsKeptAcrossARestart)

@@ -1,0 +1,23 @@
+#pragma once
+
+// The bound on how long a script of a web page may run at once. Every page
+// of the program runs its scripts on the window's thread, and some of them
+// come from outside services (the look-ups), so an endless script would
+// hold the window for good.
+//
+// QtWebKit asks its page nothing while a script runs; only the script
+// engine's own watchdog can stop one. It is armed for the whole process
+// before the engine starts (it reads the limit once), so install() must run
+// before the first web page is made; later calls do nothing. The watchdog
+// counts time from the start of each call into the engine.
+class ScriptTimeLimit
+{
+public:
+    // The shipped bound, and the one in force (the developer override
+    // <WebLimits scriptMsecs="…"/> wins when installed).
+    static constexpr int DefaultMsecs = 3000;
+    static int msecs();
+
+    static void install();
+    static bool installed();
+};

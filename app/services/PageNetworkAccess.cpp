@@ -1,0 +1,58 @@
+#include "services/PageNetworkAccess.h"
+
+#include <QNetworkReply>
+#include <QTimer>
+
+#include "log/AppLog.h"
+#include "platform/ConnectedState.h"
+
+namespace {
+
+// A reply that fails, from the event loop, without any transfer.
+class RefusedReply : public QNetworkReply
+{
+public:
+    RefusedReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request, QObject* parent)
+        : QNetworkReply(parent)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(operation);
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        const QString text = QStringLiteral("Offline: %1 not fetched").arg(request.url().toString());
+        setError(UnknownNetworkError, text);
+        QTimer::singleShot(0, this, [this] {
+            emit errorOccurred(error());
+            setFinished(true);
+            emit finished();
+        });
+    }
+
+    void abort() override {}
+    qint64 bytesAvailable() const override { return 0; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+}  // namespace
+
+PageNetworkAccess::PageNetworkAccess(QObject* parent)
+    : NetworkAccess(parent)
+{
+}
+
+QNetworkReply* PageNetworkAccess::createRequest(Operation operation, const QNetworkRequest& request,
+                                                QIODevice* outgoingData)
+{
+    const QString scheme = request.url().scheme().toLower();
+    // Offline by the connection override, or an address that can never
+    // answer (the shipped placeholders): nothing is looked up or opened.
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (web && (ConnectedState::forcedState() == 0 || ConnectedState::isPlaceholderAddress(request.url().host()))) {
+        AppLog::instance()->network()->info("Page request not made offline: %1", request.url().toString());
+        return new RefusedReply(operation, request, this);
+    }
+    return NetworkAccess::createRequest(operation, request, outgoingData);
+}

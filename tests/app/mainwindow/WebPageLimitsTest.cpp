@@ -1,0 +1,160 @@
+// What the program's web pages load and run from outside is bounded: their
+// loads go through the program's network access (its caps, no inflation),
+// a script that runs on is stopped, and offline they fetch nothing.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWebFrame>
+
+#include <algorithm>
+
+#include "HttpExchange.h"
+#include "LoopbackHttpServer.h"
+#include "LookupStandIn.h"
+#include "dialogs/QZeltoWebPage.h"
+#include "dialogs/ScriptTimeLimit.h"
+#include "log/ProcessMemory.h"
+
+namespace {
+
+// The connection override as a test sets it, put back afterwards.
+class ForcedOnline
+{
+public:
+    explicit ForcedOnline(const char* value)
+        : m_had(qEnvironmentVariableIsSet("ZELTO_FORCE_ONLINE")), m_old(qgetenv("ZELTO_FORCE_ONLINE"))
+    {
+        qputenv("ZELTO_FORCE_ONLINE", value);
+    }
+    ~ForcedOnline()
+    {
+        if (m_had)
+            qputenv("ZELTO_FORCE_ONLINE", m_old);
+        else
+            qunsetenv("ZELTO_FORCE_ONLINE");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+class WebPageLimitsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.addService(std::make_shared<LookupStandIn>());
+        ASSERT_TRUE(server.start());
+        base = "http://" + server.hostAndPort();
+    }
+    void TearDown() override { server.stop(); }
+
+    // Loads a page of the program's own that takes a script from the
+    // stand-in; answers whether the load ended within `waitMs`, and the
+    // most memory the process took meanwhile, over what it had before.
+    bool loadWithScript(QZeltoWebPage& page, int waitMs, int* grownKiB = nullptr)
+    {
+        QSignalSpy finished(&page, &QWebPage::loadFinished);
+        const int before = processPrivateKiB();
+        int most = before;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] { most = std::max(most, processPrivateKiB()); });
+        sampler.start(20);
+        page.mainFrame()->setHtml("<html><head><script src=\"" + base + "/jsapi\"></script></head>"
+                                  "<body><p id=\"after\">after</p></body></html>",
+                                  QUrl("qrc:/root/resources/"));
+        const bool ended = QTest::qWaitFor([&] { return !finished.isEmpty(); }, waitMs);
+        if (grownKiB)
+            *grownKiB = most - before;
+        return ended;
+    }
+
+    LoopbackHttpServer server;
+    QString base;
+};
+
+// A script that never ends is stopped after the bound; the page goes on
+// and the window's own timers run again.
+TEST_F(WebPageLimitsTest, AnEndlessScriptIsStopped)
+{
+    ASSERT_TRUE(ScriptTimeLimit::installed());
+    const ForcedOnline online("1");
+    const struct {
+        const char* name;
+        bool fromService;
+    } rows[] = { { "in the page", false }, { "from the service", true } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Behaviour endless;
+        endless.body = "while (true) {}";
+        server.setDefaultBehaviour(endless);
+        QZeltoWebPage page;
+        bool timerRan = false;
+        QTimer::singleShot(0, [&] { timerRan = true; });
+        QElapsedTimer clock;
+        clock.start();
+        if (row.fromService) {
+            ASSERT_TRUE(loadWithScript(page, 60000));
+        } else {
+            QSignalSpy finished(&page, &QWebPage::loadFinished);
+            page.mainFrame()->setHtml("<html><body><script>while (true) {}</script><p id=\"after\">after</p>"
+                                      "</body></html>", QUrl("qrc:/root/resources/"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+        }
+        EXPECT_LT(clock.elapsed(), 3 * ScriptTimeLimit::msecs());
+        EXPECT_EQ(page.mainFrame()->evaluateJavaScript("document.getElementById('after').textContent").toString(),
+                  QString("after"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return timerRan; }, 30000));
+        server.setDefaultBehaviour(Behaviour());
+    }
+}
+
+// A script that comes as an endless chunked body, or as a small gzip body
+// that inflates to 256 MiB, is refused at its cap or at its headers: the
+// page loads without it and the process does not grow by the body.
+TEST_F(WebPageLimitsTest, HostileScriptBodiesAreRefusedWithinTheirCaps)
+{
+    const ForcedOnline online("1");
+    server.setEndlessLimitBytes(512LL * 1024 * 1024);
+    const struct {
+        const char* name;
+        Behaviour::Action action;
+    } rows[] = { { "endless chunked body", Behaviour::EndlessChunked }, { "gzip bomb", Behaviour::GzipBomb } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Behaviour hostile;
+        hostile.action = row.action;
+        hostile.body = QByteArray("var filler = 1;\n").repeated(4096);
+        hostile.bombBytes = 256LL * 1024 * 1024;
+        server.setDefaultBehaviour(hostile);
+        QZeltoWebPage page;
+        int grownKiB = 0;
+        ASSERT_TRUE(loadWithScript(page, 120000, &grownKiB));
+        EXPECT_EQ(page.mainFrame()->evaluateJavaScript("typeof filler").toString(), QString("undefined"));
+        // The body cap is 64 MiB; what it holds is dropped with the answer.
+        EXPECT_LT(grownKiB, 200 * 1024);
+        server.setDefaultBehaviour(Behaviour());
+    }
+}
+
+// Offline a page fetches nothing: no connection is opened, no name looked up.
+TEST_F(WebPageLimitsTest, OfflineAPageFetchesNothing)
+{
+    const ForcedOnline offline("0");
+    QZeltoWebPage page;
+    QSignalSpy finished(&page, &QWebPage::loadFinished);
+    page.mainFrame()->setHtml("<html><head><script src=\"" + base + "/jsapi\"></script>"
+                              "<link rel=\"stylesheet\" href=\"" + base + "/style.css\"></head>"
+                              "<body><img src=\"" + base + "/images/thumb-1.svg\"><p id=\"after\">after</p>"
+                              "</body></html>", QUrl("qrc:/root/resources/"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000));
+    EXPECT_EQ(page.mainFrame()->evaluateJavaScript("typeof google").toString(), QString("undefined"));
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+} // namespace
