@@ -361,10 +361,21 @@ TEST_F(EntryProcess, AThousandIdleConnectionsThenANormalStartStillFindsTheInstan
 {
     const pid_t first = start({});
     ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); })) << log().toStdString();
-    // A few descriptors left to the running instance: fewer than the
-    // connections it may hold, so that accepting fails.
-    const rlim_t open = static_cast<rlim_t>(QDir(QString("/proc/%1/fd").arg(first)).entryList(QDir::System).size());
-    const rlimit limit{ open + 8, open + 8 };
+    // A few descriptors left to the running instance once its start has
+    // settled (the same count twice in a row): fewer than the connections
+    // it may hold, so that accepting fails.
+    const auto openFiles = [first] {
+        return static_cast<rlim_t>(QDir(QString("/proc/%1/fd").arg(first)).entryList(QDir::System).size());
+    };
+    rlim_t open = openFiles();
+    ASSERT_TRUE(waitUntil([&] {
+        QThread::msleep(500);
+        const rlim_t now = openFiles();
+        const bool same = now == open;
+        open = now;
+        return same;
+    }));
+    const rlimit limit{ open + 12, open + 12 };
     ASSERT_EQ(prlimit(first, RLIMIT_NOFILE, &limit, nullptr), 0);
     const QByteArray name = socketPath().toUtf8();
     sockaddr_un address{};
