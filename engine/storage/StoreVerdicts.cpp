@@ -348,7 +348,7 @@ void save(State& s)
             break;
         text += line;
     }
-    AtomicSave saving(file);
+    AtomicSave saving(file, 0600);
     if (!(saving.open() && saving.write(text) && saving.commit())) {
         logSaveFailure(file, AtomicSave::stepName(saving.failedStep()), saving.errorNumber());
         return;
