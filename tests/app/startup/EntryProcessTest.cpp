@@ -362,18 +362,20 @@ TEST_F(EntryProcess, AThousandIdleConnectionsThenANormalStartStillFindsTheInstan
     const pid_t first = start({});
     ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); })) << log().toStdString();
     // A few descriptors left to the running instance once its start has
-    // settled (the same count twice in a row): fewer than the connections
-    // it may hold, so that accepting fails.
+    // settled (the same count for two seconds: the store checks and the
+    // engine's background work open and close their own): fewer than the
+    // connections it may hold, so that accepting fails.
     const auto openFiles = [first] {
         return static_cast<rlim_t>(QDir(QString("/proc/%1/fd").arg(first)).entryList(QDir::System).size());
     };
     rlim_t open = openFiles();
+    int unchanged = 0;
     ASSERT_TRUE(waitUntil([&] {
         QThread::msleep(500);
         const rlim_t now = openFiles();
-        const bool same = now == open;
+        unchanged = now == open ? unchanged + 1 : 0;
         open = now;
-        return same;
+        return unchanged >= 4;
     }));
     const rlimit limit{ open + 12, open + 12 };
     ASSERT_EQ(prlimit(first, RLIMIT_NOFILE, &limit, nullptr), 0);
