@@ -299,10 +299,14 @@ TEST_F(UpdateThroughLauncher, AReleaseThatCannotStartFallsBackAndIsNotFetchedAga
     m_server->clearRequests();
     const int logStart = log().size();
     program = start();
+    // The update check and the notice over the window come in either order.
     ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("was refused before, not fetched again"); },
                           kStartMsecs))
         << log().mid(logStart).toStdString() << output(m_started.size() - 1).toStdString();
-    EXPECT_TRUE(log().mid(logStart).contains(QStringLiteral("Version %1 could not start").arg(m_next)));
+    EXPECT_TRUE(waitUntil(
+        [&] { return log().mid(logStart).contains(QStringLiteral("Version %1 could not start").arg(m_next)); },
+        kStartMsecs))
+        << log().mid(logStart).toStdString();
     EXPECT_EQ(QStringList({ "update.json" }), requested());
     EXPECT_EQ(m_next.toUtf8() + "\n", readAll(installation() + "/refused_version"));
     stop(program);
