@@ -25,7 +25,9 @@ const char kSeenProperty[] = "zeltoWatchdogSeen";
 // first firing of each of the engine's delayed work items is held back; the
 // timer repeats, and its second firing is never early. The engine's limit
 // is half the bound for that.
-bool holdBackEarlyFirings(void** data)
+// The engine is built without type information, so the sanitizer's check
+// of the receiver's dynamic type cannot tell its objects from stray ones.
+__attribute__((no_sanitize("vptr"))) bool holdBackEarlyFirings(void** data)
 {
     auto* receiver = static_cast<QObject*>(data[0]);
     auto* event = static_cast<QEvent*>(data[1]);

@@ -69,8 +69,14 @@ void QLineEditTerm::focusInEvent(QFocusEvent* event)
     QComboBox::focusInEvent(event);
     // Back from a dialog, the menu, another window, a Tab or the program's
     // own call: the word shown is selected. A click places the cursor, and a
-    // closed history list leaves the text as the user was editing it.
+    // closed history list leaves the text as the user was editing it. The
+    // window's activation can come after the first keys typed into it
+    // (a click into an inactive window, then typing at once): what the user
+    // typed then is kept, not selected for the next key to replace.
     const Qt::FocusReason reason = event->reason();
-    if (lineEdit() && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason)
-        lineEdit()->selectAll();
+    if (!lineEdit() || reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    if (reason == Qt::ActiveWindowFocusReason && lineEdit()->isModified())
+        return;
+    lineEdit()->selectAll();
 }

@@ -108,6 +108,38 @@ TEST(QLineEditTermTest, HugeAndEmptyTextsAndHistoryKeys)
     EXPECT_EQ(box.count(), 3);
 }
 
+// The keyboard coming back selects the word shown, so that the next word
+// typed replaces it; but keys typed before the window's activation arrived
+// are the user's, and stay.
+TEST(QLineEditTermTest, TheKeyboardComingBackSelectsTheWordUnlessTheUserTypedIt)
+{
+    struct Row {
+        const char* name;
+        bool typed;
+        Qt::FocusReason reason;
+        QString selected;
+    };
+    const Row rows[] = {
+        { "a dialog closed", false, Qt::OtherFocusReason, "casa" },
+        { "the window activated", false, Qt::ActiveWindowFocusReason, "casa" },
+        { "a click", false, Qt::MouseFocusReason, "" },
+        { "the window activated after a key", true, Qt::ActiveWindowFocusReason, "" },
+        { "a dialog closed after a key", true, Qt::OtherFocusReason, "casa" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TermBox box(nullptr);
+        box.setEditable(true);
+        box.setEditText(QStringLiteral("casa"));
+        if (row.typed)
+            box.lineEdit()->setModified(true);
+        box.lineEdit()->deselect();
+        QFocusEvent focusIn(QEvent::FocusIn, row.reason);
+        box.event(&focusIn);
+        EXPECT_EQ(box.lineEdit()->selectedText(), row.selected);
+    }
+}
+
 TEST(QCustomLineEditTest, ContextMenuOffersOnlyCopyAndPaste)
 {
     const struct {
