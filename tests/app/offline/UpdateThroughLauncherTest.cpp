@@ -328,9 +328,12 @@ TEST_F(UpdateThroughLauncher, AReleaseOfAnotherVersionThanAnnouncedIsNotFetchedA
     ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next, other));
 
     pid_t program = start();
-    ASSERT_TRUE(waitUntil([&] { return log().contains(QStringLiteral("version %1 refused").arg(m_next)); },
+    // The refusal is told first; the version is kept and the staging cleared
+    // before the thread says it ends.
+    ASSERT_TRUE(waitUntil([&] { return log().contains("The new version's files are refused, exiting update thread"); },
                           kUpdateMsecs))
         << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("version %1 refused").arg(m_next)));
     stop(program);
     EXPECT_FALSE(QFileInfo::exists(installation() + "/libs_002"));
     EXPECT_EQ(m_next.toUtf8() + "\n", readAll(installation() + "/refused_version"));
