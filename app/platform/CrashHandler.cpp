@@ -20,8 +20,9 @@ char g_launcher[4096];
 char g_pid[24];
 char g_switch[] = "/crashdialog";
 char g_hiddenSwitch[] = "/hidden";
-char* g_argvShown[4];
-char* g_argvHidden[5];
+char g_noCopySwitch[] = "/nocopy";
+char* g_argvShown[5];
+char* g_argvHidden[6];
 volatile sig_atomic_t g_hidden = 0;
 volatile sig_atomic_t g_entered = 0;
 bool g_installed = false;
@@ -56,7 +57,7 @@ void onTerminate()
 
 namespace CrashHandler {
 
-void install(const QByteArray& launcherPath)
+void install(const QByteArray& launcherPath, bool noCopy)
 {
     unblockSignals();
     if (launcherPath.isEmpty() || static_cast<size_t>(launcherPath.size()) >= sizeof g_launcher)
@@ -67,12 +68,14 @@ void install(const QByteArray& launcherPath)
     g_argvShown[0] = g_launcher;
     g_argvShown[1] = g_switch;
     g_argvShown[2] = g_pid;
-    g_argvShown[3] = nullptr;
+    g_argvShown[3] = noCopy ? g_noCopySwitch : nullptr;
+    g_argvShown[4] = nullptr;
     g_argvHidden[0] = g_launcher;
     g_argvHidden[1] = g_switch;
     g_argvHidden[2] = g_pid;
     g_argvHidden[3] = g_hiddenSwitch;
-    g_argvHidden[4] = nullptr;
+    g_argvHidden[4] = noCopy ? g_noCopySwitch : nullptr;
+    g_argvHidden[5] = nullptr;
     g_entered = 0;
 
     if (!g_installed) {

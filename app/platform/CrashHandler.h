@@ -3,8 +3,10 @@
 class QByteArray;
 
 // A fatal signal or an unhandled C++ exception replaces the process with a
-// new image of the launcher, `<launcher> /crashdialog <pid> [/hidden]`,
-// which shows the crash dialog. The handlers run only async-signal-safe
+// new image of the launcher, `<launcher> /crashdialog <pid> [/hidden]
+// [/nocopy]`, which shows the crash dialog. "/nocopy" is passed on when this
+// start had it, so that neither the dialog nor the restart copies the
+// program folder the user chose not to copy. The handlers run only async-signal-safe
 // code: they pick one of two argument vectors built at install time and
 // call execve; nothing of the crashed process's state is used after that.
 namespace CrashHandler {
@@ -14,7 +16,7 @@ namespace CrashHandler {
 // an alternate stack, so that a stack overflow is caught too) and
 // std::set_terminate. Also unblocks these signals, which an image started
 // from a handler inherits blocked.
-void install(const QByteArray& launcherPath);
+void install(const QByteArray& launcherPath, bool noCopy);
 
 // Whether the main window is hidden; the restart passes it on as "/hidden".
 void setMainWindowHidden(bool hidden);

@@ -29,5 +29,5 @@ struct CommandLine
 };
 
 // The internal switch of the process that shows the crash dialog:
-// "<launcher> /crashdialog <pid> [/hidden]".
+// "<launcher> /crashdialog <pid> [/hidden] [/nocopy]".
 extern const char* const kCrashDialogSwitch;

@@ -21,9 +21,12 @@ int runCrashDialog(int argc, char** argv)
 {
     QString crashedId;
     bool hidden = false;
+    bool noCopy = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "/hidden") == 0)
             hidden = true;
+        else if (std::strcmp(argv[i], "/nocopy") == 0)
+            noCopy = true;
         else
             crashedId = QString::fromUtf8(argv[i]);
     }
@@ -67,6 +70,9 @@ int runCrashDialog(int argc, char** argv)
         if (hidden)
             arguments << QStringLiteral("/hidden");
         arguments << QStringLiteral("/recover") << crashedId;
+        // The restart runs from the folder the crashed start ran from.
+        if (noCopy)
+            arguments << QStringLiteral("/nocopy");
         if (!startLauncher(arguments))
             log->error("Unable to execute zelto_loader");
     }

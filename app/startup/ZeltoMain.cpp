@@ -392,7 +392,11 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
         return runCrashDialog(argc, argv);
 
     const bool splash = shouldShowSplash(argc, argv);
-    CrashHandler::install(QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()));
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    CrashHandler::install(QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()),
+                          CommandLine::parse(words).nocopy);
     // No window draws with OpenGL: without this every window is made able
     // to, and the X server's GL driver (tens of MB, with a software
     // renderer's compiler) is loaded at the first window shown.

@@ -3,7 +3,8 @@
 // the update server stand-in over HTTPS, and the next starts run what the
 // launcher then chooses. Releases that cannot start, that are not the version
 // they are announced as, and a staging folder with planted links and
-// leftovers.
+// leftovers. Also the restart from the crash dialog, which the same launcher
+// runs.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -144,7 +145,7 @@ protected:
     QString log() const { return QString::fromUtf8(readAll(dataFolder() + "/zelto.log")); }
 
     // Starts the launcher as a user does; its output goes to out-<n>.txt.
-    pid_t start()
+    pid_t start(const std::vector<std::string>& arguments = {}, const std::map<std::string, QString>& extra = {})
     {
         const std::map<std::string, QString> variables = {
             { "HOME", path("home") },
@@ -157,13 +158,16 @@ protected:
             { "ZELTO_FORCE_ONLINE", "1" },
             { "ZELTO_DEVELOPER_CA", m_certificates.caPath() },
         };
+        auto all = variables;
+        for (const auto& entry : extra)
+            all[entry.first] = entry.second;
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);
-            if (!variables.count(entry.substr(0, entry.find('='))))
+            if (!all.count(entry.substr(0, entry.find('='))))
                 env.push_back(entry);
         }
-        for (const auto& variable : variables)
+        for (const auto& variable : all)
             env.push_back(variable.first + "=" + variable.second.toStdString());
         const std::string loader = QFile::encodeName(path("install/zelto_loader")).toStdString();
         const std::string out = QFile::encodeName(path(QStringLiteral("out-%1.txt").arg(m_started.size()))).toStdString();
@@ -176,8 +180,11 @@ protected:
             for (std::string& entry : env)
                 envp.push_back(&entry[0]);
             envp.push_back(nullptr);
-            char* argv[] = { const_cast<char*>(loader.c_str()), nullptr };
-            ::execve(loader.c_str(), argv, envp.data());
+            std::vector<char*> argv { const_cast<char*>(loader.c_str()) };
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            ::execve(loader.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }
         m_started.push_back(pid);
@@ -348,6 +355,26 @@ TEST_F(UpdateThroughLauncher, AReleaseOfAnotherVersionThanAnnouncedIsNotFetchedA
     stop(program);
     EXPECT_EQ(QStringList({ "update.json" }), requested());
     EXPECT_FALSE(QFileInfo::exists(installation() + "/libs_002"));
+}
+
+// A start with "/nocopy" runs the installed program folder; the crash
+// dialog and its restart run from it too, and no copy is left behind.
+TEST_F(UpdateThroughLauncher, ACrashRestartKeepsToTheInstalledFolder)
+{
+    const pid_t crashed = start({ "/nocopy" }, { { "ZELTO_TEST_CRASH", "throw" }, { "ZELTO_TEST_CRASH_ANSWER", "restart" } });
+    // The dialog's process ends once the restart is under way.
+    EXPECT_EQ(waitForExit(crashed, kStartMsecs), 0) << output(0).toStdString();
+    ASSERT_TRUE(waitUntil([this] { return log().contains("Application crashed") && log().count("MainWindow shown") == 2; },
+                          kStartMsecs))
+        << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("/crashdialog %1 /nocopy").arg(crashed))) << log().toStdString();
+
+    const pid_t quit = start({ "/nocopy", "/quit" });
+    EXPECT_EQ(waitForExit(quit, kStartMsecs), 0);
+    EXPECT_TRUE(waitUntil([this] { return log().count("EXITING Zelto gracefully") == 1; }, kStartMsecs))
+        << log().toStdString();
+    EXPECT_TRUE(QDir(installation()).entryList({ "libs_*" }, QDir::AllEntries | QDir::System).isEmpty())
+        << QDir(installation()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(' ').toStdString();
 }
 
 } // namespace
