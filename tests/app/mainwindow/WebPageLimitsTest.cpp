@@ -113,6 +113,14 @@ TEST_F(WebPageLimitsTest, AnEndlessScriptIsStopped)
     }
 }
 
+// The address sanitizer's red zones and quarantine (256 MiB) keep what a
+// cap let through long after it is dropped: the bound holds in a plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kGrowthBoundKiB = 1024 * 1024;
+#else
+constexpr int kGrowthBoundKiB = 200 * 1024;
+#endif
+
 // A script that comes as an endless chunked body, or as a small gzip body
 // that inflates to 256 MiB, is refused at its cap or at its headers: the
 // page loads without it and the process does not grow by the body.
@@ -136,7 +144,7 @@ TEST_F(WebPageLimitsTest, HostileScriptBodiesAreRefusedWithinTheirCaps)
         ASSERT_TRUE(loadWithScript(page, 120000, &grownKiB));
         EXPECT_EQ(page.mainFrame()->evaluateJavaScript("typeof filler").toString(), QString("undefined"));
         // The body cap is 64 MiB; what it holds is dropped with the answer.
-        EXPECT_LT(grownKiB, 200 * 1024);
+        EXPECT_LT(grownKiB, kGrowthBoundKiB);
         server.setDefaultBehaviour(Behaviour());
     }
 }
