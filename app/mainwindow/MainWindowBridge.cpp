@@ -5,14 +5,17 @@
 #include "dialogs/BrowserLink.h"
 #include "log/AppLog.h"
 #include "mainwindow/ScriptBridge.h"
+#include "platform/ConnectedState.h"
 #include "services/NetworkAccess.h"
 #include "services/ReplyBodyReader.h"
 #include "ui_MainWindow.h"
 
+#include <QCursor>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
+#include <QToolTip>
 #include <QWebPage>
 #include <QUrl>
 #include <QWebFrame>
@@ -62,6 +65,13 @@ void MainWindow::slotJSPlaySound(const QString& url)
         return;
     const QUrl address(url, QUrl::StrictMode);
     const bool remote = address.scheme() != QLatin1String("qrc");
+    if (remote && !ConnectedState::mayConnect(address.host())) {
+        // Offline the sound is not fetched: nothing is looked up or opened,
+        // and the user, who just asked for it, is told at the pointer.
+        AppLog::instance()->system()->info("Sound not fetched offline: %1", url);
+        QToolTip::showText(QCursor::pos(), tr("El sonido no está disponible sin conexión."), ui->webView);
+        return;
+    }
     const Phonon::MediaSource source = remote ? Phonon::MediaSource() : Phonon::MediaSource(address);
     if (!remote && source.type() == Phonon::MediaSource::Invalid) {
         AppLog::instance()->system()->warn("Unable to play sound: no such source: %1", url);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHostAddress>
 #include <QList>
 #include <QNetworkInterface>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <atomic>
 
 #include "log/AppLog.h"
+#include "platform/TestHooks.h"
 
 namespace {
 
@@ -18,6 +20,26 @@ const char kRouteTable[] = "/proc/net/route";
 const unsigned kRouteUp = 0x1;  // RTF_UP
 
 std::atomic<ConnectedState::AddressSource> g_addressSource { nullptr };
+
+// A name under the reserved top-level domains "example" and "invalid".
+bool isPlaceholderName(const QString& host)
+{
+    // A fully qualified name may end with a dot.
+    const QString name = host.endsWith(QLatin1Char('.')) ? host.chopped(1) : host;
+    for (const char* reserved : { "example", "invalid" }) {
+        const QString domain = QLatin1String(reserved);
+        if (name == domain || name.endsWith(QLatin1Char('.') + domain))
+            return true;
+    }
+    return false;
+}
+
+bool defaultRouteNow()
+{
+    const QString hooked = TestHooks::routeTableFile();
+    QFile routes(hooked.isEmpty() ? QString::fromLatin1(kRouteTable) : hooked);
+    return routes.open(QIODevice::ReadOnly) && ConnectedState::hasDefaultRoute(routes.readAll());
+}
 
 }  // namespace
 
@@ -66,16 +88,41 @@ QString upInterfaceNames()
 bool isPlaceholderAddress(const QString& address)
 {
     const QString host = QUrl(QStringLiteral("http://") + address.trimmed()).host().toLower();
-    if (host.isEmpty())
-        return true;
-    // A fully qualified name may end with a dot.
-    const QString name = host.endsWith(QLatin1Char('.')) ? host.chopped(1) : host;
-    for (const char* reserved : { "example", "invalid" }) {
-        const QString domain = QLatin1String(reserved);
-        if (name == domain || name.endsWith(QLatin1Char('.') + domain))
+    return host.isEmpty() || isPlaceholderName(host);
+}
+
+bool machineConnected()
+{
+    // The routing table first: it is one small file, the interfaces a
+    // round trip to the kernel each.
+    return defaultRouteNow() && !upInterfaceNames().isEmpty();
+}
+
+bool mayUseNetwork()
+{
+    const int forced = forcedState();
+    return forced == 1 || (forced != 0 && machineConnected());
+}
+
+bool mayConnect(const QString& host)
+{
+    if (forcedState() == 0)
+        return false;
+    const QString name = host.trimmed().toLower();
+    if (name.isEmpty())
+        return false;
+    const QHostAddress address(name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))
+                                   ? name.mid(1, name.size() - 2)
+                                   : name);
+    if (address.isNull()) {
+        if (name == QLatin1String("localhost") || name == QLatin1String("localhost."))
             return true;
+        if (isPlaceholderName(name))
+            return false;
+    } else if (address.isLoopback()) {
+        return true;
     }
-    return false;
+    return mayUseNetwork();
 }
 
 void setServiceAddressSource(AddressSource source)
@@ -107,10 +154,7 @@ bool isOnline()
     }
 
     const QString interfaces = ConnectedState::upInterfaceNames();
-    bool defaultRoute = false;
-    QFile routes(QString::fromLatin1(kRouteTable));
-    if (routes.open(QIODevice::ReadOnly))
-        defaultRoute = ConnectedState::hasDefaultRoute(routes.readAll());
+    const bool defaultRoute = defaultRouteNow();
     if (!interfaces.isEmpty() && defaultRoute)
         return true;
     log->warn(QStringLiteral("Offline: connected state Return=FALSE Interfaces=%1 DefaultRoute=%2")

@@ -31,6 +31,23 @@ QString upInterfaceNames();
 // and "invalid", as the shipped addresses are.
 bool isPlaceholderAddress(const QString& address);
 
+// Whether the machine can reach the network: an interface other than the
+// loopback is up and the routing table has a default route.
+bool machineConnected();
+
+// Whether the program may use the network beyond the loopback: forced
+// online (ZELTO_FORCE_ONLINE=1), or not forced offline and the machine
+// connected.
+bool mayUseNetwork();
+
+// Whether the program may open a connection to `host` (a name or an
+// address, as QUrl::host() gives it) now. Asking resolves no name and logs
+// nothing. Forced offline (ZELTO_FORCE_ONLINE=0): never. The loopback
+// (localhost, 127.0.0.0/8, ::1): always, as no network is used. A
+// placeholder name: never. Any other host as mayUseNetwork() says. Every
+// download of the program's own asks this before the request is made.
+bool mayConnect(const QString& host);
+
 // Where isOnline() learns the web service's current address; until one is
 // set, the machine's state alone decides.
 using AddressSource = QString (*)();

@@ -56,6 +56,11 @@ QString sysfsRoot()
     return qEnvironmentVariable("ZELTO_SYSFS_ROOT");
 }
 
+QString routeTableFile()
+{
+    return qEnvironmentVariable("ZELTO_ROUTE_TABLE");
+}
+
 QString buildTreeDictionaryFolder()
 {
 #ifdef ZELTO_SAMPLE_DICTIONARY_FOLDER

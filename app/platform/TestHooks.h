@@ -30,6 +30,10 @@ QString developerCaFile();
 // hardware facts are read; empty when none.
 QString sysfsRoot();
 
+// ZELTO_ROUTE_TABLE: a file read instead of /proc/net/route when the
+// machine's connection is judged; empty when none.
+QString routeTableFile();
+
 // The build tree's sample dictionary folder, the last place the build
 // tree's program looks for dictionaries; empty when installed.
 QString buildTreeDictionaryFolder();

@@ -23,6 +23,11 @@ QString sysfsRoot()
     return QString();
 }
 
+QString routeTableFile()
+{
+    return QString();
+}
+
 QString buildTreeDictionaryFolder()
 {
     return QString();

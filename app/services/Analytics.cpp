@@ -156,10 +156,10 @@ void Analytics::enqueue(const Item& item)
 
 bool Analytics::collectorReachable() const
 {
-    // Offline by the developer's override, or a collector at a placeholder
-    // address (the shipped one): no name is resolved, nothing is sent.
-    return ConnectedState::forcedState() != 0
-           && !ConnectedState::isPlaceholderAddress(QUrl(m_collectorUrl).host());
+    // Offline (forced, a disconnected machine), or a collector at a
+    // placeholder address (the shipped one): no name is resolved, nothing is
+    // sent, and the queue waits for the next flush.
+    return ConnectedState::mayConnect(QUrl(m_collectorUrl).host());
 }
 
 void Analytics::flushPending()

@@ -47,10 +47,10 @@ QNetworkReply* PageNetworkAccess::createRequest(Operation operation, const QNetw
                                                 QIODevice* outgoingData)
 {
     const QString scheme = request.url().scheme().toLower();
-    // Offline by the connection override, or an address that can never
+    // Offline (forced, a disconnected machine) or an address that can never
     // answer (the shipped placeholders): nothing is looked up or opened.
     const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    if (web && (ConnectedState::forcedState() == 0 || ConnectedState::isPlaceholderAddress(request.url().host()))) {
+    if (web && !ConnectedState::mayConnect(request.url().host())) {
         AppLog::instance()->network()->info("Page request not made offline: %1", request.url().toString());
         return new RefusedReply(operation, request, this);
     }

@@ -4,6 +4,7 @@
 #include "core/LimitOverrides.h"
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
+#include "platform/ConnectedState.h"
 #include "services/ProxyAutoConfig.h"
 #include "services/ProxyManagerPAC.h"
 
@@ -165,6 +166,10 @@ QNetworkProxy ProxyManager::configureProxy(bool force)
         }
         if (!script.isEmpty()) {
             ProxyAutoConfig pac(limits);
+            // Offline the script's name look-ups (dnsResolve) answer no
+            // address rather than ask the resolver.
+            if (!ConnectedState::mayUseNetwork())
+                pac.setNameTable({});
             pac.setConfig(script);
             configured = applyScriptAnswer(pac.findProxyForUrl(probeUrl(), probeHost()), result, force);
         }

@@ -1,6 +1,7 @@
 #include "services/ProxyManagerPAC.h"
 
 #include "log/AppLog.h"
+#include "platform/ConnectedState.h"
 #include "services/GzipDecoder.h"
 #include "services/NetworkAccess.h"
 #include "services/ReplyBodyReader.h"
@@ -55,6 +56,11 @@ QString ProxyManagerPAC::fetchScript(const QString& location)
 {
     QUrl url;
     if (isDownloadAddress(location, url)) {
+        // Offline nothing is looked up or opened; a local file still reads.
+        if (!url.host().isEmpty() && !ConnectedState::mayConnect(url.host())) {
+            AppLog::instance()->system()->warn("ProxyManager: PAC script not fetched offline: %1", location);
+            return QString();
+        }
         m_script.clear();
         m_arrived.clear();
         m_tooLarge = false;

@@ -9,6 +9,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // Fetches a PAC script from an address (downloaded) or a local file (read).
+// Offline (ConnectedState::mayConnect refuses the host) nothing is
+// downloaded.
 // A script larger than the size limit is refused: a download is stopped as
 // soon as more has arrived, a file is read no further.
 class ProxyManagerPAC : public QObject

@@ -524,6 +524,10 @@ Per utilitzar Zelto a Orvantis Aula has de crear-te un compte nou de Zelto Deskt
         <translation>Comprova la connexió a Internet i torna-ho a provar.</translation>
     </message>
     <message>
+        <source>El sonido no está disponible sin conexión.</source>
+        <translation>El so no està disponible sense connexió.</translation>
+    </message>
+    <message>
         <source>Tu contraseña ya no es válida</source>
         <translation>La teva contrasenya ja no és vàlida</translation>
     </message>

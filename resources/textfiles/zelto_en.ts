@@ -524,6 +524,10 @@ To use Zelto in Orvantis Aula you must create a new Zelto Desktop account.</tran
         <translation>Check your Internet connection and try again.</translation>
     </message>
     <message>
+        <source>El sonido no está disponible sin conexión.</source>
+        <translation>The sound is not available offline.</translation>
+    </message>
+    <message>
         <source>Tu contraseña ya no es válida</source>
         <translation>Your password is no longer valid</translation>
     </message>

@@ -524,6 +524,10 @@ Per usare Zelto in Orvantis Aula devi crearti un nuovo account di Zelto Desktop.
         <translation>Controlla la connessione a Internet e riprova.</translation>
     </message>
     <message>
+        <source>El sonido no está disponible sin conexión.</source>
+        <translation>Il suono non è disponibile senza connessione.</translation>
+    </message>
+    <message>
         <source>Tu contraseña ya no es válida</source>
         <translation>La tua password non è più valida</translation>
     </message>

@@ -524,6 +524,10 @@ Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop
         <translation>Проверьте подключение к Интернету и повторите попытку.</translation>
     </message>
     <message>
+        <source>El sonido no está disponible sin conexión.</source>
+        <translation>Звук недоступен без подключения.</translation>
+    </message>
+    <message>
         <source>Tu contraseña ya no es válida</source>
         <translation>Ваш пароль больше не действителен</translation>
     </message>

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "EnvironmentValue.h"
 #include "ForwardProxyStandIn.h"
 #include "LibraryDialogsSupport.h"
 #include "DialogTestSupport.h"
@@ -50,6 +51,8 @@ protected:
     void SetUp() override
     {
         LibraryDialogsTest::SetUp();
+        // Online, so that the scripts are downloaded.
+        forcedOnline = std::make_unique<EnvironmentValue>("ZELTO_FORCE_ONLINE", "1");
         scripts = std::make_shared<PacScriptStandIn>();
         scripts->setFixtureFolder(QStringLiteral(ZELTO_SOURCE_DIR "/teststandins/services/fixtures"));
         server.addService(scripts);
@@ -67,6 +70,7 @@ protected:
         ProxyAutoConfig::setProgramPath(QString());
         ProxyManager::unsetApplicationProxy(true);
         proxy.stop();
+        forcedOnline.reset();
         LibraryDialogsTest::TearDown();
     }
 
@@ -120,6 +124,7 @@ protected:
         ProxyManager::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("sentinel"), 9), true);
     }
 
+    std::unique_ptr<EnvironmentValue> forcedOnline;
     LoopbackHttpServer proxy;
     std::shared_ptr<ForwardProxyStandIn> forwarder;
     std::shared_ptr<PacScriptStandIn> scripts;

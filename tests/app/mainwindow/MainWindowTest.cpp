@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWebFrame>
 #include <QWebView>
 
@@ -30,6 +31,7 @@
 
 #include <memory>
 
+#include "EnvironmentValue.h"
 #include "HttpExchange.h"
 #include "LoopbackHttpServer.h"
 #include "StandInService.h"
@@ -983,6 +985,8 @@ TEST_F(MainWindowTest, OutsidePageInTheResultsViewHasNoBridge)
 
 TEST_F(MainWindowTest, EachSoundReplacesThePlayerOfTheLastOneAndDiesWithTheWindow)
 {
+    // Not forced offline, where no sound is fetched.
+    const EnvironmentValue unforced("ZELTO_FORCE_ONLINE", QByteArray(), false);
     auto sounds = std::make_shared<SoundStandIn>();
     sounds->sounds.insert("long.wav", toneWav(30000));
     sounds->sounds.insert("short.wav", toneWav(200));
@@ -1065,6 +1069,59 @@ TEST_F(MainWindowTest, EachSoundReplacesThePlayerOfTheLastOneAndDiesWithTheWindo
     delete window;
     window = nullptr;
     EXPECT_TRUE(last.isNull());
+    server.stop();
+}
+
+// Offline a page's sound is not fetched: no name is looked up, no connection
+// opened, no player made, and the user is told at the pointer. On a machine
+// without a network a sound on the loopback still plays.
+TEST_F(MainWindowTest, OfflineASoundIsNotFetchedAndTheUserIsTold)
+{
+    auto sounds = std::make_shared<SoundStandIn>();
+    sounds->sounds.insert("short.wav", toneWav(200));
+    LoopbackHttpServer server;
+    server.addService(sounds);
+    ASSERT_TRUE(server.start());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile table(dir.filePath("route"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n");
+    table.close();
+    const QString told = QCoreApplication::translate("MainWindow", "El sonido no est\u00E1 disponible sin conexi\u00F3n.");
+    const struct {
+        const char* forced;
+        bool noRoute;
+        QString url;
+        bool fetched;
+    } rows[] = {
+        {"0", false, "http://" + server.hostAndPort() + "/sounds/short.wav", false},
+        // A name no resolver knows: refused before any look-up.
+        {nullptr, true, QString("http://sounds.zelto.test:%1/sounds/short.wav").arg(server.port()), false},
+        {nullptr, true, "http://" + server.hostAndPort() + "/sounds/short.wav", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url.toStdString());
+        const EnvironmentValue forced("ZELTO_FORCE_ONLINE", row.forced, row.forced != nullptr);
+        const EnvironmentValue routing("ZELTO_ROUTE_TABLE", QFile::encodeName(table.fileName()), row.noRoute);
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 30000));
+        const int connections = server.connectionCount();
+        window->slotJSPlaySound(row.url);
+        if (row.fetched) {
+            ASSERT_NE(window->currentSoundPlayer(), nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() > connections; }, 30000));
+            EXPECT_NE(QToolTip::text(), told);
+        } else {
+            EXPECT_EQ(window->currentSoundPlayer(), nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, 30000));
+            EXPECT_EQ(QToolTip::text(), told);
+            EXPECT_EQ(server.connectionCount(), connections);
+        }
+    }
+    QToolTip::hideText();
+    delete window;
+    window = nullptr;
     server.stop();
 }
 

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebFrame>
 
 #include <algorithm>
 
+#include "EnvironmentValue.h"
 #include "HttpExchange.h"
 #include "LoopbackHttpServer.h"
 #include "LookupStandIn.h"
@@ -163,6 +168,44 @@ TEST_F(WebPageLimitsTest, OfflineAPageFetchesNothing)
     EXPECT_EQ(page.mainFrame()->evaluateJavaScript("typeof google").toString(), QString("undefined"));
     EXPECT_EQ(server.connectionCount(), 0);
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+// On a machine without a network a page fetches only from the loopback: a
+// name elsewhere is not even looked up.
+TEST_F(WebPageLimitsTest, WithoutANetworkAPageFetchesOnlyFromTheLoopback)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile table(dir.filePath("route"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n");
+    table.close();
+    const EnvironmentValue routing("ZELTO_ROUTE_TABLE", QFile::encodeName(table.fileName()));
+    const EnvironmentValue forced("ZELTO_FORCE_ONLINE", QByteArray(), false);
+    const struct {
+        QString base;
+        int requests;
+    } rows[] = {
+        {QString("http://lookups.zelto.test:%1").arg(server.port()), 0},
+        {base, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.base.toStdString());
+        const int requests = server.requestCount();
+        QZeltoWebPage page;
+        QSignalSpy finished(&page, &QWebPage::loadFinished);
+        QStringList errors;
+        QObject::connect(page.networkAccessManager(), &QNetworkAccessManager::finished, [&](QNetworkReply* reply) {
+            if (reply->url().scheme() == "http")
+                errors << reply->errorString();
+        });
+        page.mainFrame()->setHtml("<html><body><img src=\"" + row.base + "/images/thumb-1.svg\"></body></html>",
+                                  QUrl("qrc:/root/resources/"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty() && !errors.isEmpty(); }, 30000));
+        EXPECT_EQ(server.requestCount() - requests, row.requests);
+        // Refused before any look-up, not for a name no resolver knows.
+        EXPECT_EQ(errors.first().startsWith("Offline: "), row.requests == 0) << errors.first().toStdString();
+    }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include "EnvironmentValue.h"
 #include "platform/ConnectedState.h"
 
 namespace {
@@ -78,6 +81,78 @@ TEST(ConnectedState, PlaceholderAddressesCanNeverAnswer)
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.placeholder, ConnectedState::isPlaceholderAddress(row.address)) << row.address;
+}
+
+// One rule for every connection the program opens: the override, the
+// loopback, placeholders, then the machine's state; a name is never looked
+// up to answer.
+TEST(ConnectedState, MayConnectFollowsOneRule)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString routes = dir.filePath("route");
+    const EnvironmentValue table("ZELTO_ROUTE_TABLE", QFile::encodeName(routes));
+    const QByteArray withRoute = kHeader + "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+    const QByteArray withoutRoute = kHeader + "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
+    // A route is not enough where no interface but the loopback is up.
+    const bool interfaceUp = !ConnectedState::upInterfaceNames().isEmpty();
+    enum Forced { Unset, Offline, Online };
+    const struct {
+        Forced forced;
+        bool route;
+        const char* host;
+        bool expected;
+    } rows[] = {
+        // The name is one no resolver knows: answering needs no look-up.
+        {Unset, false, "no-such-host.zelto.test", false},
+        {Unset, false, "93.184.216.34", false},
+        {Unset, false, "127.0.0.1", true},
+        {Unset, false, "127.1.2.3", true},
+        {Unset, false, "localhost", true},
+        {Unset, false, "LocalHost.", true},
+        {Unset, false, "::1", true},
+        {Unset, false, "[::1]", true},
+        {Unset, true, "no-such-host.zelto.test", interfaceUp},
+        {Unset, true, "2001:db8::1", interfaceUp},
+        {Unset, true, "ws.zelto.orvantis.example", false},
+        {Unset, true, "collector.invalid.", false},
+        {Unset, true, "", false},
+        {Offline, true, "127.0.0.1", false},
+        {Offline, true, "localhost", false},
+        {Offline, true, "no-such-host.zelto.test", false},
+        {Online, false, "no-such-host.zelto.test", true},
+        {Online, false, "127.0.0.1", true},
+        {Online, false, "ws.zelto.orvantis.example", false},
+        // Not the loopback, whatever the name says.
+        {Unset, false, "127.0.0.1.zelto.test", false},
+        {Unset, false, "localhost.zelto.test", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QString("forced %1, route %2, host \"%3\"").arg(row.forced).arg(row.route).arg(row.host)
+                         .toStdString());
+        QFile file(routes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(row.route ? withRoute : withoutRoute);
+        file.close();
+        const EnvironmentValue forced("ZELTO_FORCE_ONLINE", row.forced == Online ? "1" : "0", row.forced != Unset);
+        EXPECT_EQ(row.expected, ConnectedState::mayConnect(QString::fromLatin1(row.host)));
+        EXPECT_EQ(row.route && interfaceUp, ConnectedState::machineConnected());
+    }
+}
+
+// The program's offline answer reads the same table.
+TEST(ConnectedState, IsOnlineReadsTheRoutingTable)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString routes = dir.filePath("route");
+    QFile file(routes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kHeader);
+    file.close();
+    const EnvironmentValue table("ZELTO_ROUTE_TABLE", QFile::encodeName(routes));
+    const EnvironmentValue forced("ZELTO_FORCE_ONLINE", QByteArray(), false);
+    EXPECT_FALSE(isOnline());
 }
 
 }  // namespace

@@ -132,6 +132,7 @@ TEST_F(AnalyticsQueue, DisabledAnalyticsLogsButQueuesNothing)
 }
 
 #include "AnalyticsCollectorStandIn.h"
+#include "EnvironmentValue.h"
 #include "LoopbackHttpServer.h"
 #include "desktop/MachineId.h"
 
@@ -362,6 +363,37 @@ TEST_F(AnalyticsOverLoopback, OfflineByTheOverrideOpensNoConnection)
     qputenv("ZELTO_FORCE_ONLINE", "1");
     ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 30000));
     EXPECT_EQ(collector->batches().last().items.first().value("evt"), QString("Test.WhileForcedOffline"));
+}
+
+// On a machine without a network only a collector on the loopback is
+// reached; one elsewhere is not even looked up: no batch is attempted, so no
+// reply error and no retry.
+TEST_F(AnalyticsOverLoopback, WithoutANetworkOnlyTheLoopbackIsReached)
+{
+    QTemporaryDir routes;
+    ASSERT_TRUE(routes.isValid());
+    QFile table(routes.filePath("route"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n");
+    table.close();
+    const EnvironmentValue routing("ZELTO_ROUTE_TABLE", QFile::encodeName(table.fileName()));
+    const EnvironmentValue forced("ZELTO_FORCE_ONLINE", QByteArray(), false);
+    {
+        loadOverrides("<TestingSettings><Analytics url=\"http://collector.zelto.test:" + QByteArray::number(server.port())
+                      + "/capture_004\" id=\"" + kAppId + "\" pwd=\"" + kKey + "\"/></TestingSettings>");
+        auto analytics = client();
+        analytics->event("Test.ByName");
+        EXPECT_FALSE(QTest::qWaitFor([&] { return analytics->retryDelayMs() > 0 || server.connectionCount() > 0; },
+                                     500));
+        EXPECT_EQ(analytics->pending().size(), 1);
+        EXPECT_FALSE(newLog().contains("Reply error"));
+    }
+    loadOverrides("<TestingSettings><Analytics url=\"http://" + server.hostAndPort().toLatin1() + "/capture_004\" id=\""
+                  + kAppId + "\" pwd=\"" + kKey + "\"/></TestingSettings>");
+    auto analytics = client();
+    analytics->event("Test.OnTheLoopback");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analytics->pending().isEmpty(); }, 30000));
+    EXPECT_EQ(collector->batches().last().items.first().value("evt"), QString("Test.OnTheLoopback"));
 }
 
 TEST_F(AnalyticsOverLoopback, QueueIsKeptAcrossARestart)

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "EnvironmentValue.h"
 #include "GuiThreadWatch.h"
 #include "GzipEncoding.h"
 #include "LoopbackHttpServer.h"
@@ -88,6 +89,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(server.start()); }
     void TearDown() override { server.stop(); }
 
+    // Online, so that every caller reaches the server.
+    const EnvironmentValue forcedOnline { "ZELTO_FORCE_ONLINE", "1" };
     LoopbackHttpServer server;
 };
 

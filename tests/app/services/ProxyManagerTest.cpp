@@ -22,6 +22,7 @@
 
 #include <memory>
 
+#include "EnvironmentValue.h"
 #include "ForwardProxyStandIn.h"
 #include "LoopbackHttpServer.h"
 #include "PacScriptStandIn.h"
@@ -126,6 +127,8 @@ protected:
         ProxyManager::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("sentinel"), 9), true);
     }
 
+    // The scripts are downloaded online, whatever an earlier test left.
+    const EnvironmentValue forcedOnline { "ZELTO_FORCE_ONLINE", "1" };
     QTemporaryDir logDir;
     LoopbackHttpServer origin;
     LoopbackHttpServer proxy;
@@ -279,6 +282,92 @@ TEST_F(ProxyManagerOverLoopback, PacScriptFromALocalFile)
     ProxyManager::refreshProxySettings();
     EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QString("sentinel"));
     EXPECT_TRUE(log().contains("Cannot get contents located in " + path + ".missing"));
+}
+
+// Offline the script is not downloaded: no name is looked up, no connection
+// opened, and the log says why; a local file still reads. The loopback,
+// where no network is used, is reached on a machine without a network.
+TEST_F(ProxyManagerOverLoopback, OfflineNoScriptIsDownloaded)
+{
+    QTemporaryDir dir;
+    const QString local = QDir(dir.path()).filePath("local.pac");
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" + QByteArray::number(proxy.port())
+               + "\"; }\n");
+    file.close();
+    const QString routes = QDir(dir.path()).filePath("route");
+    QFile table(routes);
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n");
+    table.close();
+
+    enum Outcome { Refused, ThroughProxy };
+    const struct {
+        const char* forced;
+        bool noRoute;
+        QString location;
+        Outcome outcome;
+    } rows[] = {
+        { "0", false, scriptUrl("proxy"), Refused },
+        { "0", false, local, ThroughProxy },
+        { "0", false, QUrl::fromLocalFile(local).toString(), ThroughProxy },
+        // A name no resolver knows: refused before any look-up.
+        { nullptr, true, QStringLiteral("http://pac.zelto.test:%1/pac/proxy.pac").arg(origin.port()), Refused },
+        { nullptr, true, scriptUrl("proxy"), ThroughProxy },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(row.forced).arg(row.noRoute).arg(row.location).toStdString());
+        const EnvironmentValue forced("ZELTO_FORCE_ONLINE", row.forced, row.forced != nullptr);
+        const EnvironmentValue routing("ZELTO_ROUTE_TABLE", QFile::encodeName(routes), row.noRoute);
+        installSentinel();
+        const int connections = origin.connectionCount();
+        const QString refusal = "ProxyManager: PAC script not fetched offline: " + row.location;
+        const int refusals = log().count(refusal);
+        setScript(row.location);
+        ProxyManager::refreshProxySettings();
+        if (row.outcome == Refused) {
+            EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QString("sentinel"));
+            EXPECT_EQ(origin.connectionCount(), connections);
+            EXPECT_EQ(log().count(refusal), refusals + 1);
+            EXPECT_FALSE(log().contains("Cannot get contents located in " + row.location));
+        } else {
+            EXPECT_EQ(QNetworkProxy::applicationProxy().port(), proxy.port());
+            EXPECT_EQ(log().count(refusal), refusals);
+        }
+    }
+}
+
+// Offline a script read from a file runs, but its name look-ups answer no
+// address instead of asking the resolver.
+TEST_F(ProxyManagerOverLoopback, OfflineTheScriptLooksUpNoName)
+{
+    QTemporaryDir dir;
+    const QString local = QDir(dir.path()).filePath("resolving.pac");
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("function FindProxyForURL(url, host) {\n"
+               "    return dnsResolve(\"localhost\") === null ? \"PROXY 127.0.0.1:" + QByteArray::number(proxy.port())
+               + "\" : \"DIRECT\";\n}\n");
+    file.close();
+    const struct {
+        const char* forced;
+        bool looksUp;
+    } rows[] = { { "0", false }, { "1", true } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.forced);
+        const EnvironmentValue forced("ZELTO_FORCE_ONLINE", row.forced);
+        installSentinel();
+        setScript(local);
+        ProxyManager::refreshProxySettings();
+        const QNetworkProxy applied = QNetworkProxy::applicationProxy();
+        if (row.looksUp) {
+            EXPECT_EQ(applied.type(), QNetworkProxy::NoProxy);
+        } else {
+            EXPECT_EQ(applied.port(), proxy.port());
+        }
+    }
 }
 
 // A PAC file is a few kilobytes: a larger one is refused before anything

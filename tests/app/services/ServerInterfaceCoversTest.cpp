@@ -13,6 +13,7 @@
 
 #include <cstdio>
 
+#include "EnvironmentValue.h"
 #include "CoverImageStandIn.h"
 #include "GuiThreadWatch.h"
 #include "GzipEncoding.h"
@@ -142,6 +143,8 @@ TEST_F(ServerInterfaceCovers, CoversFollowTheApplicationProxyWithoutFetchingTheP
 {
     // The cover server is reached by a name only the proxy knows.
     const QString coverHost = QStringLiteral("covers.zelto.test");
+    // Online, so that the script is downloaded.
+    const EnvironmentValue online("ZELTO_FORCE_ONLINE", "1");
     LoopbackHttpServer scriptServer;
     auto scripts = std::make_shared<PacScriptStandIn>();
     scriptServer.addService(scripts);
