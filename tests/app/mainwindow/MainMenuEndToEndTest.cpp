@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "EndToEndSupport.h"
+#include "EnvironmentValue.h"
 #include "XvfbProgramTest.h"
 
 #include <QDir>
@@ -29,9 +30,11 @@ TEST_F(MainMenuEndToEnd, MenuOpenOnTheSearchPageInSpanishAndEnglish)
     // Where a person would click: the same window built here, off screen.
     QPoint menuPoint, helpPoint;
     {
-        qputenv("ZELTO_FORCE_ONLINE", "0");
-        if (qEnvironmentVariableIsEmpty("ZELTO_DICTIONARY_FOLDER"))
-            qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+        const EnvironmentValue offline("ZELTO_FORCE_ONLINE", "0");
+        const EnvironmentValue dictionaries("ZELTO_DICTIONARY_FOLDER",
+                                            qEnvironmentVariableIsEmpty("ZELTO_DICTIONARY_FOLDER")
+                                                ? QByteArray(ZELTO_SAMPLE_FOLDER)
+                                                : qgetenv("ZELTO_DICTIONARY_FOLDER"));
         MainWindow layout(nullptr);
         layout.show();
         layout.showLoggedInUi();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EndToEndSupport.h"
+#include "EnvironmentValue.h"
 #include "XvfbProgramTest.h"
 
 #include <QComboBox>
@@ -65,9 +66,11 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
     QSize windowSize;
     {
         // The result tabs appear with the first result.
-        qputenv("ZELTO_FORCE_ONLINE", "0");
-        if (qEnvironmentVariableIsEmpty("ZELTO_DICTIONARY_FOLDER"))
-            qputenv("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+        const EnvironmentValue offline("ZELTO_FORCE_ONLINE", "0");
+        const EnvironmentValue dictionaries("ZELTO_DICTIONARY_FOLDER",
+                                            qEnvironmentVariableIsEmpty("ZELTO_DICTIONARY_FOLDER")
+                                                ? QByteArray(ZELTO_SAMPLE_FOLDER)
+                                                : qgetenv("ZELTO_DICTIONARY_FOLDER"));
         MainWindow layout(nullptr);
         layout.show();
         layout.showLoggedInUi();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EnvironmentValue.h"
 #include "LoopbackHttpServer.h"
 #include "StyleSheetStandIn.h"
 #include "WebServiceStandIn.h"
@@ -35,7 +36,6 @@ protected:
 
     void SetUp() override
     {
-        qputenv("ZELTO_FORCE_ONLINE", "0");
         ASSERT_TRUE(logDir.isValid());
         AppLog::instance()->init(logDir.path());
         AppLog::instance()->setLevel(AppLogger::Debug);
@@ -138,6 +138,8 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // Offline unless a test says otherwise; put back as found after the test.
+    const EnvironmentValue forcedOffline { "ZELTO_FORCE_ONLINE", "0" };
     QTemporaryDir logDir;
     QTemporaryDir dataDir;
     LoopbackHttpServer server;
