@@ -56,6 +56,11 @@ QString sysfsRoot()
     return qEnvironmentVariable("ZELTO_SYSFS_ROOT");
 }
 
+QString engineSetUpGate()
+{
+    return QString::fromLocal8Bit(take("ZELTO_TEST_ENGINE_GATE"));
+}
+
 QString buildTreeDictionaryFolder()
 {
 #ifdef ZELTO_SAMPLE_DICTIONARY_FOLDER

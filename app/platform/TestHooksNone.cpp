@@ -23,6 +23,11 @@ QString sysfsRoot()
     return QString();
 }
 
+QString engineSetUpGate()
+{
+    return QString();
+}
+
 QString buildTreeDictionaryFolder()
 {
     return QString();
