@@ -1,9 +1,12 @@
 #include "offline/ManagerOffline.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <atomic>
 #include <exception>
@@ -41,6 +44,14 @@ std::string nativePath(const QString& path)
 ManagerOffline* ManagerOffline::instance()
 {
     static ManagerOffline manager(dictionaryFolderCandidates(), appDataFolder());
+    // The engine's own statics, made on the set-up's thread once this one
+    // was made, end before it at exit: the engine is finalised with the
+    // application object instead.
+    static const bool finalizedWithTheApplication = [] {
+        qAddPostRoutine([] { ManagerOffline::instance()->finalizeEngine(); });
+        return true;
+    }();
+    Q_UNUSED(finalizedWithTheApplication);
     return &manager;
 }
 
@@ -72,7 +83,7 @@ QStringList ManagerOffline::dictionaryFolderCandidates()
 
 void ManagerOffline::initEngine(const QStringList& candidateFolders, const QString& logFolder)
 {
-    if (engineInitialized)
+    if (m_setUp)
         return;
 
     // The engine reads its configuration from the first folder only, so it
@@ -92,6 +103,9 @@ void ManagerOffline::initEngine(const QStringList& candidateFolders, const QStri
     systemLog()->debug("QVE content path=%1", m_dictionaryFolder);
     systemLog()->debug("QVE log path=%1", logFolder);
 
+    // Claimed here, so that a second manager made at once is refused as
+    // surely as a later one.
+    bool claimed = false;
     ManagerOffline* none = nullptr;
     if (!g_engineHolder.compare_exchange_strong(none, this)) {
         systemLog()->error(QStringLiteral("ZeltoQVE is already bound by another offline manager"));
@@ -99,20 +113,52 @@ void ManagerOffline::initEngine(const QStringList& candidateFolders, const QStri
         g_engineHolder = nullptr;
         systemLog()->error(QStringLiteral("ZeltoQVE not initialized: no dictionary folder to try"));
     } else {
+        claimed = true;
+    }
+
+    connect(OfflineSearchThread::instance(), &OfflineSearchThread::searchReceivedThread, this,
+            &ManagerOffline::slotSearchReceivedThread, Qt::UniqueConnection);
+
+    const QString gate = TestHooks::engineSetUpGate();
+    const QString folder = claimed ? m_dictionaryFolder : QString();
+    m_setUp.reset(QThread::create([this, candidateFolders, logFolder, folder, gate] {
+        setUpEngine(candidateFolders, logFolder, folder, gate);
+    }));
+    m_setUp->setObjectName(QStringLiteral("EngineSetUp"));
+    m_setUp->start();
+}
+
+void ManagerOffline::setUpEngine(const QStringList& candidateFolders, const QString& logFolder,
+                                 const QString& folder, const QString& gate)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString working;
+    if (!folder.isEmpty()) {
         QMutexLocker lock(&m_engineLock);
+        while (!gate.isEmpty() && !QFileInfo::exists(gate))
+            QThread::msleep(10);
+        bool initialized = false;
         try {
-            Orvantis::initialize(nativePath(logFolder), nativePath(m_dictionaryFolder));
-            engineInitialized = true;
+            Orvantis::initialize(nativePath(logFolder), nativePath(folder));
+            initialized = true;
         } catch (const std::exception& e) {
             systemLog()->error("ZeltoQVE initialization failed: %1", QString::fromUtf8(e.what()));
         } catch (...) {
             systemLog()->error(QStringLiteral("ZeltoQVE initialization failed"));
         }
-        if (engineInitialized) {
+        if (initialized) {
             try {
                 systemLog()->info("ZeltoQVE Version = %1", QString::fromStdString(Orvantis::getVersion()));
             } catch (...) {
             }
+            try {
+                working = QString::fromStdString(Orvantis::getWorkingDictionaries());
+            } catch (const std::exception& e) {
+                systemLog()->warn("ZeltoQVE working dictionaries unavailable: %1", QString::fromUtf8(e.what()));
+            } catch (...) {
+            }
+            systemLog()->info("ZeltoQVE WorkingDictionaries = %1", working);
         } else {
             try {
                 Orvantis::finalize();
@@ -120,20 +166,32 @@ void ManagerOffline::initEngine(const QStringList& candidateFolders, const QStri
             }
             g_engineHolder = nullptr;
         }
+        m_dictionariesFound = !working.simplified().remove(QLatin1Char(' ')).isEmpty();
+        engineInitialized = initialized;
     }
-
-    const QString working = engineInitialized ? workingDictionaries() : QString();
-    if (engineInitialized)
-        systemLog()->info("ZeltoQVE WorkingDictionaries = %1", working);
-    m_dictionariesFound = !working.simplified().remove(QLatin1Char(' ')).isEmpty();
     if (!m_dictionariesFound) {
         systemLog()->warn("No offline dictionary found; folders tried: %1",
                           candidateFolders.isEmpty() ? QStringLiteral("none")
                                                      : candidateFolders.join(QStringLiteral("; ")));
     }
+    systemLog()->info("Dictionary engine set up in %1 ms", timer.elapsed());
+}
 
-    connect(OfflineSearchThread::instance(), &OfflineSearchThread::searchReceivedThread, this,
-            &ManagerOffline::slotSearchReceivedThread, Qt::UniqueConnection);
+bool ManagerOffline::isEngineSetUp() const
+{
+    return !m_setUp || m_setUp->isFinished();
+}
+
+void ManagerOffline::waitForEngine() const
+{
+    if (m_setUp && QThread::currentThread() != m_setUp.get())
+        m_setUp->wait();
+}
+
+bool ManagerOffline::isEngineInitialized() const
+{
+    waitForEngine();
+    return engineInitialized;
 }
 
 QString ManagerOffline::workingDictionaries()
@@ -152,6 +210,11 @@ QString ManagerOffline::workingDictionaries()
 
 void ManagerOffline::finalizeEngine()
 {
+    // The set-up cannot be cut short: the store checks it runs end by
+    // themselves.
+    if (!isEngineSetUp())
+        systemLog()->info(QStringLiteral("Waiting for the dictionary engine's set-up to end"));
+    waitForEngine();
     // A search still running ends first; nothing may touch the engine after.
     OfflineSearchThread* thread = OfflineSearchThread::instance();
     if (thread->isRunning())
@@ -171,6 +234,7 @@ void ManagerOffline::finalizeEngine()
 
 bool ManagerOffline::hasWorkingDictionaries()
 {
+    waitForEngine();
     QString working = workingDictionaries().simplified();
     working.remove(QLatin1Char(' '));
     return !working.isEmpty();
@@ -180,6 +244,8 @@ OfflineSearchThread::Outcome ManagerOffline::searchHtml(const QByteArray& conten
                                                         const QByteArray& context, bool definitions,
                                                         bool translations, QString& page)
 {
+    // A search asked for during the set-up is answered once it ends.
+    waitForEngine();
     QMutexLocker lock(&m_engineLock);
     if (!engineInitialized)
         return OfflineSearchThread::Outcome::NotBound;

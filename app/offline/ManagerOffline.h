@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "offline/OfflineSearchThread.h"
 #include "services/ServerInterface.h"
@@ -19,9 +21,14 @@ struct SearchPreferences;
 // finalises the engine at shutdown. Replies travel as ServerInterface
 // records through signals named like the web-service client's.
 //
-// Lives on the GUI thread. Every engine call, from either thread, is made
-// under the manager's engine lock. The engine is process-wide: only one
-// manager may hold it at a time.
+// Lives on the GUI thread. The engine is set up on a thread of its own,
+// started by the constructor: opening the stores may first check each of
+// them in a program of its own, which on a first start takes seconds, and
+// the window need not wait for it. Whatever needs the engine waits for the
+// set-up to end: a search on the search thread, the queries and the
+// finalisation where they are called. Every engine call, from any thread,
+// is made under the manager's engine lock. The engine is process-wide: only
+// one manager may hold it at a time.
 class ManagerOffline : public QObject
 {
     Q_OBJECT
@@ -31,11 +38,11 @@ public:
 
     // Binds the engine to the first of `candidateFolders` that holds a
     // dictionary configuration (or to the first of them when none does),
-    // logging to `logFolder`. instance() passes dictionaryFolderCandidates()
-    // and the data folder.
+    // logging to `logFolder`, and starts the engine's set-up. instance()
+    // passes dictionaryFolderCandidates() and the data folder.
     ManagerOffline(const QStringList& candidateFolders, const QString& logFolder);
-    // Stops the search thread (waiting for a running search) and finalises
-    // the engine.
+    // Waits for the set-up, stops the search thread (waiting for a running
+    // search) and finalises the engine.
     ~ManagerOffline() override;
 
     // Where the engine may find dictionaries, in order of preference: the
@@ -46,8 +53,14 @@ public:
 
     // --- Engine binding and state ---
 
+    // Waits for the set-up first.
     void finalizeEngine();
-    bool isEngineInitialized() const { return engineInitialized; }
+    // Whether the set-up has ended; it does not wait.
+    bool isEngineSetUp() const;
+    // Waits for the set-up to end (at once on the set-up's own thread).
+    void waitForEngine() const;
+    // These wait for the set-up.
+    bool isEngineInitialized() const;
     // The folder the engine was bound to.
     const QString& dictionaryFolder() const { return m_dictionaryFolder; }
     bool hasWorkingDictionaries();
@@ -144,13 +157,22 @@ public slots:
 
 private:
     void initEngine(const QStringList& candidateFolders, const QString& logFolder);
+    // On the set-up's own thread: binds the engine to `folder` (none when
+    // the engine was not claimed) and reads its dictionaries; `gate` is the
+    // tests' (TestHooks::engineSetUpGate).
+    void setUpEngine(const QStringList& candidateFolders, const QString& logFolder, const QString& folder,
+                     const QString& gate);
     QString workingDictionaries();
 
     bool xslRequested = false;
-    bool engineInitialized = false;
+    // Written under the engine lock; read after the set-up ended.
+    std::atomic<bool> engineInitialized{false};
     int nextSeqNum = 0;
 
     QMutex m_engineLock;
+    // Started once, by the constructor; kept until the destructor so that
+    // every thread may wait for it.
+    std::unique_ptr<QThread> m_setUp;
     bool m_dictionariesFound = false;
     QString m_dictionaryFolder;
     int m_maxContentsEntries = DefaultMaxContentsEntries;

@@ -64,6 +64,8 @@ bool ManagerOffline::installOfflineContents(QString* reason)
             *reason = text;
         return false;
     };
+    // The set-up may be reading the contents folder this replaces.
+    waitForEngine();
     AppLogger* log = AppLog::instance()->system();
     log->info(QStringLiteral("Offline installation: checking offline contents status ..."));
     QString folder;

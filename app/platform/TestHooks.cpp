@@ -61,6 +61,11 @@ QString routeTableFile()
     return qEnvironmentVariable("ZELTO_ROUTE_TABLE");
 }
 
+QString engineSetUpGate()
+{
+    return QString::fromLocal8Bit(take("ZELTO_TEST_ENGINE_GATE"));
+}
+
 QString buildTreeDictionaryFolder()
 {
 #ifdef ZELTO_SAMPLE_DICTIONARY_FOLDER

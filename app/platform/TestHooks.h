@@ -34,6 +34,11 @@ QString sysfsRoot();
 // machine's connection is judged; empty when none.
 QString routeTableFile();
 
+// ZELTO_TEST_ENGINE_GATE: a file whose appearance the dictionary engine's
+// set-up waits for before it starts, as if its store checks were slow;
+// empty when the set-up does not wait.
+QString engineSetUpGate();
+
 // The build tree's sample dictionary folder, the last place the build
 // tree's program looks for dictionaries; empty when installed.
 QString buildTreeDictionaryFolder();

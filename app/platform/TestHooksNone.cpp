@@ -28,6 +28,11 @@ QString routeTableFile()
     return QString();
 }
 
+QString engineSetUpGate()
+{
+    return QString();
+}
+
 QString buildTreeDictionaryFolder()
 {
     return QString();

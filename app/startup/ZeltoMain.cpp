@@ -542,8 +542,9 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     // Our own capture program only: another session's runs from the same
     // folder and goes on.
     WordCapture::unload();
-    AppLog::instance()->shutdown();
+    // Waits for a set-up still under way, which logs as it ends.
     ManagerOffline::instance()->finalizeEngine();
+    AppLog::instance()->shutdown();
     if (exitCode == kRestartExitCode)
         restartApplication();
     return exitCode;

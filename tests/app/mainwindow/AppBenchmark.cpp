@@ -4,6 +4,12 @@
 // the way. Not a test: it prints its figures (scripts/bench-app.sh runs it).
 //
 //   build/bin/app_benchmark [--searches=N] [--starts=N] [--display=:N] [--loader=PATH] [--online]
+//                           [--first-starts]
+//
+// With --first-starts every other cold start (the first, third ...) is made a
+// first start: the kept answers of the store checks (store_checks.txt) are
+// removed before it, so the engine checks every store again; the figures are
+// then printed for first and later starts apart.
 //
 // Return to the page is read from the program's own timing line (its
 // stopwatches run from the Return key's handler to the page's load-finished
@@ -57,6 +63,7 @@ struct Options {
     QString display;
     QString loader = QStringLiteral(ZELTO_BIN_DIR "/zelto_loader");
     bool online = false;
+    bool firstStarts = false;
 };
 
 struct Memory {
@@ -249,7 +256,10 @@ public:
         }
     }
     // Waits for a window named `name` to be mapped; false after timeoutMs.
-    bool waitForMapped(const QByteArray& name, int timeoutMs)
+    // `firstMapped` (may be null) gets the time on `since` of the first
+    // window mapped meanwhile (the splash), when it is not yet set (< 0).
+    bool waitForMapped(const QByteArray& name, int timeoutMs, const QElapsedTimer* since = nullptr,
+                       double* firstMapped = nullptr)
     {
         QElapsedTimer timer;
         timer.start();
@@ -261,6 +271,8 @@ public:
                 XNextEvent(m_display, &event);
                 if (event.type != MapNotify)
                     continue;
+                if (since && firstMapped && *firstMapped < 0)
+                    *firstMapped = since->nsecsElapsed() / 1e6;
                 Atom type;
                 int format;
                 unsigned long items, after;
@@ -369,8 +381,10 @@ int main(int argc, char** argv)
             options.loader = arg.section('=', 1);
         else if (arg == "--online")
             options.online = true;
+        else if (arg == "--first-starts")
+            options.firstStarts = true;
         else {
-            QTextStream(stderr) << "usage: app_benchmark [--searches=N] [--starts=N] [--display=:N] [--loader=PATH] [--online]\n";
+            QTextStream(stderr) << "usage: app_benchmark [--searches=N] [--starts=N] [--display=:N] [--loader=PATH] [--online] [--first-starts]\n";
             return 2;
         }
     }
@@ -470,6 +484,8 @@ int main(int argc, char** argv)
 
     const QStringList words = searchWords(options.searches + options.starts);
     QVector<double> shownMs, firstPageMs;
+    // Apart for first and later starts with --first-starts.
+    QVector<double> firstShownMs, laterShownMs, firstSplashMs, laterSplashMs;
     QVector<Memory> afterLogIn;
     LogReader log(session.logPath);
     QProcess program;
@@ -479,6 +495,9 @@ int main(int argc, char** argv)
     for (int start = 0; start < options.starts; ++start) {
         log.skipToEnd();
         watcher.drain();
+        const bool firstStart = options.firstStarts && start % 2 == 0;
+        if (firstStart)
+            QFile::remove(dataFolder + "/store_checks.txt");
         const QDateTime startedAt = QDateTime::currentDateTime();
         lastStartedAt = startedAt;
         QElapsedTimer sinceStart;
@@ -486,12 +505,15 @@ int main(int argc, char** argv)
         program.setProcessEnvironment(session.env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(session.loader, { "/nocopy" });
-        if (!program.waitForStarted() || !watcher.waitForMapped("Zelto", 60000)) {
+        double splashMs = -1;
+        if (!program.waitForStarted() || !watcher.waitForMapped("Zelto", 60000, &sinceStart, &splashMs)) {
             QTextStream(stderr) << "app_benchmark: the main window did not show\n";
             stop(program);
             return 1;
         }
         shownMs << sinceStart.nsecsElapsed() / 1e6;
+        (firstStart ? firstShownMs : laterShownMs) << shownMs.last();
+        (firstStart ? firstSplashMs : laterSplashMs) << splashMs;
         window =
             run(session.xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }, session.env).section('\n', 0, 0);
         // Typed as soon as the search box shows (online the log-in page
@@ -523,6 +545,14 @@ int main(int argc, char** argv)
             stop(program);
     }
     out << QString("cold start to the window shown (%1 starts): %2\n").arg(options.starts).arg(summary(shownMs));
+    if (options.firstStarts) {
+        out << QString("  first starts (%1): splash %2; window %3\n")
+                   .arg(firstShownMs.size())
+                   .arg(summary(firstSplashMs), summary(firstShownMs));
+        out << QString("  later starts (%1): splash %2; window %3\n")
+                   .arg(laterShownMs.size())
+                   .arg(summary(laterSplashMs), summary(laterShownMs));
+    }
     out << "the last start's steps, from the program's log (ms after the launcher started; gaps of 15 ms or more):\n";
     for (const QString& step : steps(session.logPath, lastStartedAt, 0, 15))
         out << "  " << step << "\n";

@@ -2,7 +2,11 @@
 // list, and contents removal.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -16,9 +20,13 @@
 
 #include <QRegularExpression>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -164,6 +172,163 @@ TEST_F(ManagerOfflineTest, OnlyOneManagerHoldsTheEngine)
     EXPECT_FALSE(second.isEngineInitialized());
     EXPECT_TRUE(logText().contains("ZeltoQVE is already bound by another offline manager"));
     EXPECT_TRUE(first.hasWorkingDictionaries());
+}
+
+// Holds the next manager's engine set-up back, as the store checks of a
+// first start hold it, until release(); released at the latest after a
+// minute, so that a set-up made on the caller's thread fails the test
+// instead of hanging it.
+class EngineSetUpGate
+{
+public:
+    explicit EngineSetUpGate(const QString& path) : m_path(path)
+    {
+        qputenv("ZELTO_TEST_ENGINE_GATE", QFile::encodeName(path));
+        m_fallback = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_done; });
+            open();
+        });
+    }
+    ~EngineSetUpGate()
+    {
+        release();
+        m_fallback.join();
+        qunsetenv("ZELTO_TEST_ENGINE_GATE");
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        open();
+    }
+
+private:
+    void open()
+    {
+        QFile file(m_path);
+        file.open(QIODevice::WriteOnly);
+    }
+
+    QString m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    std::thread m_fallback;
+};
+
+// The constructor returns while the set-up still runs; a search asked for
+// meanwhile is neither refused nor told "no dictionary", and gets its page
+// once the set-up ends.
+TEST_F(ManagerOfflineTest, TheSetUpRunsOffTheCallersThreadAndASearchMeanwhileGetsItsPage)
+{
+    ASSERT_SAMPLE_BUILT();
+    EngineSetUpGate gate(dir.filePath("gate"));
+    QElapsedTimer made;
+    made.start();
+    ManagerOffline manager({sampleFolder()}, dir.filePath("logs"));
+    EXPECT_LT(made.elapsed(), 30000);
+    EXPECT_FALSE(manager.isEngineSetUp());
+    EXPECT_EQ(sampleFolder(), manager.dictionaryFolder());
+    // The caller's event loop goes on.
+    bool ran = false;
+    QTimer::singleShot(0, &manager, [&ran] { ran = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 30000));
+
+    QSignalSpy spy(&manager, &ManagerOffline::searchReceived);
+    const int number =
+        manager.searchNoDelay(QStringLiteral("casa"), QString(), true, true, false, 0, QStringLiteral("es"),
+                              QString(), kCapture);
+    ASSERT_NE(-1, number);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spy.isEmpty());
+    EXPECT_FALSE(manager.isEngineSetUp());
+    EXPECT_FALSE(logText().contains("ZeltoQVE WorkingDictionaries"));
+
+    gate.release();
+    ASSERT_TRUE(spy.wait(120000));
+    const ControlData reply = spy.takeFirst().at(0).value<ControlData>();
+    EXPECT_EQ(number, reply.seqNum);
+    EXPECT_EQ(0, reply.errCode);
+    EXPECT_TRUE(reply.search.text.contains("casa")) << reply.search.text.left(300).toStdString();
+    EXPECT_TRUE(manager.isEngineSetUp());
+    EXPECT_TRUE(manager.isEngineInitialized());
+    EXPECT_TRUE(manager.hasWorkingDictionaries());
+    const QString log = logText();
+    EXPECT_FALSE(log.contains("Offline search failed")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Dictionary engine set up in "));
+}
+
+// Ending the manager, or finalising its engine, while the set-up runs
+// waits for the set-up and then frees the engine for the next manager; a
+// query made at once waits for the set-up too.
+TEST_F(ManagerOfflineTest, EndingDuringTheSetUpWaitsForItAndFreesTheEngine)
+{
+    ASSERT_SAMPLE_BUILT();
+    enum Ending { Destroyed, Finalized, Queried };
+    const struct {
+        const char* name;
+        Ending ending;
+    } rows[] = {
+        {"destroyed with a search waiting", Destroyed},
+        {"finalised", Finalized},
+        {"asked for its dictionaries", Queried},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppLog::instance()->shutdown();
+        QFile::remove(dir.filePath("zelto.log"));
+        AppLog::instance()->init(dir.path());
+        {
+            EngineSetUpGate gate(dir.filePath("gate"));
+            QFile::remove(dir.filePath("gate"));
+            auto manager = std::make_unique<ManagerOffline>(QStringList{sampleFolder()}, dir.filePath("logs"));
+            ASSERT_FALSE(manager->isEngineSetUp());
+            const char* waitingLine = row.ending == Queried ? nullptr : "Waiting for the dictionary engine's set-up";
+            // Let go once the caller is seen waiting (a query logs nothing:
+            // let go at once, the caller waits in any case).
+            std::thread releaser([this, &gate, waitingLine] {
+                QElapsedTimer timer;
+                timer.start();
+                while (waitingLine && !logText().contains(waitingLine) && timer.elapsed() < 60000)
+                    QThread::msleep(10);
+                gate.release();
+            });
+            switch (row.ending) {
+            case Destroyed:
+                EXPECT_NE(-1, manager->searchNoDelay(QStringLiteral("casa"), QString(), true, true, false, 0,
+                                                     QStringLiteral("es"), QString(), kCapture));
+                manager.reset();
+                break;
+            case Finalized:
+                manager->finalizeEngine();
+                EXPECT_FALSE(manager->isEngineInitialized());
+                EXPECT_FALSE(manager->hasWorkingDictionaries());
+                break;
+            case Queried:
+                EXPECT_TRUE(manager->hasWorkingDictionaries());
+                EXPECT_TRUE(manager->isEngineSetUp());
+                break;
+            }
+            releaser.join();
+            if (manager)
+                EXPECT_TRUE(manager->isEngineSetUp());
+            manager.reset();
+        }
+        const QString log = logText();
+        if (row.ending != Queried) {
+            const int waiting = log.indexOf("Waiting for the dictionary engine's set-up to end");
+            EXPECT_NE(-1, waiting) << log.toStdString();
+            EXPECT_GT(log.indexOf("Dictionary engine set up in "), waiting) << log.toStdString();
+        }
+        // The engine is free again.
+        ManagerOffline next({sampleFolder()}, dir.filePath("logs"));
+        EXPECT_TRUE(next.isEngineInitialized());
+        EXPECT_EQ(0, searchOnce(next, QStringLiteral("casa")).errCode);
+    }
 }
 
 TEST_F(ManagerOfflineTest, ModeFollowsTheConnectedState)

@@ -212,6 +212,33 @@ TEST_F(EntryProcess, SecondStartActivatesTheFirstAndQuitEndsIt)
     EXPECT_TRUE(QDir(path("cwd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
+// The window shows, and a second start is answered, while the dictionary
+// engine's set-up is held back (as the store checks of a first start hold
+// it); a quit during the set-up waits for it and ends cleanly.
+TEST_F(EntryProcess, TheWindowDoesNotWaitForTheEngineSetUp)
+{
+    const QString gate = path("gate");
+    const pid_t first = start({ "/nocopy" }, { { "ZELTO_TEST_ENGINE_GATE", gate } });
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    EXPECT_FALSE(log().contains("ZeltoQVE WorkingDictionaries")) << log().toStdString();
+
+    EXPECT_EQ(run({}), 0);
+    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
+    EXPECT_EQ(run({ "/quit" }), 0);
+    ASSERT_TRUE(waitUntil([this] { return log().contains("Waiting for the dictionary engine's set-up to end"); }));
+    EXPECT_FALSE(log().contains("Dictionary engine set up in "));
+
+    QFile(gate).open(QIODevice::WriteOnly);
+    EXPECT_EQ(finish(first), 0);
+    const QString text = log();
+    const int exiting = text.indexOf("EXITING Zelto gracefully");
+    EXPECT_NE(exiting, -1);
+    EXPECT_GT(text.indexOf("ZeltoQVE WorkingDictionaries = 000101*freedict_spa_eng"), exiting) << text.toStdString();
+    EXPECT_GT(text.indexOf("Dictionary engine set up in "), exiting);
+    EXPECT_FALSE(instanceListens());
+    EXPECT_FALSE(dataFolderLocked());
+}
+
 // A whole run leaves the user's data to the user alone: every file it
 // made (log, engine log, settings, analytics queue, focus time, registry
 // hive, locks) is 0600, every folder 0700.
@@ -362,9 +389,11 @@ TEST_F(EntryProcess, AThousandIdleConnectionsThenANormalStartStillFindsTheInstan
     const pid_t first = start({});
     ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); })) << log().toStdString();
     // A few descriptors left to the running instance once its start has
-    // settled (the same count for two seconds: the store checks and the
-    // engine's background work open and close their own): fewer than the
-    // connections it may hold, so that accepting fails.
+    // settled (the engine set up after the window showed, then the same
+    // count for two seconds: the store checks and the engine's background
+    // work open and close their own): fewer than the connections it may
+    // hold, so that accepting fails.
+    ASSERT_TRUE(waitUntil([this] { return log().contains("Dictionary engine set up in "); }));
     const auto openFiles = [first] {
         return static_cast<rlim_t>(QDir(QString("/proc/%1/fd").arg(first)).entryList(QDir::System).size());
     };
