@@ -110,7 +110,7 @@ TEST(InstallLayout, TheInstalledProgramHasNoTestHooks)
     const char* switches[] = {
         "ZELTO_TEST_CRASH", "ZELTO_TEST_EXIT_CODE", "ZELTO_TEST_CRASH_ANSWER", "ZELTO_DEVELOPER_CA",
         "ZELTO_SYSFS_ROOT", "ZELTO_HOOKS_SCRIPT", "ZELTO_CAPTURE_FIXTURE", "ZELTO_WCAPTURE_SCRIPT",
-        "ZELTO_WCAPTURE_RECORD", "ZELTO_ROUTE_TABLE",
+        "ZELTO_WCAPTURE_RECORD", "ZELTO_ROUTE_TABLE", "ZELTO_TEST_ENGINE_GATE",
     };
     for (const char* name : switches) {
         SCOPED_TRACE(name);

@@ -931,7 +931,9 @@ TEST_F(MainWindowTest, TheWelcomePanelAfterAFailedFirstSearchIsNotResizable)
         window->move(pos);  // a press that does not resize drags the window
     }
 
-    // The next search's results make the window resizable again.
+    // The next search's results make the window resizable again. The engine
+    // takes one search at a time: the first one's answer, unused, comes first.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !OfflineSearchThread::instance()->isBusy(); }, 60000));
     typeAndSearch("perro");
     ASSERT_TRUE(waitForResults("dog"));
     window->repaint();

@@ -314,8 +314,9 @@ TEST_F(ManagerOfflineTest, EndingDuringTheSetUpWaitsForItAndFreesTheEngine)
                 break;
             }
             releaser.join();
-            if (manager)
+            if (manager) {
                 EXPECT_TRUE(manager->isEngineSetUp());
+            }
             manager.reset();
         }
         const QString log = logText();

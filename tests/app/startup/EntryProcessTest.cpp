@@ -429,7 +429,7 @@ TEST_F(EntryProcess, AThousandIdleConnectionsThenANormalStartStillFindsTheInstan
         ::close(fd);
     EXPECT_TRUE(instanceListens());
     EXPECT_EQ(run({ "/quit" }), 0);
-    EXPECT_EQ(finish(first), 0);
+    EXPECT_EQ(finish(first), 0) << log().right(6000).toStdString() << output(first).toStdString();
 }
 
 // The instance is of the data folder, not of the launcher's path: a copy of
