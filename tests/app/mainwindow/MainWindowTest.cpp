@@ -34,6 +34,7 @@
 #include "EnvironmentValue.h"
 #include "HttpExchange.h"
 #include "LoopbackHttpServer.h"
+#include "NoDefaultRoute.h"
 #include "StandInService.h"
 #include "capture/CapturedTextEvent.h"
 #include "core/Language.h"
@@ -1084,12 +1085,8 @@ TEST_F(MainWindowTest, OfflineASoundIsNotFetchedAndTheUserIsTold)
     LoopbackHttpServer server;
     server.addService(sounds);
     ASSERT_TRUE(server.start());
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile table(dir.filePath("route"));
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n");
-    table.close();
+    const NoDefaultRoute noRoute;
+    ASSERT_TRUE(noRoute.isValid());
     const QString told = QCoreApplication::translate("MainWindow", "El sonido no est\u00E1 disponible sin conexi\u00F3n.");
     const struct {
         const char* forced;
@@ -1105,7 +1102,7 @@ TEST_F(MainWindowTest, OfflineASoundIsNotFetchedAndTheUserIsTold)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.url.toStdString());
         const EnvironmentValue forced("ZELTO_FORCE_ONLINE", row.forced, row.forced != nullptr);
-        const EnvironmentValue routing("ZELTO_ROUTE_TABLE", QFile::encodeName(table.fileName()), row.noRoute);
+        const EnvironmentValue routing("ZELTO_ROUTE_TABLE", noRoute.path(), row.noRoute);
         QToolTip::hideText();
         ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 30000));
         const int connections = server.connectionCount();

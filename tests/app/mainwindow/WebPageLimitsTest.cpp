@@ -18,6 +18,7 @@
 #include "EnvironmentValue.h"
 #include "HttpExchange.h"
 #include "LoopbackHttpServer.h"
+#include "NoDefaultRoute.h"
 #include "LookupStandIn.h"
 #include "dialogs/QZeltoWebPage.h"
 #include "dialogs/ScriptTimeLimit.h"
@@ -174,13 +175,9 @@ TEST_F(WebPageLimitsTest, OfflineAPageFetchesNothing)
 // name elsewhere is not even looked up.
 TEST_F(WebPageLimitsTest, WithoutANetworkAPageFetchesOnlyFromTheLoopback)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile table(dir.filePath("route"));
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n");
-    table.close();
-    const EnvironmentValue routing("ZELTO_ROUTE_TABLE", QFile::encodeName(table.fileName()));
+    const NoDefaultRoute noRoute;
+    ASSERT_TRUE(noRoute.isValid());
+    const EnvironmentValue routing("ZELTO_ROUTE_TABLE", noRoute.path());
     const EnvironmentValue forced("ZELTO_FORCE_ONLINE", QByteArray(), false);
     const struct {
         QString base;

@@ -134,6 +134,7 @@ TEST_F(AnalyticsQueue, DisabledAnalyticsLogsButQueuesNothing)
 #include "AnalyticsCollectorStandIn.h"
 #include "EnvironmentValue.h"
 #include "LoopbackHttpServer.h"
+#include "NoDefaultRoute.h"
 #include "desktop/MachineId.h"
 
 #include <QCryptographicHash>
@@ -370,13 +371,9 @@ TEST_F(AnalyticsOverLoopback, OfflineByTheOverrideOpensNoConnection)
 // reply error and no retry.
 TEST_F(AnalyticsOverLoopback, WithoutANetworkOnlyTheLoopbackIsReached)
 {
-    QTemporaryDir routes;
-    ASSERT_TRUE(routes.isValid());
-    QFile table(routes.filePath("route"));
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n");
-    table.close();
-    const EnvironmentValue routing("ZELTO_ROUTE_TABLE", QFile::encodeName(table.fileName()));
+    const NoDefaultRoute noRoute;
+    ASSERT_TRUE(noRoute.isValid());
+    const EnvironmentValue routing("ZELTO_ROUTE_TABLE", noRoute.path());
     const EnvironmentValue forced("ZELTO_FORCE_ONLINE", QByteArray(), false);
     {
         loadOverrides("<TestingSettings><Analytics url=\"http://collector.zelto.test:" + QByteArray::number(server.port())

@@ -25,6 +25,7 @@
 #include "EnvironmentValue.h"
 #include "ForwardProxyStandIn.h"
 #include "LoopbackHttpServer.h"
+#include "NoDefaultRoute.h"
 #include "PacScriptStandIn.h"
 
 namespace {
@@ -296,12 +297,8 @@ TEST_F(ProxyManagerOverLoopback, OfflineNoScriptIsDownloaded)
     file.write("function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" + QByteArray::number(proxy.port())
                + "\"; }\n");
     file.close();
-    const QString routes = QDir(dir.path()).filePath("route");
-    QFile table(routes);
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-                "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n");
-    table.close();
+    const NoDefaultRoute noRoute;
+    ASSERT_TRUE(noRoute.isValid());
 
     enum Outcome { Refused, ThroughProxy };
     const struct {
@@ -320,7 +317,7 @@ TEST_F(ProxyManagerOverLoopback, OfflineNoScriptIsDownloaded)
     for (const auto& row : rows) {
         SCOPED_TRACE(QString("%1 %2 %3").arg(row.forced).arg(row.noRoute).arg(row.location).toStdString());
         const EnvironmentValue forced("ZELTO_FORCE_ONLINE", row.forced, row.forced != nullptr);
-        const EnvironmentValue routing("ZELTO_ROUTE_TABLE", QFile::encodeName(routes), row.noRoute);
+        const EnvironmentValue routing("ZELTO_ROUTE_TABLE", noRoute.path(), row.noRoute);
         installSentinel();
         const int connections = origin.connectionCount();
         const QString refusal = "ProxyManager: PAC script not fetched offline: " + row.location;
