@@ -193,12 +193,17 @@ bool AtomicSave::commit()
     m_temporary.clear();
     // The rename itself reaches the disk with its folder; the new file is
     // in place either way, so this one is not checked.
-    const int folder = ::open(folderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    syncFolder(folderOf(m_path));
     return true;
+}
+
+bool AtomicSave::syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 void AtomicSave::cancel()

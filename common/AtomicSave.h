@@ -48,6 +48,10 @@ public:
 
     static const char* stepName(Step step);
 
+    // Brings a folder's entries (a file made, renamed or removed in it) to
+    // the disk; false when the folder cannot be opened or synced.
+    static bool syncFolder(const std::string& folder);
+
     // For tests: called before each step with the target's path; a non-zero
     // result makes that step fail with that errno. Null (the default) for none.
     using Fault = int (*)(Step step, const std::string& path);

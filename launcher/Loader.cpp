@@ -4,11 +4,14 @@
 #include "ElfExports.h"
 #include "ErrorBox.h"
 #include "InstallationId.h"
+#include "LibraryProbe.h"
 #include "LibsFolder.h"
 #include "ProgramCopy.h"
+#include "StartWatchdog.h"
 
 #include "platform/DataFolder.h"
 #include "platform/FileVersion.h"
+#include "platform/NoExecFolder.h"
 #include "platform/RefusedVersion.h"
 #include "platform/Registry.h"
 #include "platform/StartAttempt.h"
@@ -22,7 +25,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,11 +120,25 @@ std::vector<Candidate> perUserFolders(const std::string& dataRoot, const std::st
     const std::string product = maker + "/Zelto";
     const std::string installation = product + "/" + id;
 
+    // A folder whose files cannot run as programs (mounted noexec) gets no
+    // copy, and none of its folders is tried: they could never load, and
+    // that is not their fault. Said once.
+    auto programsCanRun = [&installation] {
+        bool firstTime = false;
+        QString why;
+        if (NoExecFolder::check(qt(installation), &firstTime, &why))
+            return true;
+        if (firstTime)
+            report("running the installed program: " + native(why) + "; no copy or update is made there");
+        return false;
+    };
+    std::vector<Candidate> candidates;
     std::vector<RejectedFolder> rejected;
     const std::vector<std::string> usable = findLibsFolders(installation, rejected);
+    if (!usable.empty() && !programsCanRun())
+        return candidates;
     for (const RejectedFolder& folder : rejected)
         report("skipping " + folder.path + ": " + folder.reason);
-    std::vector<Candidate> candidates;
     for (const std::string& folder : usable)
         candidates.push_back({folder, true, true});
     if (!candidates.empty())
@@ -134,6 +153,8 @@ std::vector<Candidate> perUserFolders(const std::string& dataRoot, const std::st
             return candidates;
         }
     }
+    if (!programsCanRun())
+        return candidates;
     std::string copied;
     std::string error;
     if (copyProgramFolder(installedFolder, installation, copied, error))
@@ -141,6 +162,30 @@ std::vector<Candidate> perUserFolders(const std::string& dataRoot, const std::st
     else
         report("running the installed program: no copy for this user (" + error + ")");
     return candidates;
+}
+
+// The launcher started by a crash handler in place of the crashed program
+// ("/crashdialog <its own pid>"): a program folder on trial in the current
+// directory has crashed, which is a failed start; a kill or a lost display
+// never gets here.
+bool isCrashDialogStart(int argc, char** argv)
+{
+    return argc >= 3 && std::strcmp(argv[1], "/crashdialog") == 0
+        && std::strtol(argv[2], nullptr, 10) == static_cast<long>(::getpid());
+}
+
+void noteCrash()
+{
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof(buffer)))
+        return;
+    const QString folder = qt(buffer);
+    const StartAttempt::State state = StartAttempt::state(folder);
+    if (state == StartAttempt::Started || state == StartAttempt::NeverTried)
+        return;
+    QString why;
+    if (!StartAttempt::fail(folder, QStringLiteral("the program crashed before it had run stably"), &why))
+        report("cannot record the crash of " + std::string(buffer) + ": " + native(why));
 }
 
 } // namespace
@@ -168,6 +213,10 @@ int runLoader(int argc, char** argv)
         return fail(kExitNoLibrary, "Unable to get loader directory (2)");
     const std::string installedFolder = launcherPath.substr(0, slash) + "/libs";
 
+    const bool crashDialog = isCrashDialogStart(argc, argv);
+    if (crashDialog)
+        noteCrash();
+
     std::vector<Candidate> candidates;
     const std::string installation = dataRoot + "/Orvantis/Zelto/" + id;
     if (!hasNoCopySwitch(argc, argv) && haveId)
@@ -179,11 +228,22 @@ int runLoader(int argc, char** argv)
         const bool last = i + 1 == candidates.size();
         const std::string& folder = candidates[i].folder;
         const std::string path = folder + "/" + library;
-        // A folder whose start never came up runs none of its code again.
+        // A folder whose start failed runs none of its code again.
         const StartAttempt::State started =
             candidates[i].perUser ? StartAttempt::state(qt(folder)) : StartAttempt::Started;
         if (started == StartAttempt::Failed && !last) {
-            refuseFailedStart(folder, installation, "its last start ended before the program came up");
+            refuseFailedStart(folder, installation, native(StartAttempt::failure(qt(folder))));
+            continue;
+        }
+        if (started == StartAttempt::Stuck && !last) {
+            report("skipping " + folder + ": another start has been starting it for more than "
+                   + std::to_string(StartAttempt::windowBoundSecs()) + " s without a window");
+            continue;
+        }
+        // The crash dialog makes no main window: it runs from a folder that
+        // has proven itself, and tries none.
+        if (crashDialog && started != StartAttempt::Started && !last) {
+            report("skipping " + folder + ": it has not yet run stably");
             continue;
         }
         if (::chdir(folder.c_str()) != 0) {
@@ -212,11 +272,27 @@ int runLoader(int argc, char** argv)
         // Recorded before its code runs: loading it runs its libraries'
         // constructors, which may end the process.
         bool attempted = false;
-        if (started == StartAttempt::NeverTried) {
+        if (started == StartAttempt::NeverTried || started == StartAttempt::Interrupted) {
             QString why;
             attempted = StartAttempt::begin(qt(folder), &why);
             if (!attempted)
                 report("cannot record the start of " + folder + ": " + native(why));
+        }
+        // A folder on trial is loaded in a child first, so that one that
+        // cannot load leaves this start to the folder before it.
+        if (started != StartAttempt::Started && !last) {
+            std::string cause;
+            if (!LibraryProbe::loads(path, kApplicationEntry, StartAttempt::windowBoundSecs(), cause)) {
+                if (attempted) {
+                    QString why;
+                    if (!StartAttempt::fail(qt(folder), qt(cause), &why))
+                        report("cannot record the failed start of " + folder + ": " + native(why));
+                    refuseFailedStart(folder, installation, cause);
+                } else {
+                    report("skipping " + folder + ": " + cause);
+                }
+                continue;
+            }
         }
         // A library that fails to load has run none of its code.
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -226,10 +302,12 @@ int runLoader(int argc, char** argv)
                 return fail(kExitNoLibrary, "Unable to find " + library + ", please reinstall the application",
                             detail ? detail : path);
             // A new folder that cannot load is a start that failed too.
-            if (attempted)
+            if (attempted) {
+                StartAttempt::fail(qt(folder), qt(detail ? detail : path));
                 refuseFailedStart(folder, installation, detail ? detail : path);
-            else
+            } else {
                 report(std::string("skipping ") + folder + ": " + (detail ? detail : path));
+            }
             continue;
         }
         using Entry = int (*)(int, char**);
@@ -244,12 +322,19 @@ int runLoader(int argc, char** argv)
         }
         std::string argvStorage;
         std::vector<char*> arguments = buildArgv(launcherPath, argc, argv, argvStorage);
+        std::unique_ptr<StartWatchdog> watchdog;
+        if (attempted)
+            watchdog = std::make_unique<StartWatchdog>(folder, StartAttempt::windowBoundSecs(), launcherPath, argv);
         const int result = entry(static_cast<int>(arguments.size()) - 1, arguments.data());
-        // A main that returns has run: the folder can start, window or not
-        // (a start handed to the running instance, /install).
+        watchdog.reset();
+        // A window and then an ordinary end prove the folder. A main that
+        // returns without a window (a start handed to the running instance,
+        // /install) proves nothing either way.
         if (attempted) {
             QString why;
-            if (!StartAttempt::markStarted(qt(folder), &why))
+            if (!StartAttempt::hasWindow(qt(folder)))
+                StartAttempt::withdraw(qt(folder));
+            else if (!StartAttempt::markProven(qt(folder), &why))
                 report("cannot mark " + folder + " as started: " + native(why));
         }
         // The application's result is not the launcher's: it ends with 0, and

@@ -6,11 +6,13 @@
 // launcher's folder + "/libs"), makes it the current directory, loads its
 // libzelto.so and calls its exported main with the process's arguments.
 //
-// A per-user folder that has never come up gets a start record before its
-// library is loaded (see StartAttempt); one whose record shows a start that
-// ended before the program came up is passed over, its version kept as
-// refused for the updater, and the program is left a notice to tell the
-// user (see RefusedVersion).
+// A per-user folder that has not yet run stably is on trial (see
+// StartAttempt): each attempt is recorded before its code runs, its library
+// is loaded in a child first (LibraryProbe) and its window is awaited
+// within a bound (StartWatchdog). One that failed is passed over, its version
+// kept as refused for the updater, and the program is left a notice to tell
+// the user (see RefusedVersion). An installation folder where programs
+// cannot run gets no copy, and none of its folders is tried (NoExecFolder).
 //
 // Returns the process's exit code: 0 once main has returned, 255 when no
 // libzelto.so could be loaded, 254 when it has no main. Errors are written to

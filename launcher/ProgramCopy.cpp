@@ -1,5 +1,7 @@
 #include "ProgramCopy.h"
 
+#include "AtomicSave.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -226,6 +228,8 @@ bool copyProgramFolder(const std::string& installedFolder, const std::string& in
         fs::remove_all(unfinished, code);
         return false;
     }
+    // The new name reaches the disk too, before anything is recorded in it.
+    AtomicSave::syncFolder(installationFolder);
     copiedFolder = folder;
     return true;
 }

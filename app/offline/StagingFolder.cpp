@@ -1,7 +1,10 @@
 #include "offline/StagingFolder.h"
 
+#include "AtomicSave.h"
+
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -214,6 +217,16 @@ bool StagingFolder::clear(const QString& temp)
     for (const QString& entry : entries)
         cleared = remove(temp + QLatin1Char('/') + entry) && cleared;
     return cleared;
+}
+
+bool StagingFolder::syncFolders(const QString& temp)
+{
+    bool synced = AtomicSave::syncFolder(native(temp).toStdString());
+    QDirIterator it(temp, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        synced = AtomicSave::syncFolder(native(it.next()).toStdString()) && synced;
+    return synced;
 }
 
 bool StagingFolder::isOutOfSpace(int error)

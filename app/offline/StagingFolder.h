@@ -43,6 +43,11 @@ public:
     // Empties temp.
     static bool clear(const QString& temp);
 
+    // Brings every folder of temp, itself included, to the disk (its files
+    // are synced as they are written), before temp takes a program folder's
+    // name; false when one of them could not be synced.
+    static bool syncFolders(const QString& temp);
+
     // The errors of a disk, a quota or a file size limit that has run out.
     static bool isOutOfSpace(int error);
 };

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include "AtomicSave.h"
 #include "core/SystemUtils.h"
 #include "log/AppLog.h"
 #include "offline/LibsFolderNames.h"
@@ -15,7 +16,9 @@
 #include "offline/StagingFolder.h"
 #include "platform/DataFolder.h"
 #include "platform/FileVersion.h"
+#include "platform/NoExecFolder.h"
 #include "platform/RefusedVersion.h"
+#include "platform/StartAttempt.h"
 #include "services/NetworkAccess.h"
 
 namespace {
@@ -75,7 +78,7 @@ int Updater::state() const
 bool Updater::isOff() const
 {
     // Written by configure() before the thread starts, read-only after.
-    return m_appDataDir.isEmpty();
+    return m_appDataDir.isEmpty() || m_cannotInstall;
 }
 
 bool Updater::isUpdateReady() const
@@ -167,6 +170,8 @@ void Updater::run()
 
     cleanInstallationFolder();
     log()->info(QStringLiteral("AppData cleaned up"));
+    if (!programsCanRunThere(m_appDataDir + QLatin1Char('/') + kTempName))
+        return;
 
     const int sleepSecs = m_maxSleepSecs > 1 ? int(QRandomGenerator::global()->bounded(m_maxSleepSecs)) : 0;
     log()->info("Going to sleep %1 s", sleepSecs);
@@ -285,7 +290,7 @@ void Updater::run()
         setState(Finished);
         return;
     }
-    if (QFileInfo::exists(next) || !QDir().rename(temp, next)) {
+    if (QFileInfo::exists(next) || !switchToNewFolder(temp, next)) {
         log()->warn("oldDir=%1 newDir=%2", temp, next);
         log()->error(QStringLiteral("Unable to get rename the update dir, exiting update thread"));
         setState(Finished);
@@ -301,11 +306,53 @@ void Updater::cleanInstallationFolder()
 {
     const QString current = QFileInfo(m_currentLibsDir).fileName();
     const QStringList folders = QDir(m_appDataDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    // While the current folder is on trial, the launcher falls back to the
+    // newest older folder that has not failed: it stays too.
+    QString fallback;
+    if (isLibsFolderName(current) && !StartAttempt::isProven(m_currentLibsDir)) {
+        for (const QString& name : folders) {
+            if (!isLibsFolderName(name) || compareLibsFolderNames(name, current) >= 0
+                || (!fallback.isEmpty() && compareLibsFolderNames(name, fallback) <= 0))
+                continue;
+            if (StartAttempt::state(m_appDataDir + QLatin1Char('/') + name) != StartAttempt::Failed)
+                fallback = name;
+        }
+    }
     for (const QString& name : folders) {
-        if (name == current || name == kTempName)
+        if (name == current || name == kTempName || name == fallback)
             continue;
         removeDirectoryTree(m_appDataDir + QLatin1Char('/') + name);
     }
+}
+
+bool Updater::programsCanRunThere(const QString& tempFolder)
+{
+    bool firstTime = false;
+    QString why;
+    if (NoExecFolder::check(m_appDataDir, &firstTime, &why))
+        return true;
+    // Found before anything is fetched; no folder is staged or kept for it.
+    if (firstTime)
+        log()->error("No update can be installed: %1", why);
+    else
+        log()->info(QStringLiteral("No update can be installed: programs cannot run from the installation folder"));
+    removeDirectoryTree(tempFolder);
+    m_cannotInstall = true;
+    setState(Finished);
+    return false;
+}
+
+bool Updater::switchToNewFolder(const QString& tempFolder, const QString& folder)
+{
+    // The files and folders first, then the new name, each on the disk: a
+    // power cut leaves either temp or a whole program folder.
+    if (!StagingFolder::syncFolders(tempFolder))
+        log()->warn("Unable to sync the folders of %1", tempFolder);
+    if (!QDir().rename(tempFolder, folder))
+        return false;
+    if (!AtomicSave::syncFolder(QFile::encodeName(m_appDataDir).toStdString()))
+        log()->warn("Unable to sync %1", m_appDataDir);
+    return true;
 }
 
 bool Updater::removeDirectoryTree(const QString& path)

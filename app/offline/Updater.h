@@ -50,8 +50,8 @@ public:
     bool isUpdateReady() const;
     int filesDone() const;
     int filesTotal() const;
-    // No installation folder was configured: the updates are off and no run
-    // ever asks the update server.
+    // No installation folder was configured, or programs cannot run from
+    // it: the updates are off and no run asks the update server.
     bool isOff() const;
 
     // --- Wake-ups and mode (GUI thread) ---
@@ -80,6 +80,8 @@ protected:
 private:
     // Run steps.
     void cleanInstallationFolder();
+    bool programsCanRunThere(const QString& tempFolder);
+    bool switchToNewFolder(const QString& tempFolder, const QString& folder);
     bool removeDirectoryTree(const QString& path);
     bool nextLibsFolder(QString& path);
     void setState(int state);
@@ -121,6 +123,7 @@ private:
     QStringList m_stagedNames;
 
     std::atomic<bool> m_ending{ false };
+    std::atomic<bool> m_cannotInstall{ false };
     std::atomic<int> m_downloadTimeoutMs{ 600000 };
     XmlBounds m_xmlBounds;
 };

@@ -1,5 +1,9 @@
 #include "platform/StartAttempt.h"
 
+#include "AtomicSave.h"
+#include "OwnFileReader.h"
+#include "platform/AtomicSaveDevice.h"
+
 #include <QFile>
 #include <QString>
 
@@ -9,19 +13,27 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
 const char kAttempt[] = ".start_attempt";
+const char kWindow[] = ".start_window";
+const char kFailed[] = ".start_failed";
 const char kStarted[] = ".started";
+
+// Attempts cut short from outside that a folder is given.
+const int kAttemptsCutShort = 2;
+const int kMaxCauseBytes = 1024;
 
 QByteArray pathIn(const QString& folder, const char* name)
 {
     return QFile::encodeName(folder) + '/' + name;
 }
 
-bool failure(QString* why, const QByteArray& path, int error)
+bool failed(QString* why, const QByteArray& path, int error)
 {
     if (why)
         *why = QFile::decodeName(path) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
@@ -34,14 +46,85 @@ bool isRegularFile(const QByteArray& path)
     return ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The descriptor of this process's attempt, kept open to hold the lock.
-int& ownAttempt()
+QByteArray readSmall(const QByteArray& path)
 {
-    static int fd = -1;
-    return fd;
+    std::string bytes;
+    if (OwnFileReader::read(path.toStdString(), bytes, kMaxCauseBytes, false) != OwnFileReader::Status::Read)
+        return QByteArray();
+    return QByteArray::fromStdString(bytes).trimmed();
+}
+
+// The attempts a record counts; a record without a count (an older
+// launcher's) counts one.
+int attemptsIn(const QByteArray& path)
+{
+    const QByteArray text = readSmall(path);
+    bool ok = false;
+    const int count = text.startsWith("tries ") ? text.mid(6).toInt(&ok) : 0;
+    return ok && count > 0 ? count : 1;
+}
+
+QByteArray attemptText(int count)
+{
+    return "tries " + QByteArray::number(count) + '\n';
+}
+
+// A mark: written whole, on the disk with its folder before this returns.
+bool writeMark(const QString& folder, const char* name, const QByteArray& bytes, QString* why)
+{
+    return AtomicSaveDevice::save(QFile::decodeName(pathIn(folder, name)), bytes, 0600, why);
+}
+
+void removeMark(const QString& folder, const char* name)
+{
+    if (::unlink(pathIn(folder, name).constData()) == 0)
+        AtomicSave::syncFolder(QFile::encodeName(folder).toStdString());
+}
+
+int secondsFrom(const char* variable, int fallback)
+{
+    const char* value = std::getenv(variable);
+    if (!value || !*value)
+        return fallback;
+    char* end = nullptr;
+    const long seconds = std::strtol(value, &end, 10);
+    return *end == '\0' && seconds > 0 && seconds <= 24 * 3600 ? int(seconds) : fallback;
+}
+
+// This process's attempt: the descriptor that holds the lock, and the
+// count of the record it replaced.
+struct OwnAttempt
+{
+    int fd = -1;
+    int previousCount = 0;
+};
+
+OwnAttempt& ownAttempt()
+{
+    static OwnAttempt attempt;
+    return attempt;
+}
+
+// True while the record's name still is this process's record.
+bool isOwnRecord(const QByteArray& attempt)
+{
+    struct stat mine, current;
+    return ownAttempt().fd >= 0 && ::fstat(ownAttempt().fd, &mine) == 0
+        && ::lstat(attempt.constData(), &current) == 0 && mine.st_dev == current.st_dev
+        && mine.st_ino == current.st_ino;
 }
 
 } // namespace
+
+int StartAttempt::windowBoundSecs()
+{
+    return secondsFrom("ZELTO_START_WINDOW_SECS", 60);
+}
+
+int StartAttempt::provenAfterSecs()
+{
+    return secondsFrom("ZELTO_START_PROVEN_SECS", 180);
+}
 
 StartAttempt::State StartAttempt::state(const QString& folder)
 {
@@ -59,46 +142,112 @@ StartAttempt::State StartAttempt::state(const QString& folder)
         return Failed;
     const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
     ::close(fd);
-    return free ? Failed : Starting;
+    if (!free) {
+        if (isRegularFile(pathIn(folder, kWindow)))
+            return Starting;
+        const time_t began = info.st_mtim.tv_sec;
+        return std::time(nullptr) - began > windowBoundSecs() ? Stuck : Starting;
+    }
+    if (isRegularFile(pathIn(folder, kFailed)))
+        return Failed;
+    return attemptsIn(attempt) >= kAttemptsCutShort ? Failed : Interrupted;
+}
+
+QString StartAttempt::failure(const QString& folder)
+{
+    const QByteArray cause = readSmall(pathIn(folder, kFailed));
+    if (!cause.isEmpty())
+        return QString::fromUtf8(cause);
+    if (isRegularFile(pathIn(folder, kAttempt)) && attemptsIn(pathIn(folder, kAttempt)) >= kAttemptsCutShort)
+        return QStringLiteral("its last %1 starts ended before the program came up").arg(kAttemptsCutShort);
+    return QStringLiteral("its last start ended before the program came up");
 }
 
 bool StartAttempt::begin(const QString& folder, QString* why)
 {
+    const QByteArray attempt = pathIn(folder, kAttempt);
+    // A record left by an attempt cut short counts; a mark of that attempt's
+    // window proves nothing for this one.
+    const int previous = isRegularFile(attempt) ? attemptsIn(attempt) : 0;
+    removeMark(folder, kWindow);
+    removeMark(folder, kFailed);
+
     // Made under a name of its own and locked before it takes the record's
     // name, so that no other start sees a record without its lock.
-    const QByteArray attempt = pathIn(folder, kAttempt);
     const QByteArray made = attempt + '.' + QByteArray::number(qint64(::getpid()));
     ::unlink(made.constData());
     const int fd = ::open(made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return failure(why, made, errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(made.constData(), attempt.constData()) != 0) {
+        return failed(why, made, errno);
+    const QByteArray text = attemptText(previous + 1);
+    if (::write(fd, text.constData(), size_t(text.size())) != text.size() || ::fsync(fd) != 0
+        || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(made.constData(), attempt.constData()) != 0) {
         const int error = errno;
         ::close(fd);
         ::unlink(made.constData());
-        return failure(why, attempt, error);
+        return failed(why, attempt, error);
     }
-    if (ownAttempt() >= 0)
-        ::close(ownAttempt());
-    ownAttempt() = fd;
+    if (!AtomicSave::syncFolder(QFile::encodeName(folder).toStdString())) {
+        const int error = errno;
+        // The lock is on the record: it stays, and the start goes on.
+        failed(why, QFile::encodeName(folder), error);
+    }
+    if (ownAttempt().fd >= 0)
+        ::close(ownAttempt().fd);
+    ownAttempt().fd = fd;
+    ownAttempt().previousCount = previous;
     return true;
 }
 
-bool StartAttempt::markStarted(const QString& folder, QString* why)
+void StartAttempt::withdraw(const QString& folder)
+{
+    const QByteArray attempt = pathIn(folder, kAttempt);
+    if (!isOwnRecord(attempt))
+        return;
+    if (ownAttempt().previousCount == 0) {
+        removeMark(folder, kAttempt);
+    } else {
+        QString why;
+        writeMark(folder, kAttempt, attemptText(ownAttempt().previousCount), &why);
+    }
+}
+
+bool StartAttempt::fail(const QString& folder, const QString& cause, QString* why)
+{
+    return writeMark(folder, kFailed, cause.toUtf8().left(kMaxCauseBytes) + '\n', why);
+}
+
+bool StartAttempt::markWindow(const QString& folder, QString* why)
+{
+    if (!isRegularFile(pathIn(folder, kAttempt)) || isRegularFile(pathIn(folder, kWindow))
+        || isRegularFile(pathIn(folder, kStarted)))
+        return true;
+    return writeMark(folder, kWindow, QByteArray(), why);
+}
+
+bool StartAttempt::hasWindow(const QString& folder)
+{
+    return isRegularFile(pathIn(folder, kWindow));
+}
+
+bool StartAttempt::markProven(const QString& folder, QString* why)
 {
     if (!isRegularFile(pathIn(folder, kAttempt)) || isRegularFile(pathIn(folder, kStarted)))
         return true;
-    const QByteArray started = pathIn(folder, kStarted);
-    const int fd = ::open(started.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST)
-        return failure(why, started, errno);
-    if (fd >= 0 && ::close(fd) != 0)
-        return failure(why, started, errno);
-    return true;
+    return writeMark(folder, kStarted, QByteArray(), why);
+}
+
+bool StartAttempt::isProven(const QString& folder)
+{
+    return isRegularFile(pathIn(folder, kStarted));
 }
 
 bool StartAttempt::isRecordName(const QString& name)
 {
-    return name == QLatin1String(kAttempt) || name == QLatin1String(kStarted)
-        || name.startsWith(QLatin1String(kAttempt) + QLatin1Char('.'));
+    for (const char* record : {kAttempt, kWindow, kFailed, kStarted}) {
+        const QLatin1String recordName(record);
+        if (name == recordName || name.startsWith(recordName + QLatin1Char('.')))
+            return true;
+    }
+    return false;
 }

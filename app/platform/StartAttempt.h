@@ -2,33 +2,74 @@
 
 class QString;
 
-// Whether a per-user program folder has ever come up. The launcher records
-// an attempt in a folder that never has before it runs its code, and holds a
-// lock on that record for as long as its process lives; the program marks
-// the folder started once its main window exists. A record whose lock is
-// free without that mark is a process that ended before the program came up:
-// that folder cannot start, and the launcher passes over it.
+// Whether a per-user program folder has proven that it runs. A new folder
+// is on trial until it has run stably: its main window made and then an
+// ordinary end, or the program up for some minutes. Until then the folder
+// before it is kept, and each start of the new one is recorded:
+//
+// - the launcher records the attempt (`.start_attempt`, with the count of
+//   attempts that ended unexplained) before any of the folder's code runs,
+//   and holds a lock on that record for as long as its process lives;
+// - the program notes that its main window exists (`.start_window`);
+// - a start that fails for a known reason leaves its cause
+//   (`.start_failed`): its library could not be loaded, the program
+//   crashed, or it made no window within the bound;
+// - a folder that ran stably is marked (`.started`), and its records no
+//   longer matter.
+//
+// An attempt that ended without either mark or cause was cut short from
+// outside (a kill, a lost display, a power cut): no proof of a bad release,
+// so the folder is tried once more, and refused only when that attempt
+// ends the same way. Every mark is written with fsync, and its folder
+// synced.
 class StartAttempt
 {
 public:
     enum State {
-        Started,     // it came up before
-        NeverTried,  // no attempt recorded
-        Starting,    // another process is starting it at this moment
-        Failed,      // an attempt ended before the program came up
+        Started,      // proven: it ran stably before
+        NeverTried,   // no attempt recorded
+        Starting,     // another process is starting it, within the bound
+        Stuck,        // another process has been starting it past the bound, with no window yet
+        Interrupted,  // its last attempt was cut short from outside: it is tried again
+        Failed,       // it cannot start: a known failure, or two attempts cut short
     };
 
     static State state(const QString& folder);
+    // Why a folder in the Failed state failed, for the messages.
+    static QString failure(const QString& folder);
 
-    // Records this process's attempt. The record's lock is held until the
-    // process ends or replaces its image. False when no attempt could be
-    // recorded (`why` says why); the folder then runs unguarded.
+    // Seconds a new folder has to make its main window (and its library to
+    // load) before the start counts as failed: ZELTO_START_WINDOW_SECS, 60
+    // by default.
+    static int windowBoundSecs();
+    // Seconds the program must be up before its folder counts as proven:
+    // ZELTO_START_PROVEN_SECS, 180 by default.
+    static int provenAfterSecs();
+
+    // Records this process's attempt (counting a previous one that was cut
+    // short). The record's lock is held until the process ends or replaces
+    // its image. False when no attempt could be recorded (`why` says why);
+    // the folder then runs unguarded.
     static bool begin(const QString& folder, QString* why = nullptr);
 
-    // The program is up. Marks the folder when this process attempted it;
-    // a folder without an attempt (the installed program) is left alone.
-    // False when the mark could not be written (`why` says why).
-    static bool markStarted(const QString& folder, QString* why = nullptr);
+    // This process's attempt ended by itself before anything was proven
+    // either way (a start handed to the running instance, /quit): it is not
+    // counted. Only a record this process made is touched.
+    static void withdraw(const QString& folder);
+
+    // The attempt failed for a known reason; the next start passes the folder
+    // over.
+    static bool fail(const QString& folder, const QString& cause, QString* why = nullptr);
+
+    // The program made its main window. Only a folder with an attempt (not
+    // the installed program) is marked; false when the mark could not be
+    // written (`why` says why).
+    static bool markWindow(const QString& folder, QString* why = nullptr);
+    static bool hasWindow(const QString& folder);
+
+    // The folder has run stably; as markWindow, only a folder with an attempt.
+    static bool markProven(const QString& folder, QString* why = nullptr);
+    static bool isProven(const QString& folder);
 
     // The names of the records inside a program folder; an update may not
     // bring files of these names.

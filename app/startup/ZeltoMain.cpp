@@ -25,6 +25,7 @@
 #include "offline/Updater.h"
 #include "platform/CrashHandler.h"
 #include "platform/DataFolder.h"
+#include "platform/NoExecFolder.h"
 #include "platform/RefusedVersion.h"
 #include "platform/StartAttempt.h"
 #include "platform/FileVersion.h"
@@ -248,16 +249,38 @@ protected:
     }
 };
 
-// The program is up: the launcher may choose its folder again. A newer
-// folder that the launcher passed over because it never came up is told
-// once, over the window.
+// The main window exists: a program folder on trial has come up, and it
+// has proven itself once the program has been up for a while (or ends
+// normally, which the launcher marks). A newer folder that the launcher
+// passed over because it failed to start, and an installation folder where
+// no program can run, are told once, over the window.
 void markProgramFolderStarted(const QString& installFolder, QWidget* window)
 {
+    const QString folder = QDir::currentPath();
     QString why;
-    if (!StartAttempt::markStarted(QDir::currentPath(), &why))
+    if (!StartAttempt::markWindow(folder, &why))
         log()->warn("Unable to mark the program folder as started: %1", why);
+    if (!StartAttempt::isProven(folder)) {
+        QTimer::singleShot(StartAttempt::provenAfterSecs() * 1000, window, [folder] {
+            QString why;
+            if (!StartAttempt::markProven(folder, &why))
+                log()->warn("Unable to mark the program folder as proven: %1", why);
+        });
+    }
     if (installFolder.isEmpty())
         return;
+    if (NoExecFolder::takeNotice(installFolder)) {
+        log()->warn("Programs cannot run from the installation folder %1; no update is installed", installFolder);
+        auto* box = new QMessageBox(
+            QMessageBox::Warning, QStringLiteral("Zelto"),
+            QCoreApplication::translate("GlobalText",
+                                        "Zelto no puede actualizarse: la carpeta %1 no permite ejecutar "
+                                        "programas. Se sigue usando la versión instalada.")
+                .arg(QDir::toNativeSeparators(QDir::cleanPath(installFolder))),
+            QMessageBox::Ok, window);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     const QString failed = RefusedVersion::takeStartNotice(installFolder);
     if (failed.isEmpty())
         return;

@@ -23,6 +23,10 @@
 <context>
     <name>GlobalText</name>
     <message>
+        <source>Zelto no puede actualizarse: la carpeta %1 no permite ejecutar programas. Se sigue usando la versión instalada.</source>
+        <translation>El Zelto no es pot actualitzar: la carpeta %1 no permet executar programes. Es continua fent servir la versió instal·lada.</translation>
+    </message>
+    <message>
         <source>La versión %1 de Zelto no ha podido iniciarse. Se sigue usando la versión anterior, y la versión %1 no se volverá a descargar.</source>
         <translation>La versió %1 de Zelto no s'ha pogut iniciar. Es continua fent servir la versió anterior, i la versió %1 no es tornarà a baixar.</translation>
     </message>

@@ -23,6 +23,10 @@
 <context>
     <name>GlobalText</name>
     <message>
+        <source>Zelto no puede actualizarse: la carpeta %1 no permite ejecutar programas. Se sigue usando la versión instalada.</source>
+        <translation>Zelto cannot be updated: the folder %1 does not allow programs to run. The installed version is still in use.</translation>
+    </message>
+    <message>
         <source>La versión %1 de Zelto no ha podido iniciarse. Se sigue usando la versión anterior, y la versión %1 no se volverá a descargar.</source>
         <translation>Zelto version %1 could not start. The previous version is still in use, and version %1 will not be downloaded again.</translation>
     </message>

@@ -23,6 +23,10 @@
 <context>
     <name>GlobalText</name>
     <message>
+        <source>Zelto no puede actualizarse: la carpeta %1 no permite ejecutar programas. Se sigue usando la versión instalada.</source>
+        <translation>Zelto non può essere aggiornato: la cartella %1 non consente di eseguire programmi. Si continua a usare la versione installata.</translation>
+    </message>
+    <message>
         <source>La versión %1 de Zelto no ha podido iniciarse. Se sigue usando la versión anterior, y la versión %1 no se volverá a descargar.</source>
         <translation>Non è stato possibile avviare la versione %1 di Zelto. Si continua a usare la versione precedente e la versione %1 non verrà scaricata di nuovo.</translation>
     </message>

@@ -23,6 +23,10 @@
 <context>
     <name>GlobalText</name>
     <message>
+        <source>Zelto no puede actualizarse: la carpeta %1 no permite ejecutar programas. Se sigue usando la versión instalada.</source>
+        <translation>Zelto не может обновиться: папка %1 не позволяет запускать программы. По-прежнему используется установленная версия.</translation>
+    </message>
+    <message>
         <source>La versión %1 de Zelto no ha podido iniciarse. Se sigue usando la versión anterior, y la versión %1 no se volverá a descargar.</source>
         <translation>Не удалось запустить Zelto версии %1. Используется предыдущая версия; версия %1 больше не будет загружаться.</translation>
     </message>

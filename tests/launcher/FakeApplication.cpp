@@ -1,13 +1,16 @@
 // Stands in for the application library in the launcher's tests. Its
 // constructor appends the library's path to the file named by
-// LAUNCHER_TEST_MARKS (and the variant that dies on load then ends the
-// process with 1); the variant with main writes the current directory,
-// the library's path and the arguments to the file named by
-// LAUNCHER_TEST_RECORD.
+// LAUNCHER_TEST_MARKS (and the variants that die or hang on load then end
+// the process with 1 or never return); the variants with main write the
+// current directory, the library's path and the arguments to the file named
+// by LAUNCHER_TEST_RECORD, and mark the folder's window as the program
+// does once its main window exists (unless LAUNCHER_TEST_NO_WINDOW is set;
+// the variant that hangs in main never does).
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,11 +36,18 @@ __attribute__((constructor)) void onLoad()
 #if defined(FAKE_DIES_ON_LOAD)
     // As a library that ends the process while it is loaded.
     _exit(1);
+#elif defined(FAKE_CRASHES_ON_LOAD)
+    raise(SIGSEGV);
+#elif defined(FAKE_HANGS_ON_LOAD)
+    for (;;)
+        pause();
 #endif
 }
 
 #if defined(FAKE_DIES_ON_LOAD)
 #define FAKE_VERSION "2.0.0.0"
+#elif defined(FAKE_HANGS_ON_LOAD) || defined(FAKE_HANGS_IN_MAIN) || defined(FAKE_CRASHES_ON_LOAD)
+#define FAKE_VERSION "3.0.0.0"
 #else
 #define FAKE_VERSION "1.0.0.0"
 #endif
@@ -47,7 +57,8 @@ __attribute__((section("zelto_version"), used)) const char kFakeVersionMark[32] 
 
 } // namespace
 
-#if defined(FAKE_WITH_MAIN) || defined(FAKE_NEEDS_MISSING) || defined(FAKE_DIES_ON_LOAD)
+#if defined(FAKE_WITH_MAIN) || defined(FAKE_NEEDS_MISSING) || defined(FAKE_DIES_ON_LOAD) \
+    || defined(FAKE_HANGS_ON_LOAD) || defined(FAKE_HANGS_IN_MAIN) || defined(FAKE_CRASHES_ON_LOAD)
 #if defined(FAKE_NEEDS_MISSING)
 extern "C" int launcherFakeDependency();
 extern "C" __attribute__((visibility("default"))) int launcherNeedsDependency()
@@ -76,6 +87,15 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     }
     std::fprintf(file, "end %s\n", argv[argc] ? "not null" : "null");
     std::fclose(file);
+#if defined(FAKE_HANGS_IN_MAIN)
+    for (;;)
+        pause();
+#endif
+    // The program's mark once its main window exists, in a folder on trial.
+    if (!std::getenv("LAUNCHER_TEST_NO_WINDOW") && access(".start_attempt", F_OK) == 0) {
+        if (FILE* window = std::fopen(".start_window", "w"))
+            std::fclose(window);
+    }
     return 7;  // the launcher's own exit code stays 0
 }
 #elif defined(FAKE_HIDDEN_MAIN)

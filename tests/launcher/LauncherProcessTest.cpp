@@ -3,15 +3,21 @@
 // received and which of them were loaded.
 #include "LauncherSandbox.h"
 
+#include "EnvironmentValue.h"
+#include "NoExecMount.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <fcntl.h>
 #include <csignal>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <filesystem>
 #include <regex>
@@ -62,8 +68,10 @@ TEST(LauncherProcess, FirstStartCreatesTheIdentifierCopiesTheProgramAndRunsTheCo
     const std::string installation = box.installationFolder(id);
     const std::string copy = installation + "/libs_001";
     EXPECT_EQ((std::set<std::string>{"libs_001"}), entries(installation));
-    // The program's files, and the records of its start, which came up.
-    EXPECT_EQ((std::set<std::string>{"libzelto.so", "link.so", "side.by.side", ".start_attempt", ".started"}),
+    // The program's files, and the records of its start: its window, then
+    // an ordinary end, which proves it.
+    EXPECT_EQ((std::set<std::string>{"libzelto.so", "link.so", "side.by.side", ".start_attempt", ".start_window",
+                                     ".started"}),
               entries(copy));
     EXPECT_EQ("inner file\n", LauncherSandbox::readFile(copy + "/side.by.side/data.txt"));
     EXPECT_TRUE(fs::is_symlink(copy + "/link.so"));
@@ -80,15 +88,17 @@ TEST(LauncherProcess, FirstStartCreatesTheIdentifierCopiesTheProgramAndRunsTheCo
     expected.insert(expected.end(), args.begin(), args.end());
     EXPECT_EQ(expected, record.argv);
     EXPECT_TRUE(record.nullTerminated);
-    EXPECT_EQ(std::vector<std::string>{copy + kLibrary}, box.loaded());
+    // A new folder is loaded in a child first, then for good.
+    EXPECT_EQ((std::vector<std::string>{copy + kLibrary, copy + kLibrary}), box.loaded());
 
-    // The next start finds the same identifier and copy.
+    // The next start finds the same identifier and copy, proven: loaded once.
     const ChildResult again = box.run();
     EXPECT_EQ(0, again.exitCode);
     EXPECT_EQ("", again.err);
     EXPECT_EQ(id, box.storedId());
     EXPECT_EQ((std::set<std::string>{"libs_001"}), entries(installation));
     EXPECT_EQ(copy + kLibrary, box.record().library);
+    EXPECT_EQ(std::vector<std::string>{copy + kLibrary}, box.loaded());
 }
 
 // A hive the launcher cannot read (not JSON, or nested past the JSON
@@ -183,7 +193,11 @@ TEST(LauncherProcess, RunsTheNewestUsableFolderAndLoadsNothingElse)
         const L::Record record = box.record();
         EXPECT_EQ(chosen, record.cwd);
         EXPECT_EQ(chosen + kLibrary, record.library);
-        EXPECT_EQ(std::vector<std::string>{chosen + kLibrary}, box.loaded());
+        // A per-user folder on trial is loaded in a child first.
+        const std::vector<std::string> loaded =
+            *row.expected ? std::vector<std::string>{chosen + kLibrary, chosen + kLibrary}
+                          : std::vector<std::string>{chosen + kLibrary};
+        EXPECT_EQ(loaded, box.loaded());
         // A new folder that could not load is remembered beside them.
         std::set<std::string> left = entries(installation);
         left.erase("refused_version");
@@ -267,9 +281,10 @@ TEST(LauncherProcess, AnUnfinishedCopyIsReplacedByAWholeOne)
     EXPECT_EQ("", result.err);
     const std::string copy = installation + "/libs_001";
     EXPECT_EQ((std::set<std::string>{"libs_001"}), entries(installation));
-    EXPECT_EQ((std::set<std::string>{"data.txt", "libzelto.so", ".start_attempt", ".started"}), entries(copy));
+    EXPECT_EQ((std::set<std::string>{"data.txt", "libzelto.so", ".start_attempt", ".start_window", ".started"}),
+              entries(copy));
     EXPECT_EQ(copy + kLibrary, box.record().library);
-    EXPECT_EQ(std::vector<std::string>{copy + kLibrary}, box.loaded());
+    EXPECT_EQ((std::vector<std::string>{copy + kLibrary, copy + kLibrary}), box.loaded());
 }
 
 // A copy that fails leaves nothing behind, and the installed program runs.
@@ -446,11 +461,11 @@ TEST(LauncherProcess, AFailedCopyNamesItsCause)
     EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
 }
 
-// A new folder whose start ends the process before the program comes up
-// (its library kills the process while it is loaded) is passed over from
-// then on: the folder before it runs, none of the failed folder's code runs
-// again, its version is kept as refused and the program is left a notice
-// to tell the user, once.
+// A new folder whose library kills the process while it is loaded ends
+// only the child that loads it first: the folder before it runs in that same
+// start, and from then on none of the failed folder's code runs again, its
+// version is kept as refused and the program is left a notice to tell the
+// user, once.
 TEST(LauncherProcess, AFolderWhoseStartNeverCameUpIsPassedOver)
 {
     using L = LauncherSandbox;
@@ -460,13 +475,16 @@ TEST(LauncherProcess, AFolderWhoseStartNeverCameUpIsPassedOver)
     const std::string previous = installation + "/libs_001";
     const std::string broken = installation + "/libs_002";
     L::makeProgramFolder(previous, L::WithMain);
+    L::writeFile(previous + "/.started", "");
     L::makeProgramFolder(broken, L::DiesOnLoad);
 
-    // The start that dies.
+    // The start that finds it: the child dies, the start goes on.
     ChildResult result = box.run();
-    EXPECT_EQ(1, result.exitCode);
-    EXPECT_FALSE(box.record().ran);
-    EXPECT_EQ(std::vector<std::string>{broken + kLibrary}, box.loaded());
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    EXPECT_EQ(previous + kLibrary, box.record().library);
+    EXPECT_EQ((std::vector<std::string>{broken + kLibrary, previous + kLibrary}), box.loaded());
+    EXPECT_NE(std::string::npos, result.err.find("skipping " + broken + ": its library ended the process with 1 "
+                                                 "while it loaded (version 2.0.0.0)")) << result.err;
 
     // Every later start: the folder before it, and nothing of the broken one.
     for (int start = 0; start < 2; ++start) {
@@ -475,8 +493,8 @@ TEST(LauncherProcess, AFolderWhoseStartNeverCameUpIsPassedOver)
         EXPECT_EQ(0, result.exitCode) << result.err;
         EXPECT_EQ(previous + kLibrary, box.record().library);
         EXPECT_EQ(std::vector<std::string>{previous + kLibrary}, box.loaded());
-        EXPECT_NE(std::string::npos, result.err.find("skipping " + broken + ": its last start ended before the "
-                                                     "program came up (version 2.0.0.0)")) << result.err;
+        EXPECT_NE(std::string::npos, result.err.find("skipping " + broken + ": its library ended the process with 1 "
+                                                     "while it loaded (version 2.0.0.0)")) << result.err;
         EXPECT_EQ("2.0.0.0\n", L::readFile(installation + "/refused_version"));
         if (start == 0) {
             EXPECT_EQ("2.0.0.0\n", L::readFile(installation + "/start_failed_notice"));
@@ -510,28 +528,268 @@ TEST(LauncherProcess, ANewFolderThatCannotLoadIsRefusedAtOnce)
 }
 
 // A folder that another process is starting at this moment (it holds the
-// record's lock) is not a failed start.
+// record's lock) is not a failed start; one that another process has been
+// starting for longer than the bound without a window is not loaded, and not
+// refused either: that process decides.
 TEST(LauncherProcess, AFolderAnotherProcessIsStartingIsNotAFailure)
+{
+    using L = LauncherSandbox;
+    const struct
+    {
+        int ageSecs;  // since that process began
+        bool window;  // it has made its window
+        const char* expected;
+    } rows[] = {
+        {0, false, "libs_002"},
+        {50, false, "libs_002"},
+        {70, true, "libs_002"},
+        {70, false, "libs_001"},
+        {3600, false, "libs_001"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ageSecs);
+        LauncherSandbox box;
+        box.storeId(kId);
+        const std::string installation = box.installationFolder(kId);
+        L::makeProgramFolder(installation + "/libs_001", L::WithMain);
+        L::writeFile(installation + "/libs_001/.started", "");
+        const std::string starting = installation + "/libs_002";
+        L::makeProgramFolder(starting, L::WithMain);
+        if (row.window)
+            L::writeFile(starting + "/.start_window", "");
+        const std::string record = starting + "/.start_attempt";
+        const int fd = open(record.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, flock(fd, LOCK_EX));
+        const timespec began[2] = {{time(nullptr) - row.ageSecs, 0}, {time(nullptr) - row.ageSecs, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, record.c_str(), began, 0));
+
+        const ChildResult result = box.run();
+        close(fd);
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_EQ(installation + "/" + row.expected + kLibrary, box.record().library) << result.err;
+        EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+
+        // Once that process is gone without the program coming up, the folder
+        // is tried once more: an end from outside is no proof of a bad release.
+        EXPECT_EQ(0, box.run().exitCode);
+        EXPECT_EQ(starting + kLibrary, box.record().library);
+        EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+        EXPECT_TRUE(fs::exists(starting + "/.started"));
+    }
+}
+
+// What the records of a folder on trial say decides whether it runs: an
+// attempt cut short from outside (a kill, a lost display, a power cut) is
+// tried once more, a second one or a known failure is not. The folder
+// before it has proven itself.
+TEST(LauncherProcess, AStartCutShortFromOutsideIsTriedOnceMore)
+{
+    using L = LauncherSandbox;
+    struct Row
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> records;  // name, bytes
+        bool runs;            // the folder on trial runs; else the one before it, which refuses it
+        const char* because;  // what the refusal says
+    };
+    const Row rows[] = {
+        {"never tried", {}, true, ""},
+        {"proven", {{".started", ""}}, true, ""},
+        {"cut short once", {{".start_attempt", "tries 1\n"}}, true, ""},
+        {"cut short after its window", {{".start_attempt", "tries 1\n"}, {".start_window", ""}}, true, ""},
+        {"an older launcher's record", {{".start_attempt", ""}}, true, ""},
+        {"cut short twice", {{".start_attempt", "tries 2\n"}}, false,
+         "its last 2 starts ended before the program came up"},
+        {"crashed", {{".start_attempt", "tries 1\n"}, {".start_failed", "the program crashed\n"}}, false,
+         "the program crashed"},
+        {"no window in time", {{".start_attempt", "tries 1\n"}, {".start_failed", "no window\n"}}, false,
+         "no window"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        LauncherSandbox box;
+        box.storeId(kId);
+        const std::string installation = box.installationFolder(kId);
+        const std::string previous = installation + "/libs_001";
+        const std::string trial = installation + "/libs_002";
+        L::makeProgramFolder(previous, L::WithMain);
+        L::writeFile(previous + "/.started", "");
+        L::makeProgramFolder(trial, L::WithMain);
+        for (const auto& record : row.records)
+            L::writeFile(trial + "/" + record.first, record.second);
+
+        const ChildResult result = box.run();
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_EQ((row.runs ? trial : previous) + kLibrary, box.record().library) << result.err;
+        if (row.runs) {
+            EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+            EXPECT_TRUE(fs::exists(trial + "/.started")) << "a window and an ordinary end prove it";
+        } else {
+            EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
+            EXPECT_NE(std::string::npos, result.err.find("skipping " + trial + ": " + row.because)) << result.err;
+            EXPECT_FALSE(fs::exists(trial + "/.started"));
+        }
+    }
+}
+
+// A start that ends by itself without a window (handed to the running
+// instance, /quit) proves nothing and counts for nothing.
+TEST(LauncherProcess, AStartWithoutAWindowCountsForNothing)
+{
+    using L = LauncherSandbox;
+    EnvironmentValue noWindow("LAUNCHER_TEST_NO_WINDOW", "1");
+    for (const char* before : {"", "tries 1\n"}) {
+        SCOPED_TRACE(before);
+        LauncherSandbox box;
+        box.storeId(kId);
+        const std::string trial = box.installationFolder(kId) + "/libs_002";
+        L::makeProgramFolder(box.installationFolder(kId) + "/libs_001", L::WithMain);
+        L::makeProgramFolder(trial, L::WithMain);
+        if (*before)
+            L::writeFile(trial + "/.start_attempt", before);
+        for (int start = 0; start < 3; ++start) {
+            EXPECT_EQ(0, box.run().exitCode);
+            EXPECT_EQ(trial + kLibrary, box.record().library);
+        }
+        EXPECT_EQ(before, L::readFile(trial + "/.start_attempt"));
+        EXPECT_FALSE(fs::exists(trial + "/.started"));
+    }
+}
+
+// A new folder killed from outside while it starts (kill -9, before its
+// window) is tried again at the next start; killed twice, it is refused and
+// the folder before it runs.
+TEST(LauncherProcess, AFolderKilledTwiceWhileItStartsIsRefused)
 {
     using L = LauncherSandbox;
     LauncherSandbox box;
     box.storeId(kId);
     const std::string installation = box.installationFolder(kId);
-    L::makeProgramFolder(installation + "/libs_001", L::WithMain);
-    const std::string starting = installation + "/libs_002";
-    L::makeProgramFolder(starting, L::WithMain);
-    const int fd = open((starting + "/.start_attempt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(0, flock(fd, LOCK_EX));
+    const std::string previous = installation + "/libs_001";
+    const std::string trial = installation + "/libs_002";
+    L::makeProgramFolder(previous, L::WithMain);
+    L::writeFile(previous + "/.started", "");
+    L::makeProgramFolder(trial, L::HangsInMain);
 
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const pid_t pid = box.start();
+        // Its main runs: it has written what it received.
+        bool running = false;
+        for (int i = 0; i < 3000 && !running; ++i) {
+            running = box.record().ran;
+            if (!running)
+                usleep(10000);
+        }
+        ASSERT_TRUE(running);
+        EXPECT_EQ(trial + kLibrary, box.record().library);
+        EXPECT_EQ("tries " + std::to_string(attempt) + "\n", L::readFile(trial + "/.start_attempt"));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+    }
     const ChildResult result = box.run();
-    close(fd);
     EXPECT_EQ(0, result.exitCode);
-    EXPECT_EQ(starting + kLibrary, box.record().library);
+    EXPECT_EQ(previous + kLibrary, box.record().library);
+    EXPECT_EQ("3.0.0.0\n", L::readFile(installation + "/refused_version"));
+    EXPECT_EQ("3.0.0.0\n", L::readFile(installation + "/start_failed_notice"));
+}
+
+// A new folder whose library crashes or never finishes loading is found in
+// the child that loads it first: the folder before it runs in that same
+// start, and the new one is refused.
+TEST(LauncherProcess, ANewFolderThatCrashesOrHangsWhileItLoadsIsLeftInTheSameStart)
+{
+    using L = LauncherSandbox;
+    EnvironmentValue bound("ZELTO_START_WINDOW_SECS", "2");
+    const struct
+    {
+        L::Library library;
+        const char* because;
+    } rows[] = {
+        {L::CrashesOnLoad, "its library crashed while it loaded (Segmentation fault)"},
+        {L::HangsOnLoad, "its library did not finish loading within 2 s"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.because);
+        LauncherSandbox box;
+        box.storeId(kId);
+        const std::string installation = box.installationFolder(kId);
+        const std::string previous = installation + "/libs_001";
+        const std::string trial = installation + "/libs_002";
+        L::makeProgramFolder(previous, L::WithMain);
+        L::writeFile(previous + "/.started", "");
+        L::makeProgramFolder(trial, row.library);
+
+        const ChildResult result = box.run();
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_EQ(previous + kLibrary, box.record().library);
+        EXPECT_NE(std::string::npos, result.err.find("skipping " + trial + ": " + row.because)) << result.err;
+        EXPECT_EQ("3.0.0.0\n", L::readFile(installation + "/refused_version"));
+        EXPECT_EQ(std::string(row.because) + "\n", L::readFile(trial + "/.start_failed"));
+    }
+}
+
+// A new folder whose program makes no window within the bound has failed:
+// the hung process gives way to a new start, which runs the folder before it.
+TEST(LauncherProcess, AFolderWithoutAWindowWithinTheBoundGivesWayToTheOneBefore)
+{
+    using L = LauncherSandbox;
+    EnvironmentValue bound("ZELTO_START_WINDOW_SECS", "2");
+    LauncherSandbox box;
+    box.storeId(kId);
+    const std::string installation = box.installationFolder(kId);
+    const std::string previous = installation + "/libs_001";
+    const std::string trial = installation + "/libs_002";
+    L::makeProgramFolder(previous, L::WithMain);
+    L::writeFile(previous + "/.started", "");
+    L::makeProgramFolder(trial, L::HangsInMain);
+
+    const ChildResult result = box.run({"word"});
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_NE(std::string::npos, result.err.find(trial + ": the program made no window within 2 s; starting again"))
+        << result.err;
+    const L::Record record = box.record();
+    EXPECT_EQ(previous + kLibrary, record.library);
+    EXPECT_EQ((std::vector<std::string>{box.launcher, "word"}), record.argv);
+    EXPECT_EQ("3.0.0.0\n", L::readFile(installation + "/refused_version"));
+}
+
+// An installation folder whose files cannot run as programs (mounted
+// noexec): no copy is made, no folder of it is tried or refused, and the
+// installed program runs; this is said once.
+TEST(LauncherProcess, AnInstallationFolderWhereProgramsCannotRunGetsNoCopy)
+{
+    using L = LauncherSandbox;
+    LauncherSandbox box;
+    box.storeId(kId);
+    fs::create_directories(box.dataHome);
+    if (!canMakeNoExecMount(box.dataHome))
+        GTEST_SKIP() << "this system lets no test mount a folder noexec";
+    box.noExecFolder = box.dataHome;
+    const std::string installation = box.installationFolder(kId);
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const ChildResult result = box.run();
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
+        const bool said = result.err.find("programs cannot run from files there") != std::string::npos;
+        EXPECT_EQ(start == 0, said) << result.err;
+        EXPECT_EQ((std::set<std::string>{"programs_cannot_run", "programs_cannot_run_notice"}),
+                  entries(installation));
+    }
+    // A folder copied before the mount changed is left alone, not refused.
+    L::makeProgramFolder(installation + "/libs_001", L::WithMain);
+    L::writeFile(installation + "/libs_001/.started", "");
+    EXPECT_EQ(0, box.run().exitCode);
+    EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
     EXPECT_FALSE(fs::exists(installation + "/refused_version"));
 
-    // Once that process is gone without the program coming up, it is one.
+    // Once programs can run there again, the record goes and the folder runs.
+    box.noExecFolder.clear();
     EXPECT_EQ(0, box.run().exitCode);
     EXPECT_EQ(installation + "/libs_001" + kLibrary, box.record().library);
-    EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
+    EXPECT_FALSE(fs::exists(installation + "/programs_cannot_run"));
 }

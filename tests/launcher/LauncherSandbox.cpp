@@ -1,11 +1,15 @@
 #include "LauncherSandbox.h"
 
+#include "NoExecMount.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -60,7 +64,29 @@ ChildResult LauncherSandbox::run(const std::vector<std::string>& args) const
 {
     fs::remove(m_record);
     fs::remove(m_marks);
-    return runChild(launcher, args);
+    if (noExecFolder.empty())
+        return runChild(launcher, args);
+    const std::string folder = noExecFolder;
+    return runChild(launcher, args, "", [folder] { return enterNoExecMount(folder); });
+}
+
+pid_t LauncherSandbox::start(const std::vector<std::string>& args) const
+{
+    fs::remove(m_record);
+    fs::remove(m_marks);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv{const_cast<char*>(launcher.c_str())};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(launcher.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 std::string LauncherSandbox::installationFolder(const std::string& id) const
@@ -100,6 +126,9 @@ std::string LauncherSandbox::fakeLibrary(Library library)
     case MainObject: return FAKE_MAIN_OBJECT;
     case NeedsMissing: return FAKE_NEEDS_MISSING;
     case DiesOnLoad: return FAKE_DIES_ON_LOAD;
+    case HangsOnLoad: return FAKE_HANGS_ON_LOAD;
+    case HangsInMain: return FAKE_HANGS_IN_MAIN;
+    case CrashesOnLoad: return FAKE_CRASHES_ON_LOAD;
     default: return std::string();
     }
 }

@@ -21,6 +21,9 @@ public:
         MainObject,     // exports data named main
         NeedsMissing,   // exports main, but a library it needs is absent
         DiesOnLoad,     // exports main, but ends the process with 1 when loaded
+        HangsOnLoad,    // exports main, but its loading never ends
+        HangsInMain,    // exports main, which never returns nor makes a window
+        CrashesOnLoad,  // exports main, but crashes (SIGSEGV) when loaded
         NoLibrary,      // no libzelto.so at all
         Empty,          // an empty file
         Truncated,      // the first part of a real library
@@ -41,8 +44,12 @@ public:
     std::string dataHome;       // XDG_DATA_HOME
     std::string registryDir;    // ZELTO_REGISTRY_DIR
     std::string registryFile;   // its current_user.json
+    // When set, the launcher runs with this folder mounted noexec.
+    std::string noExecFolder;
 
     ChildResult run(const std::vector<std::string>& args = {}) const;
+    // The launcher as a process of its own that the test waits for or ends.
+    pid_t start(const std::vector<std::string>& args = {}) const;
 
     // The installation folder of an identifier.
     std::string installationFolder(const std::string& id) const;
@@ -55,7 +62,7 @@ public:
 
     // Makes `folder` a program folder with that library (replacing it).
     static void makeProgramFolder(const std::string& folder, Library library);
-    // A real library's path for one of the first six kinds.
+    // A real library's path for one of the kinds that are one.
     static std::string fakeLibrary(Library library);
 
     // What the last main received; `ran` is false when no main wrote it.

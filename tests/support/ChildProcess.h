@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ struct ChildResult
     std::string err;
 };
 
+// `inChild`, when given, runs in the child before the program; the child
+// ends with 126 when it fails.
 inline ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& input = "")
+                            const std::string& input = "", const std::function<bool()>& inChild = {})
 {
     // A child that stops reading its input must not end the test program.
     signal(SIGPIPE, SIG_IGN);
@@ -34,6 +37,8 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
+        if (inChild && !inChild())
+            _exit(126);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) {

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include "LoopbackHttpServer.h"
+#include "NoExecMount.h"
 #include "StandInCertificates.h"
 #include "UpdateServerStandIn.h"
 #include "platform/FileVersion.h"
@@ -171,11 +172,14 @@ protected:
             env.push_back(variable.first + "=" + variable.second.toStdString());
         const std::string loader = QFile::encodeName(path("install/zelto_loader")).toStdString();
         const std::string out = QFile::encodeName(path(QStringLiteral("out-%1.txt").arg(m_started.size()))).toStdString();
+        const std::string noExec = QFile::encodeName(m_noExecFolder).toStdString();
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(fd, 1);
             ::dup2(fd, 2);
+            if (!noExec.empty() && !enterNoExecMount(noExec))
+                ::_exit(126);
             std::vector<char*> envp;
             for (std::string& entry : env)
                 envp.push_back(&entry[0]);
@@ -251,6 +255,27 @@ protected:
     QString m_running;
     QString m_next;
     std::vector<pid_t> m_started;
+    // When set, the program runs with this folder mounted noexec.
+    QString m_noExecFolder;
+
+    // The first start: the program is copied into libs_001, fetches the
+    // release offered into libs_002 and ends as a session's end ends it.
+    void fetchRelease()
+    {
+        const pid_t program = start();
+        const QString updated = installation() + "/libs_002";
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(updated); }, kUpdateMsecs)) << log().toStdString();
+        stop(program);
+        EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
+    }
+
+    // Starts the launcher; true once `text` is in the log after what it held.
+    bool startUntilLogged(pid_t& program, const QString& text, const std::map<std::string, QString>& extra = {})
+    {
+        const int logStart = log().size();
+        program = start({}, extra);
+        return waitUntil([&] { return log().mid(logStart).contains(text); }, kStartMsecs);
+    }
 };
 
 // A release whose key-value module is noise with a matching digest: it
@@ -295,14 +320,10 @@ TEST_F(UpdateThroughLauncher, AReleaseThatCannotStartFallsBackAndIsNotFetchedAga
     EXPECT_FALSE(QFileInfo::exists(updated + "/old"));
     EXPECT_FALSE(QFileInfo::exists(updated + "/not-listed"));
 
-    // The new version cannot start: its process ends while it loads, or the
-    // launcher cannot load it and runs the folder before it.
-    program = start();
-    if (waitForExit(program, kStartMsecs) < 0)
-        stop(program);
-
-    // From then on the folder before it runs, the user is told once, and
-    // the refused version is not fetched again.
+    // The new version cannot start: the launcher finds that out before any
+    // of its code runs in its own process, and this same start runs the
+    // folder before it, which tells the user once; the refused version is
+    // not fetched again.
     m_server->clearRequests();
     const int logStart = log().size();
     program = start();
@@ -314,8 +335,10 @@ TEST_F(UpdateThroughLauncher, AReleaseThatCannotStartFallsBackAndIsNotFetchedAga
         [&] { return log().mid(logStart).contains(QStringLiteral("Version %1 could not start").arg(m_next)); },
         kStartMsecs))
         << log().mid(logStart).toStdString();
+    EXPECT_TRUE(log().mid(logStart).contains("Zelto Version: " + m_running));
     EXPECT_EQ(QStringList({ "update.json" }), requested());
     EXPECT_EQ(m_next.toUtf8() + "\n", readAll(installation() + "/refused_version"));
+    EXPECT_EQ(0, ::waitpid(program, nullptr, WNOHANG)) << "the start did not fail: the program runs";
     stop(program);
     EXPECT_TRUE(output(m_started.size() - 1).contains("skipping " + updated));
 
@@ -355,6 +378,97 @@ TEST_F(UpdateThroughLauncher, AReleaseOfAnotherVersionThanAnnouncedIsNotFetchedA
     stop(program);
     EXPECT_EQ(QStringList({ "update.json" }), requested());
     EXPECT_FALSE(QFileInfo::exists(installation() + "/libs_002"));
+}
+
+// A good release whose first start is killed from outside (kill -9 before
+// its window, as a log-out or a power cut does) is tried again, not refused.
+// One that crashes after its window, while it is on trial, is a failed
+// start: the folder before it, kept meanwhile, runs from then on, the user
+// is told once, and the release is not fetched again.
+TEST_F(UpdateThroughLauncher, AReleaseKilledWhileItStartsIsTriedAgainAndOneThatCrashesFallsBack)
+{
+    ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next));
+    fetchRelease();
+    const QString previous = installation() + "/libs_001";
+    const QString updated = installation() + "/libs_002";
+    EXPECT_TRUE(QFileInfo::exists(previous + "/.started")) << "a window and an ordinary end prove it";
+
+    // Killed as soon as the launcher has recorded the attempt.
+    pid_t program = start();
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(updated + "/.start_attempt"); }, kStartMsecs));
+    ::kill(program, SIGKILL);
+    EXPECT_EQ(waitForExit(program, kStartMsecs), 128 + SIGKILL);
+
+    // Tried again: the new version comes up. Then it crashes.
+    ASSERT_TRUE(startUntilLogged(program, "MainWindow shown",
+                                 { { "ZELTO_TEST_CRASH", "segv" }, { "ZELTO_TEST_CRASH_ANSWER", "close" } }))
+        << log().toStdString();
+    EXPECT_TRUE(log().contains("Zelto Version: " + m_next));
+    EXPECT_FALSE(QFileInfo::exists(installation() + "/refused_version"));
+    EXPECT_GE(waitForExit(program, kStartMsecs), 0) << "the crash dialog answers by itself";
+    EXPECT_TRUE(QFileInfo::exists(previous + "/libzelto.so")) << "kept while the new folder is on trial";
+    EXPECT_EQ(m_next.toUtf8() + "\n", readAll(installation() + "/refused_version"));
+
+    m_server->clearRequests();
+    ASSERT_TRUE(startUntilLogged(program, QStringLiteral("Version %1 could not start").arg(m_next)))
+        << log().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return log().contains("was refused before, not fetched again"); }, kStartMsecs));
+    stop(program);
+    EXPECT_TRUE(log().contains("Zelto Version: " + m_running));
+    EXPECT_EQ(QStringList({ "update.json" }), requested());
+    EXPECT_TRUE(output(m_started.size() - 1).contains("skipping " + updated + ": the program crashed"))
+        << output(m_started.size() - 1).toStdString();
+    EXPECT_EQ(1, log().count(QStringLiteral("Version %1 could not start").arg(m_next))) << "told once";
+}
+
+// A release whose key-value module never finishes loading: the child that
+// loads it first is ended at the bound, and the same start runs the folder
+// before it.
+TEST_F(UpdateThroughLauncher, AReleaseThatHangsWhileItLoadsFallsBackInTheSameStart)
+{
+    ASSERT_TRUE(m_updates->publishRelease(offeredFolder({ { "libzelto_tokyocabinet.so", readAll(HANGING_MODULE) } }),
+                                          m_next));
+    fetchRelease();
+    pid_t program = 0;
+    ASSERT_TRUE(startUntilLogged(program, QStringLiteral("Version %1 could not start").arg(m_next),
+                                 { { "ZELTO_START_WINDOW_SECS", "15" } }))
+        << log().toStdString() << output(m_started.size() - 1).toStdString();
+    stop(program);
+    EXPECT_TRUE(log().contains("Zelto Version: " + m_running));
+    EXPECT_TRUE(output(m_started.size() - 1)
+                    .contains("skipping " + installation() + "/libs_002: its library did not finish loading within 15 s"))
+        << output(m_started.size() - 1).toStdString();
+    EXPECT_EQ(m_next.toUtf8() + "\n", readAll(installation() + "/refused_version"));
+}
+
+// A data folder mounted noexec: programs copied there could never run. The
+// launcher makes no copy and the installed program runs; the updater finds
+// it before it asks the update server anything and drops the staging; the
+// user is told once.
+TEST_F(UpdateThroughLauncher, ADataFolderWhereProgramsCannotRunGetsNoCopyAndNoDownload)
+{
+    if (!canMakeNoExecMount(QFile::encodeName(path("home/data")).toStdString()))
+        GTEST_SKIP() << "this system lets no test mount a folder noexec";
+    ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next));
+    const QString temp = installation() + "/temp";
+    ASSERT_TRUE(writeFile(temp + "/libzelto.so", QByteArray(1 << 20, 'x')));
+    m_noExecFolder = path("home/data");
+
+    pid_t program = 0;
+    const QString told = "Programs cannot run from the installation folder";
+    ASSERT_TRUE(startUntilLogged(program, told)) << log().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return log().contains("No update can be installed"); }, kStartMsecs));
+    stop(program);
+    EXPECT_TRUE(output(0).contains("programs cannot run from files there")) << output(0).toStdString();
+
+    ASSERT_TRUE(startUntilLogged(program, "No update can be installed")) << log().toStdString();
+    stop(program);
+    EXPECT_EQ(1, log().count(told)) << "told once";
+    EXPECT_FALSE(output(1).contains("programs cannot run")) << output(1).toStdString();
+    EXPECT_TRUE(requested().isEmpty()) << requested().join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_TRUE(QDir(installation()).entryList({ "libs_*" }, QDir::AllEntries | QDir::System).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(installation() + "/refused_version"));
 }
 
 // A start with "/nocopy" runs the installed program folder; the crash

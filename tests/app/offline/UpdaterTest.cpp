@@ -122,7 +122,9 @@ public:
         for (int i = 0; i < 40000; i += 997)
             newA[i] = char(newA[i] + 1);
         newA += "appended in the new version";
-        oldFiles = { { "libzelto.so", library }, { "a.so", oldA }, { "docs/c.txt", "unchanged text\n" } };
+        // The running folder has proven that it runs (see StartAttempt).
+        oldFiles = { { "libzelto.so", library }, { "a.so", oldA }, { "docs/c.txt", "unchanged text\n" },
+                     { ".started", "" } };
         for (const auto& file : oldFiles)
             writeFile(current + "/" + file.first, file.second);
         release = { { "libzelto.so", library }, { "a.so", newA }, { "docs/c.txt", "unchanged text\n" },
@@ -293,7 +295,11 @@ TEST_F(UpdaterTest, AProgramFolderOfferedAsANewVersionUpdatesToThatVersionOnce)
     QCoreApplication::setApplicationVersion(next);
     outcome = runUpdater(updated, install);
     EXPECT_EQ(Updater::UpToDate, outcome.state);
-    // The folder it replaced is cleaned away.
+    // The folder it replaced stays while the new one is on trial, and is
+    // cleaned away once the new one has proven that it runs.
+    EXPECT_EQ(QStringList({ "libs_004", "libs_005", "temp" }), folders());
+    writeFile(updated + "/.started", "");
+    EXPECT_EQ(Updater::UpToDate, runUpdater(updated, install).state);
     EXPECT_EQ(QStringList({ "libs_005", "temp" }), folders());
 }
 
@@ -656,6 +662,22 @@ TEST_F(UpdaterTest, CleansTheInstallationFolderOnly)
     EXPECT_EQ(QByteArray("kept"), readAll(outside + "/precious"));
     // temp becomes the new folder with the release's files only.
     EXPECT_EQ(releaseFiles(), filesBelow(install + "/libs_005"));
+}
+
+// While the running folder is on trial, the folder the launcher would fall
+// back to (the newest older one that has not failed) stays; failed ones go.
+TEST_F(UpdaterTest, WhileTheRunningFolderIsOnTrialTheOneBeforeItStays)
+{
+    publishRelease();
+    ASSERT_TRUE(QFile::remove(current + "/.started"));
+    writeFile(install + "/libs_001/.started", "");
+    writeFile(install + "/libs_002/.started", "");
+    // Cut short twice: it failed.
+    writeFile(install + "/libs_003/.start_attempt", "tries 2\n");
+
+    EXPECT_TRUE(runUpdater().ready);
+    EXPECT_EQ(QStringList({ "libs_002", "libs_004", "libs_005" }), folders());
+    EXPECT_TRUE(QFileInfo::exists(install + "/libs_002/.started"));
 }
 
 TEST_F(UpdaterTest, WithoutAnInstallationFolderNothingIsTouched)
