@@ -77,7 +77,8 @@ int Updater::state() const
 
 bool Updater::isOff() const
 {
-    // Written by configure() before the thread starts, read-only after.
+    // The folder is written by configure() before the thread starts and
+    // read-only after; the run finds out the other.
     return m_appDataDir.isEmpty() || m_cannotInstall;
 }
 

@@ -258,13 +258,15 @@ protected:
     // When set, the program runs with this folder mounted noexec.
     QString m_noExecFolder;
 
-    // The first start: the program is copied into libs_001, fetches the
-    // release offered into libs_002 and ends as a session's end ends it.
+    // The first start: the program is copied into libs_001, which proves
+    // itself by being up for a second, fetches the release offered into
+    // libs_002 and ends as a session's end ends it.
     void fetchRelease()
     {
-        const pid_t program = start();
+        const pid_t program = start({}, { { "ZELTO_START_PROVEN_SECS", "1" } });
         const QString updated = installation() + "/libs_002";
         ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(updated); }, kUpdateMsecs)) << log().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(installation() + "/libs_001/.started"); }, kStartMsecs));
         stop(program);
         EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
     }
@@ -391,7 +393,6 @@ TEST_F(UpdateThroughLauncher, AReleaseKilledWhileItStartsIsTriedAgainAndOneThatC
     fetchRelease();
     const QString previous = installation() + "/libs_001";
     const QString updated = installation() + "/libs_002";
-    EXPECT_TRUE(QFileInfo::exists(previous + "/.started")) << "a window and an ordinary end prove it";
 
     // Killed as soon as the launcher has recorded the attempt.
     pid_t program = start();
