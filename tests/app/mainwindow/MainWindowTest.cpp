@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -31,6 +33,7 @@
 
 #include <memory>
 
+#include "AtomicSave.h"
 #include "EnvironmentValue.h"
 #include "HttpExchange.h"
 #include "LoopbackHttpServer.h"
@@ -269,7 +272,23 @@ TEST_F(MainWindowTest, StaleReplyIsIgnored)
     EXPECT_FALSE(pageText().contains("LATE"));
 }
 
-TEST_F(MainWindowTest, EveryReplyStoresTheSearchTimeInTheSettingsFileAtOnce)
+// Where the saves of settings.xml open their file: on the window's thread
+// or on another.
+Qt::HANDLE g_windowThread = nullptr;
+std::atomic<int> g_savesOnTheWindowsThread{0};
+std::atomic<int> g_savesElsewhere{0};
+
+int noteSettingsSave(AtomicSave::Step step, const std::string& path)
+{
+    if (step == AtomicSave::Step::Open && QString::fromStdString(path).endsWith("/settings.xml"))
+        ++(QThread::currentThreadId() == g_windowThread ? g_savesOnTheWindowsThread : g_savesElsewhere);
+    return 0;
+}
+
+// The time of the last search is kept for the idle reminder: an answered
+// search stores it with one save, which the window does not wait for; a
+// stale reply stores nothing.
+TEST_F(MainWindowTest, EachAnsweredSearchStoresItsTimeWithOneSaveOffTheWindowsThread)
 {
     Settings* settings = Settings::instance();
     const QString file = settings->settingsFilePath();
@@ -277,21 +296,47 @@ TEST_F(MainWindowTest, EveryReplyStoresTheSearchTimeInTheSettingsFileAtOnce)
         const char* what;
         int awaited;
         int answered;
+        int saves;
     } rows[] = {
-        {"stale", 5242, 5241},
-        {"awaited", 5243, 5243},
-        {"after the search was dropped", -1, 5244},
+        {"stale", 5242, 5241, 0},
+        {"awaited", 5243, 5243, 1},
+        {"after the search was dropped", -1, 5244, 0},
     };
+    g_windowThread = QThread::currentThreadId();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        settings->setLastSearchTime(QDateTime::currentDateTime().addDays(-5));
-        QFile::remove(file);
+        const QDateTime before = QDateTime::currentDateTime().addDays(-5);
+        settings->setLastSearchTime(before);
+        g_savesOnTheWindowsThread = 0;
+        g_savesElsewhere = 0;
+        AtomicSave::setFault(&noteSettingsSave);
         window->setPendingSearch(row.awaited);
         window->setSearchState(MainWindow::Waiting);
         window->slotEndSearch(replyFor(row.answered, readFixture("result.xml")));
-        // Written in the reply's own slot, before any event is handled.
-        EXPECT_TRUE(QFile::exists(file));
-        EXPECT_LT(settings->lastSearchTime().secsTo(QDateTime::currentDateTime()), 60);
+        settings->finishSaves();
+        AtomicSave::setFault(nullptr);
+        EXPECT_EQ(g_savesOnTheWindowsThread, 0);
+        EXPECT_EQ(g_savesElsewhere, row.saves);
+        EXPECT_EQ(settings->lastSearchTime() == before, row.saves == 0);
+    }
+
+    // Typed searches, whole: the first may also grow the window to show
+    // the result tabs, whose size is kept with the same kind of save; the
+    // next one saves once.
+    for (const char* word : { "casa", "house" }) {
+        SCOPED_TRACE(word);
+        g_savesOnTheWindowsThread = 0;
+        g_savesElsewhere = 0;
+        AtomicSave::setFault(&noteSettingsSave);
+        typeAndSearch(word);
+        const bool shown = waitForResults(word == QString("casa") ? "house" : "casa");
+        settings->finishSaves();
+        AtomicSave::setFault(nullptr);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(g_savesOnTheWindowsThread, 0);
+        EXPECT_GE(g_savesElsewhere, 1);
+        if (word == QString("house"))
+            EXPECT_EQ(g_savesElsewhere, 1);
     }
 }
 

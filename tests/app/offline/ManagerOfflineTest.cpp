@@ -358,8 +358,9 @@ TEST_F(ManagerOfflineTest, ModeFollowsTheConnectedState)
         EXPECT_EQ(row.offline, manager.isOfflineMode());
         EXPECT_EQ(row.offline, manager.isDisconnected());
         EXPECT_EQ(!row.offline, manager.isConnected());
-        // The settings are saved at every answer, changed or not.
-        EXPECT_TRUE(QFile::exists(settingsFile));
+        // The settings are saved when the mode changed, and only then (it
+        // is asked at every search).
+        EXPECT_EQ(row.changed, QFile::exists(settingsFile));
     }
     const QString log = logText();
     EXPECT_EQ(1, log.count("Result style sheets"));
