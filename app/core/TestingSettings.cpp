@@ -505,7 +505,7 @@ void TestingSettings::readGeneralSettings(const QDomElement& element)
                 systemLog()->warn(QStringLiteral("Invalid RetryAutoLogin node: missing max_retries attribute"));
             if (retries != Read::Taken)
                 return;
-            if (wholeNumber(child, "RetryAutoLogin", "retry_seconds", 1, m_retryAutoLoginSeconds) == Read::Missing)
+            if (wholeNumber(child, "RetryAutoLogin", "retry_seconds", 0, m_retryAutoLoginSeconds) == Read::Missing)
                 systemLog()->warn(QStringLiteral("Invalid RetryAutoLogin node: missing retry_seconds attribute"));
         } else if (tagNameEqualsNoCase(child, QStringLiteral("NoSearchBalloon"))) {
             int hours = 0;

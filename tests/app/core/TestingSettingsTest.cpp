@@ -492,10 +492,10 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           } },
         { "retry and balloon values that are no number, and an unknown setting",
           "<GeneralSettings><RetryAutoLogin max_retries='x' retry_seconds='9'/><NoSearchBalloon after_hours='soon'/>"
-          "</GeneralSettings><GeneralSettings><RetryAutoLogin max_retries='2' retry_seconds='0'/>"
+          "</GeneralSettings><GeneralSettings><RetryAutoLogin max_retries='2' retry_seconds='-1'/>"
           "<NoSearchBalloon after_seconds='-1'/><Other/></GeneralSettings>",
           { "WARN Invalid RetryAutoLogin max_retries value: x", "WARN Invalid NoSearchBalloon after_hours value: soon",
-            "WARN Invalid RetryAutoLogin retry_seconds value: 0",
+            "WARN Invalid RetryAutoLogin retry_seconds value: -1",
             "WARN Invalid NoSearchBalloon after_seconds value: -1",
             "WARN Unknown element GeneralSettings/Other ignored" },
           [](const TestingSettings* s) {
