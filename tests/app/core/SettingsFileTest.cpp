@@ -1,5 +1,5 @@
 #include "core/Settings.h"
-#include "AtomicSave.h"
+#include "SettingsSaveCounter.h"
 #include "desktop/AutoRun.h"
 #include "SettingsTestSupport.h"
 #include "core/TestingSettings.h"
@@ -7,9 +7,6 @@
 #include "core/ServerInterfaceTypes.h"
 
 #include <QDomDocument>
-#include <QThread>
-
-#include <atomic>
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -605,50 +602,34 @@ TEST_F(SettingsFile, SaveIntoMissingFolderIsLogged)
     EXPECT_FALSE(QFile::exists(path("missing/folder/settings.xml")));
 }
 
-namespace {
-
-// Where the saves of settings.xml open their file: on the test's thread or
-// on another.
-Qt::HANDLE g_testThread = nullptr;
-std::atomic<int> g_savesHere{0};
-std::atomic<int> g_savesElsewhere{0};
-
-int noteSavingThread(AtomicSave::Step step, const std::string& path)
-{
-    if (step == AtomicSave::Step::Open && QString::fromStdString(path).endsWith("/settings.xml"))
-        ++(QThread::currentThreadId() == g_testThread ? g_savesHere : g_savesElsewhere);
-    return 0;
-}
-
-} // namespace
-
 // A save that can wait is written off the caller's thread, the newest of
 // those waiting wins, and a save made here afterwards is never overtaken.
 TEST_F(SettingsFile, SavesThatCanWaitAreWrittenElsewhereAndInOrder)
 {
-    g_testThread = QThread::currentThreadId();
-    g_savesHere = 0;
-    g_savesElsewhere = 0;
-    AtomicSave::setFault(&noteSavingThread);
     auto settings = newStore();
-    for (int i = 1; i <= 20; ++i) {
-        settings->setUsername(QString("later-%1").arg(i));
-        settings->saveLater();
+    {
+        const SettingsSaveCounter saves;
+        for (int i = 1; i <= 20; ++i) {
+            settings->setUsername(QString("later-%1").arg(i));
+            settings->saveLater();
+        }
+        settings->finishSaves();
+        EXPECT_EQ(saves.here(), 0);
+        EXPECT_GE(saves.elsewhere(), 1);
+        EXPECT_LE(saves.elsewhere(), 20);
     }
-    settings->finishSaves();
     EXPECT_EQ(savedElement(openedSettingsFile(), "AutoLogin").attribute("Username"), QString("later-20"));
-    EXPECT_EQ(g_savesHere, 0);
-    EXPECT_GE(g_savesElsewhere, 1);
-    EXPECT_LE(g_savesElsewhere, 20);
 
-    for (int i = 0; i < 20; ++i) {
-        settings->setUsername("handed-off");
-        settings->saveLater();
-        settings->setUsername("here");
-        EXPECT_TRUE(settings->save());
+    {
+        const SettingsSaveCounter saves;
+        for (int i = 0; i < 20; ++i) {
+            settings->setUsername("handed-off");
+            settings->saveLater();
+            settings->setUsername("here");
+            EXPECT_TRUE(settings->save());
+        }
+        settings->finishSaves();
+        EXPECT_EQ(saves.here(), 20);
     }
-    settings->finishSaves();
-    AtomicSave::setFault(nullptr);
     EXPECT_EQ(savedElement(openedSettingsFile(), "AutoLogin").attribute("Username"), QString("here"));
-    EXPECT_EQ(g_savesHere, 20);
 }

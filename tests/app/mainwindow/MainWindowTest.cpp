@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 
 #include <QApplication>
@@ -22,7 +21,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -33,8 +31,8 @@
 
 #include <memory>
 
-#include "AtomicSave.h"
 #include "EnvironmentValue.h"
+#include "SettingsSaveCounter.h"
 #include "HttpExchange.h"
 #include "LoopbackHttpServer.h"
 #include "NoDefaultRoute.h"
@@ -272,26 +270,12 @@ TEST_F(MainWindowTest, StaleReplyIsIgnored)
     EXPECT_FALSE(pageText().contains("LATE"));
 }
 
-// Where the saves of settings.xml open their file: on the window's thread
-// or on another.
-Qt::HANDLE g_windowThread = nullptr;
-std::atomic<int> g_savesOnTheWindowsThread{0};
-std::atomic<int> g_savesElsewhere{0};
-
-int noteSettingsSave(AtomicSave::Step step, const std::string& path)
-{
-    if (step == AtomicSave::Step::Open && QString::fromStdString(path).endsWith("/settings.xml"))
-        ++(QThread::currentThreadId() == g_windowThread ? g_savesOnTheWindowsThread : g_savesElsewhere);
-    return 0;
-}
-
 // The time of the last search is kept for the idle reminder: an answered
 // search stores it with one save, which the window does not wait for; a
 // stale reply stores nothing.
 TEST_F(MainWindowTest, EachAnsweredSearchStoresItsTimeWithOneSaveOffTheWindowsThread)
 {
     Settings* settings = Settings::instance();
-    const QString file = settings->settingsFilePath();
     const struct {
         const char* what;
         int awaited;
@@ -302,21 +286,17 @@ TEST_F(MainWindowTest, EachAnsweredSearchStoresItsTimeWithOneSaveOffTheWindowsTh
         {"awaited", 5243, 5243, 1},
         {"after the search was dropped", -1, 5244, 0},
     };
-    g_windowThread = QThread::currentThreadId();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const QDateTime before = QDateTime::currentDateTime().addDays(-5);
         settings->setLastSearchTime(before);
-        g_savesOnTheWindowsThread = 0;
-        g_savesElsewhere = 0;
-        AtomicSave::setFault(&noteSettingsSave);
+        const SettingsSaveCounter saves;
         window->setPendingSearch(row.awaited);
         window->setSearchState(MainWindow::Waiting);
         window->slotEndSearch(replyFor(row.answered, readFixture("result.xml")));
         settings->finishSaves();
-        AtomicSave::setFault(nullptr);
-        EXPECT_EQ(g_savesOnTheWindowsThread, 0);
-        EXPECT_EQ(g_savesElsewhere, row.saves);
+        EXPECT_EQ(saves.here(), 0);
+        EXPECT_EQ(saves.elsewhere(), row.saves);
         EXPECT_EQ(settings->lastSearchTime() == before, row.saves == 0);
     }
 
@@ -325,18 +305,14 @@ TEST_F(MainWindowTest, EachAnsweredSearchStoresItsTimeWithOneSaveOffTheWindowsTh
     // next one saves once.
     for (const char* word : { "casa", "house" }) {
         SCOPED_TRACE(word);
-        g_savesOnTheWindowsThread = 0;
-        g_savesElsewhere = 0;
-        AtomicSave::setFault(&noteSettingsSave);
+        const SettingsSaveCounter saves;
         typeAndSearch(word);
-        const bool shown = waitForResults(word == QString("casa") ? "house" : "casa");
+        ASSERT_TRUE(waitForResults(word == QString("casa") ? "house" : "casa"));
         settings->finishSaves();
-        AtomicSave::setFault(nullptr);
-        ASSERT_TRUE(shown);
-        EXPECT_EQ(g_savesOnTheWindowsThread, 0);
-        EXPECT_GE(g_savesElsewhere, 1);
+        EXPECT_EQ(saves.here(), 0);
+        EXPECT_GE(saves.elsewhere(), 1);
         if (word == QString("house"))
-            EXPECT_EQ(g_savesElsewhere, 1);
+            EXPECT_EQ(saves.elsewhere(), 1);
     }
 }
 
