@@ -1,5 +1,7 @@
 #include "AtomicSave.h"
 
+#include "FdIo.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -134,15 +136,8 @@ bool AtomicSave::open()
 
 bool AtomicSave::flushBuffer(Step step)
 {
-    std::size_t done = 0;
-    while (done < m_buffer.size()) {
-        const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(step, n < 0 ? errno : EIO);
-        done += std::size_t(n);
-    }
+    if (!FdIo::writeAll(m_fd, m_buffer.data(), m_buffer.size()))
+        return fail(step, errno);
     m_buffer.clear();
     return true;
 }

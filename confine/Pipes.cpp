@@ -1,8 +1,6 @@
 #include "Pipes.h"
 
-#include <cerrno>
-
-#include <unistd.h>
+#include "FdIo.h"
 
 namespace Pipes {
 
@@ -10,31 +8,18 @@ bool readAll(int fd, std::string& bytes, size_t maxBytes)
 {
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            if (bytes.size() + static_cast<size_t>(n) > maxBytes)
-                return false;
-            bytes.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0) {
-            return true;
-        } else if (errno != EINTR) {
+        const ssize_t n = FdIo::readSome(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return n == 0;
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes)
             return false;
-        }
+        bytes.append(buffer, static_cast<size_t>(n));
     }
 }
 
 bool writeAll(int fd, const char* data, size_t size)
 {
-    size_t sent = 0;
-    while (sent < size) {
-        const ssize_t n = ::write(fd, data + sent, size - sent);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
+    return FdIo::writeAll(fd, data, size);
 }
 
 } // namespace Pipes

@@ -1,6 +1,7 @@
 #include "ProgramCopy.h"
 
 #include "AtomicSave.h"
+#include "FdIo.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -110,24 +111,16 @@ bool copyFile(const std::string& from, const std::string& to, std::string& error
     }
     static char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(source.fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = FdIo::readSome(source.fd, buffer, sizeof buffer);
         if (got < 0) {
             error = systemError(from, errno);
             return false;
         }
         if (got == 0)
             break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(target.fd, buffer + done, size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0) {
-                error = systemError(to, errno);
-                return false;
-            }
-            done += put;
+        if (!FdIo::writeAll(target.fd, buffer, size_t(got))) {
+            error = systemError(to, errno);
+            return false;
         }
     }
     // The folder is renamed into place once complete: its files must be on

@@ -22,7 +22,8 @@ void logWarn(const char* text) { AppLog::instance()->system()->warn(text); }
 bool readInstallationData(QString& text)
 {
     if (!Registry::keyExists(Registry::LocalMachine, kProductKey)) {
-        logWarn("ZD_DATA path not found in LM registry");
+        // Nothing installs the product key on this system: the usual case.
+        logInfo("ZD_DATA path not found in LM registry");
         return false;
     }
     if (!Registry::valueExists(Registry::LocalMachine, kProductKey, kValueName)) {

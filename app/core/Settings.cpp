@@ -546,35 +546,41 @@ bool Settings::save()
 {
     const QString name = QStringLiteral("Settings::save");
     logDebug(QStringLiteral("Entering %1").arg(name));
-
-    QByteArray sealed;
-    if (!sealMessage(documentText(true), sealed)) {
-        logWarn(QStringLiteral("Error while encrypting the contents of the settings file."));
+    SettingsWriter::Job job;
+    if (!makeSaveJob(job) || !m_writer->write(job))
         return false;
-    }
-    // Saved whole or not at all: a crash or a full disk while saving leaves
-    // the previous settings intact. The file holds the user's credentials:
-    // user-only.
-    QString error;
-    if (!AtomicSaveDevice::save(settingsFilePath(), sealed, 0600, &error)) {
-        logWarn(QStringLiteral("Unable to write settings file: %1").arg(error));
-        UnsavedDataNotice::instance()->report(QFileInfo(settingsFilePath()).absolutePath());
-        return false;
-    }
-
-    writePlainCopy(documentText(false));
     logDebug(QStringLiteral("Leaving %1 %2").arg(name, QStringLiteral(" correctly")));
     return true;
 }
 
-void Settings::writePlainCopy(const QByteArray& text) const
+void Settings::saveLater()
 {
+    logDebug(QStringLiteral("Entering %1").arg(QStringLiteral("Settings::saveLater")));
+    SettingsWriter::Job job;
+    if (makeSaveJob(job))
+        m_writer->writeLater(job);
+}
+
+void Settings::finishSaves()
+{
+    m_writer->finish();
+}
+
+bool Settings::makeSaveJob(SettingsWriter::Job& job) const
+{
+    if (!sealMessage(documentText(true), job.sealed)) {
+        logWarn(QStringLiteral("Error while encrypting the contents of the settings file."));
+        return false;
+    }
+    // Saved whole or not at all: a crash or a full disk while saving leaves
+    // the previous settings intact.
+    job.path = settingsFilePath();
     const QString plainFile = TestingSettings::instance()->plainSettingsFile();
-    if (plainFile.isEmpty())
-        return;
-    QString error;
-    if (!AtomicSaveDevice::save(QDir(m_dataDir).absoluteFilePath(plainFile), text, 0600, &error))
-        logWarn(QStringLiteral("Unable to write the plain settings copy: %1").arg(error));
+    if (!plainFile.isEmpty()) {
+        job.plainPath = QDir(m_dataDir).absoluteFilePath(plainFile);
+        job.plainText = documentText(false);
+    }
+    return true;
 }
 
 void Settings::removeStaleTemporaryFiles() const
@@ -666,7 +672,8 @@ void Settings::load()
         logWarn(QStringLiteral("Settings file %1 is %2, not a regular file; it is taken as absent")
                     .arg(path, QString::fromStdString(why)));
     if (read == OwnFileReader::Status::Missing || read == OwnFileReader::Status::NotRegular) {
-        logWarn(QStringLiteral("Settings file does not exist, creating a default one."));
+        // The first run: nothing is wrong.
+        logInfo(QStringLiteral("Settings file does not exist, creating a default one."));
         save();
         setStartMenuShortcutHotkey(2, 25);
         setAutoRun(true);

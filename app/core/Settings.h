@@ -3,11 +3,14 @@
 #include "core/Language.h"
 #include "core/SearchPreferences.h"
 #include "core/ServerInterfaceTypes.h"
+#include "core/SettingsWriter.h"
 #include "ZeltoKeys.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class IAnalytics;
 class QDomDocument;
@@ -41,6 +44,13 @@ public:
     // False when the file could not be saved: the old one is kept, the
     // failure logged and the user told (core/UnsavedDataNotice.h).
     bool save();
+    // The same off the caller's thread, for changes that can wait: the
+    // settings as they are now are written soon after; a later save() or
+    // saveLater() is never overtaken by it.
+    void saveLater();
+    // Returns once the saves handed off are written (before the process
+    // ends).
+    void finishSaves();
     bool readEncryptedDocument(const QByteArray& sealed, QDomDocument& document);
     void updateDownloadSource();
 
@@ -191,11 +201,13 @@ private:
     void setDefaultWindowPlace();
     void readInstallationData();
     QByteArray documentText(bool withPasswords) const;
-    void writePlainCopy(const QByteArray& text) const;
+    bool makeSaveJob(SettingsWriter::Job& job) const;
     void keepUnreadableFile() const;
     void removeStaleTemporaryFiles() const;
     void readElement(const QDomElement& element, const QString& version);
 
+    // Behind a pointer: the store itself stays copyable.
+    std::shared_ptr<SettingsWriter> m_writer = std::make_shared<SettingsWriter>();
     bool m_hasLoggedOnThisMachine = false;
     QString m_dataDir;
     QString m_version;

@@ -5,6 +5,7 @@
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <climits>
 #include <initializer_list>
@@ -41,11 +42,6 @@ bool attribute(const QDomElement& element, const char* name, QString& value)
     return domAttributeNoCase(element, QLatin1String(name), value);
 }
 
-bool isTrue(const QString& value)
-{
-    return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
 // Decimal integers; values beyond the int range are refused.
 bool parseInt(const QString& text, int& value)
 {
@@ -54,13 +50,6 @@ bool parseInt(const QString& text, int& value)
     if (ok)
         value = parsed;
     return ok;
-}
-
-// Text that is not an integer reads as 0.
-int intOrZero(const QString& text)
-{
-    int value = 0;
-    return parseInt(text, value) ? value : 0;
 }
 
 template <typename Handler>
@@ -73,6 +62,82 @@ void forEachChildElement(const QDomElement& parent, Handler handle)
     }
 }
 
+// What an attribute held: nothing, a value that was ignored (and logged), or
+// a value that was taken.
+enum class Read { Missing, Invalid, Taken };
+
+// A value the file cannot mean is ignored and named in the log, so that a
+// typing slip never silently becomes 0 or off.
+Read invalid(const char* tag, const char* name, const QString& value)
+{
+    systemLog()->warn("Invalid %1 value: %2", QString::fromLatin1(tag) + QLatin1Char(' ') + QLatin1String(name), value);
+    return Read::Invalid;
+}
+
+// A whole number of at least `least`.
+Read wholeNumber(const QDomElement& element, const char* tag, const char* name, int least, int& field)
+{
+    QString value;
+    int parsed = 0;
+    if (!attribute(element, name, value))
+        return Read::Missing;
+    if (!parseInt(value, parsed) || parsed < least)
+        return invalid(tag, name, value);
+    field = parsed;
+    return Read::Taken;
+}
+
+// "true" or "false", in any case. "true" turns the switch on; "false" turns
+// it off only where `falseClears`, else it leaves what another element set.
+Read flag(const QDomElement& element, const char* tag, const char* name, bool& field, bool falseClears = false)
+{
+    QString value;
+    if (!attribute(element, name, value))
+        return Read::Missing;
+    if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        field = true;
+    else if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
+        return invalid(tag, name, value);
+    else if (falseClears)
+        field = false;
+    return Read::Taken;
+}
+
+// An http or https address with a host; where `hostOnly`, a host or
+// "host:port" and nothing more.
+Read address(const QDomElement& element, const char* tag, const char* name, bool hostOnly, QString& field)
+{
+    QString value;
+    if (!attribute(element, name, value))
+        return Read::Missing;
+    const QUrl url(hostOnly ? QStringLiteral("http://") + value : value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    bool usable = url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    if (hostOnly)
+        usable = usable && url.userInfo().isEmpty() && url.path().isEmpty() && !url.hasQuery() && !url.hasFragment();
+    if (!usable)
+        return invalid(tag, name, value);
+    field = value;
+    return Read::Taken;
+}
+
+// Any text (a file name, a key); an empty one counts as given.
+Read text(const QDomElement& element, const char* name, QString& field)
+{
+    QString value;
+    if (!attribute(element, name, value))
+        return Read::Missing;
+    field = value;
+    return Read::Taken;
+}
+
+void unknownElement(const QDomElement& element, const QString& where)
+{
+    systemLog()->warn("Unknown element %1 ignored", where.isEmpty() ? element.tagName()
+                                                                    : where + QLatin1Char('/') + element.tagName());
+}
+
 struct PositiveLimit
 {
     const char* name;
@@ -83,17 +148,8 @@ struct PositiveLimit
 // zero; any other value is logged and the limit kept.
 void readPositiveLimits(const QDomElement& element, const char* tag, std::initializer_list<PositiveLimit> limits)
 {
-    for (const PositiveLimit& limit : limits) {
-        QString value;
-        int parsed = 0;
-        if (!attribute(element, limit.name, value))
-            continue;
-        if (parseInt(value, parsed) && parsed > 0)
-            *limit.field = parsed;
-        else
-            systemLog()->warn("Invalid %1 value: %2",
-                              QString::fromLatin1(tag) + QLatin1Char(' ') + QLatin1String(limit.name), value);
-    }
+    for (const PositiveLimit& limit : limits)
+        wholeNumber(element, tag, limit.name, 1, *limit.field);
 }
 
 } // namespace
@@ -199,7 +255,8 @@ void TestingSettings::load()
     std::string why;
     switch (OwnFileReader::read(QFile::encodeName(path).toStdString(), bytes, kMaxFileBytes, true, &why)) {
     case OwnFileReader::Status::Missing:
-        systemLog()->warn(QStringLiteral("Testing settings file does not exist."));
+        // The usual case: only developers write the file.
+        systemLog()->info(QStringLiteral("Testing settings file does not exist."));
         return;
     case OwnFileReader::Status::NotRegular:
         systemLog()->warn(QStringLiteral("Testing settings file %1 is %2, not a regular file; it is taken as absent")
@@ -231,99 +288,71 @@ void TestingSettings::load()
 void TestingSettings::readElement(const QDomElement& element)
 {
     const auto is = [&element](const char* name) { return tagNameEqualsNoCase(element, QLatin1String(name)); };
-    QString value;
+    const auto warn = [](const char* text) { systemLog()->warn(QString::fromLatin1(text)); };
 
     if (is("EnabledLanguages")) {
         readEnabledLanguages(element);
     } else if (is("FakeResponses")) {
         readFakeResponses(element);
     } else if (is("Timeout")) {
-        if (attribute(element, "msecs", value))
-            m_timeoutMsecs = intOrZero(value);
-        else
-            systemLog()->warn(QStringLiteral("Invalid Timeout node: missing msecs attribute"));
+        if (wholeNumber(element, "Timeout", "msecs", 1, m_timeoutMsecs) == Read::Missing)
+            warn("Invalid Timeout node: missing msecs attribute");
     } else if (is("Lookups")) {
-        if (attribute(element, "url", value)
-            && (value.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-                || value.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)))
-            m_lookupBaseUrl = value;
-        else
-            systemLog()->warn(QStringLiteral("Lookups node: missing or invalid url attribute"));
+        if (address(element, "Lookups", "url", false, m_lookupBaseUrl) == Read::Missing)
+            warn("Lookups node: missing url attribute");
     } else if (is("Server")) {
-        if (attribute(element, "url", value))
-            m_serverUrl = value;
-        else
-            systemLog()->warn(QStringLiteral("Server node: missing url attribute"));
+        if (address(element, "Server", "url", true, m_serverUrl) == Read::Missing)
+            warn("Server node: missing url attribute");
+        QString scheme;
+        QString value;
         if (attribute(element, "scheme", value)) {
-            if (value.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
-                || value.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
-                m_serverScheme = value.toLower();
+            scheme = value.toLower();
+            if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+                m_serverScheme = scheme;
             else
-                systemLog()->warn(QStringLiteral("Server node: invalid scheme attribute"));
+                invalid("Server", "scheme", value);
         }
-        if (attribute(element, "updateUrl", value)) {
-            m_updateUrl = value;
+        const Read update = address(element, "Server", "updateUrl", false, m_updateUrl);
+        if (update == Read::Taken)
             m_useTestingUpdateUrl = true;
-        } else {
-            systemLog()->warn(QStringLiteral("Server node: missing updateUrl attribute"));
-        }
+        else if (update == Read::Missing)
+            warn("Server node: missing updateUrl attribute");
     } else if (is("ReinstallHooksOption")) {
-        if (attribute(element, "Value", value))
-            m_reinstallHooksOption = isTrue(value);
-        else
-            systemLog()->warn(QStringLiteral("Invalid ReinstallHooksOption node: missing Value attribute"));
+        if (flag(element, "ReinstallHooksOption", "Value", m_reinstallHooksOption) == Read::Missing)
+            warn("Invalid ReinstallHooksOption node: missing Value attribute");
     } else if (is("UpdateParams")) {
         readUpdateParams(element);
     } else if (is("WebView")) {
-        // "true" keeps the menu and "false" turns it off; anything else
-        // leaves it as it is.
-        if (!attribute(element, "contextMenuEnabled", value))
-            systemLog()->warn(QStringLiteral("Invalid WebView node: missing contextMenuEnabled attribute"));
-        else if (isTrue(value))
-            m_webViewContextMenuEnabled = true;
-        else if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-            m_webViewContextMenuEnabled = false;
-        else
-            systemLog()->warn("Invalid contextMenuEnabled value: %1", value);
+        // "true" keeps the menu and "false" turns it off.
+        if (flag(element, "WebView", "contextMenuEnabled", m_webViewContextMenuEnabled, true) == Read::Missing)
+            warn("Invalid WebView node: missing contextMenuEnabled attribute");
     } else if (is("Output")) {
-        if (attribute(element, "xsl", value))
-            m_outputXsl = value;
-        else
-            systemLog()->warn(QStringLiteral("Output node: missing xsl attribute"));
-        if (attribute(element, "html", value))
-            m_outputHtml = value;
-        else
-            systemLog()->warn(QStringLiteral("Output node: missing html attribute"));
-        if (attribute(element, "htmlReplaced", value))
-            m_outputHtmlReplaced = value;
-        else
-            systemLog()->warn(QStringLiteral("Output node: missing htmlReplaced attribute"));
+        if (text(element, "xsl", m_outputXsl) == Read::Missing)
+            warn("Output node: missing xsl attribute");
+        if (text(element, "html", m_outputHtml) == Read::Missing)
+            warn("Output node: missing html attribute");
+        if (text(element, "htmlReplaced", m_outputHtmlReplaced) == Read::Missing)
+            warn("Output node: missing htmlReplaced attribute");
     } else if (is("LogDebug")) {
-        if (!attribute(element, "value", value))
-            systemLog()->warn(QStringLiteral("Invalid LogDebug node: missing value attribute"));
-        else if (isTrue(value))
-            setLogDebug(true);
+        bool enabled = m_logDebug;
+        if (flag(element, "LogDebug", "value", enabled) == Read::Missing)
+            warn("Invalid LogDebug node: missing value attribute");
+        else if (enabled != m_logDebug)
+            setLogDebug(enabled);
     } else if (is("ShowWordAndContext")) {
-        if (!attribute(element, "value", value))
-            systemLog()->warn(QStringLiteral("Invalid ShowWordAndContext node: missing value attribute"));
-        else if (isTrue(value))
-            m_showWordAndContext = true;
+        if (flag(element, "ShowWordAndContext", "value", m_showWordAndContext) == Read::Missing)
+            warn("Invalid ShowWordAndContext node: missing value attribute");
     } else if (is("DisableAnalytics")) {
-        if (!attribute(element, "value", value))
-            systemLog()->warn(QStringLiteral("Invalid DisableAnalytics node: missing value attribute"));
-        else if (isTrue(value))
-            m_analyticsDisabled = true;
+        if (flag(element, "DisableAnalytics", "value", m_analyticsDisabled) == Read::Missing)
+            warn("Invalid DisableAnalytics node: missing value attribute");
     } else if (is("Analytics")) {
         readAnalytics(element);
     } else if (is("Compression")) {
-        if (attribute(element, "disabled", value) && isTrue(value))
-            m_compressionDisabled = true;
+        flag(element, "Compression", "disabled", m_compressionDisabled);
     } else if (is("Settings")) {
-        if (attribute(element, "text_file", value))
-            m_plainSettingsFile = value;
+        text(element, "text_file", m_plainSettingsFile);
     } else if (is("Speech")) {
-        if (attribute(element, "wav", value))
-            m_speechWavFile = value;
+        text(element, "wav", m_speechWavFile);
     } else if (is("GeneralSettings")) {
         readGeneralSettings(element);
     } else if (is("ServerRequests")) {
@@ -340,6 +369,10 @@ void TestingSettings::readElement(const QDomElement& element)
         readHttpLimits(element);
     } else if (is("WebLimits")) {
         readWebLimits(element);
+    } else if (is("StoreLimits")) {
+        // The dictionary engine's: it reads this file for them, and checks them.
+    } else {
+        unknownElement(element, QString());
     }
 }
 
@@ -395,7 +428,7 @@ void TestingSettings::readEnabledLanguages(const QDomElement& element)
     QList<Language::LangEnum> list;
     forEachChildElement(element, [&list](const QDomElement& child) {
         if (!tagNameEqualsNoCase(child, QStringLiteral("Language")))
-            return;
+            return unknownElement(child, QStringLiteral("EnabledLanguages"));
         QString name;
         if (attribute(child, "name", name)) {
             const int index = languageCodeIndex(name, Qt::CaseSensitive);
@@ -415,19 +448,21 @@ void TestingSettings::readFakeResponses(const QDomElement& element)
 {
     forEachChildElement(element, [this](const QDomElement& child) {
         if (!tagNameEqualsNoCase(child, QStringLiteral("Response")))
-            return;
-        QString opCode;
-        QString errCode;
-        if (!attribute(child, "opCode", opCode)) {
+            return unknownElement(child, QStringLiteral("FakeResponses"));
+        int opCode = 0;
+        int errCode = 0;
+        const Read operation = wholeNumber(child, "Response", "opCode", INT_MIN, opCode);
+        if (operation == Read::Missing)
             systemLog()->warn(QStringLiteral("Invalid Response node: missing opCode attribute"));
+        if (operation != Read::Taken)
             return;
-        }
-        if (!attribute(child, "errCode", errCode)) {
+        const Read error = wholeNumber(child, "Response", "errCode", INT_MIN, errCode);
+        if (error == Read::Missing)
             systemLog()->warn(QStringLiteral("Invalid Response node: missing errCode attribute"));
+        if (error != Read::Taken)
             return;
-        }
-        ServerInterfaceTypes::ControlData reply(intOrZero(opCode));
-        reply.errCode = intOrZero(errCode);
+        ServerInterfaceTypes::ControlData reply(opCode);
+        reply.errCode = errCode;
         setFakeResponse(reply);
     });
 }
@@ -453,46 +488,39 @@ void TestingSettings::readUpdateParams(const QDomElement& element)
 
 void TestingSettings::readAnalytics(const QDomElement& element)
 {
-    QString value;
-    if (attribute(element, "disabled", value)) {
-        if (isTrue(value))
-            m_analyticsDisabled = true;
+    if (flag(element, "Analytics", "disabled", m_analyticsDisabled) != Read::Missing)
         return;
-    }
-    if (attribute(element, "url", value))
-        m_analyticsUrl = value;
-    if (attribute(element, "id", value))
-        m_analyticsId = value;
-    if (attribute(element, "pwd", value))
-        m_analyticsKey = value;
+    address(element, "Analytics", "url", false, m_analyticsUrl);
+    text(element, "id", m_analyticsId);
+    // The key is never logged, whatever it holds.
+    text(element, "pwd", m_analyticsKey);
 }
 
 void TestingSettings::readGeneralSettings(const QDomElement& element)
 {
     forEachChildElement(element, [this](const QDomElement& child) {
-        QString value;
         if (tagNameEqualsNoCase(child, QStringLiteral("RetryAutoLogin"))) {
-            if (!attribute(child, "max_retries", value)) {
+            const Read retries = wholeNumber(child, "RetryAutoLogin", "max_retries", 0, m_retryAutoLoginMaxRetries);
+            if (retries == Read::Missing)
                 systemLog()->warn(QStringLiteral("Invalid RetryAutoLogin node: missing max_retries attribute"));
+            if (retries != Read::Taken)
                 return;
-            }
-            m_retryAutoLoginMaxRetries = intOrZero(value);
-            if (!attribute(child, "retry_seconds", value)) {
+            if (wholeNumber(child, "RetryAutoLogin", "retry_seconds", 0, m_retryAutoLoginSeconds) == Read::Missing)
                 systemLog()->warn(QStringLiteral("Invalid RetryAutoLogin node: missing retry_seconds attribute"));
-                return;
-            }
-            m_retryAutoLoginSeconds = intOrZero(value);
         } else if (tagNameEqualsNoCase(child, QStringLiteral("NoSearchBalloon"))) {
-            if (attribute(child, "after_hours", value)) {
+            int hours = 0;
+            const Read byHours = wholeNumber(child, "NoSearchBalloon", "after_hours", 1, hours);
+            if (byHours == Read::Taken) {
                 // Hours beyond the int range of seconds are held at the limit.
-                const qint64 seconds = qint64(intOrZero(value)) * 3600;
-                m_noSearchBalloonSeconds = int(qBound(qint64(INT_MIN), seconds, qint64(INT_MAX)));
-            } else if (attribute(child, "after_seconds", value)) {
-                m_noSearchBalloonSeconds = intOrZero(value);
-            } else {
+                m_noSearchBalloonSeconds = int(qMin(qint64(hours) * 3600, qint64(INT_MAX)));
+            } else if (byHours == Read::Missing
+                       && wholeNumber(child, "NoSearchBalloon", "after_seconds", 1, m_noSearchBalloonSeconds)
+                           == Read::Missing) {
                 systemLog()->warn(
                     QStringLiteral("Invalid NoSearchBalloon node: missing after_hours or after_seconds attribute"));
             }
+        } else {
+            unknownElement(child, QStringLiteral("GeneralSettings"));
         }
     });
 }
@@ -502,7 +530,7 @@ void TestingSettings::readServerRequests(const QDomElement& element)
     m_hasServerRequests = true;
     forEachChildElement(element, [this](const QDomElement& child) {
         if (!tagNameEqualsNoCase(child, QStringLiteral("Request")))
-            return;
+            return unknownElement(child, QStringLiteral("ServerRequests"));
         QString name;
         QString path;
         QString method;
@@ -521,6 +549,15 @@ void TestingSettings::readServerRequests(const QDomElement& element)
         }
         if (!attribute(child, "method", method)) {
             systemLog()->warn(QStringLiteral("Invalid Request node: missing method attribute"));
+            return;
+        }
+        // The path goes after the host as it is.
+        if (!path.startsWith(QLatin1Char('/'))) {
+            invalid("Request", "path", path);
+            return;
+        }
+        if (method.isEmpty()) {
+            invalid("Request", "method", method);
             return;
         }
         m_serviceTable[code] = qMakePair(path, method);

@@ -33,7 +33,8 @@ bool readLanguageFromRegistry(QString& code)
     const QString key = QLatin1String(kProductRegistryKey);
     const QString name = QStringLiteral("ZD_LANG");
     if (!Registry::keyExists(Registry::LocalMachine, key)) {
-        log->warn("ZD_LANG path not found in LM registry");
+        // Nothing installs the product key on this system: the usual case.
+        log->info("ZD_LANG path not found in LM registry");
         return false;
     }
     if (!Registry::valueExists(Registry::LocalMachine, key, name)) {
@@ -58,7 +59,8 @@ QString readProductRegistryValue(const QString& name, int hive, bool& found)
     const QString key = QLatin1String(kProductRegistryKey);
     found = false;
     if (!Registry::keyExists(root, key)) {
-        log->warn("Orvantis\\Zelto path not found in root registry");
+        // Nothing installs the product key on this system: the usual case.
+        log->info("Orvantis\\Zelto path not found in root registry");
         return QString();
     }
     if (!Registry::valueExists(root, key, name)) {

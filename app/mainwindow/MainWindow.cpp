@@ -476,7 +476,8 @@ QString MainWindow::localPage(const QString* pages) const
 void MainWindow::createTray()
 {
     if (!systemTrayAvailable()) {
-        AppLog::instance()->system()->error("Unable to detect the system tray");
+        // Many desktops have none: the program works without it.
+        AppLog::instance()->system()->info("Unable to detect the system tray");
         return;
     }
     trayIconImage = new QIcon(QStringLiteral(":/root/resources/zelto_32.png"));

@@ -169,6 +169,9 @@ int MainWindow::sendSearch(bool offline, const QString& word, const QString& con
                            int action)
 {
     const QString language = languageCode(Settings::instance()->language());
+    if (offline)
+        return ManagerOffline::instance()->search(word, context, definition, translation, images, action, language,
+                                                  callbackScript, captureScripts);
     enum { Corporate, InSelected, InServices, NoDelay } operation;
     if (Settings::instance()->isCorporate())
         operation = selectedServices ? InSelected : inServices ? InServices : Corporate;
@@ -177,23 +180,6 @@ int MainWindow::sendSearch(bool offline, const QString& word, const QString& con
     else
         operation = selectedServices ? InSelected : InServices;
 
-    if (offline) {
-        ManagerOffline* manager = ManagerOffline::instance();
-        switch (operation) {
-        case Corporate:
-            return manager->searchInServicesCorporate(word, context, services, definition, translation, images,
-                                                      action, language, callbackScript, captureScripts);
-        case InSelected:
-            return manager->searchInSelectedServices(word, context, services, definition, translation, images,
-                                                     action, language, callbackScript, captureScripts);
-        case InServices:
-            return manager->searchInServices(word, context, services, definition, translation, images, action,
-                                             language, callbackScript, captureScripts);
-        case NoDelay:
-            return manager->searchNoDelay(word, context, definition, translation, images, action, language,
-                                          callbackScript, captureScripts);
-        }
-    }
     ServerInterface* server = ServerInterface::instance();
     switch (operation) {
     case Corporate:
@@ -343,13 +329,15 @@ void MainWindow::slotSearchBarTextChanged(const QString& text)
 
 void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
 {
-    Settings::instance()->setLastSearchTime(QDateTime::currentDateTime());
-    Settings::instance()->save();
     if (static_cast<int>(data.seqNum) != pendingSeqNum || pendingSeqNum == -1)
         return;
     // An answered search is no longer awaited: a second reply carrying the
     // same number is stale.
     pendingSeqNum = -1;
+    // The time of the last search only times the idle reminder: it can wait,
+    // and the window does not wait for the disk.
+    Settings::instance()->setLastSearchTime(QDateTime::currentDateTime());
+    Settings::instance()->saveLater();
 
     if (data.errCode != ServerInterface::NoError) {
         MessageWindow::MessageType type = MessageWindow::ErrorPlatform;

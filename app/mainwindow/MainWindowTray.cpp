@@ -134,7 +134,9 @@ void MainWindow::moveEvent(QMoveEvent* event)
     Settings* settings = Settings::instance();
     settings->setMainWindowXPosition(event->pos().x());
     settings->setMainWindowYPosition(event->pos().y());
-    settings->save();
+    // A drag moves the window many times a second: the saves coalesce off
+    // the window's thread.
+    settings->saveLater();
     Shapedwindow::moveEvent(event);
 }
 
@@ -153,7 +155,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     if (ui->adsFrame->isVisible())
         height -= ui->adsFrame->height();
     settings->setMainWindowHeight(height);
-    settings->save();
+    settings->saveLater();
     Shapedwindow::resizeEvent(event);
 }
 

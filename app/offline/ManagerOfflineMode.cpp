@@ -35,7 +35,9 @@ bool ManagerOffline::updateOnlineOfflineMode(bool* changed)
         ServerInterface::instance()->requestXsls();
         xslRequested = true;
     }
-    Settings::instance()->save();
+    // Asked at every search: the file is written only when the mode changed.
+    if (wasOffline != nowOffline)
+        Settings::instance()->save();
     return nowOffline;
 }
 

@@ -1,6 +1,7 @@
 #include "offline/StagingFolder.h"
 
 #include "AtomicSave.h"
+#include "FdIo.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -48,20 +49,6 @@ bool makePlainFolder(const QString& path, QString* why)
         return failure(why, path, errno ? errno : EEXIST);
     if (::mkdir(native(path).constData(), S_IRWXU) != 0)
         return failure(why, path, errno);
-    return true;
-}
-
-bool writeAll(int fd, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size_t(qMin<qint64>(size, 1 << 20)));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        size -= put;
-    }
     return true;
 }
 
@@ -159,7 +146,7 @@ bool StagingFolder::writeFile(const QString& path, const QByteArray& bytes, int&
     const int fd = createFile(path, error);
     if (fd < 0)
         return false;
-    return finishFile(fd, writeAll(fd, bytes.constData(), bytes.size()), path, error);
+    return finishFile(fd, FdIo::writeAll(fd, bytes.constData(), size_t(bytes.size())), path, error);
 }
 
 bool StagingFolder::copyFile(const QString& from, const QString& path, int& error)
@@ -177,14 +164,12 @@ bool StagingFolder::copyFile(const QString& from, const QString& path, int& erro
     static thread_local char buffer[1 << 16];
     bool written = true;
     for (;;) {
-        const ssize_t got = ::read(source, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = FdIo::readSome(source, buffer, sizeof buffer);
         if (got <= 0) {
             written = got == 0;
             break;
         }
-        if (!writeAll(fd, buffer, got)) {
+        if (!FdIo::writeAll(fd, buffer, size_t(got))) {
             written = false;
             break;
         }

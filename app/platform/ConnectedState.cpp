@@ -132,6 +132,8 @@ void setServiceAddressSource(AddressSource source)
 
 }  // namespace ConnectedState
 
+// Working offline is a state of the program, not a fault: it is logged as
+// information.
 bool isOnline()
 {
     AppLogger* log = AppLog::instance()->system();
@@ -139,7 +141,7 @@ bool isOnline()
     if (forced == 1)
         return true;
     if (forced == 0) {
-        log->warn(QStringLiteral("Offline: connected state Return=FALSE (ZELTO_FORCE_ONLINE=0)"));
+        log->info(QStringLiteral("Offline: connected state Return=FALSE (ZELTO_FORCE_ONLINE=0)"));
         return false;
     }
 
@@ -147,7 +149,7 @@ bool isOnline()
     if (source) {
         const QString address = source();
         if (ConnectedState::isPlaceholderAddress(address)) {
-            log->warn(QStringLiteral("Offline: connected state Return=FALSE (web service address %1 is a placeholder)")
+            log->info(QStringLiteral("Offline: connected state Return=FALSE (web service address %1 is a placeholder)")
                           .arg(address));
             return false;
         }
@@ -157,7 +159,7 @@ bool isOnline()
     const bool defaultRoute = defaultRouteNow();
     if (!interfaces.isEmpty() && defaultRoute)
         return true;
-    log->warn(QStringLiteral("Offline: connected state Return=FALSE Interfaces=%1 DefaultRoute=%2")
+    log->info(QStringLiteral("Offline: connected state Return=FALSE Interfaces=%1 DefaultRoute=%2")
                   .arg(interfaces.isEmpty() ? QStringLiteral("none") : interfaces,
                        defaultRoute ? QStringLiteral("yes") : QStringLiteral("no")));
     return false;

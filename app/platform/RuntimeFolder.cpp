@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
 
@@ -18,25 +19,35 @@ void setWhy(QString* why, const QString& text)
         *why = text;
 }
 
-// The fallback's parent may be shared only when entries in it are kept
-// from other users (the sticky bit), as in /tmp.
-bool parentIsSafe(const QString& folder, unsigned uid, QString* why)
+// No other user may rename `folder` away and put one of theirs in its
+// place: every folder above it, up to the root, belongs to the user or to
+// root, and others may not change its entries (or only their own, with the
+// sticky bit, as in /tmp).
+bool ancestorsAreSafe(const QString& folder, unsigned uid, QString* why)
 {
-    const QString parent = QDir::cleanPath(folder + QStringLiteral("/.."));
-    struct stat info {};
-    if (::lstat(QFile::encodeName(parent).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        setWhy(why, QStringLiteral("%1 is not a folder").arg(parent));
+    QString at = QFileInfo(QDir::cleanPath(folder + QStringLiteral("/.."))).canonicalFilePath();
+    if (at.isEmpty()) {
+        setWhy(why, QStringLiteral("the folder above %1 cannot be resolved").arg(folder));
         return false;
     }
-    if (info.st_uid != uid && info.st_uid != 0) {
-        setWhy(why, QStringLiteral("%1 belongs to another user").arg(parent));
-        return false;
+    for (;;) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(at).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            setWhy(why, QStringLiteral("%1 is not a folder").arg(at));
+            return false;
+        }
+        if (info.st_uid != uid && info.st_uid != 0) {
+            setWhy(why, QStringLiteral("%1 belongs to user %2").arg(at).arg(info.st_uid));
+            return false;
+        }
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) && !(info.st_mode & S_ISVTX)) {
+            setWhy(why, QStringLiteral("others may write in %1").arg(at));
+            return false;
+        }
+        if (at == QLatin1String("/"))
+            return true;
+        at = QFileInfo(at).path();
     }
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) && !(info.st_mode & S_ISVTX)) {
-        setWhy(why, QStringLiteral("others may write in %1").arg(parent));
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -68,7 +79,7 @@ bool RuntimeFolder::isPrivate(const QString& folder, unsigned uid, QString* why)
         setWhy(why, QStringLiteral("%1 has mode %2, not 0700").arg(folder).arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')));
         return false;
     }
-    return true;
+    return ancestorsAreSafe(folder, uid, why);
 }
 
 QString RuntimeFolder::path(QString* why)
@@ -104,7 +115,7 @@ QString RuntimeFolder::path(QString* why)
         && (info.st_mode & 0777) != 0700)
         ::chmod(native.constData(), 0700);
     QString reason;
-    if (!parentIsSafe(folder, uid, &reason) || !isPrivate(folder, uid, &reason)) {
+    if (!isPrivate(folder, uid, &reason)) {
         setWhy(why, refused + reason);
         return QString();
     }

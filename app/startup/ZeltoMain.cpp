@@ -119,18 +119,31 @@ QStringList ownProgramFolders(const QString& installFolder)
     return folders;
 }
 
+// Whether that Chrome keeps a list of outside extensions that ours could be
+// on; where it keeps none there is nothing to remove, and nothing failed.
+bool chromeExtensionListExists(bool perMachine)
+{
+    QString file;
+    const bool registered = perMachine ? chromePerMachineExtensionPaths(file) : chromePerUserExtensionPaths(file);
+    if (registered && QFileInfo(file).exists())
+        return true;
+    log()->info(QStringLiteral("main: no %1 Chrome extension list; the extension is not registered there")
+                    .arg(QLatin1String(perMachine ? "per-machine" : "per-user")));
+    return false;
+}
+
 void uninstall()
 {
     ManagerOffline::instance()->uninstallOfflineContents();
     removeChromeExtensionKey();
-    if (!removeChromeExtensionPerMachine())
+    if (chromeExtensionListExists(true) && !removeChromeExtensionPerMachine())
         log()->error("main: Zelto uninstallation error when removing DodeVezovirU Chrome extension per machine");
     log()->info("main: Zelto uninstallation complete!");
 }
 
 void uninstallImpersonate()
 {
-    if (!removeChromeExtensionPerUser())
+    if (chromeExtensionListExists(false) && !removeChromeExtensionPerUser())
         log()->error("main: Zelto uninstallation error when removing DodeVezovirU Chrome extension per user");
     if (!removeFirefoxExtension())
         log()->error("main: Zelto uninstallation error when removing DodeVezovirU Firefox extension per user");
@@ -401,6 +414,7 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     FocusTimeTracker::instance()->save();
     Analytics::instance()->event(QStringLiteral("Global.AppStopped"));
     Analytics::instance()->savePending();
+    Settings::instance()->finishSaves();
     log()->info("EXITING Zelto gracefully");
     return exitCode;
 }

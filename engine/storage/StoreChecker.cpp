@@ -2,6 +2,8 @@
 
 #include "TokyoCabinetApi.h"
 
+#include "FdIo.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -50,16 +52,12 @@ void closeFd(int& fd)
 bool readSome(int fd, std::string& answer)
 {
     char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        if (answer.size() < kMaxAnswer)
-            answer.append(chunk, std::min(static_cast<std::size_t>(n), kMaxAnswer - answer.size()));
-        return true;
-    }
+    const ssize_t n = FdIo::readSome(fd, chunk, sizeof chunk);
+    if (n <= 0)
+        return false;
+    if (answer.size() < kMaxAnswer)
+        answer.append(chunk, std::min(static_cast<std::size_t>(n), kMaxAnswer - answer.size()));
+    return true;
 }
 
 bool reaped(pid_t child, int& status, int flags)

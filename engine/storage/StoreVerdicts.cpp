@@ -238,9 +238,8 @@ std::string pathOfKey(const std::string& key)
 
 // Reads one of the engine's own files in its log folder; a FIFO or anything
 // else that is not a regular file there is taken as absent, with a line
-// added to `notRead` (logged later when the log is not open yet) or logged.
-bool readOwnFile(const std::string& file, std::string& text, std::size_t maxBytes,
-                 std::vector<std::string>* notRead = nullptr)
+// added to `notRead` for the caller to log.
+bool readOwnFile(const std::string& file, std::string& text, std::size_t maxBytes, std::vector<std::string>& notRead)
 {
     std::string why;
     const OwnFileReader::Status status = OwnFileReader::read(file, text, maxBytes, true, &why);
@@ -248,16 +247,12 @@ bool readOwnFile(const std::string& file, std::string& text, std::size_t maxByte
         return true;
     if (status == OwnFileReader::Status::Missing)
         return false;
-    const std::string line = file + " not read (" + why + "); taken as absent";
-    if (notRead)
-        notRead->push_back(line);
-    else
-        logMessage(getLogger(), OVX_LOG_WARNING, "StoreVerdicts", "%s", line.c_str());
+    notRead.push_back(file + " not read (" + why + "); taken as absent");
     return false;
 }
 
 // The answers kept in `file`; none when it is missing or not ours.
-std::map<std::string, Verdict> readFile(const std::string& file, std::vector<std::string>* notRead = nullptr)
+std::map<std::string, Verdict> readFile(const std::string& file, std::vector<std::string>& notRead)
 {
     std::map<std::string, Verdict> verdicts;
     std::string text;
@@ -288,6 +283,9 @@ struct State
     std::vector<std::string> ignoredSettings;
     // Own files found but not read, told once the log is open.
     std::vector<std::string> notRead;
+    // What was logged about the folder's files since it was named: a file
+    // that stays as it is fails every save the same way, and is told once.
+    std::set<std::string> told;
     // Kept answers found stale when the folder was read: not written again.
     std::map<std::string, Identity> dropped;
     // Inside a batch (see beginBatch) answers are saved at its end.
@@ -314,11 +312,11 @@ bool stillThere(const std::string& key, const Identity& identity)
     return identityOf(pathOfKey(key), now, regular) && now == identity;
 }
 
-void logSaveFailure(const std::string& file, const std::string& step, int error)
+// Logs `line` unless it was told already (the caller holds the lock).
+void tellOnce(State& s, const std::string& line)
 {
-    logMessage(getLogger(), OVX_LOG_WARNING, "StoreVerdicts::save",
-               "the store checks could not be kept in %s (%s: %s); stores will be checked again at the next start",
-               file.c_str(), step.c_str(), std::strerror(error));
+    if (s.told.insert(line).second)
+        logMessage(getLogger(), OVX_LOG_WARNING, "StoreVerdicts::save", "%s", line.c_str());
 }
 
 // Writes the answers (the caller holds the lock): this process's, which are
@@ -332,7 +330,11 @@ void save(State& s)
         return;
     const std::string file = fileIn(s.folder);
     std::map<std::string, Verdict> all = s.verdicts;
-    for (const auto& kept : readFile(file)) {
+    std::vector<std::string> notRead;
+    const std::map<std::string, Verdict> keptInFile = readFile(file, notRead);
+    for (const std::string& line : notRead)
+        tellOnce(s, line);
+    for (const auto& kept : keptInFile) {
         if (all.count(kept.first))
             continue;
         const auto stale = s.dropped.find(kept.first);
@@ -350,7 +352,9 @@ void save(State& s)
     }
     AtomicSave saving(file, 0600);
     if (!(saving.open() && saving.write(text) && saving.commit())) {
-        logSaveFailure(file, AtomicSave::stepName(saving.failedStep()), saving.errorNumber());
+        tellOnce(s, "the store checks could not be kept in " + file + " ("
+                        + AtomicSave::stepName(saving.failedStep()) + ": " + std::strerror(saving.errorNumber())
+                        + "); stores will be checked again at the next start");
         return;
     }
     ++g_saves;
@@ -373,7 +377,7 @@ void readLimits(State& s)
     s.ignoredSettings.clear();
     pugi::xml_document document;
     std::string text;
-    if (!readOwnFile(s.folder + "/" + StoreVerdicts::SettingsFileName, text, kMaxSettingsBytes, &s.notRead)
+    if (!readOwnFile(s.folder + "/" + StoreVerdicts::SettingsFileName, text, kMaxSettingsBytes, s.notRead)
         || !document.load_buffer(text.data(), text.size()))
         return;
     const pugi::xml_node root = document.document_element();
@@ -439,12 +443,13 @@ void StoreVerdicts::useFolder(const std::string& folderIn)
     while (s.folder.size() > 1 && s.folder.back() == '/')
         s.folder.pop_back();
     s.notRead.clear();
+    s.told.clear();
     s.dropped.clear();
     readLimits(s);
     // Answers of this process were reached later than those kept. Each kept
     // one is looked at once, here: those of files changed or gone since are
     // dropped, so that saves need not look again.
-    for (auto& kept : readFile(fileIn(s.folder), &s.notRead)) {
+    for (auto& kept : readFile(fileIn(s.folder), s.notRead)) {
         if (s.verdicts.count(kept.first))
             continue;
         if (stillThere(kept.first, kept.second.identity))
@@ -464,7 +469,11 @@ void StoreVerdicts::reportSettings()
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         ignored = s.ignoredSettings;
-        notRead.swap(s.notRead);
+        for (const std::string& line : s.notRead) {
+            if (s.told.insert(line).second)
+                notRead.push_back(line);
+        }
+        s.notRead.clear();
         limits = s.limits;
         folder = s.folder;
     }

@@ -41,7 +41,8 @@ std::string XmlHelper::getConfigurationFile() const
     // Always joined with '/', also after the folder's trailing separator: the
     // doubled separator is harmless and the logged path keeps its known form.
     const std::string path = folder + "/" + fileName;
-    logMessage(getLogger(), OVX_LOG_WARNING, "getConfigurationFile", "file [%s] does not exist; redirecting to [%s]",
+    // The usual way: a copy in the current directory only overrides.
+    logMessage(getLogger(), OVX_LOG_INFO, "getConfigurationFile", "file [%s] does not exist; redirecting to [%s]",
                fileName.c_str(), path.c_str());
     return path;
 }
@@ -79,8 +80,11 @@ std::unique_ptr<pugi::xml_document> XmlHelper::readDocument() const
     const pugi::xml_parse_result result =
         document->load_buffer(plain.data(), plain.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
+        // A file that is not there leaves the defaults, as a folder without
+        // settings.cfg is meant to; one that is there and unreadable is a fault.
         const char* description = result.description();
-        logMessage(getLogger(), OVX_LOG_WARNING, "ConfigurationBase::readDocument",
+        logMessage(getLogger(), status == OwnFileReader::Status::Missing ? OVX_LOG_INFO : OVX_LOG_WARNING,
+                   "ConfigurationBase::readDocument",
                    "Invalid file in path [%s]. Result: [%s] Arrived: [%s]", path.c_str(),
                    description ? description : "Unknown error", plain.c_str());
         document->reset();

@@ -1,8 +1,8 @@
 #include "EmbeddedImage.h"
 
+#include "FdIo.h"
 #include "ZeltoEpub.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -11,42 +11,6 @@
 
 const char* const EmbeddedImage::marker = ZeltoEpub::kMarker;
 const unsigned EmbeddedImage::markerSize = ZeltoEpub::kMarkerSize;
-
-namespace {
-
-bool readExactly(int fd, char* buffer, size_t size, off_t offset)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const char* buffer, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, buffer + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 bool EmbeddedImage::hasMarkerAt(const std::string& path, long long offset)
 {
@@ -58,7 +22,7 @@ bool EmbeddedImage::hasMarkerAt(const std::string& path, long long offset)
         return false;
     }
     char head[ZeltoEpub::kMarkerSize];
-    const bool found = readExactly(fd, head, markerSize, static_cast<off_t>(offset))
+    const bool found = FdIo::readExactlyAt(fd, head, markerSize, static_cast<off_t>(offset))
         && std::memcmp(head, marker, markerSize) == 0;
     close(fd);
     return found;
@@ -88,10 +52,7 @@ std::string EmbeddedImage::copyToTemporaryFile(const std::string& path, long lon
     std::vector<char> buffer(1 << 20);
     off_t position = static_cast<off_t>(offset) + markerSize;
     for (;;) {
-        const ssize_t n = pread(in, buffer.data(), buffer.size(), position);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = FdIo::readSomeAt(in, buffer.data(), buffer.size(), position);
         if (n < 0) {
             ok = false;
             break;
@@ -99,7 +60,7 @@ std::string EmbeddedImage::copyToTemporaryFile(const std::string& path, long lon
         if (n == 0) {
             break;
         }
-        if (!writeAll(out, buffer.data(), static_cast<size_t>(n))) {
+        if (!FdIo::writeAll(out, buffer.data(), static_cast<size_t>(n))) {
             ok = false;
             break;
         }

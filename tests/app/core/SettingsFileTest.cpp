@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "SettingsSaveCounter.h"
 #include "desktop/AutoRun.h"
 #include "SettingsTestSupport.h"
 #include "core/TestingSettings.h"
@@ -599,4 +600,36 @@ TEST_F(SettingsFile, SaveIntoMissingFolderIsLogged)
     EXPECT_FALSE(settings.save());
     EXPECT_TRUE(newLog().contains("Unable to write settings file: cannot save " + path("missing/folder/settings.xml")));
     EXPECT_FALSE(QFile::exists(path("missing/folder/settings.xml")));
+}
+
+// A save that can wait is written off the caller's thread, the newest of
+// those waiting wins, and a save made here afterwards is never overtaken.
+TEST_F(SettingsFile, SavesThatCanWaitAreWrittenElsewhereAndInOrder)
+{
+    auto settings = newStore();
+    {
+        const SettingsSaveCounter saves;
+        for (int i = 1; i <= 20; ++i) {
+            settings->setUsername(QString("later-%1").arg(i));
+            settings->saveLater();
+        }
+        settings->finishSaves();
+        EXPECT_EQ(saves.here(), 0);
+        EXPECT_GE(saves.elsewhere(), 1);
+        EXPECT_LE(saves.elsewhere(), 20);
+    }
+    EXPECT_EQ(savedElement(openedSettingsFile(), "AutoLogin").attribute("Username"), QString("later-20"));
+
+    {
+        const SettingsSaveCounter saves;
+        for (int i = 0; i < 20; ++i) {
+            settings->setUsername("handed-off");
+            settings->saveLater();
+            settings->setUsername("here");
+            EXPECT_TRUE(settings->save());
+        }
+        settings->finishSaves();
+        EXPECT_EQ(saves.here(), 20);
+    }
+    EXPECT_EQ(savedElement(openedSettingsFile(), "AutoLogin").attribute("Username"), QString("here"));
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -153,7 +154,7 @@ TEST_F(TestingSettingsTest, WithoutFileEverythingHasItsDefault)
     const QStringList messages = loadAndCollect();
     expectDefaults(settings);
     EXPECT_EQ(messages, QStringList({ "INFO Entering TestingSettings::load",
-                                      "WARN Testing settings file does not exist." }));
+                                      "INFO Testing settings file does not exist." }));
     EXPECT_EQ(settings->getControlData(7).opCode, 7);
     EXPECT_EQ(settings->getControlData(7).errCode, 0);
 }
@@ -275,14 +276,15 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           "<EnabledLanguages><Language name='ES'/><Language name='es'/><Language/><Other name='en'/>"
           "<Language name='es'/></EnabledLanguages>",
           { "WARN Invalid Language node: unknown name attribute ES",
-            "WARN Invalid Language node: missing name attribute" },
+            "WARN Invalid Language node: missing name attribute",
+            "WARN Unknown element EnabledLanguages/Other ignored" },
           [](const TestingSettings* s) {
               EXPECT_EQ(s->enabledLanguages(), QList<Language::LangEnum>({ Language::Spanish, Language::Spanish }));
           } },
         { "a look-up host that is no web address",
           "<Lookups url='file:///etc'/><Lookups/>",
-          { "WARN Lookups node: missing or invalid url attribute",
-            "WARN Lookups node: missing or invalid url attribute" },
+          { "WARN Invalid Lookups url value: file:///etc",
+            "WARN Lookups node: missing url attribute" },
           [](const TestingSettings* s) { EXPECT_TRUE(s->lookupBaseUrl().isEmpty()); } },
         { "an empty language list is a list",
           "<EnabledLanguages/>", {},
@@ -294,14 +296,18 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           { "WARN TestingSettings unhandled opCode.",
             "WARN Invalid Response node: missing opCode attribute",
             "WARN Invalid Response node: missing errCode attribute",
-            "WARN TestingSettings unhandled opCode." },
+            "WARN Invalid Response opCode value: x",
+            "WARN Invalid Response errCode value: abc" },
           [](const TestingSettings* s) {
               EXPECT_FALSE(s->hasFakeResponse(5));
               EXPECT_FALSE(s->hasFakeResponse(2));
               EXPECT_FALSE(s->hasFakeResponse(0));
               EXPECT_TRUE(s->hasFakeResponse(3));
-              EXPECT_EQ(s->getControlData(3).errCode, 0);   // the later one wins
+              EXPECT_EQ(s->getControlData(3).errCode, 9);   // the bad later one is ignored
           } },
+        { "a later response replaces an earlier one",
+          "<FakeResponses><Response opCode='3' errCode='9'/><Response opCode='3' errCode='-1'/></FakeResponses>", {},
+          [](const TestingSettings* s) { EXPECT_EQ(s->getControlData(3).errCode, -1); } },
         { "transformation limits that are no positive number keep the shipped ones",
           "<XslLimits msecs='soon' stringBytes='0' treeNodes='-5' treeBytes='99999999999'/><XslLimits treeNodes='7'/>",
           { "WARN Invalid XslLimits msecs value: soon", "WARN Invalid XslLimits stringBytes value: 0",
@@ -336,9 +342,11 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           "<WebLimits scriptMsecs='1500'/><WebLimits scriptMsecs='soon'/>",
           { "WARN Invalid WebLimits scriptMsecs value: soon" },
           [](const TestingSettings* s) { EXPECT_EQ(s->webScriptMsecs(), 1500); } },
-        { "a time-out that is no number is 0",
-          "<Timeout msecs='soon'/>", {},
-          [](const TestingSettings* s) { EXPECT_EQ(s->timeoutMsecs(), 0); } },
+        { "a time-out that is no positive number keeps the default",
+          "<Timeout msecs='abc'/><Timeout msecs='0'/><Timeout msecs='-5'/><Timeout msecs='99999999999'/>",
+          { "WARN Invalid Timeout msecs value: abc", "WARN Invalid Timeout msecs value: 0",
+            "WARN Invalid Timeout msecs value: -5", "WARN Invalid Timeout msecs value: 99999999999" },
+          [](const TestingSettings* s) { EXPECT_EQ(s->timeoutMsecs(), 10000); } },
         { "a time-out without msecs",
           "<Timeout ms='5'/>", { "WARN Invalid Timeout node: missing msecs attribute" },
           [](const TestingSettings* s) { EXPECT_EQ(s->timeoutMsecs(), 10000); } },
@@ -377,7 +385,7 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           [](const TestingSettings* s) { EXPECT_EQ(s->delayUpdateSpanSecs(), 14400); } },
         { "web view values",
           "<WebView contextMenuEnabled='maybe'/><WebView/>",
-          { "WARN Invalid contextMenuEnabled value: maybe",
+          { "WARN Invalid WebView contextMenuEnabled value: maybe",
             "WARN Invalid WebView node: missing contextMenuEnabled attribute" },
           [](const TestingSettings* s) { EXPECT_TRUE(s->webViewContextMenuEnabled()); } },
         { "output with one attribute",
@@ -392,7 +400,10 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           "<LogDebug value='1'/><ShowWordAndContext value='yes'/><DisableAnalytics value='on'/>",
           { "WARN Invalid LogDebug node: missing value attribute",
             "WARN Invalid ShowWordAndContext node: missing value attribute",
-            "WARN Invalid DisableAnalytics node: missing value attribute" },
+            "WARN Invalid DisableAnalytics node: missing value attribute",
+            "WARN Invalid LogDebug value value: 1",
+            "WARN Invalid ShowWordAndContext value value: yes",
+            "WARN Invalid DisableAnalytics value value: on" },
           [](const TestingSettings* s) {
               EXPECT_FALSE(s->logDebug());
               EXPECT_FALSE(s->showWordAndContext());
@@ -464,8 +475,62 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           [](const TestingSettings* s) { expectXmlBounds(s, 256, 70, 50000); } },
         { "unknown elements, comments and text",
           "text<!-- note --><Unknown value='true'/><Timeout2 msecs='1'/><![CDATA[x]]><?pi data?>"
-          "<Outer><Timeout msecs='1'/></Outer>", {},
+          "<Outer><Timeout msecs='1'/></Outer>",
+          { "WARN Unknown element Unknown ignored", "WARN Unknown element Timeout2 ignored",
+            "WARN Unknown element Outer ignored" },
           [](const TestingSettings* s) { expectDefaults(s); } },
+        { "server addresses that are no host or web address",
+          "<Server url='http://h/x' scheme='ftp' updateUrl='not an address'/><Server url='h:99999' updateUrl='file:///u'/>",
+          { "WARN Invalid Server url value: http://h/x", "WARN Invalid Server scheme value: ftp",
+            "WARN Invalid Server updateUrl value: not an address", "WARN Invalid Server url value: h:99999",
+            "WARN Invalid Server updateUrl value: file:///u" },
+          [](const TestingSettings* s) {
+              EXPECT_EQ(s->serverUrl(), TestingSettings::defaultServerUrl());
+              EXPECT_EQ(s->serverScheme(), QString("http"));
+              EXPECT_FALSE(s->useTestingUpdateUrl());
+              EXPECT_EQ(s->updateUrl(), TestingSettings::defaultUpdateUrl());
+          } },
+        { "retry and balloon values that are no number, and an unknown setting",
+          "<GeneralSettings><RetryAutoLogin max_retries='x' retry_seconds='9'/><NoSearchBalloon after_hours='soon'/>"
+          "</GeneralSettings><GeneralSettings><RetryAutoLogin max_retries='2' retry_seconds='-1'/>"
+          "<NoSearchBalloon after_seconds='-1'/><Other/></GeneralSettings>",
+          { "WARN Invalid RetryAutoLogin max_retries value: x", "WARN Invalid NoSearchBalloon after_hours value: soon",
+            "WARN Invalid RetryAutoLogin retry_seconds value: -1",
+            "WARN Invalid NoSearchBalloon after_seconds value: -1",
+            "WARN Unknown element GeneralSettings/Other ignored" },
+          [](const TestingSettings* s) {
+              EXPECT_EQ(s->retryAutoLoginMaxRetries(), 2);
+              EXPECT_EQ(s->retryAutoLoginSeconds(), 50);
+              EXPECT_EQ(s->noSearchBalloonSeconds(), 345600);
+          } },
+        { "switches that are neither true nor false",
+          "<ReinstallHooksOption Value='yes'/><Compression disabled='1'/><Analytics disabled='no' url='http://c'/>",
+          { "WARN Invalid ReinstallHooksOption Value value: yes", "WARN Invalid Compression disabled value: 1",
+            "WARN Invalid Analytics disabled value: no" },
+          [](const TestingSettings* s) {
+              EXPECT_FALSE(s->reinstallHooksOption());
+              EXPECT_FALSE(s->compressionDisabled());
+              EXPECT_FALSE(s->analyticsDisabled());
+              EXPECT_TRUE(s->analyticsUrl().isEmpty());
+          } },
+        { "an analytics address that is no web address",
+          "<Analytics url='collector' id='7' pwd='k-secret'/>", { "WARN Invalid Analytics url value: collector" },
+          [](const TestingSettings* s) {
+              EXPECT_TRUE(s->analyticsUrl().isEmpty());
+              EXPECT_EQ(s->analyticsId(), QString("7"));
+              EXPECT_EQ(s->analyticsKey(), QString("k-secret"));
+          } },
+        { "requests with a path that is no path or without a method, and an unknown request",
+          "<ServerRequests><Request name='login' path='ws/a.php' method='m'/>"
+          "<Request name='logout' path='/out' method=''/><Other/></ServerRequests>",
+          { "WARN Invalid Request path value: ws/a.php", "WARN Invalid Request method value: ",
+            "WARN Unknown element ServerRequests/Other ignored" },
+          [](const TestingSettings* s) {
+              QString path;
+              QString method;
+              EXPECT_FALSE(s->serverRequest(1, path, method));
+              EXPECT_FALSE(s->serverRequest(2, path, method));
+          } },
     };
 
     for (const BadInputCase& row : cases) {
@@ -477,6 +542,49 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
         EXPECT_EQ(messages.mid(1, messages.size() - 2), row.warnings);
         row.check(settings);
     }
+    EXPECT_FALSE(logMessages().join('\n').contains("k-secret"));
+}
+
+QString sourceText(const QString& relative)
+{
+    QFile file(QStringLiteral(ZELTO_SOURCE_DIR "/") + relative);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The examples of the documents load without a warning, and the overrides
+// document names every element the program reads.
+TEST_F(TestingSettingsTest, TheDocumentsShowWhatTheProgramReads)
+{
+    // The indented blocks of the documents that hold a whole file.
+    const QRegularExpression example(QStringLiteral("^ +<TestingSettings>.*?</TestingSettings>"),
+                                     QRegularExpression::DotMatchesEverythingOption
+                                         | QRegularExpression::MultilineOption);
+    int examples = 0;
+    for (const char* document : { "README.md", "docs/developer-overrides.md" }) {
+        SCOPED_TRACE(document);
+        const QString text = sourceText(QString::fromLatin1(document));
+        ASSERT_FALSE(text.isEmpty());
+        for (auto match = example.globalMatch(text); match.hasNext(); ++examples) {
+            const QString xml = match.next().captured(0);
+            SCOPED_TRACE(xml.toStdString());
+            writeSettings(xml.toUtf8());
+            EXPECT_EQ(loadAndCollect(), QStringList({ "INFO Entering TestingSettings::load",
+                                                      "INFO Leaving TestingSettings::load  correctly" }));
+        }
+    }
+    EXPECT_GE(examples, 2);
+
+    // Every name the reader compares an element's name with.
+    const QString reader = sourceText(QStringLiteral("app/core/TestingSettings.cpp"));
+    const QString document = sourceText(QStringLiteral("docs/developer-overrides.md"));
+    const QRegularExpression readName(
+        QStringLiteral(R"re((?:is\(|tagNameEqualsNoCase\(child, QStringLiteral\()"(\w+)"\))re"));
+    QStringList names;
+    for (auto match = readName.globalMatch(reader); match.hasNext();)
+        names << match.next().captured(1);
+    EXPECT_GE(names.size(), 25);
+    for (const QString& name : names)
+        EXPECT_TRUE(document.contains("`<" + name + ">`")) << name.toStdString() << " is not in the document";
 }
 
 TEST_F(TestingSettingsTest, WrongRootReadsNothing)

@@ -195,13 +195,18 @@ TEST_F(InstalledProgram, StartsFromItsMenuEntryAndSearchesItsOwnDictionary)
     const QString logText = QString::fromUtf8(logFile.readAll());
     EXPECT_TRUE(logText.contains("Performing offline login")) << logText.right(3000).toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
-    // The dictionary engine, whose log is in the data folder too, read the
-    // installed folder and nothing of the build tree's.
-    QFile engineLog(dataFolder + "/liborvantis_dict.log");
-    ASSERT_TRUE(engineLog.open(QIODevice::ReadOnly));
-    const QString engineText = QString::fromUtf8(engineLog.readAll());
-    EXPECT_TRUE(engineText.contains(contents + "/")) << engineText.left(3000).toStdString();
-    EXPECT_FALSE(engineText.contains(QStringLiteral(ZELTO_SAMPLE_FOLDER))) << engineText.left(3000).toStdString();
+    // The dictionary engine read the installed folder and nothing of the
+    // build tree's: the files the program holds open or mapped.
+    QStringList held;
+    const QString process = QStringLiteral("/proc/%1").arg(program.processId());
+    for (const QFileInfo& fd : QDir(process + "/fd").entryInfoList(QDir::Files | QDir::System))
+        held << fd.symLinkTarget();
+    QFile maps(process + "/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    held << QString::fromUtf8(maps.readAll());
+    const QString heldText = held.join('\n');
+    EXPECT_TRUE(heldText.contains(contents + "/")) << heldText.left(3000).toStdString();
+    EXPECT_FALSE(heldText.contains(QStringLiteral(ZELTO_SAMPLE_FOLDER))) << heldText.left(3000).toStdString();
 }
 
 } // namespace

@@ -249,6 +249,49 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
 }
 
 
+// The lines of the program's logs in `dataFolder` (its own and the
+// engine's) that speak of an error or a warning.
+QStringList errorAndWarningLines(const QString& dataFolder)
+{
+    QStringList found;
+    for (const char* name : { "zelto.log", "liborvantis_dict.log" }) {
+        QFile log(dataFolder + "/" + name);
+        if (!log.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString& line : QString::fromUtf8(log.readAll()).split('\n')) {
+            if (line.contains(QRegularExpression(R"(^\S+ \S+ \[[^]]*\] (ERROR|WARN|FATAL) )"))
+                || line.contains(QRegularExpression(R"(\*\* warning \*\*|\*\*\* (ERROR|CRITICAL) \*\*\*)")))
+                found << line;
+        }
+    }
+    return found;
+}
+
+// A start and a "quit" as a person's, on a desktop without a tray, first
+// with a fresh home and then with what the first left: nothing in them is
+// an error or a warning, so that a real one stands out.
+TEST_F(EndToEnd, AStartAndAQuitLogNoErrorOrWarning)
+{
+    ASSERT_TRUE(folders.make());
+    for (const char* row : { "first start", "next start" }) {
+        SCOPED_TRACE(row);
+        TearDown();
+        start(false);
+        ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
+        ASSERT_TRUE(logShows(folders.log(), "MainWindow shown"));
+        ASSERT_TRUE(logShows(folders.log(), "Dictionary engine set up in "));
+        QProcess quit;
+        quit.setProcessEnvironment(started.env);
+        quit.start(loader, { "/nocopy", "/quit" });
+        ASSERT_TRUE(quit.waitForFinished(60000));
+        EXPECT_EQ(quit.exitCode(), 0);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), 0);
+        ASSERT_TRUE(logShows(folders.log(), "EXITING Zelto gracefully"));
+        EXPECT_EQ(errorAndWarningLines(folders.dataFolder), QStringList());
+    }
+}
+
 // A look-up service whose every answer is a script that never ends holds
 // nothing up: the start asks it for nothing, the window comes, and a second
 // start's "activate" is answered at once.

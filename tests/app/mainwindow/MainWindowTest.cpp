@@ -32,6 +32,7 @@
 #include <memory>
 
 #include "EnvironmentValue.h"
+#include "SettingsSaveCounter.h"
 #include "HttpExchange.h"
 #include "LoopbackHttpServer.h"
 #include "NoDefaultRoute.h"
@@ -269,29 +270,49 @@ TEST_F(MainWindowTest, StaleReplyIsIgnored)
     EXPECT_FALSE(pageText().contains("LATE"));
 }
 
-TEST_F(MainWindowTest, EveryReplyStoresTheSearchTimeInTheSettingsFileAtOnce)
+// The time of the last search is kept for the idle reminder: an answered
+// search stores it with one save, which the window does not wait for; a
+// stale reply stores nothing.
+TEST_F(MainWindowTest, EachAnsweredSearchStoresItsTimeWithOneSaveOffTheWindowsThread)
 {
     Settings* settings = Settings::instance();
-    const QString file = settings->settingsFilePath();
     const struct {
         const char* what;
         int awaited;
         int answered;
+        int saves;
     } rows[] = {
-        {"stale", 5242, 5241},
-        {"awaited", 5243, 5243},
-        {"after the search was dropped", -1, 5244},
+        {"stale", 5242, 5241, 0},
+        {"awaited", 5243, 5243, 1},
+        {"after the search was dropped", -1, 5244, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        settings->setLastSearchTime(QDateTime::currentDateTime().addDays(-5));
-        QFile::remove(file);
+        const QDateTime before = QDateTime::currentDateTime().addDays(-5);
+        settings->setLastSearchTime(before);
+        const SettingsSaveCounter saves;
         window->setPendingSearch(row.awaited);
         window->setSearchState(MainWindow::Waiting);
         window->slotEndSearch(replyFor(row.answered, readFixture("result.xml")));
-        // Written in the reply's own slot, before any event is handled.
-        EXPECT_TRUE(QFile::exists(file));
-        EXPECT_LT(settings->lastSearchTime().secsTo(QDateTime::currentDateTime()), 60);
+        settings->finishSaves();
+        EXPECT_EQ(saves.here(), 0);
+        EXPECT_EQ(saves.elsewhere(), row.saves);
+        EXPECT_EQ(settings->lastSearchTime() == before, row.saves == 0);
+    }
+
+    // Typed searches, whole: the first may also grow the window to show
+    // the result tabs, whose size is kept with the same kind of save; the
+    // next one saves once.
+    for (const char* word : { "casa", "house" }) {
+        SCOPED_TRACE(word);
+        const SettingsSaveCounter saves;
+        typeAndSearch(word);
+        ASSERT_TRUE(waitForResults(word == QString("casa") ? "house" : "casa"));
+        settings->finishSaves();
+        EXPECT_EQ(saves.here(), 0);
+        EXPECT_GE(saves.elsewhere(), 1);
+        if (word == QString("house"))
+            EXPECT_EQ(saves.elsewhere(), 1);
     }
 }
 

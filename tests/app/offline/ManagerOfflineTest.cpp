@@ -77,7 +77,7 @@ protected:
     {
         QSignalSpy spy(&manager, &ManagerOffline::searchReceived);
         const int number =
-            manager.searchNoDelay(word, QString(), true, true, false, 0, QStringLiteral("es"), QString(), kCapture);
+            manager.search(word, QString(), true, true, false, 0, QStringLiteral("es"), QString(), kCapture);
         EXPECT_NE(-1, number);
         if (spy.isEmpty())
             spy.wait(120000);  // the sample dictionaries on a busy machine
@@ -240,8 +240,7 @@ TEST_F(ManagerOfflineTest, TheSetUpRunsOffTheCallersThreadAndASearchMeanwhileGet
 
     QSignalSpy spy(&manager, &ManagerOffline::searchReceived);
     const int number =
-        manager.searchNoDelay(QStringLiteral("casa"), QString(), true, true, false, 0, QStringLiteral("es"),
-                              QString(), kCapture);
+        manager.search(QStringLiteral("casa"), QString(), true, true, false, 0, QStringLiteral("es"), QString(), kCapture);
     ASSERT_NE(-1, number);
     QCoreApplication::processEvents();
     EXPECT_TRUE(spy.isEmpty());
@@ -299,8 +298,8 @@ TEST_F(ManagerOfflineTest, EndingDuringTheSetUpWaitsForItAndFreesTheEngine)
             });
             switch (row.ending) {
             case Destroyed:
-                EXPECT_NE(-1, manager->searchNoDelay(QStringLiteral("casa"), QString(), true, true, false, 0,
-                                                     QStringLiteral("es"), QString(), kCapture));
+                EXPECT_NE(-1, manager->search(QStringLiteral("casa"), QString(), true, true, false, 0,
+                                              QStringLiteral("es"), QString(), kCapture));
                 manager.reset();
                 break;
             case Finalized:
@@ -359,8 +358,9 @@ TEST_F(ManagerOfflineTest, ModeFollowsTheConnectedState)
         EXPECT_EQ(row.offline, manager.isOfflineMode());
         EXPECT_EQ(row.offline, manager.isDisconnected());
         EXPECT_EQ(!row.offline, manager.isConnected());
-        // The settings are saved at every answer, changed or not.
-        EXPECT_TRUE(QFile::exists(settingsFile));
+        // The settings are saved when the mode changed, and only then (it
+        // is asked at every search).
+        EXPECT_EQ(row.changed, QFile::exists(settingsFile));
     }
     const QString log = logText();
     EXPECT_EQ(1, log.count("Result style sheets"));

@@ -89,12 +89,29 @@ TEST(RuntimeFolder, TheSessionFolderOnlyWhenItIsTheUsersOwn)
               QFile file(root.filePath("file"));
               return file.open(QIODevice::WriteOnly) ? root.filePath("file") : QString();
           }, false },
+        { "the user's own inside another user's folder", [&] {
+              const QString folder = root.filePath("theirs/run");
+              if (!makeFolder(folder, 0700) || ::chmod(QFile::encodeName(root.filePath("theirs")).constData(), 0755) != 0
+                  || ::chown(QFile::encodeName(root.filePath("theirs")).constData(), kOtherUser, kOtherUser) != 0)
+                  return QString();
+              return folder;
+          }, false },
+        { "the user's own inside a folder others may write in", [&] {
+              const QString folder = root.filePath("shared/run");
+              return makeFolder(folder, 0700) && ::chmod(QFile::encodeName(root.filePath("shared")).constData(), 0777) == 0
+                  ? folder : QString();
+          }, false },
+        { "the user's own inside a sticky folder, as /tmp", [&] {
+              const QString folder = root.filePath("sticky/run");
+              return makeFolder(folder, 0700) && ::chmod(QFile::encodeName(root.filePath("sticky")).constData(), 01777) == 0
+                  ? folder : QString();
+          }, true },
         { "missing", [&] { return root.filePath("missing"); }, false },
         { "relative", [&] { return QStringLiteral("run"); }, false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (QString(row.name) == "another user's" && !canChown)
+        if (QString(row.name).contains("another user's") && !canChown)
             continue;
         const QString session = row.make();
         ASSERT_FALSE(session.isEmpty());

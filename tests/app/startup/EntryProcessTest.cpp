@@ -524,10 +524,16 @@ TEST_F(EntryProcess, InstallAndUninstallSwitchesHandleTheOfflineContents)
     EXPECT_TRUE(log().contains("Offline installation: found item contents/readme.txt")) << log().toStdString();
     EXPECT_TRUE(log().contains("main: Completed Zelto installation (offline)"));
 
+    const int before = log().size();
     EXPECT_EQ(run({ "/uninstall" }), 0);
     EXPECT_FALSE(QFileInfo::exists(program + "/contents"));
     EXPECT_TRUE(QFileInfo::exists(program + "/contents.zip"));
-    EXPECT_TRUE(log().contains("Offline uninstall: removing offline contents ..."));
+    const QString uninstalling = log().mid(before);
+    EXPECT_TRUE(uninstalling.contains("Offline uninstall: removing offline contents ..."));
+    EXPECT_TRUE(uninstalling.contains("main: Zelto uninstallation complete!"));
+    // No browser extension was ever registered here: nothing failed.
+    EXPECT_FALSE(uninstalling.contains("] ERROR ")) << uninstalling.toStdString();
+    EXPECT_FALSE(uninstalling.contains("] WARN ")) << uninstalling.toStdString();
 }
 
 // A stored (uncompressed) archive of these entries.

@@ -374,16 +374,28 @@ TEST_F(StoreVerdictsTest, AnswersThatCannotBeKeptAreLogged)
     int made = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string path = makeTree("unkept" + std::to_string(made++) + ".zel");
+        std::vector<std::string> paths;
+        for (int i = 0; i < 3; ++i)
+            paths.push_back(makeTree("unkept" + std::to_string(made++) + ".zel"));
         const std::string folder = row.folder();
         StoreVerdicts::forgetAnswers();
         StoreVerdicts::useFolder(folder);
         const std::size_t logStart = logText().size();
-        EXPECT_TRUE(opens(path));
+        for (const std::string& path : paths)
+            EXPECT_TRUE(opens(path));
         const std::string log = logText().substr(logStart);
         EXPECT_NE(std::string::npos, log.find("the store checks could not be kept in " + folder + "/"
                                               + StoreVerdicts::FileName + " " + row.says))
             << log;
+        // Every save fails the same way: told once, not at each store.
+        const auto times = [&log](const std::string& text) {
+            std::size_t count = 0;
+            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                ++count;
+            return count;
+        };
+        EXPECT_EQ(1u, times("the store checks could not be kept in ")) << log;
+        EXPECT_LE(times(" not read ("), 1u) << log;
     }
     // Nothing is left beside the blocked file.
     std::size_t left = 0;

@@ -99,7 +99,7 @@ TEST_F(XmlHelperTest, FileOnlyInTheFolderIsReadFromThere)
     // The folder keeps its trailing separator and '/' is added after it.
     EXPECT_EQ(folder() + "/settings.cfg", helper.getConfigurationFile());
     EXPECT_EQ("folder", valueOf(*helper.readDocument(), "a"));
-    EXPECT_NE(std::string::npos, logText().find("** warning ** getConfigurationFile:file [settings.cfg] does not exist; "
+    EXPECT_NE(std::string::npos, logText().find("* info* getConfigurationFile:file [settings.cfg] does not exist; "
                                                 "redirecting to [" + folder() + "/settings.cfg]"))
         << logText();
 }
@@ -134,8 +134,10 @@ TEST_F(XmlHelperTest, BadFilesGiveAnEmptyDocument)
         std::unique_ptr<pugi::xml_document> document = XmlHelper("settings.cfg", rowDir.path() + "/").readDocument();
         ASSERT_NE(nullptr, document);
         EXPECT_FALSE(document->first_child());
+        // Only a file that is there and unreadable is a fault.
         EXPECT_NE(std::string::npos,
-                  logText().find("ConfigurationBase::readDocument:Invalid file in path [" + rowDir.path()
+                  logText().find(std::string(row.content.empty() ? "* info* " : "** warning ** ")
+                                 + "ConfigurationBase::readDocument:Invalid file in path [" + rowDir.path()
                                  + "//settings.cfg]. Result: ["))
             << logText();
     }
