@@ -169,9 +169,6 @@ int MainWindow::sendSearch(bool offline, const QString& word, const QString& con
                            int action)
 {
     const QString language = languageCode(Settings::instance()->language());
-    if (offline)
-        return ManagerOffline::instance()->search(word, context, definition, translation, images, action, language,
-                                                  callbackScript, captureScripts);
     enum { Corporate, InSelected, InServices, NoDelay } operation;
     if (Settings::instance()->isCorporate())
         operation = selectedServices ? InSelected : inServices ? InServices : Corporate;
@@ -180,6 +177,23 @@ int MainWindow::sendSearch(bool offline, const QString& word, const QString& con
     else
         operation = selectedServices ? InSelected : InServices;
 
+    if (offline) {
+        ManagerOffline* manager = ManagerOffline::instance();
+        switch (operation) {
+        case Corporate:
+            return manager->searchInServicesCorporate(word, context, services, definition, translation, images,
+                                                      action, language, callbackScript, captureScripts);
+        case InSelected:
+            return manager->searchInSelectedServices(word, context, services, definition, translation, images,
+                                                     action, language, callbackScript, captureScripts);
+        case InServices:
+            return manager->searchInServices(word, context, services, definition, translation, images, action,
+                                             language, callbackScript, captureScripts);
+        case NoDelay:
+            return manager->searchNoDelay(word, context, definition, translation, images, action, language,
+                                          callbackScript, captureScripts);
+        }
+    }
     ServerInterface* server = ServerInterface::instance();
     switch (operation) {
     case Corporate:

@@ -84,17 +84,30 @@ public:
               const QString& campaignId);
     int getContents(int language, bool downloadCovers);
 
-    // --- Search ---
-    // The offline twin of every search operation of the web-service client:
-    // offline, the services list, the images flag, the action and the
-    // interface language change nothing, so the window passes its words,
-    // the two flags and the two page scripts here whichever operation it
-    // would send online. Returns the search's sequence number, or -1 when a
-    // search is still running; the answer is searchReceived with that
-    // number.
-    int search(const QString& word, const QString& context, bool definitions, bool translations, bool images,
+    // --- Searches: the online twins' arguments, then the two page scripts ---
+    // Each returns the search's sequence number, or -1 when a search is
+    // still running; the answer is searchReceived with that number.
+
+    int searchInServicesCorporate(const QString& word, const QString& context, const QStringList& services,
+                                  bool definition, bool translation, bool images, int action,
+                                  const QString& interfaceLanguage, const QString& callbackScript,
+                                  const QString& captureScripts);
+    int searchInSelectedServices(const QString& word, const QString& context, const QStringList& services,
+                                 bool definition, bool translation, bool images, int action,
+                                 const QString& interfaceLanguage, const QString& callbackScript,
+                                 const QString& captureScripts);
+    int searchInServices(const QString& word, const QString& context, const QStringList& services, bool definition,
+                         bool translation, bool images, int action, const QString& interfaceLanguage,
+                         const QString& callbackScript, const QString& captureScripts);
+    int searchNoDelay(const QString& word, const QString& context, bool definition, bool translation, bool images,
+                      int action, const QString& interfaceLanguage, const QString& callbackScript,
+                      const QString& captureScripts);
+    int search(const QString& word, const QString& context, bool definition, bool translation, bool images,
                int action, const QString& interfaceLanguage, const QString& callbackScript,
                const QString& captureScripts);
+    int startOfflineSearch(const QString& word, const QString& context, bool definitions, bool translations,
+                           bool images, int action, const QString& interfaceLanguage, const QString& callbackScript,
+                           const QString& captureScripts);
 
     // The engine search itself, under the engine lock; called on the search
     // thread. `page` gets the engine's page (UTF-8 decoded) on Page.

@@ -4,8 +4,52 @@
 #include "log/AppLog.h"
 #include "services/Stopwatch.h"
 
-int ManagerOffline::search(const QString& word, const QString& context, bool definitions, bool translations, bool,
-                           int, const QString&, const QString&, const QString& captureScripts)
+int ManagerOffline::searchInServicesCorporate(const QString& word, const QString& context, const QStringList&,
+                                              bool definition, bool translation, bool images, int action,
+                                              const QString& interfaceLanguage, const QString& callbackScript,
+                                              const QString& captureScripts)
+{
+    return startOfflineSearch(word, context, definition, translation, images, action, interfaceLanguage,
+                              callbackScript, captureScripts);
+}
+
+int ManagerOffline::searchInSelectedServices(const QString& word, const QString& context, const QStringList&,
+                                             bool definition, bool translation, bool images, int action,
+                                             const QString& interfaceLanguage, const QString& callbackScript,
+                                             const QString& captureScripts)
+{
+    return startOfflineSearch(word, context, definition, translation, images, action, interfaceLanguage,
+                              callbackScript, captureScripts);
+}
+
+int ManagerOffline::searchInServices(const QString& word, const QString& context, const QStringList&,
+                                     bool definition, bool translation, bool images, int action,
+                                     const QString& interfaceLanguage, const QString& callbackScript,
+                                     const QString& captureScripts)
+{
+    return startOfflineSearch(word, context, definition, translation, images, action, interfaceLanguage,
+                              callbackScript, captureScripts);
+}
+
+int ManagerOffline::searchNoDelay(const QString& word, const QString& context, bool definition, bool translation,
+                                  bool images, int action, const QString& interfaceLanguage,
+                                  const QString& callbackScript, const QString& captureScripts)
+{
+    return startOfflineSearch(word, context, definition, translation, images, action, interfaceLanguage,
+                              callbackScript, captureScripts);
+}
+
+int ManagerOffline::search(const QString& word, const QString& context, bool definition, bool translation,
+                           bool images, int action, const QString& interfaceLanguage, const QString& callbackScript,
+                           const QString& captureScripts)
+{
+    return startOfflineSearch(word, context, definition, translation, images, action, interfaceLanguage,
+                              callbackScript, captureScripts);
+}
+
+int ManagerOffline::startOfflineSearch(const QString& word, const QString& context, bool definitions,
+                                       bool translations, bool, int, const QString&, const QString&,
+                                       const QString& captureScripts)
 {
     OfflineSearchThread* thread = OfflineSearchThread::instance();
     if (!thread)

@@ -77,7 +77,7 @@ protected:
     {
         QSignalSpy spy(&manager, &ManagerOffline::searchReceived);
         const int number =
-            manager.search(word, QString(), true, true, false, 0, QStringLiteral("es"), QString(), kCapture);
+            manager.searchNoDelay(word, QString(), true, true, false, 0, QStringLiteral("es"), QString(), kCapture);
         EXPECT_NE(-1, number);
         if (spy.isEmpty())
             spy.wait(120000);  // the sample dictionaries on a busy machine
@@ -240,7 +240,7 @@ TEST_F(ManagerOfflineTest, TheSetUpRunsOffTheCallersThreadAndASearchMeanwhileGet
 
     QSignalSpy spy(&manager, &ManagerOffline::searchReceived);
     const int number =
-        manager.search(QStringLiteral("casa"), QString(), true, true, false, 0, QStringLiteral("es"), QString(), kCapture);
+        manager.searchNoDelay(QStringLiteral("casa"), QString(), true, true, false, 0, QStringLiteral("es"), QString(), kCapture);
     ASSERT_NE(-1, number);
     QCoreApplication::processEvents();
     EXPECT_TRUE(spy.isEmpty());
@@ -298,7 +298,7 @@ TEST_F(ManagerOfflineTest, EndingDuringTheSetUpWaitsForItAndFreesTheEngine)
             });
             switch (row.ending) {
             case Destroyed:
-                EXPECT_NE(-1, manager->search(QStringLiteral("casa"), QString(), true, true, false, 0,
+                EXPECT_NE(-1, manager->searchNoDelay(QStringLiteral("casa"), QString(), true, true, false, 0,
                                               QStringLiteral("es"), QString(), kCapture));
                 manager.reset();
                 break;

@@ -79,7 +79,8 @@ protected:
 
     int searchFor(const QString& word, const QString& context = QString())
     {
-        return manager->search(word, context, true, true, false, 0, QStringLiteral("es"), kCallbacks, kCapture);
+        return manager->searchNoDelay(word, context, true, true, false, 0, QStringLiteral("es"), kCallbacks,
+                                      kCapture);
     }
 
     // Waits for the one reply of a search and returns it (the sample
@@ -138,12 +139,13 @@ TEST_F(OfflineSearch, AnswersOnTheGuiThreadWithThePageAndItsNumber)
     EXPECT_EQ(qApp->thread(), threads.at(1));
 }
 
-TEST_F(OfflineSearch, TheSearchFollowsItsFlags)
+TEST_F(OfflineSearch, EveryEntryPointSearchesWithItsFlags)
 {
     manager.reset();
     manager.reset(new ManagerOffline({folderWithEnglishForTranslationsOnly(dir.path())}, dir.path()));
     ASSERT_TRUE(manager->isEngineInitialized());
     QSignalSpy spy(manager.get(), &ManagerOffline::searchReceived);
+    const QStringList services{QStringLiteral("ignored")};
     const QString es = QStringLiteral("es");
     const QString word = QStringLiteral("hotel");
     const QString english = QStringLiteral("house");
@@ -159,19 +161,27 @@ TEST_F(OfflineSearch, TheSearchFollowsItsFlags)
          true},
         // In this folder only Spanish-English offers definitions; "house"
         // is in English-Spanish alone.
-        {"definitions only",
-         [&] { return m->search(english, QString(), true, false, false, 0, es, kCallbacks, kCapture); },
+        {"searchInServices, definitions only",
+         [&] { return m->searchInServices(english, QString(), services, true, false, false, 0, es, kCallbacks, kCapture); },
          false, english},
-        {"translations only",
-         [&] { return m->search(english, QString(), false, true, false, 0, es, kCallbacks, kCapture); },
+        {"searchInServices, translations only",
+         [&] { return m->searchInServices(english, QString(), services, false, true, false, 0, es, kCallbacks, kCapture); },
          true, english},
-        {"translations only, from the page (action 1)",
-         [&] { return m->search(word, QString(), false, true, false, 1, es, kCallbacks, kCapture); }, true},
-        {"with the images flag",
-         [&] { return m->search(word, QString(), true, true, true, 1, es, kCallbacks, kCapture); }, true},
+        {"searchInSelectedServices, translations only",
+         [&] {
+             return m->searchInSelectedServices(word, QString(), services, false, true, false, 1, es, kCallbacks,
+                                                kCapture);
+         },
+         true},
+        {"searchInServicesCorporate",
+         [&] {
+             return m->searchInServicesCorporate(word, QString(), services, true, true, true, 1, es, kCallbacks,
+                                                 kCapture);
+         },
+         true},
         // Neither definitions nor translations: no dictionary qualifies.
-        {"without flags",
-         [&] { return m->search(word, QString(), false, false, false, 0, es, kCallbacks, kCapture); }, false},
+        {"searchNoDelay without flags",
+         [&] { return m->searchNoDelay(word, QString(), false, false, false, 0, es, kCallbacks, kCapture); }, false},
     };
     int expected = 0;
     for (const Row& row : rows) {

@@ -1,5 +1,5 @@
 // Times the offline search road as the main window uses it: from the call
-// of ManagerOffline::search to the reply on the GUI thread, beside
+// of ManagerOffline::searchNoDelay to the reply on the GUI thread, beside
 // the engine's own time for the same search. Each word is searched both
 // ways, in alternating order; the difference is what the thread hand-off,
 // the page post-processing and the queued reply cost.
@@ -110,7 +110,8 @@ public:
         const QString word = QString::fromStdString(search.word);
         const QString context = QString::fromStdString(search.context);
         const Clock::time_point start = Clock::now();
-        m_awaited = m_manager.search(word, context, true, true, false, 1, QStringLiteral("es"), QString(), kScript);
+        m_awaited = m_manager.searchNoDelay(word, context, true, true, false, 1, QStringLiteral("es"), QString(),
+                                            kScript);
         if (m_awaited == -1)
             return -1;
         m_loop.exec();
