@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace Pipes {
@@ -23,11 +24,37 @@ bool readAll(int fd, std::string& bytes, size_t maxBytes)
     }
 }
 
+bool readExact(int fd, void* data, size_t size)
+{
+    auto* p = static_cast<char*>(data);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, p + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool writeAll(int fd, const char* data, size_t size)
 {
     size_t sent = 0;
+    // A socket whose reader is gone gives an error instead of SIGPIPE.
+    bool socket = true;
     while (sent < size) {
-        const ssize_t n = ::write(fd, data + sent, size - sent);
+        ssize_t n;
+        if (socket) {
+            n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == ENOTSOCK) {
+                socket = false;
+                continue;
+            }
+        } else {
+            n = ::write(fd, data + sent, size - sent);
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
