@@ -269,6 +269,10 @@ void askOwedAgain(Driver& d)
 {
     if (d.owed.number == 0)
         return;
+    if (d.owed.askedAgain) {
+        failOwed(d);
+        return;
+    }
     Request again = d.owed;
     d.owed = Request();
     again.askedAgain = true;
