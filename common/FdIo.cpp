@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace FdIo {
@@ -66,6 +67,21 @@ bool writeAll(int fd, const void* data, std::size_t size)
 {
     const char* at = static_cast<const char*>(data);
     return whole(size, true, [&](std::size_t done) { return ::write(fd, at + done, size - done); });
+}
+
+bool sendAll(int fd, const void* data, std::size_t size)
+{
+    const char* at = static_cast<const char*>(data);
+    bool socket = true;
+    return whole(size, true, [&](std::size_t done) {
+        if (socket) {
+            const ssize_t n = ::send(fd, at + done, size - done, MSG_NOSIGNAL);
+            if (!(n < 0 && errno == ENOTSOCK))
+                return n;
+            socket = false;
+        }
+        return ::write(fd, at + done, size - done);
+    });
 }
 
 } // namespace FdIo

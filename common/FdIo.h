@@ -22,5 +22,8 @@ bool readExactlyAt(int fd, void* buffer, std::size_t size, off_t offset);
 // All `size` bytes; false on an error (errno set, EIO when nothing could be
 // written).
 bool writeAll(int fd, const void* data, std::size_t size);
+// As writeAll, but a socket whose reader is gone answers EPIPE instead of
+// raising SIGPIPE; any other descriptor is written as by writeAll.
+bool sendAll(int fd, const void* data, std::size_t size);
 
 } // namespace FdIo

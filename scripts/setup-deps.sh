@@ -14,7 +14,7 @@ packages=(
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcld2-dev libespeak-ng-dev libelf-dev
   xvfb xauth fonts-dejavu-core xdotool x11-xkb-utils sox openbox
-  libx11-dev libxcb1-dev libxi-dev libxfixes-dev libatspi2.0-dev at-spi2-core dbus-daemon
+  libx11-dev libxcb1-dev libxi-dev libxtst-dev libxfixes-dev libatspi2.0-dev at-spi2-core dbus-daemon
   python3-gi gir1.2-gtk-3.0
   libhunspell-dev hunspell-tools gettext
   dict-freedict-spa-eng dict-freedict-eng-spa hunspell-es hunspell-en-us

@@ -1,5 +1,6 @@
 #include "capture/OrvantisHooks.h"
 
+#include "HookProtocol.h"
 #include "log/AppLog.h"
 #include "platform/NativeMessages.h"
 
@@ -23,25 +24,17 @@
 
 namespace {
 
-using InstallFn = unsigned char (*)(int, int, int, int);
-using UninstallFn = void (*)();
-
-constexpr int kVkLWin = 0x5B;
-constexpr int kVkControl = 0x11;
-constexpr int kVkLShift = 0xA0;
-constexpr int kVkLMenu = 0xA4;
-constexpr int kLButtonDown = 0x0201;
-constexpr int kRButtonDown = 0x0204;
-// The record kind that tells whether the click is taken or only observed.
-constexpr std::int64_t kClickObserved = 3;
+using namespace HookProtocol;
+using InstallFn = HookInstallFunction;
+using UninstallFn = HookUninstallFunction;
 
 struct HookState
 {
     QPointer<QObject> application;
     QPointer<QWidget> mainWindow;
     std::atomic<quintptr> handle{0};
-    std::atomic<int> virtualKey{kVkLWin};
-    std::atomic<int> mouseMessage{kLButtonDown};
+    std::atomic<int> virtualKey{VkLWin};
+    std::atomic<int> mouseMessage{LButtonDown};
     // Written by the host thread only.
     std::atomic<void*> module{nullptr};
     std::atomic<InstallFn> install{nullptr};
@@ -93,27 +86,27 @@ void forwardNotifications(int readFd, int quitFd)
             return;
         if (!fds[0].revents)
             continue;
-        char chunk[24 * 16];
+        char chunk[sizeof(Record) * 16];
         const ssize_t n = ::read(readFd, chunk, sizeof chunk);
         if (n <= 0)
             continue;
         pending.append(chunk, static_cast<int>(n));
-        while (pending.size() >= 24) {
-            std::int64_t record[3];
-            std::memcpy(record, pending.constData(), sizeof record);
-            pending.remove(0, 24);
-            if (record[0] != NativeMessages::WmUser)
+        while (pending.size() >= static_cast<int>(sizeof(Record))) {
+            Record record;
+            std::memcpy(&record, pending.constData(), sizeof record);
+            pending.remove(0, sizeof record);
+            if (record.message != NativeMessages::WmUser)
                 continue;
             // Whether the library takes the click or only observes it is
             // the log's, not the window's.
-            if (record[1] == kClickObserved) {
-                if (record[2] != 0)
+            if (record.kind == ClickObserved) {
+                if (record.point != 0)
                     log()->warn("OrvantisHooks: another program holds the capture click; it is only observed");
                 else
                     log()->info("OrvantisHooks: the capture click is taken again");
                 continue;
             }
-            NativeMessages::postNativeMessage(s.handle.load(), NativeMessages::WmUser, record[1], record[2]);
+            NativeMessages::postNativeMessage(s.handle.load(), NativeMessages::WmUser, record.kind, record.point);
         }
     }
 }
@@ -185,11 +178,11 @@ void OrvantisHooks::init(QObject* application, quintptr mainWindowHandle, QWidge
 void OrvantisHooks::setCaptureCombo(int combo)
 {
     HookState& s = state();
-    int key = kVkLWin, mouse = kLButtonDown;
+    int key = VkLWin, mouse = LButtonDown;
     switch (combo) {
-    case 1: key = kVkControl; mouse = kRButtonDown; break;
-    case 2: key = kVkLShift; mouse = kRButtonDown; break;
-    case 3: key = kVkLMenu; mouse = kRButtonDown; break;
+    case 1: key = VkControl; mouse = RButtonDown; break;
+    case 2: key = VkLShift; mouse = RButtonDown; break;
+    case 3: key = VkLMenu; mouse = RButtonDown; break;
     default: break;
     }
     s.virtualKey = key;
@@ -243,11 +236,13 @@ void OrvantisHooks::reinstall()
 void OrvantisHooks::deinit()
 {
     HookState& s = state();
+    // Stopped already (the quit handler runs this before the normal
+    // shutdown does), or never started: nothing to do, nothing to tell.
+    if (!s.thread && s.quitFd.load() < 0)
+        return;
     const bool initialized = s.module.load() && s.uninstall.load();
     if (initialized)
         log()->info("Shutting down hooks thread");
-    else
-        log()->error("OrvantisHooks::deinit called while not initialized");
     // Also a thread that is still loading the library ends as soon as it
     // would start forwarding.
     const int quitFd = s.quitFd.load();

@@ -13,12 +13,7 @@ class QWidget;
 // as a native WM_USER message (kind 0 capture at the point, 1 reinstall the
 // hooks, 2 show the main window); kind 3 (the click only observed, because
 // another program holds it, or taken again) is logged instead. An eventfd
-// stands for WM_QUIT.
-//
-// Library exports (looked up by name):
-//   unsigned char Install(int notifyFd, int message, int virtualKey, int mouseMessage)
-//   void Uninstall()
-// Records: 24 bytes {int64 message, int64 kind, int64 point}.
+// stands for WM_QUIT. The exports and records are in HookProtocol.h.
 //
 // All operations but the thread's own run on the GUI thread.
 class OrvantisHooks
@@ -38,7 +33,7 @@ public:
     static void reinstall();
     // Stops the host thread: it uninstalls and unloads the library. Waits at
     // most DeinitWaitMsecs (a library that hangs in Uninstall is left
-    // behind, with a warning).
+    // behind, with a warning). Once stopped, a second call does nothing.
     static void deinit();
     // A new native handle for the same (or another) main window widget.
     static void setMainWindow(quintptr mainWindowHandle, QWidget* mainWindow);

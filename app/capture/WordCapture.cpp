@@ -1,5 +1,7 @@
 #include "capture/WordCapture.h"
 
+#include "CaptureProtocol.h"
+#include "Pipes.h"
 #include "capture/CaptureHelperRecord.h"
 #include "log/AppLog.h"
 #include "platform/NativeMessages.h"
@@ -34,15 +36,29 @@ extern char** environ;
 
 namespace {
 
-constexpr std::uint32_t kRequest = NativeMessages::WmUser;
-constexpr std::uint32_t kQuit = NativeMessages::WmQuit;
-constexpr std::uint32_t kAnswer = NativeMessages::WmCopyData;
+// The frames are the window messages they stand for.
+static_assert(CaptureProtocol::Request == NativeMessages::WmUser, "request frame");
+static_assert(CaptureProtocol::Quit == NativeMessages::WmQuit, "quit frame");
+static_assert(CaptureProtocol::Answer == NativeMessages::WmCopyData, "answer frame");
 // A program that ends sooner than this after its start is started again
 // after a longer pause each time, up to the longest.
 constexpr qint64 kSteadyLifeMsecs = 2000;
 constexpr int kLongestPauseMsecs = 30000;
+// A capture that a program owed when it ended is asked again of the next
+// one when that comes within this pause; otherwise it fails at once.
+constexpr int kAskAgainPauseMsecs = 1000;
 
 AppLogger* log() { return AppLog::instance()->system(); }
+
+// A request sent to the program and not answered yet.
+struct Request
+{
+    quint64 number = 0;
+    quintptr window = 0;
+    int x = 0;
+    int y = 0;
+    bool askedAgain = false;
+};
 
 // The running program and the thread that watches it.
 struct Driver
@@ -54,9 +70,13 @@ struct Driver
     std::condition_variable changed;
     pid_t child = -1;
     int socket = -1;
-    // The request numbers the running child has still to answer, oldest
-    // first: it answers each request once, in order.
-    std::deque<quint64> unanswered;
+    // The requests the running child has still to answer, oldest first: it
+    // answers each request once, in order.
+    std::deque<Request> unanswered;
+    // The newest request a child owed when it ended (number 0: none): the
+    // next child is asked for it, or it fails at once. The older ones were
+    // given up already (the window waits for one capture at a time).
+    Request owed;
     bool stopping = false;
     bool watching = false;
     // The child ended for owing an answer, until a request has waited for
@@ -81,33 +101,9 @@ void closeFd(int& fd)
     fd = -1;
 }
 
-void putLe(QByteArray& out, quint64 value, int bytes)
+bool sendAll(int fd, const std::string& bytes)
 {
-    for (int i = 0; i < bytes; ++i)
-        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-quint64 getLe(const char* p, int bytes)
-{
-    quint64 value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<uchar>(p[i]);
-    return value;
-}
-
-bool sendAll(int fd, const QByteArray& bytes)
-{
-    qint64 sent = 0;
-    while (sent < bytes.size()) {
-        // A program that has ended gives an error here, never SIGPIPE.
-        const ssize_t n = ::send(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
+    return Pipes::writeAll(fd, bytes.data(), bytes.size());
 }
 
 QString programFile(const Driver& d)
@@ -199,11 +195,11 @@ int serveChild(Driver& d, pid_t child, int socket)
             continue;
         }
         buffer.append(chunk, static_cast<int>(n));
-        while (buffer.size() >= 16) {
-            const quint32 type = static_cast<quint32>(getLe(buffer.constData(), 4));
-            const quint64 reply = getLe(buffer.constData() + 4, 8);
-            const quint32 count = static_cast<quint32>(getLe(buffer.constData() + 12, 4));
-            if (type != kAnswer || count > WordCapture::MaxAnswerBytes) {
+        while (buffer.size() >= CaptureProtocol::AnswerHeadBytes) {
+            const quint32 type = static_cast<quint32>(CaptureProtocol::getLe(buffer.constData(), 4));
+            const quint64 reply = CaptureProtocol::getLe(buffer.constData() + 4, 8);
+            const quint32 count = static_cast<quint32>(CaptureProtocol::getLe(buffer.constData() + 12, 4));
+            if (type != CaptureProtocol::Answer || count > WordCapture::MaxAnswerBytes) {
                 ::kill(child, SIGKILL);   // not reaped yet: still this child
                 log()->warn("Malformed answer from ZizavedIV (type %1, %2 bytes); ending it", static_cast<qint64>(type),
                             static_cast<qint64>(count));
@@ -211,15 +207,16 @@ int serveChild(Driver& d, pid_t child, int socket)
                 buffer.clear();
                 break;
             }
-            if (buffer.size() < static_cast<int>(16 + count))
+            const int frameBytes = CaptureProtocol::AnswerHeadBytes + static_cast<int>(count);
+            if (buffer.size() < frameBytes)
                 break;
-            const QByteArray data = buffer.mid(16, static_cast<int>(count));
-            buffer.remove(0, static_cast<int>(16 + count));
+            const QByteArray data = buffer.mid(CaptureProtocol::AnswerHeadBytes, static_cast<int>(count));
+            buffer.remove(0, frameBytes);
             quint64 request = 0;   // an answer nobody asked for is tied to no capture
             {
                 std::lock_guard<std::mutex> lock(d.state);
                 if (!d.unanswered.empty()) {
-                    request = d.unanswered.front();
+                    request = d.unanswered.front().number;
                     d.unanswered.pop_front();
                 }
             }
@@ -232,6 +229,8 @@ int serveChild(Driver& d, pid_t child, int socket)
         std::lock_guard<std::mutex> lock(d.state);
         d.child = -1;
         closeFd(d.socket);
+        // One ended for hanging owed a capture the window has given up.
+        d.owed = d.unanswered.empty() || d.ended == child ? Request() : d.unanswered.back();
         d.unanswered.clear();
     }
     int status = 0;
@@ -240,6 +239,45 @@ int serveChild(Driver& d, pid_t child, int socket)
     if (handle >= 0)
         ::close(handle);
     return status;
+}
+
+// Sends a request to the running child (state lock held).
+void send(Driver& d, const Request& request)
+{
+    if (d.socket < 0)
+        return;
+    // Noted before it is sent: the watcher takes it under the state lock.
+    d.unanswered.push_back(request);
+    if (!sendAll(d.socket, CaptureProtocol::requestFrame(request.window, request.x, request.y)))
+        d.unanswered.pop_back();
+}
+
+// The window's wait for the capture a program owed ends now, with no word.
+void failOwed(Driver& d)
+{
+    if (d.owed.number == 0)
+        return;
+    log()->warn("ZizavedIV ended without answering capture %1; it fails", static_cast<qint64>(d.owed.number));
+    NativeMessages::postNativeMessage(d.owed.window, NativeMessages::WmCopyData, static_cast<qint64>(d.owed.number),
+                                      WordCapture::NoAnswer);
+    d.owed = Request();
+}
+
+// The capture a program owed goes to the one just started, once (state lock
+// held).
+void askOwedAgain(Driver& d)
+{
+    if (d.owed.number == 0)
+        return;
+    if (d.owed.askedAgain) {
+        failOwed(d);
+        return;
+    }
+    Request again = d.owed;
+    d.owed = Request();
+    again.askedAgain = true;
+    log()->info("Asking ZizavedIV again for capture %1", static_cast<qint64>(again.number));
+    send(d, again);
 }
 
 // Watches the program from its start until the driver stops: each one that
@@ -259,16 +297,27 @@ void watch(Driver& d, QString path, pid_t child, int socket)
             log()->warn("ZizavedIV ended (%1); starting it again", endDescription(status));
             pause = lived.elapsed() < kSteadyLifeMsecs ? std::min(pause * 2, kLongestPauseMsecs)
                                                        : d.restartPauseMsecs.load();
+            // Asked once again, and only of a program that comes soon.
+            if (d.owed.askedAgain || pause > kAskAgainPauseMsecs)
+                failOwed(d);
             d.changed.wait_for(lock, std::chrono::milliseconds(pause), [&] { return d.stopping; });
         }
+        // A stop keeps what is owed for the program a load starts next.
+        if (d.stopping) {
+            d.watching = false;
+            d.changed.notify_all();
+            return;
+        }
         // The next request starts one when this fails.
-        if (d.stopping || !spawnChild(d, path)) {
+        if (!spawnChild(d, path)) {
+            failOwed(d);
             d.watching = false;
             d.changed.notify_all();
             return;
         }
         child = d.child;
         socket = d.socket;
+        askOwedAgain(d);
         d.changed.notify_all();
     }
 }
@@ -278,8 +327,11 @@ void start(Driver& d)
 {
     const QString path = programFile(d);
     std::lock_guard<std::mutex> lock(d.state);
-    if (!spawnChild(d, path))
+    if (!spawnChild(d, path)) {
+        failOwed(d);
         return;
+    }
+    askOwedAgain(d);
     d.stopping = false;
     d.watching = true;
     d.watcher = std::thread(watch, std::ref(d), path, d.child, d.socket);
@@ -295,8 +347,8 @@ bool stop(Driver& d)
     d.stopping = true;
     d.changed.notify_all();
     if (d.child > 0) {
-        QByteArray quit;
-        putLe(quit, kQuit, 4);
+        std::string quit;
+        CaptureProtocol::putLe(quit, CaptureProtocol::Quit, CaptureProtocol::KindBytes);
         sendAll(d.socket, quit);
         ::shutdown(d.socket, SHUT_WR);
     }
@@ -315,7 +367,7 @@ bool stop(Driver& d)
 
 quint32 WordCapture::packPoint(int x, int y)
 {
-    return (static_cast<quint32>(static_cast<quint16>(y)) << 16) | static_cast<quint16>(x);
+    return CaptureProtocol::packPoint(x, y);
 }
 
 pid_t WordCapture::processId()
@@ -377,16 +429,12 @@ bool WordCapture::slotStartCapture(long window, int x, int y, quint64 request)
     }
     log()->info("Sending message to ZizavedIV.exe");
     std::lock_guard<std::mutex> state(d.state);
-    if (d.socket >= 0) {
-        QByteArray frame;
-        putLe(frame, kRequest, 4);
-        putLe(frame, static_cast<quint64>(window), 8);
-        putLe(frame, packPoint(x, y), 4);
-        // Noted before it is sent: the watcher takes it under this lock.
-        d.unanswered.push_back(request);
-        if (!sendAll(d.socket, frame))
-            d.unanswered.pop_back();
-    }
+    Request sent;
+    sent.number = request;
+    sent.window = static_cast<quintptr>(window);
+    sent.x = x;
+    sent.y = y;
+    send(d, sent);
     return true;
 }
 
@@ -395,7 +443,8 @@ bool WordCapture::endIfUnanswered(quint64 request)
     Driver& d = driver();
     std::lock_guard<std::mutex> lock(d.state);
     if (request == 0 || d.child <= 0
-        || std::find(d.unanswered.begin(), d.unanswered.end(), request) == d.unanswered.end())
+        || std::none_of(d.unanswered.begin(), d.unanswered.end(),
+                        [request](const Request& sent) { return sent.number == request; }))
         return false;
     // The watcher reaps it and starts a new one, as for any that ends.
     log()->warn("ZizavedIV did not answer capture %1 in time; ending it", static_cast<qint64>(request));
@@ -410,4 +459,7 @@ void WordCapture::unload()
     std::lock_guard<std::recursive_mutex> lock(d.mutex);
     if (stop(d))
         log()->info("WordCapture correctly unloaded");
+    // No program is left to ask.
+    std::lock_guard<std::mutex> state(d.state);
+    d.owed = Request();
 }

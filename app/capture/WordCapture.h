@@ -10,18 +10,20 @@ class QString;
 // "ZizavedIV" (a child process from the current folder, which is the
 // program folder) and sends it the capture requests.
 //
-// Frames over the child's standard input and output (little-endian):
-//   request {u32 1024, u64 replyHandle, u32 point}  x low 16 bits, y high
-//   quit    {u32 18}
-//   answer  {u32 74, u64 replyHandle, u32 byteCount, UTF-16LE bytes}
+// Frames over the child's standard input and output: CaptureProtocol.h.
 // A watcher thread posts each answer to the reply handle's receiver as
 // WM_COPYDATA (NativeMessages) whose wParam is the number of the request it
 // answers: the program answers its requests one by one, in order, so the
 // n-th answer of a child is the answer to the n-th request sent to that
-// child (0: an answer no request of ours is waiting for). Only the child started here can answer; an
-// answer frame that breaks the protocol ends the child. A child that ends
-// while loaded (killed, crashed, ended for a broken frame) is reaped at once
-// and a new one started; a request that finds none running starts one.
+// child (0: an answer no request of ours is waiting for). Only the child
+// started here can answer; an answer frame that breaks the protocol ends the
+// child. A child that ends while loaded (killed, crashed, ended for a broken
+// frame) is reaped at once and a new one started; a request that finds none
+// running starts one. The newest request a child owed when it ended is sent
+// again to the next one, once, when that one comes within a second;
+// otherwise its reply handle gets a WM_COPYDATA with lParam NoAnswer and no
+// data at once. One ended for owing an answer too long (endIfUnanswered)
+// owed nothing anyone still waits for.
 //
 // load() and unload() run on the GUI thread, slotStartCapture() on the
 // capture thread; one lock keeps a restart and an unload apart.
@@ -33,6 +35,9 @@ public:
     static constexpr int RestartPauseMsecs = 100;
     // Larger answers are no answers of the capture program.
     static constexpr quint32 MaxAnswerBytes = 64 * 1024;
+    // The lParam of a WM_COPYDATA that says the program ended without
+    // answering the request in its wParam (an answer's is 0).
+    static constexpr qint64 NoAnswer = 1;
 
     // Ends the copy an earlier run of this session left running (the one it
     // recorded, see CaptureHelperRecord; never another session's) and starts

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTextDocumentFragment>
 
 #include "core/GuiUtils.h"
 #include "dialogs/UpdateOwner.h"
@@ -140,6 +142,15 @@ void MessageWindow::selectPage()
     }
     // No caller passes the address that was not reached.
     ui->labelEmail->hide();
+    // Task bars show the window's title: the page's own says what it is.
+    const QList<QLabel*> headings =
+        page ? page->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^labelTitle"))) : QList<QLabel*>();
+    if (const QLabel* heading = headings.value(0)) {
+        const QString shown = heading->textFormat() == Qt::PlainText
+                                  ? heading->text()
+                                  : QTextDocumentFragment::fromHtml(heading->text()).toPlainText();
+        setWindowTitle(shown.simplified());
+    }
 }
 
 void MessageWindow::connectButtons()

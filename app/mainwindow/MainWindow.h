@@ -33,6 +33,7 @@ class NativeMessageEvent;
 class ScriptBridge;
 class XslPageMaker;
 class QCustomMainMenu;
+class MessageWindow;
 class LookupBridge;
 class QButtonFlickr;
 class QCloseEvent;
@@ -189,6 +190,9 @@ public:
     bool hasPendingCapture() const { return pendingCapture; }
     // The watchdog's first wait and its one extension (2500 and 20000 ms).
     void setCaptureWaits(int firstMsecs, int extraMsecs);
+    // The message that tells a capture was refused for an open dialog,
+    // while it shows.
+    MessageWindow* captureRefusedMessage() const;
 
 public slots:
     // Search road.
@@ -494,6 +498,10 @@ private:
     // Captures the click that came while the last capture waited, if any.
     bool captureQueuedClick();
     int onCopyData(const QString& word, const QString& context, quint64 request, long* result);
+    // The capture program ended without answering `request`.
+    void captureLost(quint64 request);
+    // A dialog of the window is open: the user learns why nothing is searched.
+    void tellCaptureRefused();
     void placeNearPoint(int px, int py);
     void captureFailed();
     void searchCapturedWord(const QString& word, const QString& context);
@@ -642,6 +650,7 @@ private:
     // The newest click made while a capture waited, captured when it ends.
     bool captureQueued = false;
     QPoint queuedCapturePoint;
+    QPointer<MessageWindow> captureRefusedNotice;
     bool pendingCapture = false;
     QString pendingCaptureWord;
     QString pendingCaptureContext;

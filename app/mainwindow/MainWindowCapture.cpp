@@ -13,6 +13,7 @@
 #include "capture/WordCaptureEventLoop.h"
 #include "core/Settings.h"
 #include "desktop/ShellUtils.h"
+#include "dialogs/MessageWindow.h"
 #include "log/AppLog.h"
 #include "mainwindow/WindowHidden.h"
 #include "platform/NativeMessages.h"
@@ -67,6 +68,10 @@ bool MainWindow::winEvent(const NativeMessageEvent* message, long* result)
         const int x = static_cast<qint16>(point & 0xFFFF);
         const int y = static_cast<qint16>((point >> 16) & 0xFFFF);
         answer = onCaptureHook(x, y, static_cast<int>(message->wParam()), result);
+    } else if (message->message() == NativeMessages::WmCopyData && message->lParam() == WordCapture::NoAnswer) {
+        captureLost(static_cast<quint64>(message->wParam()));
+        *result = 0;
+        answer = 0;
     } else if (message->message() == NativeMessages::WmCopyData) {
         log()->info("WM_COPYDATA received");
         const QString text = captureAnswerText(message->payload());
@@ -110,9 +115,12 @@ void MainWindow::captureAtPoint(int x, int y)
 {
     captureStopwatch.start();
     stateBeforeSearch = searchState;
+    // The main menu gives way to a capture; a dialog does not.
+    closeMainMenu();
     if (hasOpenedChildrenWindows()) {
         bringToFront();
         log()->warn("*** Cannot search with an open dialog ***");
+        tellCaptureRefused();
         return;
     }
     const QPoint point(x, y);
@@ -175,6 +183,19 @@ int MainWindow::onCopyData(const QString& word, const QString& context, quint64 
     return 0;
 }
 
+void MainWindow::captureLost(quint64 request)
+{
+    if (!capturePending || request != captureRequest)
+        return;
+    // No answer will come: the wait ends now, not at the time-out.
+    captureTimer->stop();
+    capturePending = false;
+    log()->warn("Unable to capture <no answer>!!");
+    if (captureQueuedClick())
+        return;
+    postToHookWindow(new CapturedTextEvent(0, QString(), QString()));
+}
+
 void MainWindow::slotCaptureTimeout()
 {
     if (!capturePending)
@@ -197,6 +218,33 @@ void MainWindow::slotCaptureTimeout()
     if (captureQueuedClick())
         return;
     postToHookWindow(new CapturedTextEvent(0, QString(), QString()));
+}
+
+MessageWindow* MainWindow::captureRefusedMessage() const
+{
+    return captureRefusedNotice.data();
+}
+
+void MainWindow::tellCaptureRefused()
+{
+    if (!captureRefusedNotice) {
+        // Over the dialog that refuses, so that the user sees both.
+        QWidget* over = QApplication::activeModalWidget();
+        if (!over) {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget != this && widget->isWindow() && !widget->isHidden()
+                    && widget->windowType() != Qt::ToolTip && widget->windowType() != Qt::Popup)
+                    over = widget;
+            }
+        }
+        captureRefusedNotice = new MessageWindow(MessageWindow::NewPasswordSent, tr("No se puede buscar ahora"),
+                                                 tr("Cierra la ventana abierta de Zelto y vuelve a capturar la palabra."),
+                                                 over ? over : this);
+        captureRefusedNotice->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    captureRefusedNotice->show();
+    captureRefusedNotice->raise();
+    captureRefusedNotice->activateWindow();
 }
 
 bool MainWindow::hasOpenedChildrenWindows()

@@ -96,6 +96,6 @@ QString versionText()
 {
     QString text = QCoreApplication::applicationVersion() + QLatin1String(" - W.");
     if (ManagerOffline::isLocalEdition())
-        text += QLatin1String(" (local)");
+        text += QLatin1Char(' ') + QCoreApplication::translate("AboutWindow", "(local)");
     return text;
 }

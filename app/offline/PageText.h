@@ -28,5 +28,6 @@ void insertDovodirJavascript(QString& page, const QString& script);
 // front of it. All matches respect case.
 QString fixEntitiesAndInjectScript(const QString& page);
 
-// The application version, " - W." and, for the local edition, " (local)".
+// The application version, " - W." and, for the local edition, " (local)"
+// in the interface language.
 QString versionText();

@@ -231,6 +231,11 @@ bool SingleInstance::sendMessage(const QString& message, int timeoutMsecs)
             return false;
         QThread::msleep(50);
     }
+    // Who answers: the kernel knows the listening process.
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    if (getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0)
+        m_holderPid = peer.pid;
     socket.write(frame(message));
     if (!socket.waitForBytesWritten(static_cast<int>(qMax<qint64>(0, deadline.remainingTime()))))
         return false;

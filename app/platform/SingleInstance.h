@@ -56,6 +56,8 @@ public:
     // and not yet listening is waited for within the same time. False when it
     // was not delivered, or when this process is the holder.
     bool sendMessage(const QString& message, int timeoutMsecs);
+    // The process that took the last message sent (the holder), or -1.
+    qint64 holderPid() const { return m_holderPid; }
 
     // Tries the lock once more (its holder may have ended since); true when
     // this process holds it now and listens.
@@ -96,5 +98,6 @@ private:
     QList<QLocalSocket*> m_connections;
     bool m_primary = false;
     bool m_closing = false;
+    qint64 m_holderPid = -1;
     int m_readTimeoutMsecs;
 };

@@ -18,6 +18,7 @@
 #include "desktop/ProductRegistry.h"
 #include "desktop/ShellUtils.h"
 #include "desktop/SystemInfo.h"
+#include "dialogs/MessageWindow.h"
 #include "log/AppLog.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/QZeltoStyle.h"
@@ -26,6 +27,8 @@
 #include "platform/CrashHandler.h"
 #include "platform/DataFolder.h"
 #include "platform/NoExecFolder.h"
+#include "platform/ProcessDisplay.h"
+#include "platform/SingleInstance.h"
 #include "platform/RefusedVersion.h"
 #include "platform/StartAttempt.h"
 #include "platform/FileVersion.h"
@@ -50,6 +53,7 @@
 #include <QSslSocket>
 #include <QTextStream>
 #include <QTimer>
+#include <QTranslator>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -82,6 +86,33 @@ void tellUser(const QString& text, bool logged = true)
     QTextStream(stderr) << "zelto: " << text << '\n';
     if (logged)
         log()->warn(text);
+}
+
+// The running instance was asked to show its window; when it runs on
+// another display, nothing shows on this one: the user is told here, in the
+// language the installer or the system gives (the settings are the running
+// instance's).
+void tellIfShownElsewhere(QtSingleApplication& app)
+{
+    const QString ours = qEnvironmentVariable("DISPLAY");
+    const QString theirs = processDisplay(static_cast<pid_t>(app.peer() ? app.peer()->holderPid() : -1));
+    if (ours.isEmpty() || theirs.isEmpty() || sameDisplay(ours, theirs))
+        return;
+    log()->info(QStringLiteral("main: the running instance shows its window on display %1, not on %2")
+                    .arg(theirs, ours));
+    QString code;
+    readLanguageFromRegistry(code);
+    QTranslator catalog;
+    if (catalog.load(Language::catalogPath(Language::chooseLanguage(Language::Default, code, systemLanguage()))))
+        QCoreApplication::installTranslator(&catalog);
+    MessageWindow message(MessageWindow::NewPasswordSent,
+                          QCoreApplication::translate("QObject", "Zelto ya está abierto"),
+                          QCoreApplication::translate("QObject", "Zelto ya está abierto en la pantalla %1 y su ventana "
+                                                                 "se ha traído al frente allí. Para usarlo en esta "
+                                                                 "pantalla, ciérralo allí y vuelve a abrirlo aquí.")
+                              .arg(theirs));
+    message.exec();
+    QCoreApplication::removeTranslator(&catalog);
 }
 
 // The installation identifier names a folder: only a plain name will do.
@@ -509,8 +540,11 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
             AppLog::instance()->shutdown();
             return result;
         }
-        if (app.sendMessage(QStringLiteral("activate"), kMessageTimeoutMsecs))
+        if (app.sendMessage(QStringLiteral("activate"), kMessageTimeoutMsecs)) {
+            destroySplash();
+            tellIfShownElsewhere(app);
             return 0;
+        }
         answered = false;
     }
     if (line.quit)

@@ -19,6 +19,14 @@
         <source>GlobalText</source>
         <translation>GlobalText</translation>
     </message>
+    <message>
+        <source>Zelto ya está abierto</source>
+        <translation>El Zelto ja és obert</translation>
+    </message>
+    <message>
+        <source>Zelto ya está abierto en la pantalla %1 y su ventana se ha traído al frente allí. Para usarlo en esta pantalla, ciérralo allí y vuelve a abrirlo aquí.</source>
+        <translation>El Zelto ja és obert a la pantalla %1 i la seva finestra s'ha portat al davant allà. Per fer-lo servir en aquesta pantalla, tanca'l allà i torna'l a obrir aquí.</translation>
+    </message>
 </context>
 <context>
     <name>GlobalText</name>
@@ -393,6 +401,10 @@ Per utilitzar Zelto a Orvantis Aula has de crear-te un compte nou de Zelto Deskt
         <source>No se ha podido comprobar si hay actualizaciones.</source>
         <translation>No s&apos;ha pogut comprovar si hi ha actualitzacions.</translation>
     </message>
+    <message>
+        <source>(local)</source>
+        <translation>(local)</translation>
+    </message>
 </context>
 <context>
     <name>TermsConditionsWindow</name>
@@ -542,6 +554,14 @@ Per utilitzar Zelto a Orvantis Aula has de crear-te un compte nou de Zelto Deskt
     <message>
         <source>No se han podido consultar las definiciones.</source>
         <translation>No s&apos;han pogut consultar les definicions.</translation>
+    </message>
+    <message>
+        <source>No se puede buscar ahora</source>
+        <translation>Ara no es pot cercar</translation>
+    </message>
+    <message>
+        <source>Cierra la ventana abierta de Zelto y vuelve a capturar la palabra.</source>
+        <translation>Tanca la finestra oberta del Zelto i torna a capturar la paraula.</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,14 @@
         <source>GlobalText</source>
         <translation>GlobalText</translation>
     </message>
+    <message>
+        <source>Zelto ya está abierto</source>
+        <translation>Zelto is already open</translation>
+    </message>
+    <message>
+        <source>Zelto ya está abierto en la pantalla %1 y su ventana se ha traído al frente allí. Para usarlo en esta pantalla, ciérralo allí y vuelve a abrirlo aquí.</source>
+        <translation>Zelto is already open on display %1, and its window has been brought to the front there. To use it on this display, close it there and open it again here.</translation>
+    </message>
 </context>
 <context>
     <name>GlobalText</name>
@@ -393,6 +401,10 @@ To use Zelto in Orvantis Aula you must create a new Zelto Desktop account.</tran
         <source>No se ha podido comprobar si hay actualizaciones.</source>
         <translation>Could not check for updates.</translation>
     </message>
+    <message>
+        <source>(local)</source>
+        <translation>(local)</translation>
+    </message>
 </context>
 <context>
     <name>TermsConditionsWindow</name>
@@ -542,6 +554,14 @@ To use Zelto in Orvantis Aula you must create a new Zelto Desktop account.</tran
     <message>
         <source>No se han podido consultar las definiciones.</source>
         <translation>The definitions could not be reached.</translation>
+    </message>
+    <message>
+        <source>No se puede buscar ahora</source>
+        <translation>Cannot look up now</translation>
+    </message>
+    <message>
+        <source>Cierra la ventana abierta de Zelto y vuelve a capturar la palabra.</source>
+        <translation>Close the open Zelto window and capture the word again.</translation>
     </message>
 </context>
 <context>

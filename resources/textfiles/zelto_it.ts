@@ -19,6 +19,14 @@
         <source>GlobalText</source>
         <translation>GlobalText</translation>
     </message>
+    <message>
+        <source>Zelto ya está abierto</source>
+        <translation>Zelto è già aperto</translation>
+    </message>
+    <message>
+        <source>Zelto ya está abierto en la pantalla %1 y su ventana se ha traído al frente allí. Para usarlo en esta pantalla, ciérralo allí y vuelve a abrirlo aquí.</source>
+        <translation>Zelto è già aperto sullo schermo %1 e la sua finestra è stata portata in primo piano lì. Per usarlo su questo schermo, chiudilo lì e riaprilo qui.</translation>
+    </message>
 </context>
 <context>
     <name>GlobalText</name>
@@ -393,6 +401,10 @@ Per usare Zelto in Orvantis Aula devi crearti un nuovo account di Zelto Desktop.
         <source>No se ha podido comprobar si hay actualizaciones.</source>
         <translation>Impossibile verificare se ci sono aggiornamenti.</translation>
     </message>
+    <message>
+        <source>(local)</source>
+        <translation>(locale)</translation>
+    </message>
 </context>
 <context>
     <name>TermsConditionsWindow</name>
@@ -542,6 +554,14 @@ Per usare Zelto in Orvantis Aula devi crearti un nuovo account di Zelto Desktop.
     <message>
         <source>No se han podido consultar las definiciones.</source>
         <translation>Non è stato possibile consultare le definizioni.</translation>
+    </message>
+    <message>
+        <source>No se puede buscar ahora</source>
+        <translation>Ora non si può cercare</translation>
+    </message>
+    <message>
+        <source>Cierra la ventana abierta de Zelto y vuelve a capturar la palabra.</source>
+        <translation>Chiudi la finestra aperta di Zelto e cattura di nuovo la parola.</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,14 @@
         <source>GlobalText</source>
         <translation>GlobalText</translation>
     </message>
+    <message>
+        <source>Zelto ya está abierto</source>
+        <translation>Zelto уже открыт</translation>
+    </message>
+    <message>
+        <source>Zelto ya está abierto en la pantalla %1 y su ventana se ha traído al frente allí. Para usarlo en esta pantalla, ciérralo allí y vuelve a abrirlo aquí.</source>
+        <translation>Zelto уже открыт на дисплее %1, и его окно выведено там на передний план. Чтобы пользоваться им на этом дисплее, закройте его там и снова откройте здесь.</translation>
+    </message>
 </context>
 <context>
     <name>GlobalText</name>
@@ -393,6 +401,10 @@ Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop
         <source>No se ha podido comprobar si hay actualizaciones.</source>
         <translation>Не удалось проверить наличие обновлений.</translation>
     </message>
+    <message>
+        <source>(local)</source>
+        <translation>(локальная)</translation>
+    </message>
 </context>
 <context>
     <name>TermsConditionsWindow</name>
@@ -542,6 +554,14 @@ Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop
     <message>
         <source>No se han podido consultar las definiciones.</source>
         <translation>Не удалось получить доступ к определениям.</translation>
+    </message>
+    <message>
+        <source>No se puede buscar ahora</source>
+        <translation>Сейчас поиск невозможен</translation>
+    </message>
+    <message>
+        <source>Cierra la ventana abierta de Zelto y vuelve a capturar la palabra.</source>
+        <translation>Закройте открытое окно Zelto и снова захватите слово.</translation>
     </message>
 </context>
 <context>

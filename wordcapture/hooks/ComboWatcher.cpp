@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,8 @@ bool ComboWatcher::start()
     int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
     if (!XkbQueryExtension(d, &opcode, &m_xkbEvent, &error, &major, &minor))
         return false;
+    int testEvent = 0, testError = 0, testMajor = 0, testMinor = 0;
+    m_canReplay = XTestQueryExtension(d, &testEvent, &testError, &testMajor, &testMinor);
     XkbSelectEvents(d, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
                     XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
     XkbSelectEventDetails(d, XkbUseCoreKbd, XkbStateNotify, XkbModifierStateMask, XkbModifierStateMask);
@@ -141,8 +144,21 @@ void ComboWatcher::handle(XEvent& ev)
         const auto* press = static_cast<const XIDeviceEvent*>(cookie->data);
         if (press->detail == m_button) {
             m_awaitingGrab = false;
-            m_report(0, static_cast<int>(std::lround(press->root_x)), static_cast<int>(std::lround(press->root_y)));
+            const int x = static_cast<int>(std::lround(press->root_x));
+            const int y = static_cast<int>(std::lround(press->root_y));
+            // The grab outlived the key (the key went up, or its twin went
+            // down, before we gave the grab back): no capture.
+            if (keyHeld())
+                m_report(0, x, y);
+            else
+                m_takenClick = {true, press->detail, x, y};
         }
+        break;
+    }
+    case XI_ButtonRelease: {
+        const auto* release = static_cast<const XIDeviceEvent*>(cookie->data);
+        if (m_takenClick.pending && release->detail == m_takenClick.button)
+            giveBack();
         break;
     }
     case XI_HierarchyChanged:
@@ -174,6 +190,30 @@ void ComboWatcher::onRawButton(const XEvent& ev, int button)
     // one: a round trip puts it in the queue.
     m_awaitingGrab = true;
     XSync(m_display, False);
+}
+
+void ComboWatcher::giveBack()
+{
+    m_takenClick.pending = false;
+    // With a key held again our grab is back, and would take it once more.
+    if (!m_canReplay || keyHeld()) {
+        std::fprintf(stderr, "OrvantisHooks: a click taken after the capture key went up is dropped\n");
+        return;
+    }
+    Display* d = m_display;
+    Window root = None, child = None;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    const bool known = XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+    // At the place it was made; the pointer goes back where it is now.
+    const bool moved = !known || x != m_takenClick.x || y != m_takenClick.y;
+    if (moved)
+        XTestFakeMotionEvent(d, -1, m_takenClick.x, m_takenClick.y, CurrentTime);
+    XTestFakeButtonEvent(d, static_cast<unsigned int>(m_takenClick.button), True, CurrentTime);
+    XTestFakeButtonEvent(d, static_cast<unsigned int>(m_takenClick.button), False, CurrentTime);
+    if (moved && known)
+        XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XFlush(d);
 }
 
 void ComboWatcher::idle()

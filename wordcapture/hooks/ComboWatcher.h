@@ -16,7 +16,11 @@
 //   events;
 // - while one of the combination's keys is held, the combination's button
 //   is grabbed (asynchronously, see ComboGrab); a click the grab takes is
-//   captured at the press event's own position;
+//   captured at the press event's own position, when one of the
+//   combination's keys is held at that event; otherwise (the key went up,
+//   or only its left/right twin is held, while this program could not yet
+//   give the grab back: it was busy or stopped) the click is no capture and
+//   is given back to the program under it once the button is up;
 // - a click the grab could not take although it was there (another program
 //   holds the pointer, or holds the same grab) is captured when the
 //   keyboard's modifier state at the press (XKB state events, in order) is
@@ -50,6 +54,8 @@ private:
     void noteGrab(ComboGrab::State state);
     void onRawButton(const XEvent& ev, int button);
     void captureObserved();
+    // Replays a taken click that was no capture (XTest), at its place.
+    void giveBack();
 
     Display* m_display;
     int m_xiOpcode;
@@ -63,4 +69,13 @@ private:
     unsigned int m_mods = 0;          // the keyboard's modifier state, as the events tell it
     bool m_observing = false;
     bool m_awaitingGrab = false;      // a combination click whose grab event has not come yet
+    bool m_canReplay = false;         // XTest is there
+    // A taken click that is no capture, given back when its button is up.
+    struct TakenClick
+    {
+        bool pending = false;
+        int button = 0;
+        int x = 0;
+        int y = 0;
+    } m_takenClick;
 };

@@ -3,12 +3,8 @@
 // accessibility bus, or from the PRIMARY selection when that changed in the
 // last two seconds, else with an empty word.
 //
-// Frames on standard input, all numbers little-endian:
-//   request {u32 1024, u64 replyHandle, u32 point}  x = low 16 bits, y = high
-//                                                    16 bits, each signed
-//   quit    {u32 18}
-// and on standard output:
-//   answer  {u32 74, u64 replyHandle, u32 byteCount, byteCount bytes}
+// Requests and the quit frame come on standard input, answers go out on
+// standard output (frames in CaptureProtocol.h).
 //
 // In the build tree's program (not the installed one), ZELTO_CAPTURE_FIXTURE
 // names a fixture file that the program reads anew for every request
@@ -21,6 +17,8 @@
 //   malformed <kind>       odd, nonul, huge, badtype or truncated frames
 //   record <path>          append "<x> <y> <replyHandle>" for each request
 
+#include "CaptureProtocol.h"
+#include "Pipes.h"
 #include "TextCapture.h"
 
 #include <X11/Xatom.h>
@@ -39,62 +37,18 @@
 #include <thread>
 #include <vector>
 
-#include <cerrno>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr std::uint32_t kRequest = 1024;
-constexpr std::uint32_t kQuit = 18;
-constexpr std::uint32_t kAnswer = 74;
-
-// ---- frames ---------------------------------------------------------------
-
-bool readExact(int fd, void* buffer, size_t size)
-{
-    auto* p = static_cast<unsigned char*>(buffer);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
+using CaptureProtocol::answerFrame;
+using CaptureProtocol::putLe;
 
 bool writeAll(const std::string& bytes)
 {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(1, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::uint64_t readLe(const unsigned char* p, int bytes)
-{
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | p[i];
-    return value;
-}
-
-void putLe(std::string& out, std::uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return Pipes::writeAll(1, bytes.data(), bytes.size());
 }
 
 // UTF-8 to UTF-16LE; invalid bytes become U+FFFD.
@@ -129,15 +83,6 @@ std::string utf16le(const std::string& text)
         }
     }
     return out;
-}
-
-std::string answerFrame(std::uint64_t reply, const std::string& data, std::uint32_t type = kAnswer)
-{
-    std::string frame;
-    putLe(frame, type, 4);
-    putLe(frame, reply, 8);
-    putLe(frame, data.size(), 4);
-    return frame + data;
 }
 
 // ---- PRIMARY selection ----------------------------------------------------
@@ -366,7 +311,7 @@ bool answerScripted(const Script& script, std::uint64_t reply, long& answered)
         ok = writeAll(answerFrame(reply, text));
     } else if (script.malformed == "huge") {
         std::string frame;
-        putLe(frame, kAnswer, 4);
+        putLe(frame, CaptureProtocol::Answer, 4);
         putLe(frame, reply, 8);
         putLe(frame, 0x40000000u, 4);
         ok = writeAll(frame + text);
@@ -374,7 +319,7 @@ bool answerScripted(const Script& script, std::uint64_t reply, long& answered)
         ok = writeAll(answerFrame(reply, text + nul, 99));
     } else if (script.malformed == "truncated") {
         std::string frame;
-        putLe(frame, kAnswer, 4);
+        putLe(frame, CaptureProtocol::Answer, 4);
         putLe(frame, reply, 8);
         putLe(frame, 64, 4);
         writeAll(frame + "ab");
@@ -411,23 +356,23 @@ int main()
 
     long answered = 0;
     for (;;) {
-        unsigned char head[4];
-        if (!readExact(0, head, sizeof head))
+        unsigned char head[CaptureProtocol::KindBytes];
+        if (!Pipes::readExact(0, head, sizeof head))
             return 0;
-        const std::uint32_t type = static_cast<std::uint32_t>(readLe(head, 4));
-        if (type == kQuit)
+        const std::uint32_t type = static_cast<std::uint32_t>(CaptureProtocol::getLe(head, 4));
+        if (type == CaptureProtocol::Quit)
             return 0;
-        if (type != kRequest) {
+        if (type != CaptureProtocol::Request) {
             std::fprintf(stderr, "ZizavedIV: unknown frame %u\n", type);
             return 2;
         }
-        unsigned char body[12];
-        if (!readExact(0, body, sizeof body))
+        unsigned char body[CaptureProtocol::RequestBytes - CaptureProtocol::KindBytes];
+        if (!Pipes::readExact(0, body, sizeof body))
             return 0;
-        const std::uint64_t reply = readLe(body, 8);
-        const std::uint32_t point = static_cast<std::uint32_t>(readLe(body + 8, 4));
-        const int x = static_cast<std::int16_t>(point & 0xFFFF);
-        const int y = static_cast<std::int16_t>(point >> 16);
+        const std::uint64_t reply = CaptureProtocol::getLe(body, 8);
+        const std::uint32_t point = static_cast<std::uint32_t>(CaptureProtocol::getLe(body + 8, 4));
+        const int x = CaptureProtocol::pointX(point);
+        const int y = CaptureProtocol::pointY(point);
 
         if (scripted) {
             const Script script = readScript(fixture, x, y);

@@ -231,8 +231,11 @@ TEST_F(HookHostTest, RecordsReachTheMainWindowUnchanged)
     OrvantisHooks::update(3);
     EXPECT_TRUE(log.has("OrvantisHooks::update called while not initialized"));
     EXPECT_EQ(OrvantisHooks::virtualKey(), 0xA4);
+    // A second deinit (the quit handler's, then the shutdown's) finds
+    // nothing to stop and says nothing.
+    const int linesBefore = log.messages().size();
     OrvantisHooks::deinit();
-    EXPECT_TRUE(log.has("OrvantisHooks::deinit called while not initialized"));
+    EXPECT_EQ(log.messages().size(), linesBefore);
 }
 
 TEST_F(HookHostTest, ReinstallEndsTheOldThreadFirst)
@@ -278,7 +281,9 @@ TEST_F(HookHostTest, BrokenLibrariesLeaveTheProgramWithoutCapture)
         timer.start();
         OrvantisHooks::deinit();
         EXPECT_LT(timer.elapsed(), 10000);  // no thread to wait for
-        EXPECT_TRUE(log.has("OrvantisHooks::deinit called while not initialized"));
+        // The failure was told once, when it happened.
+        EXPECT_FALSE(log.has("OrvantisHooks::deinit called while not initialized"));
+        EXPECT_EQ(log.count(row.line), 1);
         OrvantisHooks::update(1);
         EXPECT_TRUE(log.has("OrvantisHooks::update called while not initialized"));
     }

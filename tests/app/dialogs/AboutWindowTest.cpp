@@ -105,6 +105,28 @@ TEST_F(AboutWindowTest, ShowsTheProgramVersion)
     EXPECT_FALSE(about.isVisible());
 }
 
+// The whole version line, the edition's mark too, is in the user's language.
+TEST_F(AboutWindowTest, TheVersionLineIsTranslated)
+{
+    QCoreApplication::setApplicationVersion("3.1.4.0");
+    const struct {
+        Language::LangEnum language;
+        const char* line;
+    } rows[] = {
+        { Language::Spanish, "Versión actual: 3.1.4.0 (local)" },
+        { Language::English, "Current version: 3.1.4.0 (local)" },
+        { Language::Catalan, "Versió actual: 3.1.4.0 (local)" },
+        { Language::Russian, "Текущая версия: 3.1.4.0 (локальная)" },
+        { Language::Italian, "Versione attuale: 3.1.4.0 (locale)" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        dialogtest::ScopedLanguage language(row.language);
+        AboutWindow about;
+        EXPECT_EQ(about.findChild<QLabel*>("labelVersionActual")->text(), QString::fromUtf8(row.line));
+    }
+}
+
 TEST_F(AboutWindowTest, OpeningShowsTheUpdatersState)
 {
     const struct {

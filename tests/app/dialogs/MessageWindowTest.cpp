@@ -105,7 +105,8 @@ TEST(MessageWindowPages, EachTypeShowsItsPage)
         SCOPED_TRACE(c.page);
         MessageWindow message(c.type);
         EXPECT_EQ(message.objectName(), QString("MessageWindowClass"));
-        EXPECT_EQ(message.windowTitle(), QString("Error de Zelto"));
+        // The window's title (task bars show it) is the page's, as plain text.
+        EXPECT_EQ(message.windowTitle(), QString::fromUtf8(c.title).remove("<b>").remove("</b>"));
         EXPECT_EQ(MessageWindow::pageName(c.type), QString(c.page));
         EXPECT_EQ(currentPage(message)->objectName(), QString(c.page));
         ASSERT_NE(pageLabel(message, "Title"), nullptr);
@@ -362,6 +363,20 @@ TEST(MessageWindowPages, TextsFollowTheInterfaceLanguage)
         MessageWindow message(MessageWindow::ErrorConnexion);
         EXPECT_EQ(message.findChild<QLabel*>("labelTitleErrorConnexion")->text(), QString::fromUtf8(c.title));
         EXPECT_EQ(message.findChild<QPushButton*>("pushButtonBackConnexion")->text(), QString::fromUtf8(c.back));
+        // The window's title too, which task bars show.
+        EXPECT_EQ(message.windowTitle(), QString::fromUtf8(c.title));
+    }
+}
+
+// The notice of a changed password is no error: its window says what it is.
+TEST(MessageWindowPages, ANoticeIsNoError)
+{
+    for (const Language::LangEnum l : { Language::Spanish, Language::English, Language::Italian }) {
+        dialogtest::ScopedLanguage language(l);
+        MessageWindow message(MessageWindow::NewPasswordSent, globalText(4), globalText(18));
+        EXPECT_EQ(message.windowTitle(), globalText(4));
+        EXPECT_FALSE(message.windowTitle().contains("Error"));
+        EXPECT_FALSE(message.windowTitle().contains("Errore"));
     }
 }
 

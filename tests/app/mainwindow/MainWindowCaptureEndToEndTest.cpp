@@ -7,9 +7,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,11 +22,17 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "X11Session.h"
 #include "EndToEndSupport.h"
+#include "PrivateHome.h"
 #include "core/Settings.h"
+#include "mainwindow/MainWindow.h"
+
+// Last: Xlib's macros would clash with the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -56,12 +65,18 @@ protected:
         }
         if (gtkOut >= 0)
             close(gtkOut);
+        if (windowManager.state() != QProcess::NotRunning) {
+            windowManager.terminate();
+            if (!windowManager.waitForFinished(5000))
+                windowManager.kill();
+        }
     }
 
     // A private home; the stored account logs in offline at start, the
-    // capture combination is Ctrl and the right button, and the window
-    // stays on the right, away from the other program.
-    void prepareHome()
+    // capture combination is `combo` (Ctrl and the right button unless
+    // told), and the window stays on the right, away from the other program
+    // and whole on the screen.
+    void prepareHome(int combo = 1)
     {
         const QString data = home.path() + "/data";
         dataFolder = data + "/Orvantis/Zelto";
@@ -79,10 +94,10 @@ protected:
         const bool previousPlacing = settings->zeltoDecidesWindowPosition();
         const int previousX = settings->mainWindowXPosition();
         const int previousY = settings->mainWindowYPosition();
-        storeAutoLoginAccount(dataFolder, [](Settings& start) {
-            start.setCaptureCombo(1);
+        storeAutoLoginAccount(dataFolder, [combo](Settings& start) {
+            start.setCaptureCombo(combo);
             start.setZeltoDecidesWindowPosition(false);
-            start.setMainWindowXPosition(760);
+            start.setMainWindowXPosition(620);
             start.setMainWindowYPosition(60);
         });
         settings->setCaptureCombo(previousCombo);
@@ -120,6 +135,47 @@ protected:
             << logText().right(2000).toStdString();
         EXPECT_TRUE(screenSettles(env));
     }
+
+    // Starts the GTK 3 window; false (with the test failed) when it did not
+    // come up; `x`, `y` is the centre of "gato".
+    bool startGtkWindow(int& x, int& y)
+    {
+        const QString script = QStringLiteral(ZELTO_TEST_FIXTURES_MAINWINDOW "/gtk_capture_window.py");
+        gtkWindow = X11Session::spawn({ "/usr/bin/python3", script.toStdString() }, -1, false, &gtkOut);
+        x = y = -1;
+        for (std::string line; (line = X11Session::readLine(gtkOut, 30000)) != "ready";) {
+            if (line.empty()) {
+                ADD_FAILURE() << "the GTK window did not start";
+                return false;
+            }
+            std::istringstream(line.substr(line.find(' ') + 1)) >> x >> y;
+        }
+        return x > 0;
+    }
+
+    // The session with its bus (and a window manager when asked), the GTK 3
+    // window (gtkX, gtkY: "gato") and the program with the capture
+    // combination `combo`; skips the test when a tool is missing.
+    void startWithGtkWindow(int combo, bool withWindowManager = false)
+    {
+        const std::string missing = X11Session::missingTools(true, true);
+        if (!missing.empty())
+            GTEST_SKIP() << "needs " << missing << " (scripts/setup-deps.sh installs them)";
+        if (QProcess::execute("/usr/bin/python3", { "-c", "import gi; gi.require_version('Gtk', '3.0')" }) != 0)
+            GTEST_SKIP() << "needs python3-gi and gir1.2-gtk-3.0 (scripts/setup-deps.sh installs them)";
+        ASSERT_TRUE(session.start(true));
+        prepareHome(combo);
+        if (withWindowManager) {
+            ASSERT_TRUE(startOpenbox(windowManager, xdotool, env)) << "openbox is missing or did not start";
+        }
+        ASSERT_TRUE(startGtkWindow(gtkX, gtkY));
+        startProgram();
+    }
+
+    // Logged in with the stored account: the search page is up.
+    bool loggedIn() { return logShows(dataFolder + "/zelto.log", "Event: Server.Login.Ok"); }
+
+    int logCount(const QString& line) const { return logText().count(line); }
 
     QString logText() const
     {
@@ -164,11 +220,13 @@ protected:
     QTemporaryDir home;
     X11Session session;
     QProcess program;
+    QProcess windowManager;
     QProcessEnvironment env;
     QString dataFolder, dump;
     pid_t fixtureWindow = -1;
     pid_t gtkWindow = -1;
     int gtkOut = -1;
+    int gtkX = -1, gtkY = -1;
 };
 
 TEST_F(CaptureEndToEnd, CtrlRightClickOnAWordInAnotherProgramShowsItsEntry)
@@ -222,23 +280,10 @@ TEST_F(CaptureEndToEnd, CtrlRightClickOnAWordInAnotherProgramShowsItsEntry)
 // a plain right click still reaches it.
 TEST_F(CaptureEndToEnd, TheCaptureClickNeverReachesTheOtherProgram)
 {
-    const std::string missing = X11Session::missingTools(true, true);
-    if (!missing.empty())
-        GTEST_SKIP() << "needs " << missing << " (scripts/setup-deps.sh installs them)";
-    const QString script = QStringLiteral(ZELTO_TEST_FIXTURES_MAINWINDOW "/gtk_capture_window.py");
-    if (QProcess::execute("/usr/bin/python3", { "-c", "import gi; gi.require_version('Gtk', '3.0')" }) != 0)
-        GTEST_SKIP() << "needs python3-gi and gir1.2-gtk-3.0 (scripts/setup-deps.sh installs them)";
-    ASSERT_TRUE(session.start(true));
-    prepareHome();
-
-    gtkWindow = X11Session::spawn({ "/usr/bin/python3", script.toStdString() }, -1, false, &gtkOut);
-    int x = -1, y = -1;
-    for (std::string line; (line = X11Session::readLine(gtkOut, 30000)) != "ready";) {
-        ASSERT_FALSE(line.empty()) << "the GTK window did not start";
-        std::istringstream(line.substr(line.find(' ') + 1)) >> x >> y;
-    }
-    ASSERT_GT(x, 0);
-    startProgram();
+    startWithGtkWindow(1);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const int x = gtkX, y = gtkY;
     const QString px = QString::number(x), py = QString::number(y);
 
     // Ctrl and the right button on "gato" (again if the first finds nothing
@@ -269,6 +314,177 @@ TEST_F(CaptureEndToEnd, TheCaptureClickNeverReachesTheOtherProgram)
     runTool(xdotool, { "key", "Escape" });
     runTool(xdotool, { "mousemove", px, py, "click", "2" });
     EXPECT_EQ(gtkReportsUntilMiddleClick(), (std::vector<std::string>{ "press 3", "popup" }));
+}
+
+// The main menu's button in the program's window, in the window's
+// coordinates: the same window built here, off screen, shows where.
+QPoint menuButtonPoint()
+{
+    static QTemporaryDir windowHome;
+    enterPrivateHome(windowHome);
+    MainWindow layout(nullptr);
+    layout.show();
+    layout.showLoggedInUi();
+    auto* button = layout.findChild<QPushButton*>("pushButtonMainMenu");
+    return button->mapTo(&layout, button->rect().center());
+}
+
+// With only the main menu open, the combination on a word in another
+// program captures it, and the menu closes. Under a window manager the menu
+// holds no pointer grab of its own, so the click is the capture's alone.
+TEST_F(CaptureEndToEnd, ACaptureWithTheMainMenuOpenIsCaptured)
+{
+    const QPoint menuPoint = menuButtonPoint();
+    startWithGtkWindow(1, true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const int x = gtkX, y = gtkY;
+    ASSERT_TRUE(loggedIn()) << logText().right(2000).toStdString();
+    const QString window = runTool(xdotool, { "search", "--onlyvisible", "--name", "^Zelto$" }).section('\n', 0, 0);
+    const auto menuOpen = [&] {
+        return !runTool(xdotool, { "search", "--onlyvisible", "--name", QStringLiteral("^Men(u|\u00fa)$") }).isEmpty();
+    };
+
+    QString page;
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        runTool(xdotool, { "mousemove", "--window", window, QString::number(menuPoint.x()),
+                           QString::number(menuPoint.y()), "click", "1" });
+        ASSERT_TRUE(QTest::qWaitFor(menuOpen, 30000)) << "the menu did not open";
+        runTool(xdotool, { "mousemove", QString::number(x), QString::number(y), "keydown", "ctrl", "click", "3",
+                           "keyup", "ctrl" });
+        shown = pageShows("cat", page);
+    }
+    const QString text = logText();
+    ASSERT_TRUE(shown) << "page: " << page.left(300).toStdString() << "\nlog: " << text.right(3000).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menuOpen(); }, 30000)) << "the menu stayed open";
+    EXPECT_FALSE(text.contains("Cannot search with an open dialog")) << text.right(3000).toStdString();
+    EXPECT_TRUE(text.contains("data: gato;el <w> negro come pescado")) << text.right(3000).toStdString();
+}
+
+// The key's code on the session's display, as text for xdotool.
+QString keycodeOf(const char* keysym)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return QStringLiteral("0");
+    const QString code = QString::number(XKeysymToKeycode(d, XStringToKeysym(keysym)));
+    XCloseDisplay(d);
+    return code;
+}
+
+// The capture program's process id, a child of `parent`; -1 when none runs.
+pid_t helperOf(qint64 parent)
+{
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ..."
+        const QString line = QString::fromUtf8(stat.readAll());
+        const int close = line.lastIndexOf(')');
+        const QString name = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
+        const QStringList rest = line.mid(close + 2).split(' ');
+        if (name == "ZizavedIV" && rest.size() > 1 && rest[0] != "Z" && rest[1].toLongLong() == parent)
+            return pid;
+    }
+    return -1;
+}
+
+// The capture program ends while it owes a capture: the new one is asked
+// for it, and the word comes long before the 22.5 s time-out. The hooks
+// and the capture program answer from this test's script and fixture.
+TEST_F(CaptureEndToEnd, ACaptureOwedByAnEndedHelperIsAskedAgain)
+{
+    const std::string missing = X11Session::missingTools(false, true);
+    if (!missing.empty())
+        GTEST_SKIP() << "needs " << missing << " (scripts/setup-deps.sh installs them)";
+    ASSERT_TRUE(session.start(false));
+    prepareHome();
+    const QString fifo = home.path() + "/hooks";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString fixture = home.path() + "/fixture";
+    const QString record = home.path() + "/asked";
+    const auto writeFixture = [&](const QByteArray& text) {
+        QSaveFile file(fixture);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    };
+    // Silent: the program keeps the capture it owes.
+    ASSERT_TRUE(writeFixture(("silent\nrecord " + record + "\n").toUtf8()));
+    env.insert("ZELTO_HOOKS_SCRIPT", fifo);
+    env.insert("ZELTO_CAPTURE_FIXTURE", fixture);
+    startProgram();
+    ASSERT_TRUE(loggedIn()) << logText().right(2000).toStdString();
+
+    QFile hooks(fifo);
+    ASSERT_TRUE(hooks.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    hooks.write("capture 100 800\n");
+    hooks.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(record).size() > 0; }, 30000))
+        << logText().right(2000).toStdString();
+    ASSERT_TRUE(writeFixture("answer gato;el <w> negro\n"));
+    const pid_t helper = helperOf(program.processId());
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    QString page;
+    EXPECT_TRUE(pageShows("cat", page, 15000)) << logText().right(3000).toStdString();
+    EXPECT_EQ(logCount("Asking ZizavedIV again for capture"), 1);
+    EXPECT_EQ(logCount("Unable to capture <timeout>!!"), 0);
+}
+
+// The program stopped (kill -STOP) while the combination's key, left
+// Shift, is held: its grab stays. Left Shift let go of, right Shift held
+// and a click on the other program: the click is taken meanwhile, but in
+// the order the events came none of the combination's keys was held, so it
+// is no capture: once the program goes on, the other program gets it.
+TEST_F(CaptureEndToEnd, AClickTakenWithoutTheKeyWhileStoppedReachesItsProgram)
+{
+    startWithGtkWindow(2);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const int x = gtkX, y = gtkY;
+    ASSERT_TRUE(loggedIn()) << logText().right(2000).toStdString();
+    const QString px = QString::number(x), py = QString::number(y);
+    // By code: given the name of right Shift, xdotool presses left Shift too.
+    const QString leftShift = keycodeOf("Shift_L");
+    const QString rightShift = keycodeOf("Shift_R");
+    ASSERT_NE(leftShift, QString("0"));
+
+    // Left Shift held from here on; a capture shows the program sees it.
+    runTool(xdotool, { "mousemove", px, py, "keydown", leftShift });
+    QString page;
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        runTool(xdotool, { "click", "3" });
+        shown = pageShows("cat", page);
+    }
+    ASSERT_TRUE(shown) << logText().right(3000).toStdString();
+    runTool(xdotool, { "mousemove", px, py, "click", "2" });
+    EXPECT_EQ(gtkReportsUntilMiddleClick(), std::vector<std::string>());
+    const int captures = logCount("Capturing at another window");
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGSTOP), 0);
+    runTool(xdotool, { "keyup", leftShift, "keydown", rightShift, "click", "3", "keyup", rightShift, "click", "2" });
+    // Taken while the program is stopped.
+    EXPECT_EQ(gtkReportsUntilMiddleClick(), std::vector<std::string>());
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGCONT), 0);
+    // Given back: the GTK window gets the right click, and opens its menu
+    // (GTK may report the two middle clicks once more, as a double click).
+    std::vector<std::string> given;
+    for (std::string line; (given.empty() || given.back() != "popup")
+                           && !(line = X11Session::readLine(gtkOut, 30000)).empty();) {
+        if (line != "press 2")
+            given.push_back(line);
+    }
+    EXPECT_EQ(given, (std::vector<std::string>{ "press 3", "popup" }));
+    runTool(xdotool, { "key", "Escape" });
+
+    // The next capture is the only one after the stop.
+    runTool(xdotool, { "mousemove", px, py, "keydown", leftShift, "click", "3", "keyup", leftShift });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logCount("Capturing at another window") > captures; }, 30000));
+    EXPECT_EQ(logCount("Capturing at another window"), captures + 1) << logText().right(3000).toStdString();
 }
 
 } // namespace

@@ -30,8 +30,10 @@
 #include "capture/WordCapture.h"
 #include "capture/WordCaptureEventLoop.h"
 #include "core/Settings.h"
+#include "dialogs/MessageWindow.h"
 #include "log/AppLog.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/QCustomMainMenu.h"
 #include "mainwindow/WindowHidden.h"
 #include "platform/NativeMessages.h"
 
@@ -396,14 +398,39 @@ TEST_F(MainWindowCaptureTest, ReinstallAndShowRecords)
     EXPECT_FALSE(windowHidden.load());
 }
 
+// A dialog of the window refuses the capture, and the user is told so over
+// it, once however often the click comes; the main menu gives way instead.
 TEST_F(MainWindowCaptureTest, CaptureWithAnOpenDialogOrOnTheSearchBoxFails)
 {
     QDialog dialog(window);
     dialog.show();
-    captureElsewhere();
-    EXPECT_TRUE(waitForLog("*** Cannot search with an open dialog ***", 1));
-    EXPECT_FALSE(window->isCapturePending());
+    for (int count = 1; count <= 2; ++count) {
+        captureElsewhere();
+        EXPECT_TRUE(waitForLog("*** Cannot search with an open dialog ***", count));
+        EXPECT_FALSE(window->isCapturePending());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->captureRefusedMessage(); }, 30000));
+        MessageWindow* notice = window->captureRefusedMessage();
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->parentWidget(), &dialog);
+        EXPECT_EQ(notice->windowTitle(), QString("No se puede buscar ahora"));
+        int shown = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            shown += qobject_cast<MessageWindow*>(widget) && widget->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, 1);
+    }
+    window->captureRefusedMessage()->findChild<QPushButton*>("pushButtonAccept")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->captureRefusedMessage(); }, 30000));
     dialog.hide();
+
+    // Only the main menu open: it closes, and the word is captured.
+    window->slotShowMainMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->mainMenu()->isVisible(); }, 30000));
+    captureElsewhere();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window->isSearchState(MainWindow::Results) && pageText().contains("cat");
+    }, 30000)) << pageText().left(300).toStdString();
+    EXPECT_TRUE(window->mainMenu()->isHidden());
+    EXPECT_EQ(logCount("*** Cannot search with an open dialog ***"), 2);
 
     // Inside the window but not on a page: the capture fails at once.
     auto* term = window->findChild<QComboBox*>("lineEditTerm");
@@ -411,6 +438,53 @@ TEST_F(MainWindowCaptureTest, CaptureWithAnOpenDialogOrOnTheSearchBoxFails)
     script(QString("capture %1 %2\n").arg(p.x()).arg(p.y()).toUtf8());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::UnableToCapture); }, 30000));
     EXPECT_TRUE(waitForLog(QString("Capturing at MainWindow (%1, %2)").arg(p.x()).arg(p.y()), 1));
+}
+
+// The capture program ends while it owes the answer: the capture is asked
+// again of the next one, once; when that one ends too, the capture fails at
+// once instead of at the time-out.
+TEST_F(MainWindowCaptureTest, ACaptureOwedByAnEndedProgramIsAskedAgainOrFailsAtOnce)
+{
+    window->setCaptureWaits(60000, 60000);
+    const QString record = dir.path() + "/asked";
+    const auto asked = [&] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    const struct {
+        const char* name;
+        int kills;
+        MainWindow::SearchState state;
+    } rows[] = {
+        { "ended once", 1, MainWindow::Results },
+        { "ended twice", 2, MainWindow::UnableToCapture },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        logStart = QFileInfo(logPath).size();
+        window->setSearchState(MainWindow::Idle);
+        writeFixture(("silent\nrecord " + record + "\n").toUtf8());
+        const int before = asked();
+        captureElsewhere();
+        for (int kill = 1; kill <= row.kills; ++kill) {
+            // The program has the request and keeps silent.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return asked() == before + kill; }, 30000));
+            if (kill == row.kills && row.state == MainWindow::Results)
+                writeFixture("answer gato;el <w> negro\n");
+            const pid_t child = WordCapture::processId();
+            ASSERT_GT(child, 0);
+            ASSERT_EQ(::kill(child, SIGKILL), 0);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(row.state); }, 30000))
+            << window->currentSearchState();
+        EXPECT_FALSE(window->isCapturePending());
+        EXPECT_EQ(logCount("Asking ZizavedIV again for capture"), 1);
+        EXPECT_EQ(logCount("Unable to capture <no answer>!!"), row.kills - 1);
+        EXPECT_EQ(logCount("Unable to capture <timeout>!!"), 0);
+        if (row.state == MainWindow::Results) {
+            EXPECT_EQ(window->history().current().word(), QString("gato"));
+        }
+    }
 }
 
 TEST_F(MainWindowCaptureTest, WordCapturedWhileLoggedOutIsSearchedAfterTheLogIn)

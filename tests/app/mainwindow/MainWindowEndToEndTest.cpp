@@ -336,4 +336,55 @@ TEST_F(EndToEnd, AHostileLookUpServiceHoldsUpNothing)
     EXPECT_LT(resident.captured(1).toLongLong(), 600LL * 1024);
 }
 
+// The same data folder started again on a second display: the running
+// instance raises its window on the first, and the second start says so on
+// its own display before it ends, so that the user there is not left with
+// nothing.
+TEST_F(EndToEnd, ASecondStartOnAnotherDisplaySaysWhereZeltoRuns)
+{
+    ASSERT_TRUE(folders.make());
+    start(false);
+    ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
+    QProcess secondXvfb;
+    const QString secondDisplay = startXvfb(secondXvfb, xvfbPath, 700);
+    ASSERT_FALSE(secondDisplay.isEmpty()) << "no free display for the second Xvfb";
+    QProcessEnvironment env = programEnvironment(secondDisplay, folders.home, folders.data, folders.runtime, false);
+    env.insert("LANG", "es_ES.UTF-8");
+    env.remove("LC_ALL");
+    env.remove("LANGUAGE");
+    ASSERT_TRUE(xServerAnswers(xdotool, env));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(loader, { "/nocopy" });
+    ASSERT_TRUE(second.waitForStarted());
+
+    QString notice;
+    const bool shown = QTest::qWaitFor([&] {
+        notice = run(xdotool, { "search", "--onlyvisible", "--name", QStringLiteral("^Zelto ya est\u00e1 abierto$") },
+                     env, 2000).section('\n', 0, 0);
+        return !notice.isEmpty();
+    }, 30000);
+    EXPECT_TRUE(shown) << "nothing shown on the second display";
+    EXPECT_EQ(second.state(), QProcess::Running);
+    if (shown) {
+        shoot("second_display_first.png");
+        const QString shot = QStringLiteral(ZELTO_E2E_ARTEFACTS "/second_display_notice.png");
+        EXPECT_TRUE(saveScreen(env, shot));
+        run(xdotool, { "windowfocus", "--sync", notice, "key", "Return" }, env);
+    }
+    // Accepted, the second start ends; the first goes on.
+    EXPECT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    EXPECT_TRUE(logShows(folders.log(), "shows its window on display " + started.env.value("DISPLAY")));
+    if (second.state() != QProcess::NotRunning) {
+        second.kill();
+        second.waitForFinished();
+    }
+    secondXvfb.terminate();
+    secondXvfb.waitForFinished(5000);
+}
+
 } // namespace
+

@@ -94,10 +94,12 @@ TEST_F(SingleInstanceTest, IdleConnectionsHoldUpNeitherTheEventLoopNorOtherMessa
 
     // The real client, from another thread as from another process.
     bool delivered = false;
+    qint64 holder = 0;
     std::atomic<bool> done{ false };
     std::thread client([&] {
         SingleInstance second(m_key);
         delivered = second.isClient() && second.sendMessage(QStringLiteral("activate"), 30000);
+        holder = second.holderPid();
         done = true;
     });
     // The event loop runs until the client has its acknowledgement.
@@ -105,6 +107,8 @@ TEST_F(SingleInstanceTest, IdleConnectionsHoldUpNeitherTheEventLoopNorOtherMessa
     client.join();
     ASSERT_TRUE(arrived);
     EXPECT_TRUE(delivered);
+    // The client knows which process took it.
+    EXPECT_EQ(holder, QCoreApplication::applicationPid());
     EXPECT_EQ(received.takeFirst().at(0).toString(), QStringLiteral("activate"));
 
     // A raw one whose frame comes in pieces, and one more in one go.

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -267,18 +268,21 @@ public:
 
     // The buttons of the presses that came in until the middle button's
     // press, which a test clicks last: the X server delivers in order.
-    std::string pressesUntilMiddle()
+    std::string pressesUntilMiddle() { return pressesUntil(2); }
+
+    // The same until a press of `button`.
+    std::string pressesUntil(unsigned int button)
     {
         std::string buttons;
         for (;;) {
             pollfd p = {ConnectionNumber(m_display), POLLIN, 0};
             if (!XPending(m_display) && poll(&p, 1, 10000) != 1)
-                return buttons + "(no middle click)";
+                return buttons + "(no click of button " + std::to_string(button) + ")";
             XEvent ev;
             XNextEvent(m_display, &ev);
             if (ev.type != ButtonPress)
                 continue;
-            if (ev.xbutton.button == 2)
+            if (ev.xbutton.button == button)
                 return buttons;
             buttons += std::to_string(ev.xbutton.button);
         }
@@ -607,6 +611,19 @@ TEST_F(HooksOnXTest, AGrabHeldElsewhereIsObservedUntilItIsFree)
     EXPECT_EQ(r.x(), 320);
 }
 
+std::pair<int, int> pointerPosition(const std::string& display)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return {-1, -1};
+    Window root = None, child = None;
+    int x = -1, y = -1, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+    XCloseDisplay(d);
+    return {x, y};
+}
+
 // The library in a process of its own, which a test can stop.
 class HookHost
 {
@@ -614,11 +631,11 @@ public:
     // The record it writes once installed.
     static constexpr std::int64_t Ready = 99;
 
-    HookHost(InstallFn install, int notifyFd)
+    HookHost(InstallFn install, int notifyFd, int virtualKey = 0x11)
     {
         m_pid = fork();
         if (m_pid == 0) {
-            if (install(notifyFd, 1024, 0x11, 0x0204) != 1)
+            if (install(notifyFd, 1024, virtualKey, 0x0204) != 1)
                 _exit(1);
             const std::int64_t ready[3] = {1024, Ready, 0};
             if (write(notifyFd, ready, sizeof ready) != static_cast<ssize_t>(sizeof ready))
@@ -680,6 +697,65 @@ TEST_F(HooksOnXTest, AStoppedProgramNeverFreezesThePointer)
     EXPECT_EQ(r.x(), 400);
     EXPECT_EQ(r.y(), 250);
     EXPECT_EQ(next(500).kind, -1);
+}
+
+// While the program is stopped its grab outlives the key: in the order the
+// events came, a click made with none of the combination's keys held (the
+// key let go of, only its right-hand twin down) is no capture, and reaches
+// its program once the program goes on; a click with the key held again is
+// a capture.
+TEST_F(HooksOnXTest, AClickTheGrabTookWithoutTheKeyIsGivenBack)
+{
+    OtherProgramWindow other(session.display);
+    ASSERT_TRUE(other.isOpen());
+    struct Row
+    {
+        const char* name;
+        int virtualKey;
+        const char* held;      // before the stop, let go of during it
+        const char* pressed;   // pressed during the stop, held for the click
+        bool captured;
+    };
+    const Row rows[] = {
+        {"shift let go, its twin held", 0xA0, "Shift_L", "Shift_R", false},
+        {"ctrl let go and held again", 0x11, "Control_L", "Control_L", true},
+        {"left ctrl let go, right ctrl held", 0x11, "Control_L", "Control_R", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HookHost host(install, notifyFd(), row.virtualKey);
+        ASSERT_GT(host.pid(), 0);
+        ASSERT_EQ(next(10000).kind, HookHost::Ready);
+        const std::string held = other.keycode(row.held);
+        const std::string pressed = other.keycode(row.pressed);
+        // A first capture shows the key is seen and the grab taken.
+        ASSERT_EQ(X11Session::run({"xdotool", "mousemove", "300", "200", "keydown", held, "click", "3"}), 0);
+        ASSERT_EQ(next(10000).kind, 0);
+        ASSERT_TRUE(host.stop());
+        ASSERT_EQ(X11Session::run({"xdotool", "mousemove", "400", "250", "keyup", held, "keydown", pressed, "click",
+                                   "3", "keyup", pressed, "mousemove", "500", "300", "click", "2"}),
+                  0);
+        // Taken while stopped: the other program has not got it yet.
+        EXPECT_EQ(other.pressesUntilMiddle(), "");
+        ASSERT_TRUE(host.resume());
+        if (row.captured) {
+            const Record r = next(10000);
+            EXPECT_EQ(r.kind, 0);
+            EXPECT_EQ(r.x(), 400);
+            EXPECT_EQ(r.y(), 250);
+        } else {
+            // Given back at its place, and the pointer put back.
+            EXPECT_EQ(other.pressesUntil(3), "");
+            EXPECT_EQ(next(300).kind, -1);
+            bool putBack = false;
+            for (int i = 0; i < 250 && !putBack; ++i) {
+                putBack = pointerPosition(session.display) == std::make_pair(500, 300);
+                if (!putBack)
+                    usleep(20000);
+            }
+            EXPECT_TRUE(putBack);
+        }
+    }
 }
 
 } // namespace

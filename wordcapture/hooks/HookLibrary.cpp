@@ -1,10 +1,16 @@
-// The hook library: watches the capture combination on the X server (see
+// The hook library "libOrvantisHooks.so" (exports and records in
+// HookProtocol.h): watches the capture combination on the X server (see
 // ComboWatcher) on a thread with its own connection, or replays the lines of
 // a test's FIFO.
-
-#include "OrvantisHooks.h"
+//
+// ZELTO_HOOKS_SCRIPT names a FIFO inside a folder that only the user can
+// open (0700, owned by the user): the library then watches no input and
+// writes the records of the lines written there ("capture X Y",
+// "reinstall", "show"). The installed library has no such mode.
 
 #include "ComboWatcher.h"
+#include "HookProtocol.h"
+#include "Pipes.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -30,14 +36,7 @@
 
 namespace {
 
-// The combination's key and button as the hook protocol names them.
-constexpr int kVkControl = 0x11;
-constexpr int kVkLShift = 0xA0;
-constexpr int kVkLMenu = 0xA4;
-constexpr int kVkLWin = 0x5B;
-constexpr int kMouseRightDown = 0x0204;
-
-enum Kind : std::int64_t { CaptureAtPoint = 0, ReinstallHooks = 1, ShowMainWindow = 2, ClickObserved = 3 };
+using namespace HookProtocol;
 
 // What the wake pipe tells the listener.
 constexpr char kWakeQuit = 'q';
@@ -60,21 +59,15 @@ std::atomic<bool> g_displayLost{false};
 
 void writeRecord(std::int64_t kind, std::int64_t point)
 {
-    const std::int64_t record[3] = {g_message.load(), kind, point};
+    const Record record = {g_message.load(), kind, point};
     const int fd = g_notifyFd.load();
-    if (fd < 0)
-        return;
-    // 24 bytes are below PIPE_BUF: the record arrives whole or not at all.
-    ssize_t n;
-    do {
-        n = ::write(fd, record, sizeof record);
-    } while (n < 0 && errno == EINTR);
+    if (fd >= 0)
+        Pipes::writeAll(fd, reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-std::int64_t packPoint(int x, int y)
+void wakeListener(char what)
 {
-    return (static_cast<std::int64_t>(static_cast<std::uint16_t>(y)) << 16)
-           | static_cast<std::uint16_t>(x);
+    Pipes::writeAll(g_wake[1], &what, 1);
 }
 
 void blockSigpipe()
@@ -91,17 +84,17 @@ void blockSigpipe()
 std::vector<KeySym> keysymsFor(int virtualKey)
 {
     switch (virtualKey) {
-    case kVkControl: return {XK_Control_L, XK_Control_R};
-    case kVkLShift: return {XK_Shift_L};
-    case kVkLMenu: return {XK_Alt_L, XK_Meta_L};
-    case kVkLWin: return {XK_Super_L};
+    case VkControl: return {XK_Control_L, XK_Control_R};
+    case VkLShift: return {XK_Shift_L};
+    case VkLMenu: return {XK_Alt_L, XK_Meta_L};
+    case VkLWin: return {XK_Super_L};
     default: return {XK_Super_L};
     }
 }
 
 int buttonFor(int mouseMessage)
 {
-    return mouseMessage == kMouseRightDown ? 3 : 1;
+    return mouseMessage == RButtonDown ? 3 : 1;
 }
 
 // Made before Install returns, then owned by the listener thread.
@@ -321,13 +314,8 @@ extern "C" __attribute__((visibility("default"))) unsigned char Install(int noti
     g_mouseMessage = mouseMessage;
     if (g_installed) {
         // The listener takes the new combination's click at once.
-        if (g_watchingX) {
-            const char wake = kWakeCombination;
-            ssize_t n;
-            do {
-                n = ::write(g_wake[1], &wake, 1);
-            } while (n < 0 && errno == EINTR);
-        }
+        if (g_watchingX)
+            wakeListener(kWakeCombination);
         return 1;
     }
     if (notifyFd < 0 || pipe2(g_wake, O_CLOEXEC) != 0)
@@ -352,11 +340,7 @@ extern "C" __attribute__((visibility("default"))) void Uninstall()
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_installed)
         return;
-    const char wake = kWakeQuit;
-    ssize_t n;
-    do {
-        n = ::write(g_wake[1], &wake, 1);
-    } while (n < 0 && errno == EINTR);
+    wakeListener(kWakeQuit);
     pthread_join(g_thread, nullptr);
     g_display = nullptr;
     for (int* fd : {&g_fifo, &g_fifoKeepOpen}) {
