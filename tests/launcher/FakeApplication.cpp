@@ -3,7 +3,7 @@
 // LAUNCHER_TEST_MARKS (and the variant that dies on load then ends the
 // process with 1); the variant with main writes the current directory,
 // the library's path and the arguments to the file named by
-// LAUNCHER_TEST_RECORD.
+// LAUNCHER_TEST_RECORD and ends with LAUNCHER_TEST_EXIT_CODE (0 without it).
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -76,7 +76,8 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     }
     std::fprintf(file, "end %s\n", argv[argc] ? "not null" : "null");
     std::fclose(file);
-    return 7;  // the launcher's own exit code stays 0
+    const char* code = std::getenv("LAUNCHER_TEST_EXIT_CODE");
+    return code ? std::atoi(code) : 0;
 }
 #elif defined(FAKE_HIDDEN_MAIN)
 extern "C" __attribute__((visibility("hidden"), used)) int main(int, char**)
