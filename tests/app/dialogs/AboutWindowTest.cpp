@@ -15,6 +15,7 @@
 #include "dialogs/AboutWindow.h"
 #include "dialogs/MessageWindow.h"
 #include "dialogs/UpdaterAccess.h"
+#include "offline/Updater.h"
 #include "offline/PageText.h"
 
 namespace {
@@ -293,6 +294,34 @@ TEST_F(AboutWindowTest, UpToDateOfflineAndFailedAreToldApartInEveryLanguage)
             EXPECT_EQ(updater.checksStarted, updater.currentState == 3 ? 1 : 0);
         }
     }
+}
+
+// The program's own updater, run while the program works offline, under
+// the dialog: its check asks nothing, and the dialog says that looking for
+// updates needs a connection, never that the program is up to date.
+TEST_F(AboutWindowTest, OfflineTheProgramsUpdaterIsShownAsNeedingAConnection)
+{
+    UpdaterAccess::install(previous);
+    QTemporaryDir installation;
+    ASSERT_TRUE(installation.isValid());
+    Updater* program = Updater::instance();
+    ASSERT_FALSE(program->isRunning());
+    program->configure(installation.path(), installation.path() + "/libs_001", 1, "https://127.0.0.1:9/");
+    program->setOfflineMode(true);
+    program->start();
+    ASSERT_TRUE(program->wait(30000));
+    {
+        CountingAboutWindow about;
+        // Opening starts a new check, which ends offline as well.
+        EXPECT_EQ(about.updaterPanel(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return about.updaterPanel() == 5; }, 30000));
+        EXPECT_EQ(about.findChild<QLabel*>("labelActualizacionNotFound")->text(),
+                  QString("Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet."));
+        EXPECT_TRUE(about.findChild<QLabel*>("labelVersionActualizado")->isHidden());
+    }
+    ASSERT_TRUE(program->wait(30000));
+    // As the program's updater was before: no installation folder.
+    program->configure(QString(), QString(), 1000, QString());
 }
 
 TEST_F(AboutWindowTest, AfterAnUpToDateCheckTheNextTickSaysSo)
