@@ -35,21 +35,6 @@ bool hasNoCopySwitch(int argc, char** argv)
     return false;
 }
 
-bool hasInstallSwitch(int argc, char** argv)
-{
-    static const char kSwitch[] = "/install";
-    for (int i = 1; i < argc; ++i) {
-        if (!argv[i] || std::strlen(argv[i]) != sizeof(kSwitch) - 1)
-            continue;
-        size_t at = 0;
-        while (at < sizeof(kSwitch) - 1 && lowerAscii(argv[i][at]) == kSwitch[at])
-            ++at;
-        if (at == sizeof(kSwitch) - 1)
-            return true;
-    }
-    return false;
-}
-
 std::vector<char*> buildArgv(const std::string& launcherPath, int argc, char** argv,
                              std::string& storage)
 {

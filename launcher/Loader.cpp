@@ -37,6 +37,9 @@ namespace {
 // reach the parent as 255 and 254.
 const int kExitNoLibrary = -1 & 0xff;
 const int kExitNoEntry = -2 & 0xff;
+// The program's result when it has started the launcher again after an
+// update.
+const int kProgramRestarted = 1000;
 
 void report(const std::string& text)
 {
@@ -337,10 +340,10 @@ int runLoader(int argc, char** argv)
             else if (!StartAttempt::markProven(qt(folder), &why))
                 report("cannot mark " + folder + " as started: " + native(why));
         }
-        // The application's result is not the launcher's: it ends with 0, and
-        // the library stays loaded until the process ends. Only /install
-        // passes on its failure, which the application has already shown.
-        return hasInstallSwitch(argc, argv) ? result & 0xff : 0;
+        // The program's result is the launcher's (the library stays loaded
+        // until the process ends); a restart after an update is an ordinary
+        // end, and its code does not fit an exit status.
+        return result == kProgramRestarted ? 0 : result & 0xff;
     }
     return kExitNoLibrary;  // not reached: the installed folder is always last
 }

@@ -94,14 +94,19 @@ QString Language::qtCatalogPath(LangEnum language)
            + QStringLiteral("/qtbase_%1.qm").arg(languageCode(language));
 }
 
+void Language::installTranslators()
+{
+    if (m_translator)
+        return;
+    m_translator = new QTranslator;
+    m_qtTranslator = new QTranslator;
+    QCoreApplication::installTranslator(m_qtTranslator);
+    QCoreApplication::installTranslator(m_translator);
+}
+
 void Language::init()
 {
-    if (!m_translator) {
-        m_translator = new QTranslator;
-        m_qtTranslator = new QTranslator;
-        QCoreApplication::installTranslator(m_qtTranslator);
-        QCoreApplication::installTranslator(m_translator);
-    }
+    installTranslators();
     // The choice below always stores its result.
     m_language = Default;
     const LangEnum stored = Settings::instance()->language();
@@ -113,6 +118,15 @@ void Language::init()
     if (!readLanguageFromRegistry(code))
         code.clear();
     setLanguage(chooseLanguage(Default, code, systemLanguage()));
+}
+
+void Language::initWithoutStoring(LangEnum stored)
+{
+    installTranslators();
+    QString code;
+    if (stored == Default && !readLanguageFromRegistry(code))
+        code.clear();
+    loadTranslation(chooseLanguage(stored, code, systemLanguage()));
 }
 
 void Language::setLanguage(LangEnum language)

@@ -29,6 +29,11 @@ public:
     // Installs the translator and chooses the language: the stored setting,
     // else the installer's language code, else the system locale.
     void init();
+    // Installs the translator in the language a start would choose (`stored`,
+    // else the installer's code, else the system locale) and stores nothing:
+    // for a start that only tells the user something and ends, while another
+    // process owns the settings.
+    void initWithoutStoring(LangEnum stored);
     // Makes the language current, stores it in the settings and saves them.
     // Throws std::runtime_error when there is no translator.
     void setLanguage(LangEnum language);
@@ -50,6 +55,7 @@ public:
 
 private:
     Language() = default;
+    void installTranslators();
 
     LangEnum m_language = Default;
     QTranslator* m_translator = nullptr;

@@ -716,6 +716,27 @@ void Settings::load()
     logInfo(QStringLiteral("Leaving %1 %2").arg(name, QStringLiteral(" correctly")));
 }
 
+Language::LangEnum Settings::storedLanguage(const QString& dataDir)
+{
+    std::string bytes;
+    const std::string path = QFile::encodeName(QDir(dataDir).filePath(kSettingsFileName)).toStdString();
+    QByteArray text;
+    QDomDocument document;
+    if (OwnFileReader::read(path, bytes, static_cast<std::size_t>(-1), true) != OwnFileReader::Status::Read
+        || !openMessage(QByteArray::fromStdString(bytes), text) || !document.setContent(text))
+        return Language::Default;
+    const QDomElement root = document.documentElement();
+    if (!tagNameEqualsNoCase(root, QStringLiteral("ZeltoSettings")))
+        return Language::Default;
+    for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+        QString value;
+        if (tagNameEqualsNoCase(element, QStringLiteral("Language"))
+            && domAttributeNoCase(element, QStringLiteral("Value"), value))
+            return languageFromCode(value);
+    }
+    return Language::Default;
+}
+
 void Settings::readElement(const QDomElement& element, const QString& version)
 {
     if (versionBelow(version, "1.1")) {

@@ -41,6 +41,10 @@ public:
     QString settingsFilePath() const;
 
     void load();
+    // The interface language kept in the settings file of `dataDir`, read
+    // without changing anything there (another process may own the file);
+    // Default when there is none to read.
+    static Language::LangEnum storedLanguage(const QString& dataDir);
     // False when the file could not be saved: the old one is kept, the
     // failure logged and the user told (core/UnsavedDataNotice.h).
     bool save();

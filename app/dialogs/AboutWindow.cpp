@@ -31,7 +31,6 @@ AboutWindow::AboutWindow(QWidget* parent, Qt::WindowFlags flags)
     downloadingText = ui->labelActualizando->text();
     upToDateText = ui->labelVersionActualizado->text();
     restartText = ui->labelVersionActualizadoOnRestart->text();
-    notFoundText = ui->labelActualizacionNotFound->text();
 
     // The platform letter of the version text tells a user nothing.
     QString version = versionText();
@@ -108,13 +107,22 @@ void AboutWindow::refreshUpdaterState(bool startIfIdle)
         if (startIfIdle) {
             updater->startCheck();
             showUpdaterPanel(1);
+        } else if (updater->wasOffline()) {
+            // Nothing was asked: the program may well be out of date.
+            ui->labelActualizacionNotFound->setText(
+                tr("Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet."));
+            showUpdaterPanel(5);
         } else {
             ui->labelVersionActualizado->setText(upToDateText);
             showUpdaterPanel(2);
         }
         break;
     case WaitingForLogin:
-        ui->labelActualizacionNotFound->setText(notFoundText);
+        // The check failed (it waits for a log-in to try again): a failure,
+        // never "no updates".
+        ui->labelActualizacionNotFound->setText(
+            updater->newVersion().isEmpty() ? tr("No se ha podido comprobar si hay actualizaciones.")
+                                            : tr("No se ha podido descargar la actualización."));
         showUpdaterPanel(5);
         break;
     case Finished:

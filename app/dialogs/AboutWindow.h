@@ -13,7 +13,8 @@ class AboutWindowClass;
 
 // The program's version and the automatic updater's progress, refreshed
 // every second: searching, up to date, downloading with a progress bar,
-// installed and waiting for a restart, or nothing found. Opening it wakes
+// installed and waiting for a restart, a failed check or download, or no
+// check made for want of a connection. Opening it wakes
 // the updater from its start-up wait or starts a new check after one has
 // ended; an installed update offers a restart through the update-ready
 // message, once per opening of the dialog.
@@ -30,8 +31,8 @@ public:
     ~AboutWindow() override;
 
     // Shows the updater group of `panel` (0 none, 1 searching, 2 up to
-    // date, 3 downloading, 4 restart needed, 5 nothing found) and hides the
-    // others.
+    // date, 3 downloading, 4 restart needed, 5 no answer: failed, offline or
+    // off) and hides the others.
     void showUpdaterPanel(int panel);
     int updaterPanel() const { return panel; }
     // Reads the updater and shows its state; `startIfIdle` when the dialog
@@ -54,7 +55,6 @@ private:
     QString downloadingText;
     QString upToDateText;
     QString restartText;
-    QString notFoundText;
     QTimer* refreshTimer = nullptr;
     int panel = 0;
     bool updateMessageOpen = false;

@@ -16,6 +16,7 @@ public:
     int filesTotal() override { return Updater::instance()->filesTotal(); }
     bool isUpdateReady() override { return Updater::instance()->isUpdateReady(); }
     bool isOff() override { return Updater::instance()->isOff(); }
+    bool wasOffline() override { return Updater::instance()->wasOffline(); }
     void wakeUp() override { Updater::instance()->wakeUp(); }
     void startCheck() override { Updater::instance()->start(QThread::InheritPriority); }
 };

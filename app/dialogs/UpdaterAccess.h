@@ -23,6 +23,9 @@ public:
     // True when this installation is never updated (no installation folder
     // to put a new version in): no check is ever made.
     virtual bool isOff() { return false; }
+    // True when the last check asked nothing because the program works
+    // offline or the machine has no connection.
+    virtual bool wasOffline() { return false; }
     // Ends the random wait after start-up.
     virtual void wakeUp() = 0;
     // Runs the updater's thread again (a new check), with its inherited

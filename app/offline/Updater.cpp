@@ -82,6 +82,12 @@ bool Updater::isOff() const
     return m_appDataDir.isEmpty() || m_cannotInstall;
 }
 
+bool Updater::wasOffline() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_checkedOffline;
+}
+
 bool Updater::isUpdateReady() const
 {
     QMutexLocker lock(&m_stateMutex);
@@ -196,17 +202,9 @@ void Updater::run()
         m_filesDone = 0;
     }
 
-    // The user's data: every folder made here is the user's alone, and temp
-    // is a folder of its own, never a link.
+    // Each check makes the folders it stages in, so that nothing is fetched
+    // that could not be kept.
     const QString temp = m_appDataDir + QLatin1Char('/') + kTempName;
-    QString why;
-    if (!DataFolder::makePrivate(m_appDataDir, &why))
-        log()->warn("Unable to make the installation folder private: %1", why);
-    if (!StagingFolder::prepare(temp, &why))
-        log()->error("Unable to create the temp dir: %1", why);
-    else if (!DataFolder::makePrivate(temp, &why))
-        log()->warn("Unable to make the temp dir private: %1", why);
-
     auto endRefused = [this] {
         log()->info(QStringLiteral("The version offered was refused before, exiting update thread"));
         QMutexLocker lock(&m_stateMutex);
@@ -267,6 +265,7 @@ void Updater::run()
     StagingFolder::keepOnly(temp, m_stagedNames);
     // The program of the new folder must be the version announced: another
     // one would look for an update again at every start.
+    QString why;
     if (!stagedVersionIs(temp, version)) {
         if (!RefusedVersion::remember(m_appDataDir, version, &why))
             log()->error("Unable to keep the refused version: %1", why);
@@ -301,6 +300,28 @@ void Updater::run()
     QMutexLocker lock(&m_stateMutex);
     m_updateReady = true;
     m_state = Finished;
+}
+
+bool Updater::prepareStaging(const QString& tempFolder)
+{
+    // The program run from the installed folder ("/nocopy") finds no
+    // installation folder: the launcher makes it only when it copies the
+    // program. Every folder made here is the user's alone, and temp is a
+    // folder of its own, never a link.
+    QString why;
+    if (!DataFolder::create(m_appDataDir, &why)) {
+        log()->error("Unable to create the installation folder: %1", why);
+        return false;
+    }
+    if (!DataFolder::makePrivate(m_appDataDir, &why))
+        log()->warn("Unable to make the installation folder private: %1", why);
+    if (!StagingFolder::prepare(tempFolder, &why)) {
+        log()->error("Unable to create the temp dir: %1", why);
+        return false;
+    }
+    if (!DataFolder::makePrivate(tempFolder, &why))
+        log()->warn("Unable to make the temp dir private: %1", why);
+    return true;
 }
 
 void Updater::cleanInstallationFolder()

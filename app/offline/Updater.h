@@ -53,6 +53,9 @@ public:
     // No installation folder was configured, or programs cannot run from
     // it: the updates are off and no run asks the update server.
     bool isOff() const;
+    // The last check asked nothing because the program works offline or the
+    // machine has no connection: "up to date" then only means "not known".
+    bool wasOffline() const;
 
     // --- Wake-ups and mode (GUI thread) ---
     void wakeUp();
@@ -88,6 +91,7 @@ private:
 
     // Check and retrieval.
     bool checkForUpdate(const QString& tempFolder, QString& version);
+    bool prepareStaging(const QString& tempFolder);
     bool stagedVersionIs(const QString& tempFolder, const QString& version);
     void waitForTheProgramsMode();
     bool readUpdateJson(const QByteArray& descriptor, QByteArray& manifest);
@@ -107,6 +111,7 @@ private:
     mutable QMutex m_stateMutex;
     int m_state = Sleeping;
     bool m_updateReady = false;
+    bool m_checkedOffline = false;
     int m_filesTotal = 0;
     int m_filesDone = 0;
     QWaitCondition m_loginCondition;

@@ -176,11 +176,24 @@ bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
     const QString running = QCoreApplication::applicationVersion();
     // Offline, or without a connection, the update server is not asked.
     if (m_offlineMode || !isOnline()) {
+        log()->info(QStringLiteral("Working offline: the update server is not asked"));
         version = running;
         QMutexLocker lock(&m_stateMutex);
         m_updateReady = true;
+        m_checkedOffline = true;
+        m_newVersion.clear();
         m_state = UpToDate;
         return true;
+    }
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_checkedOffline = false;
+        m_newVersion.clear();
+    }
+    // Nothing is fetched that could not be staged.
+    if (!prepareStaging(tempFolder)) {
+        log()->error(QStringLiteral("Nothing can be staged, so the update server is not asked"));
+        return false;
     }
     log()->info(QStringLiteral("Attempting to download update.json"));
     m_useDeltas = false;

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -43,18 +44,6 @@ QByteArray frame(const QString& message)
     QByteArray data(4, '\0');
     qToBigEndian<quint32>(static_cast<quint32>(text.size()), data.data());
     return data + text;
-}
-
-bool readExactly(QLocalSocket& socket, QByteArray& out, qint64 size, const QDeadlineTimer& deadline)
-{
-    out.clear();
-    while (out.size() < size) {
-        if (socket.bytesAvailable() == 0
-            && !socket.waitForReadyRead(static_cast<int>(qMax<qint64>(0, deadline.remainingTime()))))
-            return false;
-        out += socket.read(size - out.size());
-    }
-    return true;
 }
 
 QString realFolder(const QString& folder)
@@ -215,16 +204,29 @@ bool SingleInstance::waitForLock(int msecs)
     return true;
 }
 
-bool SingleInstance::sendMessage(const QString& message, int timeoutMsecs)
+bool SingleInstance::sendMessage(const QString& message, int timeoutMsecs, int patienceMsecs,
+                                 const std::function<void()>& impatient)
 {
     if (m_primary || socketPath().isEmpty())
         return false;
     const QDeadlineTimer deadline(timeoutMsecs);
+    QDeadlineTimer patience(impatient ? QDeadlineTimer(patienceMsecs) : QDeadlineTimer(QDeadlineTimer::Forever));
+    // Each wait lasts to the deadline, or to the end of the patience, which
+    // is told once.
+    auto nextWait = [&]() -> int {
+        if (!patience.isForever() && patience.hasExpired()) {
+            impatient();
+            patience = QDeadlineTimer(QDeadlineTimer::Forever);
+        }
+        const qint64 left = patience.isForever() ? deadline.remainingTime()
+                                                 : qMin(deadline.remainingTime(), patience.remainingTime());
+        return static_cast<int>(qMax<qint64>(0, left));
+    };
     QLocalSocket socket;
     // The holder may not listen yet while it starts.
     for (;;) {
         socket.connectToServer(socketPath());
-        if (socket.waitForConnected(static_cast<int>(qMax<qint64>(0, deadline.remainingTime()))))
+        if (socket.waitForConnected(nextWait()))
             break;
         socket.abort();
         if (deadline.hasExpired())
@@ -237,10 +239,19 @@ bool SingleInstance::sendMessage(const QString& message, int timeoutMsecs)
     if (getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0)
         m_holderPid = peer.pid;
     socket.write(frame(message));
-    if (!socket.waitForBytesWritten(static_cast<int>(qMax<qint64>(0, deadline.remainingTime()))))
-        return false;
-    QByteArray ack;
-    return readExactly(socket, ack, 1, deadline) && ack.at(0) == kAck;
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(nextWait())
+            && (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState))
+            return false;
+    }
+    // A holder that ends meanwhile closes the connection: no waiting on.
+    while (socket.bytesAvailable() == 0) {
+        if (!socket.waitForReadyRead(nextWait())
+            && (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState))
+            return false;
+    }
+    char ack = 0;
+    return socket.read(&ack, 1) == 1 && ack == kAck;
 }
 
 QLocalSocket* SingleInstance::oldestIdle() const
@@ -252,9 +263,24 @@ QLocalSocket* SingleInstance::oldestIdle() const
     return nullptr;
 }
 
+bool SingleInstance::connectionWaits() const
+{
+    pollfd listening { m_listenFd, POLLIN, 0 };
+    int ready;
+    while ((ready = ::poll(&listening, 1, 0)) < 0 && errno == EINTR) {
+    }
+    return ready > 0 && (listening.revents & POLLIN);
+}
+
 void SingleInstance::slotAcceptable()
 {
     for (;;) {
+        // Room is made only for a connection that waits: without a free
+        // descriptor accept fails before it looks at the queue, and the
+        // connection just taken, whose message may not be there yet, would
+        // be the one to go.
+        if (!connectionWaits())
+            return;
         if (m_connections.size() >= MaxConnections) {
             // The oldest that has not sent its message makes room; when all
             // have, the next waits until one of them is gone.

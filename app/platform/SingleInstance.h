@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class DataFolderLock;
 class QLocalSocket;
 class QSocketNotifier;
@@ -23,10 +25,10 @@ class QTimer;
 // old process was still ending). Whatever happens to the socket, a client
 // never becomes the instance while the lock is held. The listener never
 // stops on a failed accept, holds at most MaxConnections connections (a
-// new one, or an accept that finds no descriptor left, closes the oldest
-// that has sent nothing whole; a descriptor kept in reserve serves one
-// connection when the process has none left) and closes each after its
-// time.
+// new one that waits, when there is no room or no descriptor left, closes
+// the oldest that has sent nothing whole; a descriptor kept in reserve
+// serves one connection when the process has none left) and closes each
+// after its time.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -54,8 +56,11 @@ public:
     // Sends the text to the holder of the lock and waits up to
     // `timeoutMsecs` for its acknowledgement; a holder that is still starting
     // and not yet listening is waited for within the same time. False when it
-    // was not delivered, or when this process is the holder.
-    bool sendMessage(const QString& message, int timeoutMsecs);
+    // was not delivered, or when this process is the holder. `impatient`,
+    // when given, is called once if no acknowledgement has come after
+    // `patienceMsecs`; the wait goes on.
+    bool sendMessage(const QString& message, int timeoutMsecs, int patienceMsecs = 0,
+                     const std::function<void()>& impatient = {});
     // The process that took the last message sent (the holder), or -1.
     qint64 holderPid() const { return m_holderPid; }
 
@@ -77,6 +82,8 @@ private:
     bool tryLock();
     bool listen();
     void stopListening();
+    // Whether a connection waits in the listening socket's queue.
+    bool connectionWaits() const;
     void adopt(int fd);
     // Answers and hands on the connection's message once all of it is there.
     void readMessage(QLocalSocket* socket);

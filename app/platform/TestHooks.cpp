@@ -66,6 +66,13 @@ QString engineSetUpGate()
     return QString::fromLocal8Bit(take("ZELTO_TEST_ENGINE_GATE"));
 }
 
+int instanceAnswerMsecs()
+{
+    bool ok = false;
+    const int msecs = take("ZELTO_TEST_INSTANCE_ANSWER_MSECS").toInt(&ok);
+    return ok && msecs >= 0 ? msecs : -1;
+}
+
 QString buildTreeDictionaryFolder()
 {
 #ifdef ZELTO_SAMPLE_DICTIONARY_FOLDER

@@ -39,6 +39,10 @@ QString routeTableFile();
 // empty when the set-up does not wait.
 QString engineSetUpGate();
 
+// ZELTO_TEST_INSTANCE_ANSWER_MSECS: how long a start waits for a running
+// instance to answer its message; -1 when it waits as long as a user's.
+int instanceAnswerMsecs();
+
 // The build tree's sample dictionary folder, the last place the build
 // tree's program looks for dictionaries; empty when installed.
 QString buildTreeDictionaryFolder();

@@ -33,6 +33,11 @@ QString engineSetUpGate()
     return QString();
 }
 
+int instanceAnswerMsecs()
+{
+    return -1;
+}
+
 QString buildTreeDictionaryFolder()
 {
     return QString();

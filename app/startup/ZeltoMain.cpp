@@ -33,6 +33,7 @@
 #include "platform/StartAttempt.h"
 #include "platform/FileVersion.h"
 #include "platform/Registry.h"
+#include "platform/SingleInstance.h"
 #include "platform/TestHooks.h"
 #include "services/Analytics.h"
 #include "services/FocusTimeTracker.h"
@@ -42,6 +43,7 @@
 #include "startup/CrashDialog.h"
 #include "startup/Restart.h"
 #include "startup/Splash.h"
+#include "startup/StartMessage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,6 +67,11 @@
 namespace {
 
 constexpr int kMessageTimeoutMsecs = 5000;
+// How long a start waits for the running instance to take its "activate":
+// one that is busy or still starting answers late, one that hangs or is
+// stopped never. The wait is told in the log once it passes the usual time
+// of a message.
+constexpr int kInstanceAnswerMsecs = 20000;
 // How long a restart waits for the process it replaces to end, and a start
 // whose message went unanswered for an instance that may be ending.
 constexpr int kRestartLockWaitMsecs = 30000;
@@ -190,11 +197,7 @@ int install(const char* how)
     if (!ManagerOffline::instance()->installOfflineContents(&reason)) {
         const QString text = QStringLiteral("The offline contents could not be installed: %1").arg(reason);
         tellUser(text);
-        const QString platform = QGuiApplication::platformName();
-        if (platform != QLatin1String("offscreen") && !platform.startsWith(QLatin1String("minimal"))) {
-            QMessageBox box(QMessageBox::Critical, QStringLiteral("Zelto Loader"), text, QMessageBox::Ok);
-            box.exec();
-        }
+        StartMessage::show(QStringLiteral("Zelto Loader"), text);
         return kExitInstallFailed;
     }
     log()->info(QStringLiteral("main: Completed Zelto installation (%1)").arg(QLatin1String(how)));
@@ -540,7 +543,14 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
             AppLog::instance()->shutdown();
             return result;
         }
-        if (app.sendMessage(QStringLiteral("activate"), kMessageTimeoutMsecs)) {
+        const int answerMsecs = TestHooks::instanceAnswerMsecs();
+        const bool delivered = app.peer()->sendMessage(
+            QStringLiteral("activate"), answerMsecs >= 0 ? answerMsecs : kInstanceAnswerMsecs, kMessageTimeoutMsecs,
+            [] {
+                log()->warn("main: the running instance has not answered in %1 s; waiting for it up to %2 s",
+                            kMessageTimeoutMsecs / 1000, kInstanceAnswerMsecs / 1000);
+            });
+        if (delivered) {
             destroySplash();
             tellIfShownElsewhere(app);
             return 0;
@@ -571,6 +581,10 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
             destroySplash();
             tellUser(QStringLiteral("another Zelto runs with the data folder %1 and did not answer; "
                                     "this start ends").arg(dataFolder));
+            // In the user's language, read from the settings that the
+            // running instance owns and that this start leaves alone.
+            Language::instance()->initWithoutStoring(Settings::storedLanguage(dataFolder));
+            StartMessage::show(QStringLiteral("Zelto"), StartMessage::instanceSilentText());
             AppLog::instance()->shutdown();
             return kExitInstanceBusy;
         }

@@ -43,6 +43,10 @@
         <translation>S'ha detectat una versió anterior de Zelto al sistema. Desinstal·la-la abans de tornar a executar Zelto.</translation>
     </message>
     <message>
+        <source>Zelto ya se está ejecutando, pero no responde. Espera a que responda o ciérralo, y vuelve a abrir Zelto.</source>
+        <translation>Zelto ja s&apos;està executant, però no respon. Espera que respongui o tanca&apos;l, i torna a obrir Zelto.</translation>
+    </message>
+    <message>
         <source>Aceptar</source>
         <translation>D'acord</translation>
     </message>
@@ -404,6 +408,14 @@ Per utilitzar Zelto a Orvantis Aula has de crear-te un compte nou de Zelto Deskt
     <message>
         <source>(local)</source>
         <translation>(local)</translation>
+    </message>
+    <message>
+        <source>Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet.</source>
+        <translation>Per cercar actualitzacions, Zelto Desktop necessita una connexió a Internet.</translation>
+    </message>
+    <message>
+        <source>No se ha podido descargar la actualización.</source>
+        <translation>No s&apos;ha pogut baixar l&apos;actualització.</translation>
     </message>
 </context>
 <context>

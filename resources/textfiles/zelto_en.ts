@@ -43,6 +43,10 @@
         <translation>A previous version of Zelto has been detected in your system. Uninstall it before running Zelto again.</translation>
     </message>
     <message>
+        <source>Zelto ya se está ejecutando, pero no responde. Espera a que responda o ciérralo, y vuelve a abrir Zelto.</source>
+        <translation>Zelto is already running but does not respond. Wait for it to respond or close it, then open Zelto again.</translation>
+    </message>
+    <message>
         <source>Aceptar</source>
         <translation>OK</translation>
     </message>
@@ -404,6 +408,14 @@ To use Zelto in Orvantis Aula you must create a new Zelto Desktop account.</tran
     <message>
         <source>(local)</source>
         <translation>(local)</translation>
+    </message>
+    <message>
+        <source>Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet.</source>
+        <translation>Zelto Desktop needs an Internet connection to check for updates.</translation>
+    </message>
+    <message>
+        <source>No se ha podido descargar la actualización.</source>
+        <translation>The update could not be downloaded.</translation>
     </message>
 </context>
 <context>

@@ -43,6 +43,10 @@
         <translation>È stata rilevata una versione precedente di Zelto nel sistema. Disinstallala prima di eseguire di nuovo Zelto.</translation>
     </message>
     <message>
+        <source>Zelto ya se está ejecutando, pero no responde. Espera a que responda o ciérralo, y vuelve a abrir Zelto.</source>
+        <translation>Zelto è già in esecuzione, ma non risponde. Attendi che risponda o chiudilo, poi riapri Zelto.</translation>
+    </message>
+    <message>
         <source>Aceptar</source>
         <translation>OK</translation>
     </message>
@@ -404,6 +408,14 @@ Per usare Zelto in Orvantis Aula devi crearti un nuovo account di Zelto Desktop.
     <message>
         <source>(local)</source>
         <translation>(locale)</translation>
+    </message>
+    <message>
+        <source>Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet.</source>
+        <translation>Per cercare aggiornamenti, Zelto Desktop ha bisogno di una connessione a Internet.</translation>
+    </message>
+    <message>
+        <source>No se ha podido descargar la actualización.</source>
+        <translation>Impossibile scaricare l&apos;aggiornamento.</translation>
     </message>
 </context>
 <context>

@@ -43,6 +43,10 @@
         <translation>В системе обнаружена предыдущая версия Zelto. Удалите её, прежде чем снова запускать Zelto.</translation>
     </message>
     <message>
+        <source>Zelto ya se está ejecutando, pero no responde. Espera a que responda o ciérralo, y vuelve a abrir Zelto.</source>
+        <translation>Zelto уже запущен, но не отвечает. Дождитесь ответа или закройте его, затем снова откройте Zelto.</translation>
+    </message>
+    <message>
         <source>Aceptar</source>
         <translation>ОК</translation>
     </message>
@@ -404,6 +408,14 @@ Para usar Zelto en Orvantis Aula debes crearte una cuenta nueva de Zelto Desktop
     <message>
         <source>(local)</source>
         <translation>(локальная)</translation>
+    </message>
+    <message>
+        <source>Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet.</source>
+        <translation>Для поиска обновлений Zelto Desktop необходимо подключение к Интернету.</translation>
+    </message>
+    <message>
+        <source>No se ha podido descargar la actualización.</source>
+        <translation>Не удалось загрузить обновление.</translation>
     </message>
 </context>
 <context>

@@ -3,9 +3,10 @@
 // LAUNCHER_TEST_MARKS (and the variants that die or hang on load then end
 // the process with 1 or never return); the variants with main write the
 // current directory, the library's path and the arguments to the file named
-// by LAUNCHER_TEST_RECORD, and mark the folder's window as the program
-// does once its main window exists (unless LAUNCHER_TEST_NO_WINDOW is set;
-// the variant that hangs in main never does).
+// by LAUNCHER_TEST_RECORD, mark the folder's window as the program does once
+// its main window exists (unless LAUNCHER_TEST_NO_WINDOW is set; the variant
+// that hangs in main never does) and end with LAUNCHER_TEST_EXIT_CODE (0
+// without it).
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -96,7 +97,8 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
         if (FILE* window = std::fopen(".start_window", "w"))
             std::fclose(window);
     }
-    return 7;  // the launcher's own exit code stays 0
+    const char* code = std::getenv("LAUNCHER_TEST_EXIT_CODE");
+    return code ? std::atoi(code) : 0;
 }
 #elif defined(FAKE_HIDDEN_MAIN)
 extern "C" __attribute__((visibility("hidden"), used)) int main(int, char**)

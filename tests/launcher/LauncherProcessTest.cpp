@@ -59,7 +59,7 @@ TEST(LauncherProcess, FirstStartCreatesTheIdentifierCopiesTheProgramAndRunsTheCo
     const std::vector<std::string> args = {"hello world", "/crashdialog", "4242", "/recover", "17",
                                            "/restart", "ñandú \"quoted\"", ""};
     const ChildResult result = box.run(args);
-    EXPECT_EQ(0, result.exitCode) << "main's own result is not the launcher's";
+    EXPECT_EQ(0, result.exitCode);
     EXPECT_EQ("", result.err);
 
     const std::string id = box.storedId();
@@ -240,27 +240,30 @@ TEST(LauncherProcess, NoCopyInAnyCaseRunsTheInstalledProgram)
     EXPECT_EQ(std::vector<std::string>{box.installedLibs + kLibrary}, box.loaded());
 }
 
-// The application's result is the launcher's for /install alone: a failed
-// installation of the contents must not look like a success.
-TEST(LauncherProcess, InstallPassesOnTheApplicationsResult)
+// The program's result is the launcher's, so that a start that failed does
+// not look like a success; a restart after an update ends like any run.
+TEST(LauncherProcess, PassesOnTheProgramsResult)
 {
     const struct
     {
         std::vector<std::string> args;
-        int exitCode;  // the fake application ends with 7
+        const char* programCode;
+        int exitCode;
     } rows[] = {
-        {{"/install"}, 7},
-        {{"/nocopy", "/INSTALL"}, 7},
-        {{"/Install", "extra"}, 7},
-        {{}, 0},
-        {{"x/install"}, 0},
-        {{"/installx"}, 0},
-        {{"/uninstall"}, 0},
+        {{}, "0", 0},
+        {{}, "4", 4},
+        {{"/install"}, "3", 3},
+        {{"/nocopy", "/INSTALL"}, "7", 7},
+        {{"/uninstall"}, "0", 0},
+        {{}, "-1", 255},
+        {{}, "1000", 0},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.args.empty() ? std::string("(none)") : row.args.front());
+        SCOPED_TRACE(std::string(row.programCode) + " " + (row.args.empty() ? std::string() : row.args.front()));
         LauncherSandbox box;
+        setenv("LAUNCHER_TEST_EXIT_CODE", row.programCode, 1);
         const ChildResult result = box.run(row.args);
+        unsetenv("LAUNCHER_TEST_EXIT_CODE");
         EXPECT_EQ(row.exitCode, result.exitCode);
         EXPECT_TRUE(box.record().ran);
     }

@@ -11,9 +11,11 @@
 #include <QTimer>
 
 #include "DialogTestSupport.h"
+#include "core/Language.h"
 #include "dialogs/AboutWindow.h"
 #include "dialogs/MessageWindow.h"
 #include "dialogs/UpdaterAccess.h"
+#include "offline/Updater.h"
 #include "offline/PageText.h"
 
 namespace {
@@ -29,6 +31,7 @@ public:
     int filesTotal() override { return total; }
     bool isUpdateReady() override { return ready; }
     bool isOff() override { return off; }
+    bool wasOffline() override { return offline; }
     void wakeUp() override { ++wakeUps; }
     void startCheck() override { ++checksStarted; }
 
@@ -39,6 +42,7 @@ public:
     int total = 0;
     bool ready = false;
     bool off = false;
+    bool offline = false;
     int wakeUps = 0;
     int checksStarted = 0;
 };
@@ -197,10 +201,12 @@ TEST_F(AboutWindowTest, TextsOfTheStates)
     EXPECT_EQ(about.findChild<QLabel*>("labelVersionActualizado")->text(), QString("Zelto Desktop está actualizado."));
     EXPECT_EQ(about.updaterPanel(), 2);
 
+    // A failed check is a failure, not "no updates".
     updater.currentState = 4;
+    updater.version.clear();
     about.updateState();
     EXPECT_EQ(about.findChild<QLabel*>("labelActualizacionNotFound")->text(),
-              QString("No se han encontrado actualizaciones."));
+              QString("No se ha podido comprobar si hay actualizaciones."));
 
     // The version goes in as text, "%1" and all.
     updater.currentState = 5;
@@ -259,6 +265,85 @@ TEST_F(AboutWindowTest, WithTheUpdatesOffItSaysItCouldNotCheck)
         EXPECT_EQ(updater.checksStarted, 0);
         EXPECT_EQ(about.messages, 0);
     }
+}
+
+// Up to date, offline (no check made), a failed check and a failed download
+// each say what happened, in every interface language; none says "no
+// updates found".
+TEST_F(AboutWindowTest, UpToDateOfflineAndFailedAreToldApartInEveryLanguage)
+{
+    enum Case { UpToDate, Offline, CheckFailed, DownloadFailed };
+    const struct {
+        Language::LangEnum language;
+        const char* texts[4];
+    } rows[] = {
+        { Language::Spanish,
+          { "Zelto Desktop está actualizado.",
+            "Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet.",
+            "No se ha podido comprobar si hay actualizaciones.", "No se ha podido descargar la actualización." } },
+        { Language::English,
+          { "Zelto Desktop is up to date.", "Zelto Desktop needs an Internet connection to check for updates.",
+            "Could not check for updates.", "The update could not be downloaded." } },
+        { Language::Catalan,
+          { "Zelto Desktop està actualitzat.",
+            "Per cercar actualitzacions, Zelto Desktop necessita una connexió a Internet.",
+            "No s'ha pogut comprovar si hi ha actualitzacions.", "No s'ha pogut baixar l'actualització." } },
+        { Language::Russian,
+          { "Zelto Desktop обновлён.", "Для поиска обновлений Zelto Desktop необходимо подключение к Интернету.",
+            "Не удалось проверить наличие обновлений.", "Не удалось загрузить обновление." } },
+        { Language::Italian,
+          { "Zelto Desktop è aggiornato.",
+            "Per cercare aggiornamenti, Zelto Desktop ha bisogno di una connessione a Internet.",
+            "Impossibile verificare se ci sono aggiornamenti.", "Impossibile scaricare l'aggiornamento." } },
+    };
+    for (const auto& row : rows) {
+        dialogtest::ScopedLanguage language(row.language);
+        for (Case c : { UpToDate, Offline, CheckFailed, DownloadFailed }) {
+            SCOPED_TRACE(QString("language %1, case %2").arg(row.language).arg(c).toStdString());
+            updater = FakeUpdater();
+            updater.currentState = c == UpToDate || c == Offline ? 3 : 4;
+            updater.offline = c == Offline;
+            updater.version = c == DownloadFailed ? "2.0.0.1" : "";
+            CountingAboutWindow about;
+            about.updateState();
+            const char* label = c == UpToDate ? "labelVersionActualizado" : "labelActualizacionNotFound";
+            EXPECT_EQ(visibleUpdaterLabels(about), QStringList({ label }));
+            EXPECT_EQ(about.findChild<QLabel*>(label)->text(), QString::fromUtf8(row.texts[c]));
+            // The next ticks keep saying it and start nothing more than the
+            // check that opening an ended run starts.
+            about.updateState();
+            EXPECT_EQ(about.findChild<QLabel*>(label)->text(), QString::fromUtf8(row.texts[c]));
+            EXPECT_EQ(updater.checksStarted, updater.currentState == 3 ? 1 : 0);
+        }
+    }
+}
+
+// The program's own updater, run while the program works offline, under
+// the dialog: its check asks nothing, and the dialog says that looking for
+// updates needs a connection, never that the program is up to date.
+TEST_F(AboutWindowTest, OfflineTheProgramsUpdaterIsShownAsNeedingAConnection)
+{
+    UpdaterAccess::install(previous);
+    QTemporaryDir installation;
+    ASSERT_TRUE(installation.isValid());
+    Updater* program = Updater::instance();
+    ASSERT_FALSE(program->isRunning());
+    program->configure(installation.path(), installation.path() + "/libs_001", 1, "https://127.0.0.1:9/");
+    program->setOfflineMode(true);
+    program->start();
+    ASSERT_TRUE(program->wait(30000));
+    {
+        CountingAboutWindow about;
+        // Opening starts a new check, which ends offline as well.
+        EXPECT_EQ(about.updaterPanel(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return about.updaterPanel() == 5; }, 30000));
+        EXPECT_EQ(about.findChild<QLabel*>("labelActualizacionNotFound")->text(),
+                  QString("Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet."));
+        EXPECT_TRUE(about.findChild<QLabel*>("labelVersionActualizado")->isHidden());
+    }
+    ASSERT_TRUE(program->wait(30000));
+    // As the program's updater was before: no installation folder.
+    program->configure(QString(), QString(), 1000, QString());
 }
 
 TEST_F(AboutWindowTest, AfterAnUpToDateCheckTheNextTickSaysSo)

@@ -477,8 +477,9 @@ TEST_F(UpdateThroughLauncher, ADataFolderWhereProgramsCannotRunGetsNoCopyAndNoDo
 TEST_F(UpdateThroughLauncher, ACrashRestartKeepsToTheInstalledFolder)
 {
     const pid_t crashed = start({ "/nocopy" }, { { "ZELTO_TEST_CRASH", "throw" }, { "ZELTO_TEST_CRASH_ANSWER", "restart" } });
-    // The dialog's process ends once the restart is under way.
-    EXPECT_EQ(waitForExit(crashed, kStartMsecs), 0) << output(0).toStdString();
+    // The dialog's process ends once the restart is under way, with the
+    // code of a run that crashed (-1), which the launcher passes on.
+    EXPECT_EQ(waitForExit(crashed, kStartMsecs), 255) << output(0).toStdString();
     ASSERT_TRUE(waitUntil([this] { return log().contains("Application crashed") && log().count("MainWindow shown") == 2; },
                           kStartMsecs))
         << log().toStdString();
@@ -490,6 +491,35 @@ TEST_F(UpdateThroughLauncher, ACrashRestartKeepsToTheInstalledFolder)
         << log().toStdString();
     EXPECT_TRUE(QDir(installation()).entryList({ "libs_*" }, QDir::AllEntries | QDir::System).isEmpty())
         << QDir(installation()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(' ').toStdString();
+}
+
+// The program run with "/nocopy" (as scripts/run.sh runs the program just
+// built) has no installation folder yet: the update makes it, brings the
+// release into it as the first numbered folder, and the restart that the
+// about box offers runs that folder, which finds itself up to date.
+TEST_F(UpdateThroughLauncher, TheProgramRunWithNoCopyUpdatesAndItsRestartRunsTheNewVersion)
+{
+    ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next));
+    ASSERT_FALSE(QFileInfo::exists(installation()));
+
+    pid_t program = start({ "/nocopy" });
+    const QString updated = installation() + "/libs_001";
+    ASSERT_TRUE(waitUntil([&] { return log().contains("Temp dir successfully renamed to: " + updated); },
+                          kUpdateMsecs))
+        << log().toStdString();
+    stop(program);
+    EXPECT_FALSE(log().contains("Unable to create the temp dir")) << log().toStdString();
+    EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
+
+    // "Reiniciar Zelto" starts the launcher again with "/restart".
+    const int logStart = log().size();
+    program = start({ "/restart" });
+    ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("Version is up to date, exiting update thread"); },
+                          kUpdateMsecs))
+        << log().mid(logStart).toStdString() << output(m_started.size() - 1).toStdString();
+    EXPECT_TRUE(log().mid(logStart).contains("Zelto Version: " + m_next)) << log().mid(logStart).toStdString();
+    stop(program);
+    EXPECT_TRUE(QFileInfo::exists(updated));
 }
 
 } // namespace

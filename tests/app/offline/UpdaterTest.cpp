@@ -85,6 +85,7 @@ struct Outcome
     int filesTotal = 0;
     int filesDone = 0;
     bool off = false;  // no check was ever to be made
+    bool offline = false;  // the last check asked nothing for want of a connection
 };
 
 class UpdaterTest : public OfflineTest
@@ -187,7 +188,7 @@ public:
             }
         }
         return { updater.state(), updater.isUpdateReady(), updater.newVersion(), updater.filesTotal(),
-                 updater.filesDone(), updater.isOff() };
+                 updater.filesDone(), updater.isOff(), updater.wasOffline() };
     }
 
     Outcome runUpdater() { return runUpdater(current, install); }
@@ -223,6 +224,7 @@ TEST_F(UpdaterTest, UpToDateFetchesNothing)
     EXPECT_EQ(Updater::UpToDate, outcome.state);
     EXPECT_TRUE(outcome.ready);
     EXPECT_FALSE(outcome.off);
+    EXPECT_FALSE(outcome.offline);
     EXPECT_TRUE(outcome.newVersion.isEmpty());
     EXPECT_EQ(QStringList({ "update.json" }), requested());
     EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
@@ -768,6 +770,8 @@ TEST_F(UpdaterTest, OfflineModeIsUpToDateWithoutTheNetwork)
     const Outcome outcome = runUpdater(current, install, 20000, [](Updater& u) { u.setOfflineMode(true); });
     EXPECT_EQ(Updater::UpToDate, outcome.state);
     EXPECT_TRUE(outcome.ready);
+    // "Up to date" as far as the state goes: the about box tells it apart.
+    EXPECT_TRUE(outcome.offline);
     EXPECT_TRUE(requested().isEmpty());
 }
 
@@ -1048,15 +1052,17 @@ TEST_F(UpdaterTest, LinksAndLeftoversInTempAreNeverInstalledOrFollowed)
 }
 
 // Offline, whether the program said so or the machine has no connection,
-// the update server is asked nothing.
+// the update server is asked nothing, nothing is staged, and the result
+// says that no check was made.
 TEST_F(UpdaterTest, OfflineTheUpdateServerIsAskedNothing)
 {
     publishRelease();
     qputenv("ZELTO_FORCE_ONLINE", "0");
     Outcome outcome = runUpdater();
     EXPECT_EQ(Updater::UpToDate, outcome.state);
+    EXPECT_TRUE(outcome.offline);
     EXPECT_TRUE(requested().isEmpty());
-    EXPECT_EQ(QStringList({ "libs_004", "temp" }), folders());
+    EXPECT_EQ(QStringList({ "libs_004" }), folders());
 }
 
 // The program decides whether it works offline after the updater starts:
@@ -1076,8 +1082,8 @@ TEST_F(UpdaterTest, NoCheckBeforeTheProgramSaysWhetherItIsOffline)
     EXPECT_TRUE(requested().isEmpty());
 }
 
-// Folders that cannot be made or made private say why, one line each, and
-// the run goes on to fail where it must.
+// A folder that cannot be made says why, and the update fails before
+// anything is asked or fetched: nothing could be kept.
 TEST_F(UpdaterTest, FoldersThatCannotBeMadeAreLoggedWithTheReason)
 {
     publishRelease();
@@ -1085,10 +1091,30 @@ TEST_F(UpdaterTest, FoldersThatCannotBeMadeAreLoggedWithTheReason)
     const QString below = install + "/a file/installation";
     const Outcome outcome = runUpdater(current, below);
     EXPECT_FALSE(outcome.ready);
+    EXPECT_TRUE(outcome.newVersion.isEmpty());
     const QString log = logText();
-    EXPECT_TRUE(log.contains("Unable to make the installation folder private: " + below + ": Not a directory"))
+    EXPECT_TRUE(log.contains("Unable to create the installation folder: " + below + ": Not a directory"))
         << log.toStdString();
-    EXPECT_TRUE(log.contains("Unable to create the temp dir: " + below + "/temp: Not a directory")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Nothing can be staged, so the update server is not asked")) << log.toStdString();
+    EXPECT_TRUE(requested().isEmpty()) << requested().join(", ").toStdString();
+}
+
+// A program run from the installed folder ("/nocopy") has no installation
+// folder yet: the update makes it and puts the new version there as the
+// first numbered folder.
+TEST_F(UpdaterTest, AMissingInstallationFolderIsMadeForTheUpdate)
+{
+    publishRelease();
+    const QString installed = folder("installed/libs");
+    for (const auto& file : oldFiles)
+        writeFile(installed + "/" + file.first, file.second);
+    const QString fresh = install + "/not-yet";
+    const Outcome outcome = runUpdater(installed, fresh);
+    EXPECT_EQ(Updater::Finished, outcome.state);
+    EXPECT_TRUE(outcome.ready);
+    EXPECT_EQ(0700u, modeOf(fresh));
+    EXPECT_EQ(releaseFiles(), filesBelow(fresh + "/libs_001"));
+    EXPECT_EQ(oldFiles, filesBelow(installed));
 }
 
 } // namespace

@@ -18,6 +18,10 @@
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/SingleInstance.h"
@@ -216,6 +220,49 @@ TEST_F(SingleInstanceTest, IdleConnectionsAreBoundedAndTheOldestMakeRoom)
     ASSERT_TRUE(arrived);
     EXPECT_TRUE(delivered);
     EXPECT_TRUE(primary.isListening());
+}
+
+// A connection the instance has just taken, whose message is still on its
+// way, stays when no descriptor is left: accept then fails whether or not
+// another connection waits, and room is made only for one that does.
+TEST_F(SingleInstanceTest, AConnectionJustTakenStaysWhenNoDescriptorIsLeft)
+{
+    SingleInstance primary(m_key, nullptr, 120000);
+    ASSERT_TRUE(primary.isPrimary());
+    QSignalSpy received(&primary, &SingleInstance::messageReceived);
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(primary.socketPath());
+    ASSERT_LT(static_cast<size_t>(path.size()), sizeof address.sun_path);
+    memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    // One descriptor number left to this process: the one the connection
+    // takes. The limit is put back whatever happens.
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore { before };
+    const rlimit low { static_cast<rlim_t>(lowestFree) + 1, before.rlim_max };
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const bool taken = waitFor([&] { return ::fcntl(lowestFree, F_GETFD) != -1; });
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    ASSERT_TRUE(taken) << "the connection was not kept";
+
+    const QByteArray message = frame("activate");
+    ASSERT_EQ(::send(client, message.constData(), static_cast<size_t>(message.size()), MSG_NOSIGNAL), message.size());
+    EXPECT_TRUE(waitFor([&] { return !received.isEmpty(); }));
+    char ack = 0;
+    EXPECT_TRUE(waitFor([&] { return ::recv(client, &ack, 1, MSG_DONTWAIT) == 1; }));
+    EXPECT_EQ(ack, 0x06);
+    ::close(client);
 }
 
 // The lock of the data folder decides, not the socket: with the socket file

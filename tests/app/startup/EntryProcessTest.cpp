@@ -4,6 +4,8 @@
 #include "platform/FileVersion.h"
 #include "platform/SingleInstance.h"
 
+#include "EnvironmentValue.h"
+#include "X11Session.h"
 #include "ZipWriter.h"
 
 #include <QByteArray>
@@ -26,6 +28,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -372,7 +375,7 @@ TEST_F(EntryProcess, ASocketRemovedUnderTheInstanceStillKeepsASecondOneOut)
     ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
     ASSERT_TRUE(QFile::remove(socketPath()));
 
-    const pid_t second = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" } });
+    const pid_t second = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" }, { "ZELTO_TEST_INSTANCE_ANSWER_MSECS", "2000" } });
     EXPECT_EQ(finish(second), 4);
     EXPECT_TRUE(output(second).contains("did not answer; this start ends")) << output(second).toStdString();
     EXPECT_EQ(log().count("STARTING up Zelto"), 1);
@@ -381,32 +384,108 @@ TEST_F(EntryProcess, ASocketRemovedUnderTheInstanceStillKeepsASecondOneOut)
     EXPECT_EQ(finish(first), 0);
 }
 
+// A start beside an instance that answers late (here stopped for longer
+// than a message usually takes, then let go) waits for its answer and hands
+// over: one program, activated, and the launcher ends with 0.
+TEST_F(EntryProcess, AStartWaitsForAnInstanceThatIsOnlySlow)
+{
+    const pid_t first = start({});
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+    const pid_t second = start({ "/nocopy" }, {}, ZELTO_LOADER);
+    const bool waited = waitUntil([this] { return log().contains("main: the running instance has not answered in 5 s"); });
+    ASSERT_EQ(::kill(first, SIGCONT), 0);
+    ASSERT_TRUE(waited) << log().toStdString() << output(second).toStdString();
+    EXPECT_EQ(finish(second), 0) << output(second).toStdString();
+    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
+    EXPECT_EQ(log().count("STARTING up Zelto"), 1);
+    EXPECT_EQ(run({ "/quit" }), 0);
+    EXPECT_EQ(finish(first), 0);
+}
+
+// A start beside an instance that never answers (stopped) gives up: it says
+// so on standard error and in a box on the screen, and once the box is
+// closed the launcher ends with the program's code for it, 4.
+TEST_F(EntryProcess, AStartThatGivesUpOnASilentInstanceSaysSoOnScreenAndEndsWithItsCode)
+{
+    const std::string missing = X11Session::missingTools(false, true);
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " missing (scripts/setup-deps.sh installs them)";
+    const pid_t first = start({});
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
+
+    EnvironmentValue display("DISPLAY", QByteArray()), runtime("XDG_RUNTIME_DIR", QByteArray()),
+        platform("QT_QPA_PLATFORM", QByteArray()), accessibility("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", QByteArray());
+    X11Session session;
+    ASSERT_TRUE(session.start(false));
+    const pid_t second = start({ "/nocopy" }, { { "QT_QPA_PLATFORM", "xcb" }, { "ZELTO_TEST_INSTANCE_ANSWER_MSECS", "1000" } },
+                               ZELTO_LOADER);
+    std::string window;
+    int status = 0;
+    bool ended = false;
+    ASSERT_TRUE(waitUntil([&] {
+        if (waitpid(second, &status, WNOHANG) == second) {
+            ended = true;
+            return true;
+        }
+        int out = -1;
+        const pid_t search = X11Session::spawn({ "xdotool", "search", "--onlyvisible", "--name", "^Zelto$" }, -1, true, &out);
+        window = X11Session::readLine(out, 10000);
+        ::close(out);
+        waitpid(search, nullptr, 0);
+        return !window.empty();
+    })) << output(second).toStdString();
+    ASSERT_FALSE(ended) << "ended without a box: " << output(second).toStdString();
+    EXPECT_TRUE(output(second).contains("did not answer; this start ends")) << output(second).toStdString();
+
+    // The box waits for its OK; then the start ends with its code.
+    EXPECT_EQ(X11Session::run({ "xdotool", "windowfocus", "--sync", window }), 0);
+    EXPECT_EQ(X11Session::run({ "xdotool", "key", "Return" }), 0);
+    EXPECT_EQ(finish(second), 4) << output(second).toStdString();
+    EXPECT_EQ(log().count("STARTING up Zelto"), 1);
+    ASSERT_EQ(::kill(first, SIGCONT), 0);
+    EXPECT_EQ(run({ "/quit" }), 0);
+    EXPECT_EQ(finish(first), 0);
+}
+
 // An instance whose accept fails (no file descriptor left) goes on
 // listening, and idle connections are bounded: after a thousand of them a
-// normal start still finds and activates it.
+// normal start still finds and activates it, and a later one makes it quit.
+// A connection it has just taken is not closed for want of a descriptor
+// while no other waits: its message may still be on its way.
 TEST_F(EntryProcess, AThousandIdleConnectionsThenANormalStartStillFindsTheInstance)
 {
     const pid_t first = start({});
     ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); })) << log().toStdString();
-    // A few descriptors left to the running instance once its start has
-    // settled (the engine set up after the window showed, then the same
-    // count for two seconds: the store checks and the engine's background
-    // work open and close their own): fewer than the connections it may
-    // hold, so that accepting fails.
+    // One descriptor number left free to the running instance once its
+    // start has settled (the engine set up after the window showed, then the
+    // same descriptors for two seconds: the store checks and the engine's
+    // background work open and close their own), besides the one it keeps in
+    // reserve: far fewer than the connections it may hold, so that accepting
+    // fails. A process's descriptors are numbered below its limit, and a new
+    // one takes the lowest free number.
     ASSERT_TRUE(waitUntil([this] { return log().contains("Dictionary engine set up in "); }));
-    const auto openFiles = [first] {
-        return static_cast<rlim_t>(QDir(QString("/proc/%1/fd").arg(first)).entryList(QDir::System).size());
+    const auto openDescriptors = [first] {
+        std::set<int> numbers;
+        for (const QString& name : QDir(QString("/proc/%1/fd").arg(first)).entryList(QDir::AllEntries | QDir::System
+                                                                                     | QDir::NoDotAndDotDot))
+            numbers.insert(name.toInt());
+        return numbers;
     };
-    rlim_t open = openFiles();
+    std::set<int> open = openDescriptors();
     int unchanged = 0;
     ASSERT_TRUE(waitUntil([&] {
         QThread::msleep(500);
-        const rlim_t now = openFiles();
+        const std::set<int> now = openDescriptors();
         unchanged = now == open ? unchanged + 1 : 0;
         open = now;
         return unchanged >= 4;
     }));
-    const rlimit limit{ open + 12, open + 12 };
+    rlim_t lowestFree = 0;
+    while (open.count(static_cast<int>(lowestFree)))
+        ++lowestFree;
+    const rlimit limit{ lowestFree + 1, lowestFree + 1 };
     ASSERT_EQ(prlimit(first, RLIMIT_NOFILE, &limit, nullptr), 0);
     const QByteArray name = socketPath().toUtf8();
     sockaddr_un address{};
@@ -430,6 +509,7 @@ TEST_F(EntryProcess, AThousandIdleConnectionsThenANormalStartStillFindsTheInstan
     EXPECT_TRUE(instanceListens());
     EXPECT_EQ(run({ "/quit" }), 0);
     EXPECT_EQ(finish(first), 0) << log().right(6000).toStdString() << output(first).toStdString();
+    EXPECT_EQ(log().count("EXITING Zelto gracefully"), 1);
 }
 
 // The instance is of the data folder, not of the launcher's path: a copy of
