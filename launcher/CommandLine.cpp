@@ -35,19 +35,33 @@ bool hasNoCopySwitch(int argc, char** argv)
     return false;
 }
 
-bool hasInstallSwitch(int argc, char** argv)
+namespace {
+
+bool hasSwitch(int argc, char** argv, const char* name)
 {
-    static const char kSwitch[] = "/install";
+    const size_t length = std::strlen(name);
     for (int i = 1; i < argc; ++i) {
-        if (!argv[i] || std::strlen(argv[i]) != sizeof(kSwitch) - 1)
+        if (!argv[i] || std::strlen(argv[i]) != length)
             continue;
         size_t at = 0;
-        while (at < sizeof(kSwitch) - 1 && lowerAscii(argv[i][at]) == kSwitch[at])
+        while (at < length && lowerAscii(argv[i][at]) == name[at])
             ++at;
-        if (at == sizeof(kSwitch) - 1)
+        if (at == length)
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool hasInstallSwitch(int argc, char** argv)
+{
+    return hasSwitch(argc, argv, "/install");
+}
+
+bool hasUninstallSwitch(int argc, char** argv)
+{
+    return hasSwitch(argc, argv, "/uninstall") || hasSwitch(argc, argv, "/uninstall_impersonate");
 }
 
 std::vector<char*> buildArgv(const std::string& launcherPath, int argc, char** argv,

@@ -11,6 +11,10 @@ bool hasNoCopySwitch(int argc, char** argv);
 // the application's result is then the launcher's.
 bool hasInstallSwitch(int argc, char** argv);
 
+// True when an argument after the program's name is "/uninstall" or
+// "/uninstall_impersonate" (any case): nothing is then made for this user.
+bool hasUninstallSwitch(int argc, char** argv);
+
 // The argument vector handed to the application's main: the launcher's full
 // path, then the launcher's own arguments untouched, then a null entry. The
 // path is copied into `storage`, which must outlive the vector.
