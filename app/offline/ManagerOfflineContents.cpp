@@ -54,7 +54,7 @@ bool keepCurrentEntries(const QString& from, const QString& into, const QString&
                 failed = shown;
                 return false;
             }
-            // The archive's file takes the place of the current one.
+            // Two folders are merged; of two files the archive's stays.
             if (currentIsFolder && !keepCurrentEntries(QFile::decodeName(source), QFile::decodeName(target), shown,
                                                        failed))
                 return false;
