@@ -25,6 +25,17 @@ enum class Status {
     TooLarge,    // larger than the cap; `bytes` holds the cap's worth
 };
 
+// What a file that is not a regular one is, as the logs name it.
+inline const char* kindOf(mode_t mode)
+{
+    return S_ISFIFO(mode)                   ? "a FIFO"
+         : S_ISSOCK(mode)                   ? "a socket"
+         : S_ISDIR(mode)                    ? "a folder"
+         : S_ISLNK(mode)                    ? "a symbolic link"
+         : S_ISCHR(mode) || S_ISBLK(mode)   ? "a device"
+                                            : "not a regular file";
+}
+
 // Reads the file at `path` into `bytes`, at most `maxBytes` of it. A link
 // is followed unless `followLinks` is false. `why` (when given) says what
 // was found when the status is not Read.
@@ -61,12 +72,7 @@ inline Status read(const std::string& path, std::string& bytes, std::size_t maxB
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        const char* kind = S_ISFIFO(info.st_mode) ? "a FIFO"
-                         : S_ISSOCK(info.st_mode) ? "a socket"
-                         : S_ISDIR(info.st_mode)  ? "a folder"
-                         : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-                                                                             : "not a regular file";
-        return fail(Status::NotRegular, kind);
+        return fail(Status::NotRegular, kindOf(info.st_mode));
     }
     const std::size_t size = static_cast<std::size_t>(info.st_size);
     bytes.reserve(size < maxBytes ? size : maxBytes);

@@ -35,6 +35,30 @@ bool hasNoCopySwitch(int argc, char** argv)
     return false;
 }
 
+namespace {
+
+bool hasSwitch(int argc, char** argv, const char* name)
+{
+    const size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i] || std::strlen(argv[i]) != length)
+            continue;
+        size_t at = 0;
+        while (at < length && lowerAscii(argv[i][at]) == name[at])
+            ++at;
+        if (at == length)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool hasUninstallSwitch(int argc, char** argv)
+{
+    return hasSwitch(argc, argv, "/uninstall") || hasSwitch(argc, argv, "/uninstall_impersonate");
+}
+
 std::vector<char*> buildArgv(const std::string& launcherPath, int argc, char** argv,
                              std::string& storage)
 {

@@ -201,10 +201,12 @@ int runLoader(int argc, char** argv)
         return fail(kExitNoLibrary, "Unable to get AppData");
     const std::string dataRoot = QFile::encodeName(root).toStdString();
 
-    // Read or made on every start, whatever the command line says.
+    // Read or made on every start but an uninstallation, which makes nothing
+    // for this user: no identifier and no program copy.
+    const bool uninstalling = hasUninstallSwitch(argc, argv);
     std::string id;
     std::string problem;
-    const bool haveId = getInstallationId(id, problem);
+    const bool haveId = !uninstalling && getInstallationId(id, problem);
     if (!problem.empty())
         report("installation identifier: " + problem);
 

@@ -14,6 +14,7 @@
 #include "desktop/StartMenuShortcut.h"
 #include "log/AppLog.h"
 #include "platform/AtomicSaveDevice.h"
+#include "platform/BrokenFile.h"
 #include "platform/JsonParse.h"
 
 #include <QDir>
@@ -572,6 +573,11 @@ bool Settings::makeSaveJob(SettingsWriter::Job& job) const
         logWarn(QStringLiteral("Error while encrypting the contents of the settings file."));
         return false;
     }
+    // One too large to be read back is not written.
+    if (job.sealed.size() > kMaxFileBytes) {
+        logWarn(QStringLiteral("Unable to write settings file: it would be larger than %1 bytes").arg(kMaxFileBytes));
+        return false;
+    }
     // Saved whole or not at all: a crash or a full disk while saving leaves
     // the previous settings intact.
     job.path = settingsFilePath();
@@ -609,25 +615,17 @@ void Settings::removeStaleTemporaryFiles() const
     }
 }
 
-void Settings::keepUnreadableFile() const
+void Settings::keepUnreadableFile(const QByteArray& bytes) const
 {
     // The next save replaces the file; keep what the user had beside it.
-    const QString path = settingsFilePath();
-    const QString copy = path + QStringLiteral(".unreadable");
-    QFile file(path);
-    QByteArray bytes;
-    bool read = file.open(QIODevice::ReadOnly);
-    if (read) {
-        bytes = file.readAll();
-        read = file.error() == QFileDevice::NoError;
-    }
+    const QString copy = settingsFilePath() + QStringLiteral(".unreadable");
     QString error;
-    if (read && AtomicSaveDevice::save(copy, bytes, 0600, &error)) {
+    if (AtomicSaveDevice::save(copy, bytes, 0600, &error)) {
         logWarn(QStringLiteral("Settings file could not be used; a copy is kept at %1").arg(copy));
     } else {
         logWarn(QStringLiteral("Settings file could not be used, and no copy of it could be kept (%1); "
                                "its settings will be replaced")
-                    .arg(read ? error : file.errorString()));
+                    .arg(error));
     }
 }
 
@@ -640,13 +638,13 @@ bool Settings::readEncryptedDocument(const QByteArray& sealed, QDomDocument& doc
     QByteArray text;
     if (!openMessage(sealed, text)) {
         logWarn(QStringLiteral("Error while decrypting the contents of the settings file."));
-        keepUnreadableFile();
+        keepUnreadableFile(sealed);
         return false;
     }
     const bool parsed = document.setContent(text);
     if (!parsed) {
         logWarn(QStringLiteral("Error parsing settings file, creating a default one."));
-        keepUnreadableFile();
+        keepUnreadableFile(sealed);
         save();
         return false;
     }
@@ -667,7 +665,16 @@ void Settings::load()
     std::string bytes;
     std::string why;
     const OwnFileReader::Status read = OwnFileReader::read(QFile::encodeName(path).toStdString(), bytes,
-                                                           static_cast<std::size_t>(-1), true, &why);
+                                                           static_cast<std::size_t>(kMaxFileBytes), true, &why);
+    if (read == OwnFileReader::Status::TooLarge) {
+        // Never read whole: it is set aside, and the next save starts a new one.
+        const QString aside = setAsideBrokenFile(path);
+        logWarn(QStringLiteral("Settings file %1 is larger than %2 bytes; %3, starting with default values.")
+                    .arg(path)
+                    .arg(kMaxFileBytes)
+                    .arg(aside.isEmpty() ? QStringLiteral("it could not be set aside")
+                                         : QStringLiteral("it was set aside as %1").arg(aside)));
+    }
     if (read == OwnFileReader::Status::NotRegular)
         logWarn(QStringLiteral("Settings file %1 is %2, not a regular file; it is taken as absent")
                     .arg(path, QString::fromStdString(why)));
@@ -685,20 +692,22 @@ void Settings::load()
         m_hasUserAnsweredAccount = true;
 
         QDomDocument document;
-        if (read != OwnFileReader::Status::Read) {
+        const QByteArray sealed = QByteArray::fromStdString(bytes);
+        bytes.clear();
+        if (read == OwnFileReader::Status::Failed) {
             logWarn(QStringLiteral("Unable to open settings file (although it exists), starting with default values."));
-        } else if (readEncryptedDocument(QByteArray::fromStdString(bytes), document)) {
+        } else if (read == OwnFileReader::Status::Read && readEncryptedDocument(sealed, document)) {
             const QDomElement root = document.documentElement();
             QString version;
             if (!tagNameEqualsNoCase(root, QStringLiteral("ZeltoSettings"))) {
                 logError(QStringLiteral("Invalid root element at settings.xml"));
-                keepUnreadableFile();
+                keepUnreadableFile(sealed);
             } else if (!domAttributeNoCase(root, QStringLiteral("Version"), version)) {
                 logError(QStringLiteral("Missing version attribute"));
-                keepUnreadableFile();
+                keepUnreadableFile(sealed);
             } else if (QString::compare(version, kFormatVersion, Qt::CaseInsensitive) > 0) {
                 logError(QStringLiteral("Incompatible settings version"));
-                keepUnreadableFile();
+                keepUnreadableFile(sealed);
             } else {
                 for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
                     if (node.isElement())

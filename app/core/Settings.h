@@ -29,6 +29,10 @@ QString captureComboName(int code);
 class Settings
 {
 public:
+    // A settings file larger than this is neither read nor written: one
+    // found at start is set aside and the start goes on with defaults.
+    static constexpr int kMaxFileBytes = 16 * 1024 * 1024;
+
     static Settings* instance();
 
     Settings();
@@ -206,7 +210,7 @@ private:
     void readInstallationData();
     QByteArray documentText(bool withPasswords) const;
     bool makeSaveJob(SettingsWriter::Job& job) const;
-    void keepUnreadableFile() const;
+    void keepUnreadableFile(const QByteArray& bytes) const;
     void removeStaleTemporaryFiles() const;
     void readElement(const QDomElement& element, const QString& version);
 

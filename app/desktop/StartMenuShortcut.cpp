@@ -1,5 +1,7 @@
 #include "desktop/StartMenuShortcut.h"
 
+#include "OwnFileReader.h"
+#include "log/AppLog.h"
 #include "platform/AtomicSaveDevice.h"
 
 #include <QFile>
@@ -8,9 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace {
 
 const QString kHotkeyKey = QStringLiteral("X-Zelto-Hotkey");
+// A menu entry is a few lines.
+constexpr std::size_t kMaxEntryBytes = 64 * 1024;
 
 QString hotkeyText(int modifiers, int key)
 {
@@ -64,11 +70,19 @@ QString startMenuShortcutPath()
 bool setStartMenuShortcutHotkey(int modifiers, int key)
 {
     const QString path = startMenuShortcutPath();
-    QFile entry(path);
-    if (!entry.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Read like every own file: without blocking, a regular file only, and
+    // never through a link, which the save below would replace.
+    std::string bytes;
+    std::string why;
+    const OwnFileReader::Status read =
+        OwnFileReader::read(QFile::encodeName(path).toStdString(), bytes, kMaxEntryBytes, false, &why);
+    if (read != OwnFileReader::Status::Read) {
+        if (read != OwnFileReader::Status::Missing)
+            AppLog::instance()->system()->warn(
+                QStringLiteral("The menu entry %1 is left as it is (%2)").arg(path, QString::fromStdString(why)));
         return false;
-    QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
-    entry.close();
+    }
+    QStringList lines = QString::fromUtf8(QByteArray::fromStdString(bytes)).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
 

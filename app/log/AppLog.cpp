@@ -13,12 +13,8 @@
 
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/rotating_file_sink.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "log/PrivateLogSink.h"
 #include "log/ProcessMemory.h"
 
 namespace {
@@ -92,32 +88,13 @@ public:
 
 } // namespace
 
-namespace {
-
-// The log holds what the user searched: every file of it (also the one a
-// roll-over starts) is the user's only, and one left readable by an older
-// version becomes so when it is opened.
-spdlog::file_event_handlers privateFileHandlers()
-{
-    spdlog::file_event_handlers handlers;
-    handlers.before_open = [](const spdlog::filename_t& name) {
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            ::close(fd);
-    };
-    handlers.after_open = [](const spdlog::filename_t&, std::FILE* file) { ::fchmod(fileno(file), 0600); };
-    return handlers;
-}
-
-} // namespace
-
 struct AppLog::Private
 {
     mutable QMutex mutex;
     bool initialized = false;
     QString filePath;
     std::atomic<int> level { AppLogger::Debug };
-    std::shared_ptr<spdlog::sinks::rotating_file_sink_mt> sink;
+    std::shared_ptr<PrivateLogSink> sink;
     std::shared_ptr<spdlog::logger> backends[SlotCount];
     AppLogger* loggers[SlotCount] = {};
 };
@@ -148,6 +125,7 @@ void AppLog::setMemoryProbe(int (*probe)())
 
 void AppLog::init(const QString& folder, qint64 maxFileSize)
 {
+    QString replaced;
     {
         QMutexLocker lock(&d->mutex);
         if (d->initialized)
@@ -159,10 +137,11 @@ void AppLog::init(const QString& folder, qint64 maxFileSize)
 
         const QString path = QFileInfo(QDir(folder), QStringLiteral("zelto.log")).filePath();
         try {
-            auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+            // The log holds what the user searched: its files are the
+            // user's only, and nothing else at its name is written through.
+            auto sink = std::make_shared<PrivateLogSink>(
                 QFile::encodeName(path).toStdString(),
-                static_cast<std::size_t>(maxFileSize > 0 ? maxFileSize : DefaultMaxFileSize), 1, false,
-                privateFileHandlers());
+                static_cast<std::size_t>(maxFileSize > 0 ? maxFileSize : DefaultMaxFileSize));
             auto formatter = std::make_unique<spdlog::pattern_formatter>();
             formatter->add_flag<LevelName>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e [%t] %* %n - %v");
             sink->set_formatter(std::move(formatter));
@@ -174,6 +153,7 @@ void AppLog::init(const QString& folder, qint64 maxFileSize)
             }
             d->sink = sink;
             d->filePath = path;
+            replaced = QString::fromStdString(sink->replacedAtOpen());
         } catch (const std::exception& failure) {
             // The log cannot report on itself; messages go nowhere.
             std::fprintf(stderr, "zelto: cannot open the log file %s: %s\n",
@@ -187,11 +167,13 @@ void AppLog::init(const QString& folder, qint64 maxFileSize)
         }
     }
     system()->info(QStringLiteral("Logger initialized on path: ") + folder);
+    if (!replaced.isEmpty())
+        system()->warn(QStringLiteral("%1 was %2; a new log was started in its place").arg(filePath(), replaced));
 }
 
 void AppLog::shutdown()
 {
-    std::shared_ptr<spdlog::sinks::rotating_file_sink_mt> sink;
+    std::shared_ptr<PrivateLogSink> sink;
     {
         QMutexLocker lock(&d->mutex);
         if (!d->initialized)

@@ -6,7 +6,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "desktop/ShellUtils.h"
 #include "log/AppLog.h"
@@ -25,25 +30,68 @@ bool isContentsEntry(const QString& name)
     return clean == QLatin1String("contents") || clean.startsWith(prefix);
 }
 
-// Moves what `from` holds into `to`, file by file, each renamed over the
-// file of its name there; folders are made as needed.
-bool moveInto(const QString& from, const QString& to, QString& failed)
+// Adds to the new contents `into` what the current contents `from` hold
+// and the archive does not bring: files by a second name (no copy), folders
+// made and filled the same way. A file of the archive where a folder is, or
+// the other way round, cannot be put in: `failed` names it in the contents
+// folder `named`. Nothing of `from` changes.
+bool keepCurrentEntries(const QString& from, const QString& into, const QString& named, QString& failed)
 {
-    if (!QDir().mkpath(to)) {
-        failed = to;
-        return false;
-    }
-    for (const QFileInfo& info : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
-                                                          | QDir::System)) {
-        const QString target = to + QLatin1Char('/') + info.fileName();
-        if (info.isDir() && !info.isSymLink()) {
-            if (!moveInto(info.filePath(), target, failed))
-                return false;
-        } else if (::rename(QFile::encodeName(info.filePath()).constData(), QFile::encodeName(target).constData())
-                   != 0) {
-            failed = target;
+    for (const QString& name : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                                    | QDir::System)) {
+        const QByteArray source = QFile::encodeName(from + QLatin1Char('/') + name);
+        const QByteArray target = QFile::encodeName(into + QLatin1Char('/') + name);
+        const QString shown = named + QLatin1Char('/') + name;
+        struct stat current {};
+        struct stat fresh {};
+        if (::lstat(source.constData(), &current) != 0) {
+            failed = shown;
             return false;
         }
+        const bool currentIsFolder = S_ISDIR(current.st_mode);
+        if (::lstat(target.constData(), &fresh) == 0) {
+            if (currentIsFolder != S_ISDIR(fresh.st_mode)) {
+                failed = shown;
+                return false;
+            }
+            // Two folders are merged; of two files the archive's stays.
+            if (currentIsFolder && !keepCurrentEntries(QFile::decodeName(source), QFile::decodeName(target), shown,
+                                                       failed))
+                return false;
+            continue;
+        }
+        const bool kept = currentIsFolder
+                              ? ::mkdir(target.constData(), current.st_mode & 07777) == 0
+                                    && keepCurrentEntries(QFile::decodeName(source), QFile::decodeName(target),
+                                                          shown, failed)
+                              : ::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) == 0;
+        if (!kept) {
+            if (failed.isEmpty())
+                failed = shown;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts the folder `fresh` at the name `current` in one step; the folder
+// that was there ends up inside `fresh`'s parent, for its owner to remove.
+bool switchFolders(const QString& fresh, const QString& current)
+{
+    const QByteArray from = QFile::encodeName(fresh);
+    const QByteArray to = QFile::encodeName(current);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the exchange: two renames, the first undone
+    // when the second fails.
+    const QByteArray aside = QFile::encodeName(fresh + QStringLiteral(".previous"));
+    if (::rename(to.constData(), aside.constData()) != 0)
+        return false;
+    if (::rename(from.constData(), to.constData()) != 0) {
+        ::rename(aside.constData(), to.constData());
+        return false;
     }
     return true;
 }
@@ -106,11 +154,17 @@ bool ManagerOffline::installOfflineContents(QString* reason)
             refused << entry.name;
         }
     }
-    // Unpacked beside the contents folder, on its file system, and moved in
-    // only once every entry came out whole.
-    QTemporaryDir staging(contentsBaseFolder() + QStringLiteral("/contents.unpacking-XXXXXX"));
+    // Unpacked beside the contents folder, on its file system (beside what
+    // a link at its name leads to), and put in its place in one step once
+    // every entry came out whole, so a failure leaves it as it was.
+    const QString real = previous && QFileInfo(folder).isSymLink() ? QFileInfo(folder).canonicalFilePath() : folder;
+    QTemporaryDir staging(real + QStringLiteral(".unpacking-XXXXXX"));
     if (!staging.isValid()) {
-        log->warn("Offline installation error: can not create a folder beside %1", folder);
+        log->warn("Offline installation error: can not create a folder beside %1", real);
+        if (real != folder)
+            return because(QStringLiteral("the contents folder %1 is a link to %2, and no folder can be made "
+                                          "beside %2")
+                               .arg(folder, real));
         return because(QStringLiteral("no folder can be made beside %1").arg(folder));
     }
     const int extracted = zip.extractEntriesTo(staging.path(), accepted, UnZip::KeepFolders);
@@ -127,7 +181,7 @@ bool ManagerOffline::installOfflineContents(QString* reason)
         // Nothing below contents/: the folder is made, as before.
         if (!previous && !QDir().mkdir(folder))
             log->warn("Offline installation warning: can not create dir %1", folder);
-    } else if (previous ? !moveInto(unpacked, folder, failed)
+    } else if (previous ? !keepCurrentEntries(real, unpacked, folder, failed) || !switchFolders(unpacked, real)
                         : ::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(folder).constData())
                               != 0) {
         if (failed.isEmpty())

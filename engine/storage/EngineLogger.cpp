@@ -2,6 +2,7 @@
 
 #include "DecimalText.h"
 #include "OwnFileReader.h"
+#include "OwnLogFile.h"
 #include "StringUtils.h"
 
 #include <pugixml.hpp>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -171,13 +173,23 @@ void writeLogLine(const std::string& message, EngineLogger* logger, int level,
     line += '\n';
 
     const std::string& path = logger->path();
-    // The lines hold what the user searched: a new file is the user's only.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    std::FILE* file = fd >= 0 ? fdopen(fd, "a") : nullptr;
+    // The lines hold what the user searched: the file is the user's only,
+    // and nothing else at its name is written through.
+    const OwnLogFile::Opened opened = OwnLogFile::openForAppend(path, 0600);
+    std::FILE* file = opened.fd >= 0 ? fdopen(opened.fd, "a") : nullptr;
     if (file == nullptr) {
-        if (fd >= 0)
-            ::close(fd);
-        return;   // an unwritable log loses the line, nothing more
+        if (opened.fd >= 0)
+            ::close(opened.fd);
+        // An unwritable log loses the line, and says so once.
+        if (logger->tellOnce())
+            std::fprintf(stderr, "engine log %s not written (%s)\n", path.c_str(),
+                         opened.why.empty() ? std::strerror(errno) : opened.why.c_str());
+        return;
+    }
+    if (!opened.replaced.empty()) {
+        const std::string note = logTimestamp() + levelTag(OVX_LOG_WARNING) + "writeLogLine:" + path + " was "
+                                 + opened.replaced + "; a new log was started in its place\n";
+        std::fwrite(note.data(), 1, note.size(), file);
     }
     std::fwrite(line.data(), 1, line.size(), file);
     std::fflush(file);

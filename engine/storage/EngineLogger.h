@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <ctime>
 #include <string>
@@ -26,10 +27,13 @@ public:
 
     const std::string& path() const { return m_path; }
     int level() const { return m_level; }
+    // True the first time only: a log that cannot be written is told once.
+    bool tellOnce() { return !m_told.exchange(true); }
 
 private:
     std::string m_path;
     int m_level;
+    std::atomic<bool> m_told{false};
 };
 
 // The file rolls over into "<path>.0" once it passes this size.

@@ -240,6 +240,36 @@ TEST(LauncherProcess, NoCopyInAnyCaseRunsTheInstalledProgram)
     EXPECT_EQ(std::vector<std::string>{box.installedLibs + kLibrary}, box.loaded());
 }
 
+// An uninstallation makes nothing for the user: no identifier, no program
+// copy, on a first run too; the installed program runs, and a per-user
+// folder that exists is not run either.
+TEST(LauncherProcess, UninstallMakesNothingForTheUser)
+{
+    const char* const switches[] = {"/uninstall", "/UnInstall", "/uninstall_impersonate"};
+    for (const char* flag : switches) {
+        SCOPED_TRACE(flag);
+        {
+            LauncherSandbox box;
+            const ChildResult result = box.run({flag});
+            EXPECT_EQ(0, result.exitCode);
+            EXPECT_EQ("", result.err);
+            EXPECT_EQ(box.installedLibs, box.record().cwd);
+            EXPECT_EQ((std::vector<std::string>{box.launcher, flag}), box.record().argv);
+            EXPECT_TRUE(box.storedId().empty());
+            EXPECT_FALSE(fs::exists(box.dataHome + "/Orvantis"));
+            EXPECT_FALSE(fs::exists(box.registryFile));
+        }
+        LauncherSandbox box;
+        box.storeId(kId);
+        const std::string perUser = box.installationFolder(kId) + "/libs_005";
+        LauncherSandbox::makeProgramFolder(perUser, LauncherSandbox::WithMain);
+        EXPECT_EQ(0, box.run({flag}).exitCode);
+        EXPECT_EQ(box.installedLibs + kLibrary, box.record().library);
+        EXPECT_EQ(std::set<std::string>{"libs_005"}, entries(box.installationFolder(kId)));
+        EXPECT_EQ(std::set<std::string>{"libzelto.so"}, entries(perUser));
+    }
+}
+
 // The program's result is the launcher's, so that a start that failed does
 // not look like a success; a restart after an update ends like any run.
 TEST(LauncherProcess, PassesOnTheProgramsResult)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -255,6 +256,64 @@ TEST_F(AppLogTest, LogFilesAreTheUsersOnly)
         struct stat info {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u) << path.toStdString();
+    }
+}
+
+// A name that leads to a file not the log's alone (a link, a second name of
+// another file, another user's file) is replaced by a new log: the other
+// file keeps its bytes, its mode and its owner, and the log says so.
+TEST_F(AppLogTest, AFileNotTheLogsAloneIsReplacedNeverWritten)
+{
+    enum Shape { SymbolicLink, HardLink, OtherOwner };
+    const struct { Shape shape; const char* said; } rows[] = {
+        { SymbolicLink, "a symbolic link" },
+        { HardLink, "a file with other names" },
+        { OtherOwner, "another user's file" },
+    };
+    const QString other = dir.path() + "/other.txt";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.said);
+        if (row.shape == OtherOwner && ::geteuid() != 0) {
+            continue;   // only root can give a file away
+        }
+        log->shutdown();
+        QFile::remove(logFile());
+        QFile::remove(other);
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("someone else's\n");
+        file.close();
+        const QByteArray name = QFile::encodeName(other);
+        ASSERT_EQ(::chmod(name.constData(), 0644), 0);
+        const QByteArray logName = QFile::encodeName(logFile());
+        if (row.shape == SymbolicLink) {
+            ASSERT_EQ(::symlink(name.constData(), logName.constData()), 0);
+        } else {
+            if (row.shape == OtherOwner) {
+                ASSERT_EQ(::chown(name.constData(), 12345, 12345), 0);
+            }
+            ASSERT_EQ(::link(name.constData(), logName.constData()), 0);
+        }
+        // With two names, the other file always has one left to look at.
+        log->init(dir.path());
+        log->system()->info("searched word");
+        log->shutdown();
+
+        struct stat info {};
+        ASSERT_EQ(::stat(name.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0644u);
+        EXPECT_EQ(info.st_uid, row.shape == OtherOwner ? 12345u : ::geteuid());
+        QFile back(other);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll(), QByteArray("someone else's\n"));
+        ASSERT_EQ(::lstat(logName.constData(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_nlink, 1u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        const QStringList lines = readLines(logFile());
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(messageOf(lines[1]), logFile() + " was " + row.said + "; a new log was started in its place");
+        EXPECT_EQ(messageOf(lines[2]), QString("searched word"));
     }
 }
 

@@ -571,6 +571,22 @@ std::vector<InstallCase> installCases()
             "refused item outside contents/ contents\\.bak/a\\.cfg",
             "refused item outside contents/ contents\\\\b\\.cfg" },
           Files{ { "contents/a.cfg", "new a" }, { "contents/c.cfg", "c" } } },
+        // An entry that cannot take its place fails the install whole: the
+        // contents folder keeps every file as it was, none of the new ones.
+        { "a folder where the archive puts a file",
+          writeZip({ zipEntry("contents/dictionaries.cfg", "new cfg"), zipEntry("contents/VERSION", "2"),
+                     zipEntry("contents/new.tcb", "new"), zipEntry("contents/stop_words.tcb", "words") }),
+          Files{ { "contents/dictionaries.cfg", "old cfg" }, { "contents/VERSION", "1" },
+                 { "contents/stop_words.tcb/inside", "x" } },
+          false,
+          { "WARN System - [^\\n]*Offline installation error: can not move the unpacked contents to "
+            ".*/program/contents/stop_words\\.tcb" },
+          Files{ { "contents/dictionaries.cfg", "old cfg" }, { "contents/VERSION", "1" },
+                 { "contents/stop_words.tcb/inside", "x" } } },
+        { "a file where the archive puts a folder", contents,
+          Files{ { "contents/a.cfg", "old a" }, { "contents/models", "a file" } }, false,
+          { "can not move the unpacked contents to .*/program/contents/models\\n" },
+          Files{ { "contents/a.cfg", "old a" }, { "contents/models", "a file" } } },
         { "entry climbing out", writeZip({ zipEntry("contents/a.cfg", "fine"), zipEntry("contents/../../evil", "x") }),
           Files{}, false,
           { "Offline installation error: failed extraction An entry name leaves the target folder\\." },
@@ -605,6 +621,33 @@ TEST_F(ManagerOfflineInstallation, InstallsTheContentsArchive)
         EXPECT_EQ(row.after, after);
         EXPECT_EQ(QStringList({ "program", "registry" }), QDir(dir.path()).entryList(QStringList{ "p*", "r*", "e*" }, QDir::AllEntries | QDir::NoDotAndDotDot));
     }
+}
+
+// A contents folder that is a link (here to another file system, where
+// there is one) is updated where it leads, in one step there, and stays a
+// link.
+TEST_F(ManagerOfflineInstallation, AContentsFolderThatIsALinkIsUpdatedWhereItLeads)
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    QTemporaryDir elsewhere((QFileInfo(shm).isWritable() ? shm : QDir::tempPath()) + "/zelto-contents-XXXXXX");
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString real = elsewhere.path() + "/dictionaries";
+    writeFileBelow(real, "a.cfg", "old a");
+    writeFileBelow(real, "user.txt", "kept");
+    ASSERT_TRUE(QFile::link(real, base + "/contents"));
+    writeFileBelow(base, "contents.zip",
+                   writeZip({ zipEntry("contents/a.cfg", "new a"), zipEntry("contents/models/m.tcb", "model") }));
+
+    ManagerOffline manager({}, dir.path());
+    QString reason;
+    EXPECT_TRUE(manager.installOfflineContents(&reason)) << reason.toStdString();
+    EXPECT_EQ(real, QFileInfo(base + "/contents").symLinkTarget());
+    EXPECT_EQ((std::map<QString, QByteArray>{ { "a.cfg", "new a" }, { "models/m.tcb", "model" }, { "user.txt", "kept" } }),
+              filesBelow(real));
+    // Nothing is left beside either.
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    EXPECT_EQ(QStringList{ "dictionaries" }, QDir(elsewhere.path()).entryList(all));
+    EXPECT_EQ(QStringList({ "contents", "contents.zip" }), QDir(base).entryList(all));
 }
 
 // The entry count of contents.zip is bounded: an archive with more entries

@@ -118,8 +118,9 @@ struct SavedFile
     const char* name;
     std::function<QString()> path;
     std::function<bool(int round)> save;
-    // The registry refuses a hive that is a link and leaves it: the save
-    // fails. Every other writer replaces the link with the new file.
+    // The registry refuses a hive that is a link and leaves it, and so does
+    // the menu entry, which is not read through one: the save fails. Every
+    // other writer replaces the link with the new file.
     bool linkRefused = false;
 };
 
@@ -171,7 +172,8 @@ TEST_F(ProgramFileSaves, AFailedStepKeepsTheOldFileAndALinkIsNeverWrittenThrough
                   entry.write("[Desktop Entry]\nName=Zelto\n");
               }
               return setStartMenuShortcutHotkey(round % 3, round % 26);
-          } },
+          },
+          true },
         { "a browser's extension list", [&] { return data + "/external_extensions.json"; },
           [&](int round) {
               Json::Value root(Json::objectValue);

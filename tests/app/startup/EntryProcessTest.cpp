@@ -761,33 +761,88 @@ TEST_F(EntryProcess, UnwritableDataFolderIsReported)
     EXPECT_TRUE(output(pid).contains("cannot be created or written")) << output(pid).toStdString();
 }
 
-// A FIFO, a folder or a socket in place of one of the program's own files
-// never holds up the start: the file is opened without blocking, read only
-// when it is a regular file, and otherwise logged and taken as absent.
-TEST_F(EntryProcess, SpecialFilesInPlaceOfItsOwnFilesAreTakenAsAbsent)
+// A FIFO, a folder, a socket, a link or a file far too large in place of one
+// of the program's own files never holds up the start and is never written
+// through: a file read is opened without blocking, read only when it is a
+// regular file and under a cap, and otherwise logged and taken as absent
+// (set aside when too large); a log that is not a regular file is replaced;
+// the menu entry is left as it is. What a link leads to keeps its bytes and
+// its mode.
+TEST_F(EntryProcess, ItsOwnFilesInAnyShapeNeverHoldUpTheStart)
 {
-    const char* const files[] = { "testing_settings.xml", "store_checks.txt", "settings.xml", "analytics.json",
-                                  "time_tracker.json", "logger.conf.xml" };
-    enum Kind { Fifo, Folder, Socket };
-    const std::pair<Kind, const char*> kinds[] = { { Fifo, "a FIFO" }, { Folder, "a folder" }, { Socket, "a socket" } };
-    const QString data = path("data/Orvantis/Zelto");
-    for (const char* file : files) {
-        for (const auto& kind : kinds) {
-            SCOPED_TRACE(std::string(file) + " as " + kind.second);
+    enum Shape { Fifo, Folder, Socket, Link, Oversized, ShapeCount };
+    const char* const shapeNames[ShapeCount] = { "a FIFO", "a folder", "a socket", "a symbolic link", "oversized" };
+    // What the program or the engine says, in either log or on standard
+    // error, with %1 the file and %2 the shape; empty: nothing to say.
+    const QString readAsAbsent = "%1 is %2";
+    const QString engineAsAbsent = "%1 not read (%2)";
+    const QString setAside = "Unable to parse %1; it was set aside as %1.broken-";
+    const QString logReplaced = "%1 was %2; a new log was started in its place";
+    const QString menuLeft = "The menu entry %1 is left as it is (%2)";
+    const struct
+    {
+        const char* file;  // below XDG_DATA_HOME
+        QString said[ShapeCount];
+    } files[] = {
+        { "Orvantis/Zelto/testing_settings.xml",
+          { readAsAbsent, readAsAbsent, readAsAbsent, {}, "Unable to read testing settings file (larger than" } },
+        { "Orvantis/Zelto/store_checks.txt", { engineAsAbsent, engineAsAbsent, engineAsAbsent, {}, {} } },
+        { "Orvantis/Zelto/settings.xml",
+          { readAsAbsent, readAsAbsent, readAsAbsent, {},
+            "Settings file %1 is larger than 16777216 bytes; it was set aside as %1.broken-" } },
+        { "Orvantis/Zelto/analytics.json", { readAsAbsent, readAsAbsent, readAsAbsent, {}, setAside } },
+        { "Orvantis/Zelto/time_tracker.json", { readAsAbsent, readAsAbsent, readAsAbsent, {}, setAside } },
+        { "Orvantis/Zelto/logger.conf.xml",
+          { engineAsAbsent, engineAsAbsent, engineAsAbsent, {}, "engine log configuration %1 not read (larger than" } },
+        { "Orvantis/Zelto/zelto.log",
+          { logReplaced, "cannot open the log file %1: a folder", logReplaced, logReplaced, {} } },
+        { "Orvantis/Zelto/liborvantis_dict.log",
+          { logReplaced, "engine log %1 not written (a folder)", logReplaced, logReplaced, {} } },
+        { "applications/zelto.desktop",
+          { menuLeft, menuLeft, menuLeft, menuLeft, "The menu entry %1 is left as it is (larger than" } },
+    };
+    const QString outside = path("outside.txt");
+    const QByteArray outsideBytes = "not the program's\n";
+    for (const auto& file : files) {
+        for (int shape = 0; shape < ShapeCount; ++shape) {
+            SCOPED_TRACE(std::string(file.file) + " as " + shapeNames[shape]);
             QDir(path("data/Orvantis")).removeRecursively();
-            ASSERT_TRUE(QDir().mkpath(data));
-            const QByteArray target = QFile::encodeName(data + "/" + file);
-            if (kind.first == Fifo) {
-                ASSERT_EQ(mkfifo(target.constData(), 0600), 0);
-            } else if (kind.first == Folder) {
-                ASSERT_EQ(mkdir(target.constData(), 0700), 0);
-            } else {
+            QDir(path("data/applications")).removeRecursively();
+            const QString target = path("data/") + file.file;
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+            ASSERT_TRUE(QDir().mkpath(path("data/Orvantis/Zelto")));
+            // The engine says what it found in its own log: it logs from the start.
+            if (QFileInfo(target).fileName() != "logger.conf.xml") {
+                QFile config(path("data/Orvantis/Zelto/logger.conf.xml"));
+                ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+                config.write("<logger><level>OVX_LOG_INFO</level></logger>\n");
+            }
+            QFile::remove(outside);
+            QFile outsideFile(outside);
+            ASSERT_TRUE(outsideFile.open(QIODevice::WriteOnly));
+            outsideFile.write(outsideBytes);
+            outsideFile.close();
+            ASSERT_EQ(chmod(QFile::encodeName(outside).constData(), 0644), 0);
+            const QByteArray name = QFile::encodeName(target);
+            if (shape == Fifo) {
+                ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
+            } else if (shape == Folder) {
+                ASSERT_EQ(mkdir(name.constData(), 0700), 0);
+            } else if (shape == Socket) {
                 const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
                 sockaddr_un address{};
                 address.sun_family = AF_UNIX;
-                ASSERT_LT(static_cast<size_t>(target.size()), sizeof address.sun_path);
-                memcpy(address.sun_path, target.constData(), static_cast<size_t>(target.size()));
+                ASSERT_LT(static_cast<size_t>(name.size()), sizeof address.sun_path);
+                memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
                 ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+                ::close(fd);
+            } else if (shape == Link) {
+                ASSERT_EQ(symlink(QFile::encodeName(outside).constData(), name.constData()), 0);
+            } else {
+                // 10 GiB that take no room on the disk.
+                const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::ftruncate(fd, 10LL << 30), 0);
                 ::close(fd);
             }
             const pid_t pid = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" } });
@@ -797,12 +852,21 @@ TEST_F(EntryProcess, SpecialFilesInPlaceOfItsOwnFilesAreTakenAsAbsent)
                 waitpid(pid, nullptr, 0);
             }
             EXPECT_EQ(code, 0) << output(pid).toStdString();
-            EXPECT_TRUE(log().contains("MainWindow shown"));
-            // Said in the program's log or the engine's.
+            // Without its log file the program says nothing there.
+            if (!(shape == Folder && target == logPath())) {
+                EXPECT_TRUE(log().contains("MainWindow shown"));
+            }
+            const QString data = path("data/Orvantis/Zelto");
             const QString said = log() + QString::fromUtf8(readAll(data + "/liborvantis_dict.log")) + output(pid);
-            EXPECT_TRUE(said.contains(QString("%1 is %2").arg(data + "/" + file, kind.second))
-                        || said.contains(QString("%1 not read (%2)").arg(data + "/" + file, kind.second)))
-                << said.toStdString();
+            if (!file.said[shape].isEmpty()) {
+                const QString expected =
+                    QString(file.said[shape]).replace("%1", target).replace("%2", shapeNames[shape]);
+                EXPECT_TRUE(said.contains(expected)) << expected.toStdString() << "\n" << said.toStdString();
+            }
+            EXPECT_EQ(readAll(outside), outsideBytes);
+            struct stat info {};
+            ASSERT_EQ(::stat(QFile::encodeName(outside).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0644u);
         }
     }
 }
