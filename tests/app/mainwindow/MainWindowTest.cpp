@@ -311,8 +311,9 @@ TEST_F(MainWindowTest, EachAnsweredSearchStoresItsTimeWithOneSaveOffTheWindowsTh
         settings->finishSaves();
         EXPECT_EQ(saves.here(), 0);
         EXPECT_GE(saves.elsewhere(), 1);
-        if (word == QString("house"))
+        if (word == QString("house")) {
             EXPECT_EQ(saves.elsewhere(), 1);
+        }
     }
 }
 
