@@ -46,8 +46,9 @@ QElapsedTimer& monotonic()
 
 // Put in each frame before its own scripts: a check of the document that
 // the program calls (as the window property named by the guard's token,
-// which the page can neither replace nor remove) before the engine lays the
-// document out. It keeps what it uses from the page's reach (bound at once,
+// which the page can neither replace nor remove) before the engine styles
+// the document, and that runs itself before the styling at the end of the
+// document's parsing and load. It keeps what it uses from the page's reach (bound at once,
 // so a page that replaces a prototype's methods later changes nothing). It
 // walks the document only when its element count changed, or a while
 // after the last walk, and takes out each element deeper than the limit
@@ -56,7 +57,7 @@ QElapsedTimer& monotonic()
 // ancestors at every change it makes.
 const char kDocumentCheck[] = R"JS((function () {
   var limit = %1, token = '%2';
-  if (!document || !Node || !HTMLCollection) return;
+  if (!window.Node || !window.HTMLCollection || !window.Document) return;
   var call = Function.prototype.call.bind(Function.prototype.call);
   function getter(proto, name) {
     var described = Object.getOwnPropertyDescriptor(proto, name);
@@ -71,8 +72,13 @@ const char kDocumentCheck[] = R"JS((function () {
   var nextSiblingOf = getter(Node.prototype, 'nextSibling');
   var lengthOf = getter(HTMLCollection.prototype, 'length');
   var removeChild = Node.prototype.removeChild, now = Date.now;
-  var all = document.getElementsByTagName('*'), root = document;
-  var lastCount = -1, lastWalk = 0;
+  var byTagName = Document.prototype.getElementsByTagName;
+  // The window's document is made after this runs, and again for each
+  // page the frame loads.
+  var described = Object.getOwnPropertyDescriptor(window, 'document');
+  var documentGet = described && described.get;
+  var documentOf = documentGet ? function () { return call(documentGet, window); } : function () { return window.document; };
+  var root = null, all = null, lastCount = -1, lastWalk = 0;
   // The first element on each path deeper than the limit.
   function tooDeep() {
     var found = [], count = 0, node = root, depth = 0, child;
@@ -102,6 +108,13 @@ const char kDocumentCheck[] = R"JS((function () {
     }
   }
   function check() {
+    var current = documentOf();
+    if (!current) return false;
+    if (current !== root) {
+      root = current;
+      all = call(byTagName, root, '*');
+      lastCount = -1;
+    }
     var count = lengthOf(all), time = call(now, Date);
     if (count === lastCount && time - lastWalk < 2000) return false;
     lastCount = count;
@@ -111,7 +124,18 @@ const char kDocumentCheck[] = R"JS((function () {
     if (found.length) lastCount = lengthOf(all);
     return found.length > 0;
   }
-  Object.defineProperty(window, token, { value: check });
+  // The engine styles the document as its parsing ends and as it loads,
+  // right after these events.
+  var tookOut = false;
+  function beforeStyling() { if (check()) tookOut = true; }
+  var listen = window.addEventListener;
+  call(listen, window, 'DOMContentLoaded', beforeStyling, true);
+  call(listen, window, 'load', beforeStyling, true);
+  Object.defineProperty(window, token, { value: function () {
+    var answer = check() || tookOut;
+    tookOut = false;
+    return answer;
+  } });
 })();)JS";
 
 } // namespace

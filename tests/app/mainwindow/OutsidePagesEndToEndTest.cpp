@@ -100,7 +100,7 @@ protected:
     {
         int count = 0;
         for (const RecordedRequest& request : server.requests())
-            count += request.soapMethod.startsWith("search", Qt::CaseInsensitive) ? 1 : 0;
+            count += request.soapMethod.contains("search", Qt::CaseInsensitive) ? 1 : 0;
         return count;
     }
 
@@ -109,7 +109,13 @@ protected:
     {
         started = startOnXvfb(xvfb, xvfbPath, program, loader, xdotool, folders, true);
         ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
-        ASSERT_TRUE(logShows(folders.log(), "Time <getContents>")) << "no log-in";
+        ASSERT_TRUE(logShows(folders.log(), "Time <getContents>")) << "no log-in: " << logTail().toStdString();
+    }
+
+    QString logTail() const
+    {
+        QFile log(folders.log());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(4000)) : QString();
     }
 
     // The window's thread answers a second start's "activate".
@@ -141,7 +147,8 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatBuildsADeepDocumentFailsAlone)
 {
     showAdverts(kDeepDocument);
     startLoggedIn();
-    ASSERT_TRUE(logShows(folders.log(), "stopped for good: an element deeper than 512 levels was taken out"));
+    ASSERT_TRUE(logShows(folders.log(), "stopped for good: an element deeper than 512 levels was taken out"))
+        << requestsTo("/zd2/html/iframeOpenx.php") << " " << logTail().toStdString();
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
     expectAnswering();
 }
@@ -204,7 +211,7 @@ TEST_F(OutsidePagesEndToEnd, ALookUpPageThatSearchesAsItLoadsIsNotLoadedAgain)
     click(termPoint);
     run(xdotool, { "type", "--delay", "50", "casa" }, env);
     run(xdotool, { "key", "Return" }, env);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return searches() >= 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return searches() >= 1; }, 30000)) << logTail().toStdString();
     EXPECT_TRUE(screenSettles(env));
     click(imagesTabPoint);
     // The tab's search, then the page's.
