@@ -23,11 +23,12 @@ class QWebPage;
 // While a page of the program's own is loading (a result page), and for a
 // second after, that work is its, and nothing is charged.
 //
-// Each frame of the page also gets a check of its document, run before the
-// engine's timers (which style and lay documents out) and before a view
-// paints: an element deeper than domDepth is taken out, with what it
-// holds, before the engine lays it out (its styling recurses once a level
-// and would overflow the stack), and the page's scripts are stopped.
+// Each frame of the page also gets a check of its document, run as its
+// parsing ends and as it loads, before the engine's timers and network
+// callbacks (which style and lay documents out) and before a view paints:
+// an element deeper than domDepth is taken out, with what it holds, before
+// the engine styles it (its styling recurses once a level and would
+// overflow the stack), and the page's scripts are stopped.
 class PageScriptGuard : public QObject
 {
     Q_OBJECT

@@ -23,8 +23,6 @@ public:
     // `lookup` names the page (its template's name) in the searches it asks for.
     LookupBridge(QObject* target, const QString& lookup, QObject* parent = nullptr);
 
-    const QString& lookup() const { return m_lookup; }
-
     // Adds this object to the frame as "mainWindow" when the frame shows one
     // of the program's own pages; answers whether it did.
     bool addToFrame(QWebFrame* frame);
