@@ -142,7 +142,8 @@ const char kDocumentCheck[] = R"JS((function () {
 
 // Times the engine's own work on the window's thread: its shared timer (all
 // pages' script timers, layout, parsing) and its network callbacks (scripts
-// that run as they arrive). Each is delivered here and charged afterwards.
+// that run as they arrive). Each is delivered here, after the guarded
+// pages' documents are checked, and charged afterwards.
 struct EngineWork {
     static bool delivering;
     static qint64 lastMemoryCheck;
@@ -184,12 +185,19 @@ struct EngineWork {
         return true;
     }
 
+    // A page's scripts may end another page while the list is walked.
+    static std::vector<QPointer<PageScriptGuard>> current()
+    {
+        return std::vector<QPointer<PageScriptGuard>>(guards().begin(), guards().end());
+    }
+
     static void checkDocuments()
     {
         delivering = true;
-        const std::vector<PageScriptGuard*> current = guards();
-        for (PageScriptGuard* guard : current)
-            guard->checkDocuments();
+        for (const QPointer<PageScriptGuard>& guard : current()) {
+            if (guard)
+                guard->checkDocuments();
+        }
         delivering = false;
     }
 
@@ -203,9 +211,8 @@ struct EngineWork {
         const int privateKiB = checkMemory ? processPrivateKiB() : 0;
         if (checkMemory)
             lastMemoryCheck = now;
-        const std::vector<PageScriptGuard*> current = guards();
-        for (PageScriptGuard* guard : current) {
-            if (guard->stopped())
+        for (const QPointer<PageScriptGuard>& guard : current()) {
+            if (!guard || guard->stopped())
                 continue;
             if (!ownPageWorks)
                 guard->charge(now, usecs, limits);
