@@ -237,6 +237,7 @@ void TestingSettings::restoreDefaults()
     m_imageLimits = ImageLimits{ 0, 0, 0, 0, 0, 0 };
     m_httpLimits = HttpLimits{ 0, 0, 0, 0, 0 };
     m_webScriptMsecs = 0;
+    setWebBudget(0, 0, 0, 0);
 }
 
 void TestingSettings::setLogDebug(bool enabled)
@@ -420,7 +421,12 @@ void TestingSettings::readHttpLimits(const QDomElement& element)
 
 void TestingSettings::readWebLimits(const QDomElement& element)
 {
-    readPositiveLimits(element, "WebLimits", { { "scriptMsecs", &m_webScriptMsecs } });
+    readPositiveLimits(element, "WebLimits",
+                       { { "scriptMsecs", &m_webScriptMsecs },
+                         { "budgetMsecs", &m_webBudgetMsecs },
+                         { "windowMsecs", &m_webWindowMsecs },
+                         { "memoryMB", &m_webMemoryMB },
+                         { "domDepth", &m_webDomDepth } });
 }
 
 void TestingSettings::readEnabledLanguages(const QDomElement& element)

@@ -99,6 +99,13 @@ public:
     // How long a web page's script may run at once (the WebLimits element:
     // scriptMsecs); 0 keeps the shipped bound.
     int webScriptMsecs() const { return m_webScriptMsecs; }
+    // What an outside page's scripts may take over time (the WebLimits
+    // element: budgetMsecs, windowMsecs, memoryMB, domDepth); 0 keeps the
+    // shipped bound.
+    int webBudgetMsecs() const { return m_webBudgetMsecs; }
+    int webWindowMsecs() const { return m_webWindowMsecs; }
+    int webMemoryMB() const { return m_webMemoryMB; }
+    int webDomDepth() const { return m_webDomDepth; }
 
     // False when the path or the method of the operation is empty.
     bool serverRequest(int opCode, QString& path, QString& method) const;
@@ -123,6 +130,13 @@ public:
     void setImageLimits(const ImageLimits& limits) { m_imageLimits = limits; }
     void setHttpLimits(const HttpLimits& limits) { m_httpLimits = limits; }
     void setWebScriptMsecs(int msecs) { m_webScriptMsecs = msecs; }
+    void setWebBudget(int budgetMsecs, int windowMsecs, int memoryMB, int domDepth)
+    {
+        m_webBudgetMsecs = budgetMsecs;
+        m_webWindowMsecs = windowMsecs;
+        m_webMemoryMB = memoryMB;
+        m_webDomDepth = domDepth;
+    }
 
     static QString defaultServerUrl();
     static QString defaultUpdateUrl();
@@ -193,4 +207,8 @@ private:
     ImageLimits m_imageLimits;
     HttpLimits m_httpLimits;
     int m_webScriptMsecs = 0;
+    int m_webBudgetMsecs = 0;
+    int m_webWindowMsecs = 0;
+    int m_webMemoryMB = 0;
+    int m_webDomDepth = 0;
 };

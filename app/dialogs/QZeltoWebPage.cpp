@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "dialogs/BrowserLink.h"
+#include "dialogs/PageScriptGuard.h"
 #include "dialogs/ScriptTimeLimit.h"
 #include "log/AppLog.h"
 #include "services/PageNetworkAccess.h"
@@ -25,6 +26,21 @@ QZeltoWebPage::QZeltoWebPage(QObject* parent)
 {
     setNetworkAccessManager(new PageNetworkAccess(this));
     ProxyManager::applyToNetworkManager(networkAccessManager());
+    // The engine's work while a page of the program's own loads is that page's.
+    connect(this, &QWebPage::loadStarted, this, [this] { PageScriptGuard::ownPageLoading(this, true); });
+    connect(this, &QWebPage::loadFinished, this, [this] { PageScriptGuard::ownPageLoading(this, false); });
+}
+
+QZeltoWebPage::~QZeltoWebPage()
+{
+    PageScriptGuard::ownPageLoading(this, false);
+}
+
+PageScriptGuard* QZeltoWebPage::guardOutsideScripts()
+{
+    if (!m_guard)
+        m_guard = new PageScriptGuard(this);
+    return m_guard;
 }
 
 bool QZeltoWebPage::shouldInterruptJavaScript()

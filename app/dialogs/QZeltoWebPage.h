@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class PageScriptGuard;
 class QNetworkRequest;
 class QWebFrame;
 
@@ -11,13 +12,19 @@ class QWebFrame;
 // links, a clicked http(s) link opens in the system browser (through the
 // platform's URL opener) and the page itself never leaves its content.
 // What it loads goes through the program's own network access
-// (PageNetworkAccess), and its scripts run under ScriptTimeLimit.
+// (PageNetworkAccess), and its scripts run under ScriptTimeLimit; a page
+// that runs scripts from outside is guarded as well (PageScriptGuard).
 class QZeltoWebPage : public QWebPage
 {
     Q_OBJECT
 
 public:
     explicit QZeltoWebPage(QObject* parent = nullptr);
+    ~QZeltoWebPage() override;
+
+    // Holds the page's scripts to the budgets of outside pages; made once.
+    PageScriptGuard* guardOutsideScripts();
+    PageScriptGuard* scriptGuard() const { return m_guard; }
 
     // Where a load fails, the frame shows the page this makes (when it
     // fails, so that it speaks the interface language of that moment)
@@ -34,4 +41,5 @@ protected:
 
 private:
     std::function<QString()> failedLoadPage;
+    PageScriptGuard* m_guard = nullptr;
 };

@@ -6,8 +6,8 @@
 #include <QEvent>
 #include <QWebFrame>
 
-LookupBridge::LookupBridge(QObject* target, QObject* parent)
-    : QObject(parent), m_target(target)
+LookupBridge::LookupBridge(QObject* target, const QString& lookup, QObject* parent)
+    : QObject(parent), m_target(target), m_lookup(lookup)
 {
 }
 
@@ -54,10 +54,11 @@ void LookupBridge::slotJSCaptureText(const QString& word, const QString& context
         return;
     }
     QPointer<QObject> target = m_target;
-    m_gate.submit(QStringLiteral("search"), [target, word, context, selected] {
+    const QString lookup = m_lookup;
+    m_gate.submit(QStringLiteral("search"), [target, word, context, selected, lookup] {
         if (target)
-            QMetaObject::invokeMethod(target, "slotJSCaptureText", Q_ARG(QString, word), Q_ARG(QString, context),
-                                      Q_ARG(bool, selected));
+            QMetaObject::invokeMethod(target, "searchAskedByLookup", Q_ARG(QString, word), Q_ARG(QString, context),
+                                      Q_ARG(bool, selected), Q_ARG(QString, lookup));
     });
 }
 

@@ -12,13 +12,16 @@ class QWebFrame;
 // (translation and definition outcomes) and the double-click search of a
 // word; none of the result pages' other calls (searches in services,
 // speech, sounds, the browser) can be reached from them. Its calls wait in
-// a PageCallGate: a flood of them does one thing of each kind.
+// a PageCallGate: a flood of them does one thing of each kind. Each look-up
+// page has a bridge of its own, so that the window knows which page asked
+// for a search and does not run that page's look-up again for its answer.
 class LookupBridge : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit LookupBridge(QObject* target, QObject* parent = nullptr);
+    // `lookup` names the page (its template's name) in the searches it asks for.
+    LookupBridge(QObject* target, const QString& lookup, QObject* parent = nullptr);
 
     // Adds this object to the frame as "mainWindow" when the frame shows one
     // of the program's own pages; answers whether it did.
@@ -46,6 +49,7 @@ private:
     void forwardDefinitionReport(const char* slot);
 
     QPointer<QObject> m_target;
+    QString m_lookup;
     quint64 m_definitionRequest = 0;
     PageCallGate m_gate;
 };

@@ -17,6 +17,7 @@
 #include "offline/ManagerOffline.h"
 #include "offline/PageText.h"
 #include "platform/ConnectedState.h"
+#include "platform/OutsidePageRecord.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QCompleter>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -159,6 +161,8 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
     for (QTimer* timer : { autoLoginRetryTimer, resizeTimer, moveTimer, captureTimer })
         timer->setSingleShot(true);
 
+    outsidePages = std::make_unique<OutsidePageRecord>(QFileInfo(Settings::instance()->settingsFilePath()).absolutePath());
+    outsidePages->start();
     bridge = new ScriptBridge(this, this);
     setUpWebPages();
 
@@ -203,6 +207,8 @@ MainWindow::~MainWindow()
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
     PlatformIntegration::instance()->mainWindowDestroyed();
+    if (outsidePages)
+        outsidePages->finish();
     delete xslPages;
     xslPages = nullptr;
     delete soundPlayer;
@@ -335,11 +341,29 @@ QZeltoWebPage* MainWindow::newPage(QWebView* view, bool copyShortcut)
     return page;
 }
 
+bool MainWindow::mayLoadOutsidePage(const QString& source)
+{
+    if (!outsidePages)
+        return true;
+    if (outsidePages->held(source)) {
+        bool& logged = outsidePageHeldLogged[source == QLatin1String("advert") ? 0 : 1];
+        if (!logged)
+            AppLog::instance()->system()->warn(
+                "The %1 page from outside is held back: the last run ended while it was loaded", source);
+        logged = true;
+        return false;
+    }
+    outsidePages->loaded(source);
+    return true;
+}
+
 void MainWindow::setUpWebPages()
 {
     newPage(ui->webView, true);
     // The pages that come from the service say in our words when they cannot.
-    newPage(ui->webViewAds, false)->setFailedLoadPage([this] { return noConnectionPage(false); });
+    QZeltoWebPage* ads = newPage(ui->webViewAds, false);
+    ads->setFailedLoadPage([this] { return noConnectionPage(false); });
+    ads->guardOutsideScripts();
     auto* welcome = new QZeltoWebPage(ui->webViewWelcome);
     ui->webViewWelcome->setPage(welcome);
     welcome->setFailedLoadPage([this] { return noConnectionPage(true); });

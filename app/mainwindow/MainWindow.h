@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <memory>
 #include <vector>
 #include <QIcon>
@@ -35,6 +36,7 @@ class XslPageMaker;
 class QCustomMainMenu;
 class MessageWindow;
 class LookupBridge;
+class OutsidePageRecord;
 class QButtonFlickr;
 class QCloseEvent;
 class QMoveEvent;
@@ -204,6 +206,9 @@ public slots:
     void slotSearchForward();
     void slotEndSearch(const ServerInterface::ControlData& data);
     void slotJSCaptureText(const QString& word, const QString& context, bool selected);
+    // A look-up page's search (through its LookupBridge): its answer does
+    // not run that page's look-up again.
+    void searchAskedByLookup(const QString& word, const QString& context, bool selected, const QString& lookup);
     void slotJSSearchNoDelay(const QString& word, const QString& context);
     void slotJSSearchInServices(const QString& word, const QString& context, const QStringList& services);
     void slotJSSearchInSelectedServices(const QString& word, const QString& context, const QStringList& services);
@@ -613,7 +618,23 @@ private:
     QMap<Language::LangEnum, QString> xslByLanguage;
     QString dynamicCss;
     ScriptBridge* bridge = nullptr;
-    LookupBridge* lookupBridge = nullptr;
+    // One bridge per look-up page, by its template's name.
+    QHash<QString, LookupBridge*> lookupBridges;
+    // The look-up page that asked for the search awaited, and the one whose
+    // search's answer is being shown now: that page's look-up is not run
+    // again for it, or a page that searches when it loads would load again
+    // and again.
+    QString searchAskedBy;
+    QString lookupAskingNow;
+    QString answerAskedBy;
+    bool lookupHeldForAnswer(const QString& lookup) const;
+    // Which pages from outside this run loaded, so that one that ended the
+    // program is held back at the next start; null until the window is made.
+    std::unique_ptr<OutsidePageRecord> outsidePages;
+    // False when the source is held back (logged once a run); otherwise
+    // records that it is loaded from now on.
+    bool mayLoadOutsidePage(const QString& source);
+    bool outsidePageHeldLogged[2] = { false, false };
     std::vector<std::unique_ptr<TTSThreaded>> ttsThreads;
     Phonon::MediaObject* soundPlayer = nullptr;
 

@@ -418,7 +418,7 @@ void MainWindow::loadAdsPage()
     QUrl address = build(server->adsUrl());
     if (!isWebAddress(address))
         address = build(ServerInterface::defaultAdsUrl());
-    if (isWebAddress(address))
+    if (isWebAddress(address) && mayLoadOutsidePage(QStringLiteral("advert")))
         ui->webViewAds->load(address);
 }
 

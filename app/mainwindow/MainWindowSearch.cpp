@@ -133,6 +133,7 @@ bool MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
 
     stateBeforeSearch = searchState;
     pendingSeqNum = seqNum;
+    searchAskedBy = lookupAskingNow;
     searchState = Waiting;
     searchStarted = true;
     enableResizeHandles(true);
@@ -310,6 +311,19 @@ void MainWindow::slotJSCaptureText(const QString& word, const QString& context, 
     queueEvent("Global.Search");
 }
 
+void MainWindow::searchAskedByLookup(const QString& word, const QString& context, bool selected,
+                                     const QString& lookup)
+{
+    lookupAskingNow = lookup;
+    slotJSCaptureText(word, context, selected);
+    lookupAskingNow.clear();
+}
+
+bool MainWindow::lookupHeldForAnswer(const QString& lookup) const
+{
+    return !answerAskedBy.isEmpty() && answerAskedBy == lookup;
+}
+
 void MainWindow::slotJSSearchNoDelay(const QString& word, const QString& context)
 {
     slotJSCaptureText(word, context, false);
@@ -389,6 +403,13 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
         return;
     }
 
+    // The look-up page that asked for this search is not asked again for
+    // its answer; the user's next step (a tab, a search) asks it.
+    answerAskedBy = searchAskedBy;
+    struct AnswerShown {
+        QString& asked;
+        ~AnswerShown() { asked.clear(); }
+    } answerShown { answerAskedBy };
     SearchHistoryEntry entry(data.search, lastSearchWord, lastSearchContext, lastSearchContext);
     if (!searchHistory.isEmpty() && searchHistory.current().word() == lastSearchWord) {
         entry.setTabIndex(0, searchHistory.current().tabIndex(0));

@@ -9,6 +9,7 @@
 #include "dialogs/QZeltoWebPage.h"
 #include "log/AppLog.h"
 #include "mainwindow/LookupBridge.h"
+#include "platform/OutsidePageRecord.h"
 #include "mainwindow/QButtonFlickr.h"
 #include "mainwindow/ScriptEscape.h"
 #include "offline/PageText.h"
@@ -97,6 +98,9 @@ QString readLookupTemplate(const QString& name)
 void MainWindow::changeGroup(int group)
 {
     currentGroup = group;
+    // A tab chosen by the user asks for the look-ups again.
+    if (outsidePages)
+        outsidePages->release(QStringLiteral("lookups"));
     // The search of the new tab replaces an awaited one; one the offline
     // engine refuses leaves the running search to its answer.
     leaveAwaitedSearch();
@@ -182,7 +186,10 @@ void MainWindow::slotSearchTabChanged(int tabIndex)
 
 void MainWindow::setUpLookupPages()
 {
-    lookupBridge = new LookupBridge(this, this);
+    // The definition page's bridge first: it is the one tests and reports
+    // of the definition reach by type.
+    for (const char* name : { "googleDefine.html", "googleTranslate.html", "googleImages.html" })
+        lookupBridges.insert(QLatin1String(name), new LookupBridge(this, QLatin1String(name), this));
     // The language is handed over once the page's scripts are there.
     connect(ui->webViewGoogleTranslate, &QWebView::loadFinished, this, [this] { setUiLanguageInPages(); });
     loadLookupPage(ui->webViewGoogleTranslate, QStringLiteral("googleTranslate.html"));
@@ -201,7 +208,8 @@ void MainWindow::setUpLookupPages()
 
 void MainWindow::loadLookupPage(QWebView* view, const QString& name, bool withLibrary)
 {
-    newPage(view, true);
+    // The page runs the look-up services' scripts.
+    newPage(view, true)->guardOutsideScripts();
     QString page = readLookupTemplate(name);
     insertDovodirJavascript(page, captureScripts);
     replaceDovodirJavascriptTag(page, callbackScript);
@@ -221,8 +229,9 @@ void MainWindow::loadLookupPage(QWebView* view, const QString& name, bool withLi
                  (settings->imageLookupLibraryUrl() + QStringLiteral("?key=") + key).toHtmlEscaped());
 
     QWebFrame* frame = view->page()->mainFrame();
-    connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this,
-            [this, frame] { lookupBridge->addToFrame(frame); });
+    LookupBridge* bridge = lookupBridges.value(name);
+    if (bridge)
+        connect(frame, &QWebFrame::javaScriptWindowObjectCleared, bridge, [bridge, frame] { bridge->addToFrame(frame); });
     view->setHtml(page, resourceBase);
 }
 
@@ -265,6 +274,8 @@ void MainWindow::requestTranslation(const QString& text)
     if (percent >= 0 && percent > encoded.size() - 3)
         encoded.truncate(percent);
     ui->webViewGoogleTranslate->page()->mainFrame()->evaluateJavaScript(QStringLiteral("clearTranslation();"));
+    if (!mayLoadOutsidePage(QStringLiteral("lookups")))
+        return;
     const QString source = ui->comboBoxGoogleTranslateLanguageSource->currentData().toString();
     const QString target = ui->comboBoxGoogleTranslateLanguageTarget->currentData().toString();
     runInLookupPage(ui->webViewGoogleTranslate, "addGoogleTranslateScript",
@@ -280,7 +291,7 @@ void MainWindow::updateGoogleTranslateTab()
 {
     // A translation that ended in an error or a time-out is asked for again.
     const bool failed = googleTranslateTimedOut || googleTranslateFailed;
-    if (googleTranslatePending || failed) {
+    if ((googleTranslatePending || failed) && !lookupHeldForAnswer(QStringLiteral("googleTranslate.html"))) {
         googleTranslatePending = false;
         ui->pushButtonGoogleTranslateSwapLanguages->setVisible(
             ui->comboBoxGoogleTranslateLanguageSource->currentIndex() > 0);
@@ -324,6 +335,8 @@ void MainWindow::slotPushButtonGoogleTranslateTranslateClicked()
 {
     switchOnlineOfflineIfNecessary();
     queueEvent("UI.Translate.Manual");
+    if (outsidePages)
+        outsidePages->release(QStringLiteral("lookups"));
     requestTranslation(ui->textEditGoogleTranslate->toPlainText());
 }
 
@@ -417,7 +430,8 @@ void MainWindow::updateGoogleImagesTab()
         view->page()->mainFrame()->evaluateJavaScript(QStringLiteral("typeof google == 'undefined'")).toBool();
     const bool failed =
         libraryMissing || view->page()->mainFrame()->evaluateJavaScript(QStringLiteral("g_timedOut")).toBool();
-    if (!googleImagesPending && !failed)
+    if ((!googleImagesPending && !failed) || lookupHeldForAnswer(QStringLiteral("googleImages.html"))
+        || !mayLoadOutsidePage(QStringLiteral("lookups")))
         return;
     switchOnlineOfflineIfNecessary();
     googleImagesPending = false;
@@ -452,8 +466,10 @@ void MainWindow::updateGoogleDefine()
 
 void MainWindow::askWebDefinition()
 {
-    if (lookupBridge)
-        lookupBridge->newDefinitionAsked();
+    if (lookupHeldForAnswer(QStringLiteral("googleDefine.html")) || !mayLoadOutsidePage(QStringLiteral("lookups")))
+        return;
+    if (LookupBridge* bridge = lookupBridges.value(QStringLiteral("googleDefine.html")))
+        bridge->newDefinitionAsked();
     googleDefinePending = false;
     googleDefineAfterEmptyResult = true;
     googleDefineAskedWord = lookupWord;

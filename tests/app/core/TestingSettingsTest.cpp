@@ -342,6 +342,15 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           "<WebLimits scriptMsecs='1500'/><WebLimits scriptMsecs='soon'/>",
           { "WARN Invalid WebLimits scriptMsecs value: soon" },
           [](const TestingSettings* s) { EXPECT_EQ(s->webScriptMsecs(), 1500); } },
+        { "the budgets of outside pages are read, and those that are no positive number keep the shipped ones",
+          "<WebLimits budgetMsecs='1500' windowMsecs='0' memoryMB='64' domDepth='deep'/>",
+          { "WARN Invalid WebLimits windowMsecs value: 0", "WARN Invalid WebLimits domDepth value: deep" },
+          [](const TestingSettings* s) {
+              EXPECT_EQ(s->webBudgetMsecs(), 1500);
+              EXPECT_EQ(s->webWindowMsecs(), 0);
+              EXPECT_EQ(s->webMemoryMB(), 64);
+              EXPECT_EQ(s->webDomDepth(), 0);
+          } },
         { "a time-out that is no positive number keeps the default",
           "<Timeout msecs='abc'/><Timeout msecs='0'/><Timeout msecs='-5'/><Timeout msecs='99999999999'/>",
           { "WARN Invalid Timeout msecs value: abc", "WARN Invalid Timeout msecs value: 0",

@@ -10,7 +10,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPainter>
+#include <QImage>
 #include <QTimer>
+#include <QWebElement>
 #include <QWebFrame>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include "LoopbackHttpServer.h"
 #include "NoDefaultRoute.h"
 #include "LookupStandIn.h"
+#include "dialogs/PageScriptGuard.h"
 #include "dialogs/QZeltoWebPage.h"
 #include "dialogs/ScriptTimeLimit.h"
 #include "log/ProcessMemory.h"
@@ -203,6 +207,101 @@ TEST_F(WebPageLimitsTest, WithoutANetworkAPageFetchesOnlyFromTheLoopback)
         // Refused before any look-up, not for a name no resolver knows.
         EXPECT_EQ(errors.first().startsWith("Offline: "), row.requests == 0) << errors.first().toStdString();
     }
+}
+
+// Scripts of an outside page that keep the window's thread busy a run at
+// a time, each under the bound of one run, or that keep what they allocate,
+// are stopped for good once past their budget; the page stays, its timers
+// no longer run and the window answers again. A page that works a little
+// now and then keeps its scripts.
+TEST_F(WebPageLimitsTest, AnOutsidePagePastItsScriptBudgetIsStoppedForGood)
+{
+    ASSERT_TRUE(ScriptTimeLimit::installed());
+    const PageScriptGuard::Limits limits = PageScriptGuard::limits();
+    const struct {
+        const char* name;
+        const char* script;
+        bool stopped;
+        const char* why;
+    } rows[] = {
+        { "a chain of timers", "function burn() { var t = Date.now(); while (Date.now() - t < 1200) {}"
+                               " document.title = ++runs; setTimeout(burn, 0); } burn();", true, "ms of script" },
+        { "an interval", "setInterval(function () { var t = Date.now(); while (Date.now() - t < 1200) {}"
+                         " document.title = ++runs; }, 50);", true, "ms of script" },
+        { "kept allocations", "var kept = []; setInterval(function () { var a = new Uint8Array(32 << 20);"
+                              " for (var i = 0; i < a.length; i += 4096) a[i] = 1; kept.push(a);"
+                              " document.title = ++runs; }, 100);", true, "memory grew" },
+        { "a little now and then", "setInterval(function () { var t = Date.now(); while (Date.now() - t < 5) {}"
+                                   " document.title = ++runs; }, 50);", false, "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A sanitizer build has no memory bound.
+        if (QByteArray(row.why).startsWith("memory") && limits.memoryMB == 0)
+            continue;
+        const int before = processPrivateKiB();
+        QZeltoWebPage page;
+        PageScriptGuard* guard = page.guardOutsideScripts();
+        QSignalSpy stopped(guard, &PageScriptGuard::scriptsStopped);
+        page.mainFrame()->setHtml(QString("<html><body><script>var runs = 0; %1</script></body></html>").arg(row.script),
+                                  QUrl("qrc:/root/resources/"));
+        if (!row.stopped) {
+            // A whole window's worth of it.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page.mainFrame()->title().toInt() >= limits.windowMsecs / 50; },
+                                        120000));
+            EXPECT_FALSE(guard->stopped());
+            continue;
+        }
+        ASSERT_TRUE(stopped.wait(60000) || guard->stopped());
+        EXPECT_TRUE(guard->why().contains(row.why)) << guard->why().toStdString();
+        const QString runs = page.mainFrame()->title();
+        // From now on the window's timers come on time and the page's never.
+        QElapsedTimer gap;
+        gap.start();
+        qint64 longest = 0;
+        int ticks = 0;
+        QTimer ping;
+        QObject::connect(&ping, &QTimer::timeout, [&] {
+            longest = std::max(longest, gap.restart());
+            ++ticks;
+        });
+        ping.start(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 40; }, 60000));
+        EXPECT_LT(longest, 1000);
+        EXPECT_EQ(page.mainFrame()->title(), runs);
+        EXPECT_FALSE(page.mainFrame()->findFirstElement("body").isNull());
+        if (limits.memoryMB > 0) {
+            EXPECT_LT(processPrivateKiB() - before, (limits.memoryMB + 256) * 1024);
+        }
+    }
+}
+
+// A script that puts elements a hundred thousand deep, which the engine's
+// styling would recurse through until the stack runs out, loses the
+// elements below the limit and its scripts before the engine styles the
+// document; the page is laid out and drawn.
+TEST_F(WebPageLimitsTest, ADocumentBuiltDeeperThanTheLimitLosesTheDeepPart)
+{
+    const int depth = PageScriptGuard::limits().domDepth;
+    QZeltoWebPage page;
+    PageScriptGuard* guard = page.guardOutsideScripts();
+    QSignalSpy stopped(guard, &PageScriptGuard::scriptsStopped);
+    QSignalSpy finished(&page, &QWebPage::loadFinished);
+    page.setViewportSize(QSize(400, 300));
+    page.mainFrame()->setHtml("<html><body><div id=\"kept\">kept</div><script>setTimeout(function () {"
+                              "var node = document.body;"
+                              "for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
+                              "}, 0);</script></body></html>",
+                              QUrl("qrc:/root/resources/"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+    ASSERT_TRUE(stopped.wait(30000) || guard->stopped());
+    EXPECT_TRUE(guard->why().contains("deeper than")) << guard->why().toStdString();
+    EXPECT_LT(page.mainFrame()->findAllElements("div").count(), depth);
+    EXPECT_FALSE(page.mainFrame()->findFirstElement("#kept").isNull());
+    QImage picture(400, 300, QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    page.mainFrame()->render(&painter);
+    painter.end();
 }
 
 } // namespace

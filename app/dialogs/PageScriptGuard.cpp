@@ -1,0 +1,362 @@
+#include "dialogs/PageScriptGuard.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "core/TestingSettings.h"
+#include "log/AppLog.h"
+#include "log/ProcessMemory.h"
+
+namespace {
+
+// Own pages still loading, and when the last one ended.
+QSet<QObject*> g_ownLoading;
+QElapsedTimer g_sinceOwnLoad;
+constexpr qint64 kOwnLoadGraceMs = 1000;
+constexpr qint64 kMemoryCheckMs = 100;
+
+// Read on every thread's events; the list itself only on the window's thread.
+std::atomic<int> g_guardCount { 0 };
+
+std::vector<PageScriptGuard*>& guards()
+{
+    static std::vector<PageScriptGuard*> list;
+    return list;
+}
+
+QElapsedTimer& monotonic()
+{
+    static QElapsedTimer started;
+    if (!started.isValid())
+        started.start();
+    return started;
+}
+
+// Put in each frame before its own scripts: a check of the document that
+// the program calls (as the window property named by the guard's token,
+// which the page can neither replace nor remove) before the engine styles
+// the document, and that runs itself before the styling at the end of the
+// document's parsing and load. It keeps what it uses from the page's reach (bound at once,
+// so a page that replaces a prototype's methods later changes nothing). It
+// walks the document only when its element count changed, or a while
+// after the last walk, and takes out each element deeper than the limit
+// with what it holds; it answers whether it took anything out.
+// A watcher of the document's changes would cost the page a walk up its
+// ancestors at every change it makes.
+const char kDocumentCheck[] = R"JS((function () {
+  var limit = %1, token = '%2';
+  if (!window.Node || !window.HTMLCollection || !window.Document) return;
+  var call = Function.prototype.call.bind(Function.prototype.call);
+  function getter(proto, name) {
+    var described = Object.getOwnPropertyDescriptor(proto, name);
+    if (described && described.get) {
+      var get = described.get;
+      return function (node) { return call(get, node); };
+    }
+    return function (node) { return node[name]; };
+  }
+  var parentOf = getter(Node.prototype, 'parentNode');
+  var firstChildOf = getter(Node.prototype, 'firstChild');
+  var nextSiblingOf = getter(Node.prototype, 'nextSibling');
+  var lengthOf = getter(HTMLCollection.prototype, 'length');
+  var removeChild = Node.prototype.removeChild, now = Date.now;
+  var byTagName = Document.prototype.getElementsByTagName;
+  // The window's document is made after this runs, and again for each
+  // page the frame loads.
+  var described = Object.getOwnPropertyDescriptor(window, 'document');
+  var documentGet = described && described.get;
+  var documentOf = documentGet ? function () { return call(documentGet, window); } : function () { return window.document; };
+  var root = null, all = null, lastCount = -1, lastWalk = 0;
+  // The first element on each path deeper than the limit.
+  function tooDeep() {
+    var found = [], count = 0, node = root, depth = 0, child;
+    for (;;) {
+      child = depth <= limit ? firstChildOf(node) : null;
+      if (child) { node = child; ++depth; if (depth > limit) found[count++] = node; continue; }
+      while (node !== root && !nextSiblingOf(node)) { node = parentOf(node); --depth; }
+      if (node === root) return found;
+      node = nextSiblingOf(node);
+      if (depth > limit) found[count++] = node;
+    }
+  }
+  // In pieces of at most 256 levels, deepest first: the engine tells each
+  // level of a piece by recursion that it left the document.
+  function takeOut(top) {
+    var node = top, depth = 0, child;
+    for (;;) {
+      while ((child = firstChildOf(node))) { node = child; ++depth; }
+      for (;;) {
+        var next = node === top ? null : nextSiblingOf(node), parent = parentOf(node);
+        if (depth % 256 === 0 && parent) call(removeChild, parent, node);
+        if (node === top || !parent) return;
+        if (next) { node = next; break; }
+        node = parent;
+        --depth;
+      }
+    }
+  }
+  function check() {
+    var current = documentOf();
+    if (!current) return false;
+    if (current !== root) {
+      root = current;
+      all = call(byTagName, root, '*');
+      lastCount = -1;
+    }
+    var count = lengthOf(all), time = call(now, Date);
+    if (count === lastCount && time - lastWalk < 2000) return false;
+    lastCount = count;
+    lastWalk = time;
+    var found = tooDeep();
+    for (var i = 0; i < found.length; ++i) takeOut(found[i]);
+    if (found.length) lastCount = lengthOf(all);
+    return found.length > 0;
+  }
+  // The engine styles the document as its parsing ends and as it loads,
+  // right after these events.
+  var tookOut = false;
+  function beforeStyling() { if (check()) tookOut = true; }
+  var listen = window.addEventListener;
+  call(listen, window, 'DOMContentLoaded', beforeStyling, true);
+  call(listen, window, 'load', beforeStyling, true);
+  Object.defineProperty(window, token, { value: function () {
+    var answer = check() || tookOut;
+    tookOut = false;
+    return answer;
+  } });
+})();)JS";
+
+} // namespace
+
+// Times the engine's own work on the window's thread: its shared timer (all
+// pages' script timers, layout, parsing) and its network callbacks (scripts
+// that run as they arrive). Each is delivered here, after the guarded
+// pages' documents are checked, and charged afterwards.
+struct EngineWork {
+    static bool delivering;
+    static qint64 lastMemoryCheck;
+
+    // The engine is built without type information, so the sanitizer's
+    // check of the receiver's dynamic type cannot tell its objects apart.
+    static __attribute__((no_sanitize("vptr"))) bool measure(void** data)
+    {
+        auto* receiver = static_cast<QObject*>(data[0]);
+        auto* event = static_cast<QEvent*>(data[1]);
+        if (!receiver || !event)
+            return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Timer && type != QEvent::MetaCall && type != QEvent::Paint)
+            return false;
+        if (g_guardCount.load(std::memory_order_relaxed) == 0)
+            return false;
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application || QThread::currentThread() != application->thread() || delivering)
+            return false;
+        // A view lays its page out before it paints it.
+        if (type == QEvent::Paint) {
+            if (receiver->inherits("QWebView"))
+                checkDocuments();
+            return false;
+        }
+        if (std::strncmp(receiver->metaObject()->className(), "WebCore::", 9) != 0)
+            return false;
+        // The engine styles and lays documents out from its timer, and
+        // when a load ends.
+        checkDocuments();
+        delivering = true;
+        QElapsedTimer run;
+        run.start();
+        *static_cast<bool*>(data[2]) = application->notify(receiver, event);
+        const qint64 usecs = run.nsecsElapsed() / 1000;
+        delivering = false;
+        charge(usecs);
+        return true;
+    }
+
+    // A page's scripts may end another page while the list is walked.
+    static std::vector<QPointer<PageScriptGuard>> current()
+    {
+        return std::vector<QPointer<PageScriptGuard>>(guards().begin(), guards().end());
+    }
+
+    static void checkDocuments()
+    {
+        delivering = true;
+        for (const QPointer<PageScriptGuard>& guard : current()) {
+            if (guard)
+                guard->checkDocuments();
+        }
+        delivering = false;
+    }
+
+    static void charge(qint64 usecs)
+    {
+        const PageScriptGuard::Limits limits = PageScriptGuard::limits();
+        const qint64 now = monotonic().elapsed();
+        const bool ownPageWorks = !g_ownLoading.isEmpty()
+                                  || (g_sinceOwnLoad.isValid() && g_sinceOwnLoad.elapsed() < kOwnLoadGraceMs);
+        const bool checkMemory = limits.memoryMB > 0 && now - lastMemoryCheck >= kMemoryCheckMs;
+        const int privateKiB = checkMemory ? processPrivateKiB() : 0;
+        if (checkMemory)
+            lastMemoryCheck = now;
+        for (const QPointer<PageScriptGuard>& guard : current()) {
+            if (!guard || guard->stopped())
+                continue;
+            if (!ownPageWorks)
+                guard->charge(now, usecs, limits);
+            if (checkMemory && !guard->stopped())
+                guard->checkMemory(privateKiB, limits);
+        }
+    }
+};
+
+bool EngineWork::delivering = false;
+qint64 EngineWork::lastMemoryCheck = 0;
+
+PageScriptGuard::Limits PageScriptGuard::limits()
+{
+    Limits limits;
+#if defined(__SANITIZE_ADDRESS__)
+    limits.memoryMB = 0;
+#endif
+    const TestingSettings* testing = TestingSettings::instance();
+    if (testing->webBudgetMsecs() > 0)
+        limits.budgetMsecs = testing->webBudgetMsecs();
+    if (testing->webWindowMsecs() > 0)
+        limits.windowMsecs = testing->webWindowMsecs();
+    if (testing->webMemoryMB() > 0)
+        limits.memoryMB = testing->webMemoryMB();
+    if (testing->webDomDepth() > 0)
+        limits.domDepth = testing->webDomDepth();
+    return limits;
+}
+
+PageScriptGuard::PageScriptGuard(QWebPage* page)
+    : QObject(page), m_page(page), m_token(QByteArray::number(QRandomGenerator::system()->generate64(), 36))
+{
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        QInternal::registerCallback(QInternal::EventNotifyCallback, &EngineWork::measure);
+    }
+    m_token.prepend("zeltoDocumentCheck_");
+    m_baselineKiB = processPrivateKiB();
+    guards().push_back(this);
+    ++g_guardCount;
+    g_ownLoading.remove(page);
+    watchFrame(page->mainFrame());
+    connect(page, &QWebPage::frameCreated, this, &PageScriptGuard::watchFrame);
+    connect(page, &QWebPage::loadStarted, this, [this] {
+        if (!m_stopped)
+            m_baselineKiB = processPrivateKiB();
+    });
+}
+
+PageScriptGuard::~PageScriptGuard()
+{
+    std::vector<PageScriptGuard*>& list = guards();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (*it == this) {
+            list.erase(it);
+            --g_guardCount;
+            break;
+        }
+    }
+}
+
+void PageScriptGuard::watchFrame(QWebFrame* frame)
+{
+    QPointer<QWebFrame> watched(frame);
+    connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, watched] {
+        if (!watched || m_stopped)
+            return;
+        watched->evaluateJavaScript(QString::fromLatin1(kDocumentCheck)
+                                        .arg(limits().domDepth)
+                                        .arg(QString::fromLatin1(m_token)));
+    });
+}
+
+void PageScriptGuard::charge(qint64 nowMs, qint64 usecs, const Limits& limits)
+{
+    if (usecs > 0) {
+        m_runs.emplace_back(nowMs, usecs);
+        m_chargedUsecs += usecs;
+    }
+    while (!m_runs.empty() && m_runs.front().first <= nowMs - limits.windowMsecs) {
+        m_chargedUsecs -= m_runs.front().second;
+        m_runs.pop_front();
+    }
+    if (m_chargedUsecs > qint64(limits.budgetMsecs) * 1000)
+        stop(QStringLiteral("%1 ms of script in %2 ms").arg(m_chargedUsecs / 1000).arg(limits.windowMsecs));
+}
+
+void PageScriptGuard::checkMemory(int privateKiB, const Limits& limits)
+{
+    if (privateKiB <= 0)
+        return;
+    if (privateKiB < m_baselineKiB)
+        m_baselineKiB = privateKiB;
+    const qint64 grownKiB = qint64(privateKiB) - m_baselineKiB;
+    if (grownKiB > qint64(limits.memoryMB) * 1024)
+        stop(QStringLiteral("memory grew by %1 MB, more than %2 MB").arg(grownKiB / 1024).arg(limits.memoryMB));
+}
+
+void PageScriptGuard::stop(const QString& why)
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_why = why;
+    m_runs.clear();
+    m_chargedUsecs = 0;
+    // Off in the page's settings: the engine asks them before every timer,
+    // handler and call into the page's scripts.
+    m_page->settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
+    AppLog::instance()->system()->warn("Scripts of the page %1 stopped for good: %2",
+                                       m_page->mainFrame()->url().toString(QUrl::RemoveQuery), why);
+    emit scriptsStopped(why);
+}
+
+bool PageScriptGuard::checkDocuments()
+{
+    if (m_stopped)
+        return false;
+    const QString call = QStringLiteral("typeof window.%1 == 'function' && window.%1()").arg(QLatin1String(m_token));
+    std::vector<QWebFrame*> frames { m_page->mainFrame() };
+    bool tookOut = false;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        tookOut = frames[i]->evaluateJavaScript(call).toBool() || tookOut;
+        for (QWebFrame* child : frames[i]->childFrames())
+            frames.push_back(child);
+    }
+    if (tookOut)
+        stop(QStringLiteral("an element deeper than %1 levels was taken out").arg(limits().domDepth));
+    return tookOut;
+}
+
+void PageScriptGuard::ownPageLoading(QObject* page, bool loading)
+{
+    if (page->findChild<PageScriptGuard*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    if (loading) {
+        g_ownLoading.insert(page);
+        return;
+    }
+    if (g_ownLoading.remove(page))
+        g_sinceOwnLoad.start();
+}
+
+// Kept in this object, so that programs that use no web view need no WebKit.
+#include "moc_PageScriptGuard.cpp"
