@@ -60,8 +60,9 @@ TEST(OutsidePageRecord, ARunThatEndsWithAPageLoadedHoldsItBackForADay)
         EXPECT_FALSE(later.held("lookups", when));
         // Nothing held and nothing loaded: no file is left behind.
         later.finish();
-        if (!row.advertHeld)
+        if (!row.advertHeld) {
             EXPECT_FALSE(QFile::exists(later.path()));
+        }
     }
 }
 
