@@ -181,6 +181,7 @@ void TestingSettings::restoreDefaults()
     m_imageLimits = ImageLimits{ 0, 0, 0, 0, 0, 0 };
     m_httpLimits = HttpLimits{ 0, 0, 0, 0, 0 };
     m_webScriptMsecs = 0;
+    m_pageLimits = PageLimits{ 0, 0, 0 };
 }
 
 void TestingSettings::setLogDebug(bool enabled)
@@ -340,6 +341,8 @@ void TestingSettings::readElement(const QDomElement& element)
         readHttpLimits(element);
     } else if (is("WebLimits")) {
         readWebLimits(element);
+    } else if (is("PageLimits")) {
+        readPageLimits(element);
     }
 }
 
@@ -388,6 +391,14 @@ void TestingSettings::readHttpLimits(const QDomElement& element)
 void TestingSettings::readWebLimits(const QDomElement& element)
 {
     readPositiveLimits(element, "WebLimits", { { "scriptMsecs", &m_webScriptMsecs } });
+}
+
+void TestingSettings::readPageLimits(const QDomElement& element)
+{
+    readPositiveLimits(element, "PageLimits",
+                       { { "imagePixels", &m_pageLimits.imagePixels },
+                         { "depth", &m_pageLimits.markupDepth },
+                         { "svgElements", &m_pageLimits.svgElements } });
 }
 
 void TestingSettings::readEnabledLanguages(const QDomElement& element)

@@ -7,6 +7,7 @@
 
 #include "core/HttpLimits.h"
 #include "core/ImageLimits.h"
+#include "core/PageLimits.h"
 #include "core/Language.h"
 #include "core/PacLimits.h"
 #include "core/ServerInterfaceTypes.h"
@@ -99,6 +100,10 @@ public:
     // How long a web page's script may run at once (the WebLimits element:
     // scriptMsecs); 0 keeps the shipped bound.
     int webScriptMsecs() const { return m_webScriptMsecs; }
+    // What a web page's content from outside may cost (the PageLimits
+    // element: imagePixels, depth, svgElements); a value of 0 keeps the
+    // shipped limit.
+    PageLimits pageLimits() const { return m_pageLimits; }
 
     // False when the path or the method of the operation is empty.
     bool serverRequest(int opCode, QString& path, QString& method) const;
@@ -123,6 +128,7 @@ public:
     void setImageLimits(const ImageLimits& limits) { m_imageLimits = limits; }
     void setHttpLimits(const HttpLimits& limits) { m_httpLimits = limits; }
     void setWebScriptMsecs(int msecs) { m_webScriptMsecs = msecs; }
+    void setPageLimits(const PageLimits& limits) { m_pageLimits = limits; }
 
     static QString defaultServerUrl();
     static QString defaultUpdateUrl();
@@ -147,6 +153,7 @@ private:
     void readImageLimits(const QDomElement& element);
     void readHttpLimits(const QDomElement& element);
     void readWebLimits(const QDomElement& element);
+    void readPageLimits(const QDomElement& element);
     static int fakeSlot(int opCode);
 
     QString m_dataDir;
@@ -193,4 +200,5 @@ private:
     ImageLimits m_imageLimits;
     HttpLimits m_httpLimits;
     int m_webScriptMsecs = 0;
+    PageLimits m_pageLimits{ 0, 0, 0 };
 };
