@@ -1,7 +1,10 @@
 #include "services/PageContentReply.h"
 
+#include <QCoreApplication>
 #include <QTextCodec>
-#include <QTimer>
+#include <QThreadPool>
+
+#include <memory>
 
 #include "log/AppLog.h"
 #include "services/ImageHeader.h"
@@ -227,20 +230,61 @@ void PageContentReply::checkPicture(bool atEnd)
     deliver(held);
 }
 
-void PageContentReply::checkMarkup()
+namespace {
+
+// The markup as the engine will get it, and what its scan found.
+struct PreparedMarkup {
+    QByteArray text;
+    QByteArray contentType;  // empty: as it came
+    MarkupScan scan;
+};
+
+PreparedMarkup prepareMarkup(QByteArray text, const QByteArray& contentType, const QString& path,
+                             const PageLimits& limits)
 {
-    const QByteArray contentType = rawHeader("Content-Type");
+    PreparedMarkup prepared;
     const QByteArray mime = mimeType(contentType);
-    QByteArray text = std::move(m_held);
-    m_held.clear();
     // The scan reads bytes that keep ASCII; a wider text is read as UTF-8,
     // and handed on so, with its content type saying it.
     if (QTextCodec* codec = wideCodec(charsetOf(contentType), text)) {
         text = codec->toUnicode(text).toUtf8();
-        setRawHeader("Content-Type", (mime.isEmpty() ? QByteArray("text/html") : mime) + "; charset=utf-8");
+        prepared.contentType = (mime.isEmpty() ? QByteArray("text/html") : mime) + "; charset=utf-8";
     }
-    const MarkupScan scan =
-        MarkupScan::scan(text, syntaxOf(mime, url().path(), text), m_limits.markupDepth, m_limits.svgElements);
+    prepared.scan = MarkupScan::scan(text, syntaxOf(mime, path, text), limits.markupDepth, limits.svgElements);
+    prepared.text = std::move(text);
+    return prepared;
+}
+
+}  // namespace
+
+// A large page takes seconds to scan: done on a thread of the pool, the
+// answer comes back through the event loop.
+void PageContentReply::checkMarkup()
+{
+    m_mode = Scanning;
+    const QPointer<PageContentReply> self(this);
+    const QByteArray text = std::move(m_held);
+    m_held.clear();
+    const QByteArray contentType = rawHeader("Content-Type");
+    const QString path = url().path();
+    const PageLimits limits = m_limits;
+    QThreadPool::globalInstance()->start([self, text, contentType, path, limits] {
+        auto prepared = std::make_shared<PreparedMarkup>(prepareMarkup(text, contentType, path, limits));
+        // Posted to the application, which outlives the reply.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, prepared] {
+                if (self)
+                    self->markupScanned(prepared->text, prepared->contentType, prepared->scan);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PageContentReply::markupScanned(QByteArray text, const QByteArray& contentType, const MarkupScan& scan)
+{
+    if (m_ended)
+        return;
     if (scan.declaresEntities) {
         refuse(QStringLiteral("markup whose document type declares entities"));
         return;
@@ -249,6 +293,8 @@ void PageContentReply::checkMarkup()
         refuse(QStringLiteral("markup whose SVG makes more than %1 elements").arg(m_limits.svgElements));
         return;
     }
+    if (!contentType.isEmpty())
+        setRawHeader("Content-Type", contentType);
     if (scan.cutAt >= 0) {
         log()->warn(QStringLiteral("Page markup cut at %1 elements deep, after %2 of its %3 bytes: %4")
                         .arg(m_limits.markupDepth)
@@ -260,7 +306,10 @@ void PageContentReply::checkMarkup()
     if (hasRawHeader("Content-Length"))
         setRawHeader("Content-Length", QByteArray::number(text.size()));
     m_mode = Passing;
+    QPointer<PageContentReply> alive(this);
     deliver(text);
+    if (alive && !m_ended)
+        finish(m_innerError, m_innerErrorText);
 }
 
 void PageContentReply::deliverHeaders()
@@ -296,15 +345,19 @@ void PageContentReply::innerFinished()
         m_held.clear();
     if (m_mode == Picture && !m_held.isEmpty())
         checkPicture(true);
-    if (m_mode == Markup && !m_ended)
+    m_innerError = m_inner->error();
+    m_innerErrorText = m_inner->errorString();
+    if (m_mode == Markup && !m_ended) {
         checkMarkup();
+        return;  // it finishes once scanned
+    }
     if (m_ended)
         return;
     QPointer<PageContentReply> alive(this);
     deliverHeaders();
     if (!alive || m_ended)
         return;
-    finish(m_inner->error(), m_inner->errorString());
+    finish(m_innerError, m_innerErrorText);
 }
 
 void PageContentReply::refuse(const QString& why)

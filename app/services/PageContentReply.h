@@ -6,14 +6,17 @@
 
 #include "core/PageLimits.h"
 
+class MarkupScan;
+
 // A reply of the web pages' network access, around the capped transfer:
 // the engine sees an answer only once its cost is known to be within
 // PageLimits. A picture (by its signature, whatever its type) is held until
 // its header tells its size and refused past the pixel budget; markup
-// (HTML, XML, SVG) is held whole, cut before the tag that goes past the
-// depth, and refused when its SVG would make more elements than the
-// budget. Anything else passes as it comes. A refusal is an error of the
-// reply, logged once, so a picture shows as broken.
+// (HTML, XML, SVG) is held whole, scanned on a thread of the pool, cut
+// before the tag that goes past the depth, and refused when its SVG would
+// make more elements than the budget. Anything else passes as it comes. A
+// refusal is an error of the reply, logged once, so a picture shows as
+// broken.
 class PageContentReply : public QNetworkReply
 {
     Q_OBJECT
@@ -37,13 +40,15 @@ private slots:
     void innerFinished();
 
 private:
-    // Picture: held until its signature and size tell; Markup: held whole.
-    enum Mode { Undecided, Picture, Markup, Passing };
+    // Picture: held until its signature and size tell; Markup: held whole,
+    // then Scanning on a thread of the pool.
+    enum Mode { Undecided, Picture, Markup, Scanning, Passing };
 
     void decide();
     void checkPicture(bool atEnd);
     void notPicture(bool atEnd);
     void checkMarkup();
+    void markupScanned(QByteArray text, const QByteArray& contentType, const MarkupScan& scan);
     void deliverHeaders();
     void deliver(const QByteArray& bytes);
     void refuse(const QString& why);
@@ -57,4 +62,7 @@ private:
     bool m_headersTaken = false;
     bool m_headersDelivered = false;
     bool m_ended = false;
+    // How the transfer ended, for the end of a scan.
+    NetworkError m_innerError = NoError;
+    QString m_innerErrorText;
 };

@@ -18,6 +18,7 @@
 #include "HttpExchange.h"
 #include "LogLines.h"
 #include "LoopbackHttpServer.h"
+#include "core/TestingSettings.h"
 #include "dialogs/QZeltoWebPage.h"
 #include "services/PageNetworkAccess.h"
 
@@ -109,6 +110,17 @@ TEST_F(PageContentLimitsTest, PicturesPastThePixelBudgetShowAsBroken)
         EXPECT_EQ(picture.evaluateJavaScript("this.naturalWidth").toInt(), row.width);
         EXPECT_EQ(refusals(log, path), row.width == 0 ? 1 : 0) << log.messages().join('\n').toStdString();
     }
+
+    // The developer's budget holds in place of the shipped one.
+    TestingSettings* testing = TestingSettings::instance();
+    const PageLimits shipped = testing->pageLimits();
+    testing->setPageLimits(PageLimits{ 1000, 0, 0 });
+    answers->set("/pictures/small", "image/jpeg", jpeg(40, 30, Qt::blue));
+    QZeltoWebPage page;
+    const bool loaded = loadOwnPage(page, "<html><body><img id=\"picture\" src=\"" + base + "/pictures/small\">");
+    testing->setPageLimits(shipped);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(page.mainFrame()->findFirstElement("#picture").evaluateJavaScript("this.naturalWidth").toInt(), 0);
 }
 
 TEST_F(PageContentLimitsTest, SvgThatFansOutIsRefusedAsPictureObjectOrPage)
@@ -154,14 +166,20 @@ TEST_F(PageContentLimitsTest, SvgThatFansOutIsRefusedAsPictureObjectOrPage)
         EXPECT_EQ(refusals(log, row.path), row.expected == "120" ? 0 : 1);
     }
 
-    // As a page of its own: the load fails.
-    const LogLines log;
-    QZeltoWebPage page;
-    QSignalSpy finished(&page, &QWebPage::loadFinished);
-    page.mainFrame()->load(QUrl(base + "/fan.svg"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
-    EXPECT_FALSE(finished.first().first().toBool());
-    EXPECT_EQ(refusals(log, "/fan.svg"), 1);
+    // As a page of its own, or in one: the load fails.
+    QByteArray inlinePage = svgFanOut(7, 10);
+    inlinePage = "<html><body><p>before</p>" + inlinePage.mid(inlinePage.indexOf("<svg")) + "</body></html>";
+    answers->set("/inline.html", "text/html", inlinePage);
+    for (const QByteArray& path : { QByteArray("/fan.svg"), QByteArray("/inline.html") }) {
+        SCOPED_TRACE(path.data());
+        const LogLines log;
+        QZeltoWebPage page;
+        QSignalSpy finished(&page, &QWebPage::loadFinished);
+        page.mainFrame()->load(QUrl(base + path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+        EXPECT_FALSE(finished.first().first().toBool());
+        EXPECT_EQ(refusals(log, path), 1);
+    }
 }
 
 TEST_F(PageContentLimitsTest, MarkupDeeperThanTheBudgetIsCut)
