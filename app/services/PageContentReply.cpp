@@ -12,6 +12,10 @@
 
 namespace {
 
+// What an answer that passes as it comes may hold for the engine; the
+// transfer waits while that much is waiting here and in the transfer.
+constexpr qint64 kPassingBytes = 64 * 1024;
+
 AppLogger* log()
 {
     return AppLog::instance()->network();
@@ -86,7 +90,10 @@ QTextCodec* wideCodec(const QByteArray& charset, const QByteArray& text)
 PageContentReply::PageContentReply(QNetworkReply* inner, const PageLimits& limits, QObject* parent)
     : QNetworkReply(parent), m_inner(inner), m_limits(limits)
 {
-    inner->setParent(this);
+    // Not a child: the manager deletes every reply it finds among its
+    // children's children when it goes, and this one deletes `inner`.
+    inner->setParent(nullptr);
+    inner->setReadBufferSize(kPassingBytes);
     setRequest(inner->request());
     setUrl(inner->url());
     setOperation(inner->operation());
@@ -95,6 +102,15 @@ PageContentReply::PageContentReply(QNetworkReply* inner, const PageLimits& limit
     connect(inner, &QNetworkReply::readyRead, this, &PageContentReply::takeBody);
     connect(inner, &QNetworkReply::finished, this, &PageContentReply::innerFinished);
     connect(inner, &QNetworkReply::uploadProgress, this, &QNetworkReply::uploadProgress);
+}
+
+PageContentReply::~PageContentReply()
+{
+    if (m_inner) {
+        m_inner->disconnect(this);
+        m_inner->abort();
+        m_inner->deleteLater();
+    }
 }
 
 qint64 PageContentReply::bytesAvailable() const
@@ -111,6 +127,10 @@ qint64 PageContentReply::readData(char* data, qint64 maxSize)
     const int count = int(qMin<qint64>(maxSize, m_buffer.size()));
     memcpy(data, m_buffer.constData(), size_t(count));
     m_buffer.remove(0, count);
+    // More of a passing answer once the engine has taken this, from the
+    // event loop (never inside the engine's read).
+    if (m_mode == Passing && m_inner && m_buffer.size() < kPassingBytes / 2 && m_inner->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, "takeBody", Qt::QueuedConnection);
     return count;
 }
 
@@ -154,13 +174,14 @@ void PageContentReply::takeBody()
 {
     if (m_ended || !m_inner)
         return;
+    if (m_mode == Passing) {
+        if (m_buffer.size() < kPassingBytes)
+            deliver(m_inner->read(kPassingBytes - m_buffer.size()));
+        return;
+    }
     const QByteArray arrived = m_inner->readAll();
     if (arrived.isEmpty())
         return;
-    if (m_mode == Passing) {
-        deliver(arrived);
-        return;
-    }
     m_held += arrived;
     decide();
 }
@@ -334,7 +355,11 @@ void PageContentReply::innerFinished()
 {
     if (m_ended || !m_inner)
         return;
-    takeBody();
+    // The rest, whatever the engine still holds.
+    if (m_mode == Passing)
+        deliver(m_inner->readAll());
+    else
+        takeBody();
     if (m_ended)
         return;
     if (m_mode == Undecided && m_headersTaken && !m_held.isEmpty())

@@ -22,8 +22,9 @@ class PageContentReply : public QNetworkReply
     Q_OBJECT
 
 public:
-    // Takes `inner` (the transfer's own reply) as its child.
+    // Takes `inner` (the transfer's own reply) over.
     PageContentReply(QNetworkReply* inner, const PageLimits& limits, QObject* parent = nullptr);
+    ~PageContentReply() override;
 
     void abort() override;
     void close() override;
