@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "log/AppLog.h"
+#include "services/DataPictures.h"
 #include "services/ImageHeader.h"
 #include "services/MarkupScan.h"
 
@@ -36,7 +37,7 @@ QByteArray charsetOf(const QByteArray& contentType)
     return QByteArray();
 }
 
-enum class Kind { Markup, Sniffed, Other };
+enum class Kind { Markup, StyleSheet, Sniffed, Other };
 
 // What the engine may parse as markup: named so, or named nothing useful
 // (then the engine sniffs, and so do we).
@@ -45,6 +46,8 @@ Kind kindOf(const QByteArray& mime)
     if (mime == "text/html" || mime == "application/xhtml+xml" || mime == "image/svg+xml" || mime == "text/xml"
         || mime == "application/xml" || mime.endsWith("+xml"))
         return Kind::Markup;
+    if (mime == "text/css")
+        return Kind::StyleSheet;
     if (mime.isEmpty() || mime == "application/octet-stream" || mime == "text/plain" || mime == "unknown/unknown"
         || mime == "application/unknown" || mime == "*/*")
         return Kind::Sniffed;
@@ -203,7 +206,7 @@ void PageContentReply::notPicture(bool atEnd)
 {
     const Kind kind = kindOf(mimeType(rawHeader("Content-Type")));
     const QByteArray text = m_held.trimmed();
-    if (kind == Kind::Markup || (kind == Kind::Sniffed && text.startsWith('<'))) {
+    if (kind == Kind::Markup || kind == Kind::StyleSheet || (kind == Kind::Sniffed && text.startsWith('<'))) {
         m_mode = Markup;
         return;
     }
@@ -258,8 +261,10 @@ struct PreparedMarkup {
     QByteArray text;
     QByteArray contentType;  // empty: as it came
     MarkupScan scan;
+    QStringList refusedData;  // data: addresses taken out
 };
 
+// A style sheet has no tags to count, but may hold data: addresses.
 PreparedMarkup prepareMarkup(QByteArray text, const QByteArray& contentType, const QString& path,
                              const PageLimits& limits)
 {
@@ -271,7 +276,9 @@ PreparedMarkup prepareMarkup(QByteArray text, const QByteArray& contentType, con
         text = codec->toUnicode(text).toUtf8();
         prepared.contentType = (mime.isEmpty() ? QByteArray("text/html") : mime) + "; charset=utf-8";
     }
-    prepared.scan = MarkupScan::scan(text, syntaxOf(mime, path, text), limits.markupDepth, limits.svgElements);
+    text = DataPictures::withinBudget(text, limits, &prepared.refusedData);
+    if (kindOf(mime) != Kind::StyleSheet)
+        prepared.scan = MarkupScan::scan(text, syntaxOf(mime, path, text), limits.markupDepth, limits.svgElements);
     prepared.text = std::move(text);
     return prepared;
 }
@@ -296,16 +303,20 @@ void PageContentReply::checkMarkup()
             QCoreApplication::instance(),
             [self, prepared] {
                 if (self)
-                    self->markupScanned(prepared->text, prepared->contentType, prepared->scan);
+                    self->markupScanned(prepared->text, prepared->contentType, prepared->scan,
+                                        prepared->refusedData);
             },
             Qt::QueuedConnection);
     });
 }
 
-void PageContentReply::markupScanned(QByteArray text, const QByteArray& contentType, const MarkupScan& scan)
+void PageContentReply::markupScanned(QByteArray text, const QByteArray& contentType, const MarkupScan& scan,
+                                     const QStringList& refusedData)
 {
     if (m_ended)
         return;
+    for (const QString& why : refusedData)
+        log()->warn(QStringLiteral("Page content refused, %1 in a data: address: %2").arg(why, url().toString()));
     if (scan.declaresEntities) {
         refuse(QStringLiteral("markup whose document type declares entities"));
         return;

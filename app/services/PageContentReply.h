@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QStringList>
 
 #include "core/PageLimits.h"
 
@@ -14,9 +15,10 @@ class MarkupScan;
 // its header tells its size and refused past the pixel budget; markup
 // (HTML, XML, SVG) is held whole, scanned on a thread of the pool, cut
 // before the tag that goes past the depth, and refused when its SVG would
-// make more elements than the budget. Anything else passes as it comes. A
-// refusal is an error of the reply, logged once, so a picture shows as
-// broken.
+// make more elements than the budget; in markup and style sheets, data:
+// addresses past the same budgets are taken out (DataPictures). Anything
+// else passes as it comes. A refusal is an error of the reply, logged once,
+// so a picture shows as broken.
 class PageContentReply : public QNetworkReply
 {
     Q_OBJECT
@@ -49,7 +51,8 @@ private:
     void checkPicture(bool atEnd);
     void notPicture(bool atEnd);
     void checkMarkup();
-    void markupScanned(QByteArray text, const QByteArray& contentType, const MarkupScan& scan);
+    void markupScanned(QByteArray text, const QByteArray& contentType, const MarkupScan& scan,
+                       const QStringList& refusedData);
     void deliverHeaders();
     void deliver(const QByteArray& bytes);
     void refuse(const QString& why);

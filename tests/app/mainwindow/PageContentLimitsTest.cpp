@@ -111,6 +111,26 @@ TEST_F(PageContentLimitsTest, PicturesPastThePixelBudgetShowAsBroken)
         EXPECT_EQ(refusals(log, path), row.width == 0 ? 1 : 0) << log.messages().join('\n').toStdString();
     }
 
+    // Written into an outside page or its style sheet as data: addresses,
+    // which the engine decodes itself.
+    {
+        const QByteArray big = "data:image/png;base64," + pngClaiming(20000, 20000).toBase64();
+        answers->set("/inline.css", "text/css", "#box { background-image: url(" + big + "); }");
+        answers->set("/inline.html", "text/html",
+                     "<html><head><link rel=\"stylesheet\" href=\"/inline.css\"></head><body><div id=\"box\">"
+                     "</div><img id=\"picture\" src=\"" + big + "\"><img id=\"small\" src=\"data:image/png;base64,"
+                     + png(30, 20, Qt::red).toBase64() + "\"></body></html>");
+        const LogLines log;
+        QZeltoWebPage page;
+        QSignalSpy finished(&page, &QWebPage::loadFinished);
+        page.mainFrame()->load(QUrl(base + "/inline.html"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+        EXPECT_EQ(page.mainFrame()->findFirstElement("#picture").evaluateJavaScript("this.naturalWidth").toInt(), 0);
+        EXPECT_EQ(page.mainFrame()->findFirstElement("#small").evaluateJavaScript("this.naturalWidth").toInt(), 30);
+        for (const QByteArray& path : { QByteArray("/inline.html"), QByteArray("/inline.css") })
+            EXPECT_EQ(refusals(log, path), 1) << path.data();
+    }
+
     // The developer's budget holds in place of the shipped one.
     TestingSettings* testing = TestingSettings::instance();
     const PageLimits shipped = testing->pageLimits();
