@@ -17,6 +17,10 @@ namespace {
 // transfer waits while that much is waiting here and in the transfer.
 constexpr qint64 kPassingBytes = 64 * 1024;
 
+// A picture's size comes within its first bytes; past these it is not
+// looked for (each look reads the held bytes again).
+constexpr int kPictureHeaderBytes = 4 * 1024 * 1024;
+
 AppLogger* log()
 {
     return AppLog::instance()->network();
@@ -230,6 +234,10 @@ void PageContentReply::checkPicture(bool atEnd)
         }
         if (atEnd)
             refuse(QStringLiteral("a %1 picture cut before its size").arg(QLatin1String(header.format)));
+        else if (m_held.size() > kPictureHeaderBytes)
+            refuse(QStringLiteral("a %1 picture whose size is not in its first %2 bytes")
+                       .arg(QLatin1String(header.format))
+                       .arg(kPictureHeaderBytes));
         return;
     case ImageHeader::Malformed:
         refuse(QStringLiteral("a %1 picture whose header cannot be read").arg(QLatin1String(header.format)));

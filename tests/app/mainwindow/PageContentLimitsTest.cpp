@@ -94,6 +94,9 @@ TEST_F(PageContentLimitsTest, PicturesPastThePixelBudgetShowAsBroken)
         { "icon holding a PNG of 20000 x 20000", "image/x-icon", iconHolding(pngClaiming(20000, 20000)), 0 },
         { "PNG of 20000 x 20000 sent as text", "text/plain", pngClaiming(20000, 20000), 0 },
         { "PNG of 20000 x 20000 sent as a page", "text/html", pngClaiming(20000, 20000), 0 },
+        { "GIF whose frame comes after 5 MiB of comments", "image/gif",
+          gifClaiming(16, 16).left(13) + "\x21\xFE" + QByteArray("\xFF" + QByteArray(255, 'c')).repeated(20560)
+              + QByteArray(1, '\0') + gifClaiming(16, 16).mid(13), 0 },
         { "PNG of 3000 x 2000", "image/png", png(3000, 2000, Qt::darkCyan), 3000 },
         { "JPEG of 40 x 30", "image/jpeg", jpeg(40, 30, Qt::blue), 40 },
         { "the image search's SVG thumbnail", "image/svg+xml", kThumbnail, 120 },
