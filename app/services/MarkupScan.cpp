@@ -66,6 +66,15 @@ bool isSpecial(const QByteArray& name)
     return special.contains(name);
 }
 
+bool breaksOutOfSvg(const QByteArray& name)
+{
+    static const QSet<QByteArray> breaking{
+        "b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em", "embed", "h1", "h2",
+        "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li", "listing", "menu", "meta", "nobr", "ol", "p", "pre",
+        "ruby", "s", "small", "span", "strong", "strike", "sub", "sup", "table", "tt", "u", "ul", "var" };
+    return breaking.contains(name);
+}
+
 bool isPScopeEnd(const QByteArray& name)
 {
     static const QSet<QByteArray> ends{ "applet", "caption", "html", "table", "td", "th", "marquee", "object",
@@ -337,6 +346,11 @@ private:
         const qint64 start = m_at;
         qint64 i = m_at + 1;
         const QByteArray tagName = name(i);
+        // In HTML, these tags end an SVG left open, as the engine ends it.
+        if (!m_xml && m_svgOpen > 0 && breaksOutOfSvg(tagName)) {
+            while (m_svgOpen > 0)
+                pop();
+        }
         const bool svg = m_svgOpen > 0 || localName(tagName) == "svg";
         const bool linkElement = localName(tagName) == "a";
         // Its attributes: the id, the references, how it ends.

@@ -91,6 +91,8 @@ TEST(MarkupScan, CountsDepthAndSvgCopiesAsTheEngineWouldBuildThem)
         // itself, its use of b, with b's copy), b.
         { "uses in a cycle", cycle, MarkupScan::Xml, -1, 2, 1 + (1 + 1 + 3) + 2, false },
         { "SVG in an HTML page that fans out", inlineFanOut, MarkupScan::Html, -1, 4, kSvg + 1, false },
+        { "an SVG left open before the page goes on", "<svg><rect/><g>" + QByteArray("<p>text</p>").repeated(200000),
+          MarkupScan::Html, -1, 2, 3, false },
         { "links in HTML to a large part of the page", anchors, MarkupScan::Html, -1, 2, 0, false },
         { "an XML document type that declares entities", entityDocument, MarkupScan::Xml, -1, 1, 2, true },
         { "an HTML document type", htmlDocumentType, MarkupScan::Html, -1, 3, 0, false },
