@@ -238,6 +238,7 @@ void TestingSettings::restoreDefaults()
     m_httpLimits = HttpLimits{ 0, 0, 0, 0, 0 };
     m_webScriptMsecs = 0;
     setWebBudget(0, 0, 0, 0);
+    m_pageLimits = PageLimits{ 0, 0, 0 };
 }
 
 void TestingSettings::setLogDebug(bool enabled)
@@ -370,6 +371,8 @@ void TestingSettings::readElement(const QDomElement& element)
         readHttpLimits(element);
     } else if (is("WebLimits")) {
         readWebLimits(element);
+    } else if (is("PageLimits")) {
+        readPageLimits(element);
     } else if (is("StoreLimits")) {
         // The dictionary engine's: it reads this file for them, and checks them.
     } else {
@@ -427,6 +430,14 @@ void TestingSettings::readWebLimits(const QDomElement& element)
                          { "windowMsecs", &m_webWindowMsecs },
                          { "memoryMB", &m_webMemoryMB },
                          { "domDepth", &m_webDomDepth } });
+}
+
+void TestingSettings::readPageLimits(const QDomElement& element)
+{
+    readPositiveLimits(element, "PageLimits",
+                       { { "imagePixels", &m_pageLimits.imagePixels },
+                         { "depth", &m_pageLimits.markupDepth },
+                         { "svgElements", &m_pageLimits.svgElements } });
 }
 
 void TestingSettings::readEnabledLanguages(const QDomElement& element)

@@ -7,6 +7,7 @@
 
 #include "core/HttpLimits.h"
 #include "core/ImageLimits.h"
+#include "core/PageLimits.h"
 #include "core/Language.h"
 #include "core/PacLimits.h"
 #include "core/ServerInterfaceTypes.h"
@@ -106,6 +107,10 @@ public:
     int webWindowMsecs() const { return m_webWindowMsecs; }
     int webMemoryMB() const { return m_webMemoryMB; }
     int webDomDepth() const { return m_webDomDepth; }
+    // What a web page's content from outside may cost (the PageLimits
+    // element: imagePixels, depth, svgElements); a value of 0 keeps the
+    // shipped limit.
+    PageLimits pageLimits() const { return m_pageLimits; }
 
     // False when the path or the method of the operation is empty.
     bool serverRequest(int opCode, QString& path, QString& method) const;
@@ -137,6 +142,7 @@ public:
         m_webMemoryMB = memoryMB;
         m_webDomDepth = domDepth;
     }
+    void setPageLimits(const PageLimits& limits) { m_pageLimits = limits; }
 
     static QString defaultServerUrl();
     static QString defaultUpdateUrl();
@@ -161,6 +167,7 @@ private:
     void readImageLimits(const QDomElement& element);
     void readHttpLimits(const QDomElement& element);
     void readWebLimits(const QDomElement& element);
+    void readPageLimits(const QDomElement& element);
     static int fakeSlot(int opCode);
 
     QString m_dataDir;
@@ -211,4 +218,5 @@ private:
     int m_webWindowMsecs = 0;
     int m_webMemoryMB = 0;
     int m_webDomDepth = 0;
+    PageLimits m_pageLimits{ 0, 0, 0 };
 };

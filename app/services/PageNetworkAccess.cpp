@@ -3,8 +3,11 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include "core/LimitOverrides.h"
+#include "core/TestingSettings.h"
 #include "log/AppLog.h"
 #include "platform/ConnectedState.h"
+#include "services/PageContentReply.h"
 
 namespace {
 
@@ -54,5 +57,14 @@ QNetworkReply* PageNetworkAccess::createRequest(Operation operation, const QNetw
         AppLog::instance()->network()->info("Page request not made offline: %1", request.url().toString());
         return new RefusedReply(operation, request, this);
     }
-    return NetworkAccess::createRequest(operation, request, outgoingData);
+    QNetworkReply* reply = NetworkAccess::createRequest(operation, request, outgoingData);
+    if (!web)
+        return reply;
+    return new PageContentReply(reply, limits(), this);
+}
+
+PageLimits PageNetworkAccess::limits()
+{
+    return LimitOverrides::apply(PageLimits(), TestingSettings::instance()->pageLimits(),
+                                 { &PageLimits::imagePixels, &PageLimits::markupDepth, &PageLimits::svgElements });
 }

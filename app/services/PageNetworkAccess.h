@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PageLimits.h"
 #include "services/NetworkAccess.h"
 
 // The network access of the program's web pages: their pages, scripts,
@@ -9,12 +10,16 @@
 // the host (ConnectedState::mayConnect: forced offline, a placeholder, a
 // machine without a network), no web address is fetched at all: such a
 // request fails at once, so no name is resolved and no connection opened.
+// What comes back reaches the engine within PageLimits (PageContentReply).
 class PageNetworkAccess : public NetworkAccess
 {
     Q_OBJECT
 
 public:
     explicit PageNetworkAccess(QObject* parent = nullptr);
+
+    // The shipped limits with the developer's overrides.
+    static PageLimits limits();
 
 protected:
     QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,

@@ -141,6 +141,9 @@ void expectDefaults(const TestingSettings* s)
     expectImageLimits(s, 0, 0, 0, 0, 0);
     EXPECT_EQ(s->httpLimits().headerLines, 0);
     EXPECT_EQ(s->httpLimits().bodyMegabytes, 0);
+    EXPECT_EQ(s->pageLimits().imagePixels, 0);
+    EXPECT_EQ(s->pageLimits().markupDepth, 0);
+    EXPECT_EQ(s->pageLimits().svgElements, 0);
     for (int code = 0; code < 110; ++code) {
         QString path;
         QString method;
@@ -342,6 +345,15 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           "<WebLimits scriptMsecs='1500'/><WebLimits scriptMsecs='soon'/>",
           { "WARN Invalid WebLimits scriptMsecs value: soon" },
           [](const TestingSettings* s) { EXPECT_EQ(s->webScriptMsecs(), 1500); } },
+        { "page limits are read, and those that are no positive number keep the shipped ones",
+          "<pagelimits imagePixels='1000' depth='0' svgElements='many'/><PageLimits depth='64'/>",
+          { "WARN Invalid PageLimits depth value: 0", "WARN Invalid PageLimits svgElements value: many" },
+          [](const TestingSettings* s) {
+              const PageLimits limits = s->pageLimits();
+              EXPECT_EQ(limits.imagePixels, 1000);
+              EXPECT_EQ(limits.markupDepth, 64);
+              EXPECT_EQ(limits.svgElements, 0);
+          } },
         { "the budgets of outside pages are read, and those that are no positive number keep the shipped ones",
           "<WebLimits budgetMsecs='1500' windowMsecs='0' memoryMB='64' domDepth='deep'/>",
           { "WARN Invalid WebLimits windowMsecs value: 0", "WARN Invalid WebLimits domDepth value: deep" },

@@ -7,6 +7,8 @@
 #include "EnvironmentValue.h"
 #include "XvfbProgramTest.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -21,9 +23,14 @@
 #include <QTest>
 #include <QWebView>
 
+#include "FixedAnswers.h"
+#include "HostileImages.h"
 #include "HttpExchange.h"
 #include "LookupStandIn.h"
 #include "LoopbackHttpServer.h"
+#include "PageStandIn.h"
+#include "StyleSheetStandIn.h"
+#include "WebServiceStandIn.h"
 #include "core/Settings.h"
 #include "mainwindow/MainWindow.h"
 
@@ -384,6 +391,107 @@ TEST_F(EndToEnd, ASecondStartOnAnotherDisplaySaysWhereZeltoRuns)
     }
     secondXvfb.terminate();
     secondXvfb.waitForFinished(5000);
+}
+
+// The welcome page of a hostile web-service host, shown after the log-in:
+// pictures whose headers claim 20000 x 20000 pixels, an SVG of 10^12 uses
+// as a picture and as an object, then 100,000 nested elements. The pictures
+// and the SVG are refused, the markup is cut, and the window still answers
+// a second start at once, in little memory.
+TEST_F(EndToEnd, AHostileWelcomePageCostsTheWindowNothing)
+{
+    QTemporaryDir fixtures;
+    QByteArray page = "<html><body><p id=\"welcome\">Welcome</p>";
+    for (int i = 0; i < 8; ++i)
+        page += "<img src=\"/hostile/big-" + QByteArray::number(i) + ".png\">";
+    page += "<img src=\"/hostile/big.jpg\"><img src=\"/hostile/fan.svg\">"
+            "<object type=\"image/svg+xml\" data=\"/hostile/fan-object.svg\"></object>";
+    page += QByteArray("<div>").repeated(100000) + "</body></html>";
+    ASSERT_TRUE(QDir().mkpath(fixtures.path() + "/pages"));
+    for (const char* name : { "desktopWelcomeVideo-en-v2.html", "desktopWelcomeVideo-es-v2.html" }) {
+        QFile file(fixtures.path() + "/pages/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(page) == page.size());
+    }
+    QByteArray fan = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                     "width=\"100\" height=\"100\"><defs><g id=\"l0\"><rect width=\"100\" height=\"100\"/></g>";
+    for (int level = 1; level <= 12; ++level) {
+        fan += "<g id=\"l" + QByteArray::number(level) + "\">";
+        fan += QByteArray("<use xlink:href=\"#l" + QByteArray::number(level - 1) + "\"/>").repeated(10);
+        fan += "</g>";
+    }
+    fan += "</defs><use xlink:href=\"#l12\"/></svg>";
+
+    LoopbackHttpServer server;
+    auto webService = std::make_shared<WebServiceStandIn>();
+    webService->setAccount(QStringLiteral("lector@example.org"), QStringLiteral("clave-de-prueba"));
+    auto pages = std::make_shared<PageStandIn>();
+    pages->setFixtureFolder(fixtures.path());
+    auto hostile = std::make_shared<FixedAnswers>();
+    for (int i = 0; i < 8; ++i)
+        hostile->set("/hostile/big-" + QByteArray::number(i) + ".png", "image/png",
+                     HostileImages::pngClaiming(20000, 20000));
+    hostile->set("/hostile/big.jpg", "image/jpeg", HostileImages::jpegClaiming(20000, 20000));
+    hostile->set("/hostile/fan.svg", "image/svg+xml", fan);
+    hostile->set("/hostile/fan-object.svg", "image/svg+xml", fan);
+    server.addService(webService);
+    server.addService(std::make_shared<StyleSheetStandIn>());
+    server.addService(pages);
+    server.addService(hostile);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(folders.make());
+    storeAutoLoginAccount(folders.dataFolder);
+    ASSERT_TRUE(folders.writeTestingSettings(QString("<Server url=\"%1\" scheme=\"http\"/>").arg(server.hostAndPort())));
+
+    start(true);
+    ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
+    // The welcome page and everything it names have been fetched.
+    const QByteArrayList hostilePaths{ "/hostile/big-0.png", "/hostile/big-7.png", "/hostile/big.jpg",
+                                       "/hostile/fan.svg", "/hostile/fan-object.svg" };
+    const auto fetched = [&server](const QByteArray& path) {
+        for (const RecordedRequest& request : server.requests()) {
+            if (request.path == path)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return fetched("/zd2/html/desktopWelcomeVideo-es-v2.html") || fetched("/zd2/html/desktopWelcomeVideo-en-v2.html");
+    }, 60000)) << "the welcome page was not asked for";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(hostilePaths.begin(), hostilePaths.end(), fetched);
+    }, 30000)) << "the welcome page's pictures were not asked for";
+
+    QProcess second;
+    second.setProcessEnvironment(started.env);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer answered;
+    answered.start();
+    second.start(loader, { "/nocopy" });
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(logShows(folders.log(), "QtSingleApplication::activateWindow()"));
+    EXPECT_LT(answered.elapsed(), 15000);
+    EXPECT_TRUE(screenSettles(started.env));
+    shoot("hostile_welcome_page.png");
+
+    QFile status(QString("/proc/%1/status").arg(program.processId()));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch peak =
+        QRegularExpression("VmHWM:\\s+(\\d+) kB").match(QString::fromLatin1(status.readAll()));
+    ASSERT_TRUE(peak.hasMatch());
+    EXPECT_LT(peak.captured(1).toLongLong(), 600LL * 1024);
+
+    // The page cut, and each of its pictures refused once.
+    EXPECT_TRUE(logShows(folders.log(), "Page markup cut at 512 elements deep"));
+    QFile logFile(folders.log());
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(logFile.readAll()).split('\n');
+    for (const QByteArray& path : hostilePaths) {
+        const QString address = server.hostAndPort() + QString::fromLatin1(path);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&address](const QString& line) {
+                      return line.contains("Page content refused") && line.endsWith(address);
+                  }), 1) << path.data();
+    }
 }
 
 } // namespace

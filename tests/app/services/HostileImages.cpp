@@ -157,6 +157,71 @@ QByteArray pngClaiming(quint32 width, quint32 height)
            + pngChunk("IEND", QByteArray());
 }
 
+QByteArray jpegClaiming(quint16 width, quint16 height)
+{
+    QByteArray bytes = jpeg(16, 16, Qt::darkGreen);
+    // The frame header: marker, length, precision, then height and width.
+    char fields[4];
+    qToBigEndian(height, fields);
+    qToBigEndian(width, fields + 2);
+    return bytes.replace(bytes.indexOf("\xFF\xC0") + 5, 4, QByteArray(fields, 4));
+}
+
+QByteArray gifClaiming(quint16 width, quint16 height)
+{
+    QByteArray bytes("GIF89a");
+    char field[2];
+    const auto le16 = [&](quint16 value) {
+        qToLittleEndian(value, field);
+        bytes.append(field, 2);
+    };
+    le16(16);
+    le16(16);
+    bytes.append("\x00\x00\x00", 3);  // no colour table
+    bytes.append('\x2C');
+    le16(0);
+    le16(0);
+    le16(width);
+    le16(height);
+    bytes.append('\x00');
+    bytes.append("\x02\x02\x4C\x01\x00\x3B", 6);
+    return bytes;
+}
+
+QByteArray webpClaiming(quint32 width, quint32 height)
+{
+    QByteArray chunk(10, '\0');
+    for (int i = 0; i < 3; ++i) {
+        chunk[4 + i] = char(((width - 1) >> (8 * i)) & 0xFF);
+        chunk[7 + i] = char(((height - 1) >> (8 * i)) & 0xFF);
+    }
+    char size[4];
+    qToLittleEndian(quint32(4 + 8 + chunk.size()), size);
+    QByteArray bytes = QByteArray("RIFF") + QByteArray(size, 4) + "WEBPVP8X";
+    qToLittleEndian(quint32(chunk.size()), size);
+    return bytes + QByteArray(size, 4) + chunk;
+}
+
+QByteArray bmpClaiming(qint32 width, qint32 height)
+{
+    char fields[8];
+    qToLittleEndian(width, fields);
+    qToLittleEndian(height, fields + 4);
+    return bmp(16, 16, Qt::darkGreen).replace(18, 8, QByteArray(fields, 8));
+}
+
+QByteArray iconHolding(const QByteArray& picture)
+{
+    QByteArray bytes("\x00\x00\x01\x00\x01\x00", 6);
+    QByteArray entry("\x10\x10\x00\x00\x01\x00\x20\x00", 8);
+    char field[4];
+    qToLittleEndian(quint32(picture.size()), field);
+    entry.append(field, 4);
+    qToLittleEndian(quint32(6 + 16), field);
+    entry.append(field, 4);
+    return bytes + entry + picture;
+}
+
 QByteArray svgzPaddedWith(int spaces)
 {
     QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"50\">");

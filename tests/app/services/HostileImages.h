@@ -17,6 +17,16 @@ QByteArray jpeg(int width, int height, const QColor& color, bool progressive = f
 QByteArray jpegOfScans(int width, int height, int scans);
 // A PNG signature and header that claim the size, and nothing else.
 QByteArray pngClaiming(quint32 width, quint32 height);
+// Small files of each format whose header claims the size (a JPEG or a BMP
+// of 16 x 16 pixels with its size fields changed; a GIF whose first frame
+// claims it; a WebP of its extended header alone).
+QByteArray jpegClaiming(quint16 width, quint16 height);
+QByteArray gifClaiming(quint16 width, quint16 height);
+QByteArray webpClaiming(quint32 width, quint32 height);
+QByteArray bmpClaiming(qint32 width, qint32 height);
+// An icon of one 16 x 16 entry that holds `picture` (a PNG or a BMP's
+// information header and pixels).
+QByteArray iconHolding(const QByteArray& picture);
 // A small SVG, gzipped, whose text is padded with `spaces` blanks.
 QByteArray svgzPaddedWith(int spaces);
 // A small SVG that draws the picture at the absolute local path.

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStringList>
+
+#include "core/PageLimits.h"
+
+class MarkupScan;
+
+// A reply of the web pages' network access, around the capped transfer:
+// the engine sees an answer only once its cost is known to be within
+// PageLimits. A picture (by its signature, whatever its type) is held until
+// its header tells its size and refused past the pixel budget; markup
+// (HTML, XML, SVG) is held whole, scanned on a thread of the pool, cut
+// before the tag that goes past the depth, and refused when its SVG would
+// make more elements than the budget; in markup and style sheets, data:
+// addresses past the same budgets are taken out (DataPictures). Anything
+// else passes as it comes. A refusal is an error of the reply, logged once,
+// so a picture shows as broken.
+class PageContentReply : public QNetworkReply
+{
+    Q_OBJECT
+
+public:
+    // Takes `inner` (the transfer's own reply) over.
+    PageContentReply(QNetworkReply* inner, const PageLimits& limits, QObject* parent = nullptr);
+    ~PageContentReply() override;
+
+    void abort() override;
+    void close() override;
+    void ignoreSslErrors() override {}
+    qint64 bytesAvailable() const override;
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+
+private slots:
+    void takeHeaders();
+    void takeBody();
+    void innerFinished();
+
+private:
+    // Picture: held until its signature and size tell; Markup: held whole,
+    // then Scanning on a thread of the pool.
+    enum Mode { Undecided, Picture, Markup, Scanning, Passing };
+
+    void decide();
+    void checkPicture(bool atEnd);
+    void notPicture(bool atEnd);
+    void checkMarkup();
+    void markupScanned(QByteArray text, const QByteArray& contentType, const MarkupScan& scan,
+                       const QStringList& refusedData);
+    void deliverHeaders();
+    void deliver(const QByteArray& bytes);
+    void refuse(const QString& why);
+    void finish(NetworkError error, const QString& text);
+
+    QPointer<QNetworkReply> m_inner;
+    PageLimits m_limits;
+    Mode m_mode = Undecided;
+    QByteArray m_held;    // what the engine has not been shown yet
+    QByteArray m_buffer;  // what the engine may read
+    bool m_headersTaken = false;
+    bool m_headersDelivered = false;
+    bool m_ended = false;
+    // How the transfer ended, for the end of a scan.
+    NetworkError m_innerError = NoError;
+    QString m_innerErrorText;
+};
