@@ -374,8 +374,10 @@ TEST(XslTransformTest, ASheetIsCompiledOnceWhileItsPagesWait)
     loose.timeMsecs = 3600 * 1000;
     loose.sheetAttributeChars = maxXslInputChars;
     loose.sheetTotalAttributeChars = maxXslInputChars;
+    // The compile takes some 150 ms on an idle machine: a page that waits
+    // a millisecond gives up while it runs, however fast the machine.
     XslLimits soon = loose;
-    soon.timeMsecs = 200;
+    soon.timeMsecs = 1;
     const QString xsl = unionStyleSheet(150000, "slow");
     const int compiles = XslSheetCache::shared().compiles();
     bool made = false;
@@ -387,7 +389,7 @@ TEST(XslTransformTest, ASheetIsCompiledOnceWhileItsPagesWait)
     ASSERT_TRUE(QTest::qWaitFor([&] { return XslSheetCache::shared().compiles() > compiles; }, 30000));
     QString second, why;
     EXPECT_FALSE(transformXslt("<r/>", xsl, second, &why, soon));
-    EXPECT_TRUE(why.contains("stopped after 200 ms")) << why.toStdString();
+    EXPECT_TRUE(why.contains("stopped after 1 ms")) << why.toStdString();
     first.join();
     EXPECT_TRUE(made);
     EXPECT_TRUE(output.contains("<p>slow</p>"));
