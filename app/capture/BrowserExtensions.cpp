@@ -157,6 +157,13 @@ bool removeFirefoxExtension()
     return Registry::deleteValue(Registry::CurrentUser, kFirefoxKey32, name);
 }
 
+bool isFirefoxExtensionRegistered()
+{
+    const QString name = QLatin1String(kFirefoxExtensionId);
+    return Registry::valueExists(Registry::CurrentUser, kFirefoxKey, name)
+           || Registry::valueExists(Registry::CurrentUser, kFirefoxKey32, name);
+}
+
 bool isChromeInstalledPerUser()
 {
     return Registry::keyExists(Registry::CurrentUser, kChromeUserKey);

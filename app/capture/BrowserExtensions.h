@@ -19,6 +19,8 @@ extern const char* const kChromeExtensionVersion;
 // Registers the Firefox extension folder; nothing when it is not there.
 void installFirefoxExtension();
 bool removeFirefoxExtension();
+// Whether the Firefox extension is registered for the current user.
+bool isFirefoxExtensionRegistered();
 
 bool isChromeInstalledPerUser();
 bool isChromeInstalledPerMachine();

@@ -183,7 +183,10 @@ void uninstallImpersonate()
 {
     if (chromeExtensionListExists(false) && !removeChromeExtensionPerUser())
         log()->error("main: Zelto uninstallation error when removing DodeVezovirU Chrome extension per user");
-    if (!removeFirefoxExtension())
+    // Never registered, there is nothing to remove and nothing failed.
+    if (!isFirefoxExtensionRegistered())
+        log()->info("main: the Firefox extension is not registered; nothing to remove");
+    else if (!removeFirefoxExtension())
         log()->error("main: Zelto uninstallation error when removing DodeVezovirU Firefox extension per user");
 }
 

@@ -614,6 +614,13 @@ TEST_F(EntryProcess, InstallAndUninstallSwitchesHandleTheOfflineContents)
     // No browser extension was ever registered here: nothing failed.
     EXPECT_FALSE(uninstalling.contains("] ERROR ")) << uninstalling.toStdString();
     EXPECT_FALSE(uninstalling.contains("] WARN ")) << uninstalling.toStdString();
+
+    const int impersonatedFrom = log().size();
+    EXPECT_EQ(run({ "/uninstall_impersonate" }), 0);
+    const QString impersonated = log().mid(impersonatedFrom);
+    EXPECT_TRUE(impersonated.contains("the Firefox extension is not registered")) << impersonated.toStdString();
+    EXPECT_FALSE(impersonated.contains("] ERROR ")) << impersonated.toStdString();
+    EXPECT_FALSE(impersonated.contains("] WARN ")) << impersonated.toStdString();
 }
 
 // A stored (uncompressed) archive of these entries.
