@@ -40,6 +40,26 @@ std::set<std::string> entries(const std::string& folder)
     return names;
 }
 
+// A proven folder (libs_001) and a newer one on trial (libs_002), as an
+// update leaves them.
+struct TrialFolders
+{
+    std::string installation;
+    std::string previous;
+    std::string trial;
+};
+
+TrialFolders makeTrialFolders(LauncherSandbox& box, LauncherSandbox::Library trialLibrary)
+{
+    box.storeId(kId);
+    const std::string installation = box.installationFolder(kId);
+    TrialFolders folders{installation, installation + "/libs_001", installation + "/libs_002"};
+    LauncherSandbox::makeProgramFolder(folders.previous, LauncherSandbox::WithMain);
+    LauncherSandbox::writeFile(folders.previous + "/.started", "");
+    LauncherSandbox::makeProgramFolder(folders.trial, trialLibrary);
+    return folders;
+}
+
 mode_t modeOf(const std::string& path)
 {
     struct stat status{};
@@ -503,13 +523,7 @@ TEST(LauncherProcess, AFolderWhoseStartNeverCameUpIsPassedOver)
 {
     using L = LauncherSandbox;
     LauncherSandbox box;
-    box.storeId(kId);
-    const std::string installation = box.installationFolder(kId);
-    const std::string previous = installation + "/libs_001";
-    const std::string broken = installation + "/libs_002";
-    L::makeProgramFolder(previous, L::WithMain);
-    L::writeFile(previous + "/.started", "");
-    L::makeProgramFolder(broken, L::DiesOnLoad);
+    const auto [installation, previous, broken] = makeTrialFolders(box, L::DiesOnLoad);
 
     // The start that finds it: the child dies, the start goes on.
     ChildResult result = box.run();
@@ -642,13 +656,7 @@ TEST(LauncherProcess, AStartCutShortFromOutsideIsTriedOnceMore)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         LauncherSandbox box;
-        box.storeId(kId);
-        const std::string installation = box.installationFolder(kId);
-        const std::string previous = installation + "/libs_001";
-        const std::string trial = installation + "/libs_002";
-        L::makeProgramFolder(previous, L::WithMain);
-        L::writeFile(previous + "/.started", "");
-        L::makeProgramFolder(trial, L::WithMain);
+        const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
         for (const auto& record : row.records)
             L::writeFile(trial + "/" + record.first, record.second);
 
@@ -697,13 +705,7 @@ TEST(LauncherProcess, AFolderKilledTwiceWhileItStartsIsRefused)
 {
     using L = LauncherSandbox;
     LauncherSandbox box;
-    box.storeId(kId);
-    const std::string installation = box.installationFolder(kId);
-    const std::string previous = installation + "/libs_001";
-    const std::string trial = installation + "/libs_002";
-    L::makeProgramFolder(previous, L::WithMain);
-    L::writeFile(previous + "/.started", "");
-    L::makeProgramFolder(trial, L::HangsInMain);
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::HangsInMain);
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
@@ -747,13 +749,7 @@ TEST(LauncherProcess, ANewFolderThatCrashesOrHangsWhileItLoadsIsLeftInTheSameSta
     for (const auto& row : rows) {
         SCOPED_TRACE(row.because);
         LauncherSandbox box;
-        box.storeId(kId);
-        const std::string installation = box.installationFolder(kId);
-        const std::string previous = installation + "/libs_001";
-        const std::string trial = installation + "/libs_002";
-        L::makeProgramFolder(previous, L::WithMain);
-        L::writeFile(previous + "/.started", "");
-        L::makeProgramFolder(trial, row.library);
+        const auto [installation, previous, trial] = makeTrialFolders(box, row.library);
 
         const ChildResult result = box.run();
         EXPECT_EQ(0, result.exitCode);
@@ -771,13 +767,7 @@ TEST(LauncherProcess, AFolderWithoutAWindowWithinTheBoundGivesWayToTheOneBefore)
     using L = LauncherSandbox;
     EnvironmentValue bound("ZELTO_START_WINDOW_SECS", "2");
     LauncherSandbox box;
-    box.storeId(kId);
-    const std::string installation = box.installationFolder(kId);
-    const std::string previous = installation + "/libs_001";
-    const std::string trial = installation + "/libs_002";
-    L::makeProgramFolder(previous, L::WithMain);
-    L::writeFile(previous + "/.started", "");
-    L::makeProgramFolder(trial, L::HangsInMain);
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::HangsInMain);
 
     const ChildResult result = box.run({"word"});
     EXPECT_EQ(0, result.exitCode);
