@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -98,6 +99,19 @@ public:
     void killX()
     {
         end(m_xvfb);
+        // The number stays taken while this session lives: a server of a
+        // test running beside this one would otherwise take it, and this
+        // test's clients would reach that server. A lock naming a live
+        // process (this one) makes a new server pass the number over.
+        const std::string lock = "/tmp/.X" + display.substr(1) + "-lock";
+        const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        if (fd >= 0) {
+            char pid[16];
+            const int length = std::snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
+            if (write(fd, pid, size_t(length)) == length)
+                m_heldLock = lock;
+            close(fd);
+        }
     }
 
     void stop()
@@ -107,6 +121,10 @@ public:
         if (!busAddress.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         end(m_xvfb);
+        if (!m_heldLock.empty()) {
+            unlink(m_heldLock.c_str());
+            m_heldLock.clear();
+        }
         for (int i = 0; i < 10; ++i) {
             while (waitpid(-1, nullptr, WNOHANG) > 0) {
             }
@@ -230,6 +248,8 @@ private:
     }
 
     pid_t m_xvfb = -1;
+
+    std::string m_heldLock;
     pid_t m_bus = -1;
     std::string m_runtimeDir;
 };
