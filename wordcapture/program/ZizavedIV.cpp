@@ -351,7 +351,8 @@ int main()
     if (!scripted) {
         display = XOpenDisplay(nullptr);
         std::thread(watchPrimary).detach();
-        TextCapture::connect();
+        if (!TextCapture::connect())
+            std::fprintf(stderr, "ZizavedIV: no accessibility bus; words are taken from the PRIMARY selection only\n");
     }
 
     long answered = 0;

@@ -86,12 +86,17 @@ void freeRange(AtspiTextRange* range)
 
 bool ensureInitialised(int timeoutMsecs)
 {
-    static bool ready = false;
-    if (!ready) {
-        // 0: connected now; 1: already connected elsewhere in the process.
-        if (atspi_init() > 1)
+    enum { Unknown, Ready, NoBus };
+    static int state = Unknown;
+    if (state == NoBus)
+        return false;
+    if (state == Unknown) {
+        // 0: connected now; 1: already connected elsewhere in the process;
+        // 2: no bus. The library tries only once: asked again it answers 1
+        // although it has no bus, and its next call then aborts the process.
+        state = atspi_init() > 1 ? NoBus : Ready;
+        if (state == NoBus)
             return false;
-        ready = true;
     }
     // The default limits let a frozen program block a capture for seconds.
     atspi_set_timeout(timeoutMsecs, timeoutMsecs);

@@ -42,7 +42,8 @@ Result wordAtPoint(int x, int y, const Options& options = Options());
 
 // Connects to the accessibility bus (starting it when the desktop has not)
 // ahead of the first capture, so that programs have registered by then.
-// False when there is no bus.
+// False when there is no bus; the process then never tries again (the
+// accessibility library cannot), and every capture finds no word.
 bool connect(const Options& options = Options());
 
 // Builds the context from a text and the word's character range

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,10 +80,15 @@ struct Frame
 class CaptureProgram
 {
 public:
-    CaptureProgram()
+    // Its error output goes to `errorFile` when one is named.
+    explicit CaptureProgram(const std::string& errorFile = std::string())
     {
         signal(SIGPIPE, SIG_IGN);   // writes to a program that has ended fail instead
-        m_pid = X11Session::spawn({program()}, -1, false, &m_out, &m_in);
+        if (errorFile.empty())
+            m_pid = X11Session::spawn({program()}, -1, false, &m_out, &m_in);
+        else
+            m_pid = X11Session::spawn({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", program(), errorFile}, -1, false,
+                                      &m_out, &m_in);
     }
     ~CaptureProgram()
     {
@@ -287,12 +293,14 @@ TEST_F(ScriptedCaptureTest, UnknownFrameOrClosedInputEndsIt)
 class CaptureOnScreenTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { startSession(true); }
+
+    void startSession(bool withBus)
     {
-        const std::string missing = X11Session::missingTools(true, false);
+        const std::string missing = X11Session::missingTools(withBus, false);
         if (!missing.empty())
             GTEST_SKIP() << "needs " << missing << " (scripts/setup-deps.sh installs them)";
-        ASSERT_TRUE(session.start(true));
+        ASSERT_TRUE(session.start(withBus));
         int out = -1;
         window = X11Session::spawn({ZELTO_BIN_DIR "/zelto_capture_fixture_window"}, -1, false, &out, &windowInput);
         ASSERT_GT(window, 0);
@@ -314,6 +322,28 @@ protected:
             kill(window, SIGTERM);
             waitpid(window, nullptr, 0);
         }
+    }
+
+    // Selects "pescado" in the fixture window.
+    void selectWord()
+    {
+        const std::string select = "select  pescado\n";
+        ASSERT_EQ(write(windowInput, select.data(), select.size()), static_cast<ssize_t>(select.size()));
+        ASSERT_EQ(X11Session::readLine(windowOutput, 30000), "selected");
+    }
+
+    // The answer at the point once it is `expected`, asked while the
+    // selection is fresh; the last answer otherwise.
+    std::string askWithin2s(CaptureProgram& program, int x, int y, const std::string& expected)
+    {
+        std::string data;
+        for (int i = 0; i < 75 && data != expected; ++i) {
+            if (i > 0)
+                usleep(20000);
+            program.request(x, y, 42);
+            data = program.answer().data;
+        }
+        return data;
     }
 
     std::string askUntilFound(CaptureProgram& program, int x, int y)
@@ -348,24 +378,72 @@ TEST_F(CaptureOnScreenTest, WordFromTheScreenElseTheFreshSelection)
     program.request(label.first, label.second, 42);
     EXPECT_EQ(program.answer().data, utf16(";") + std::string(2, '\0'));
 
-    const std::string select = "select  pescado\n";
-    ASSERT_EQ(write(windowInput, select.data(), select.size()), static_cast<ssize_t>(select.size()));
-    ASSERT_EQ(X11Session::readLine(windowOutput, 30000), "selected");
+    selectWord();
     // The program learns of the new selection a moment later; asked within
     // its two seconds.
-    std::string fresh;
-    for (int i = 0; i < 75 && fresh != utf16("pescado;<w>") + std::string(2, '\0'); ++i) {
-        if (i > 0)
-            usleep(20000);
-        program.request(label.first, label.second, 42);
-        fresh = program.answer().data;
-    }
-    EXPECT_EQ(fresh, utf16("pescado;<w>") + std::string(2, '\0'));
+    const std::string fresh = utf16("pescado;<w>") + std::string(2, '\0');
+    EXPECT_EQ(askWithin2s(program, label.first, label.second, fresh), fresh);
 
     // Two seconds later the selection is old.
     sleep(2);
     program.request(label.first, label.second, 42);
     EXPECT_EQ(program.answer().data, utf16(";") + std::string(2, '\0'));
+}
+
+// Without a session bus there is no accessibility bus: the program says so
+// once, lives on, and still answers from a fresh selection.
+class CaptureWithoutABusTest : public CaptureOnScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        m_savedBus = bus ? bus : "";
+        m_hadBus = bus != nullptr;
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        startSession(false);
+    }
+    void TearDown() override
+    {
+        CaptureOnScreenTest::TearDown();
+        if (m_hadBus)
+            setenv("DBUS_SESSION_BUS_ADDRESS", m_savedBus.c_str(), 1);
+    }
+
+private:
+    std::string m_savedBus;
+    bool m_hadBus = false;
+};
+
+TEST_F(CaptureWithoutABusTest, TheSelectionIsTheOnlySourceAndTheProgramLives)
+{
+    char dir[] = "/tmp/zelto-capture-errors-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string errors = std::string(dir) + "/stderr";
+    {
+        CaptureProgram program(errors);
+        const std::string empty = utf16(";") + std::string(2, '\0');
+        const auto word = points.at("word lineedit");
+        for (int i = 0; i < 3; ++i) {
+            program.request(word.first, word.second, 42);
+            EXPECT_EQ(program.answer().data, empty);
+        }
+        selectWord();
+        const std::string fresh = utf16("pescado;<w>") + std::string(2, '\0');
+        EXPECT_EQ(askWithin2s(program, word.first, word.second, fresh), fresh);
+        EXPECT_EQ(program.exitCode(100), -1);
+        program.closeInput();
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+    std::ifstream file(errors);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(file, line))
+        lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "ZizavedIV: no accessibility bus; words are taken from the PRIMARY selection only"});
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 } // namespace
