@@ -106,6 +106,11 @@ void forwardNotifications(int readFd, int quitFd)
                     log()->info("OrvantisHooks: the capture click is taken again");
                 continue;
             }
+            if (record.kind == ClickDropped) {
+                log()->warn("OrvantisHooks: a click taken without the capture key is dropped: %1",
+                            QString::fromLatin1(clickDropText(record.point)));
+                continue;
+            }
             NativeMessages::postNativeMessage(s.handle.load(), NativeMessages::WmUser, record.kind, record.point);
         }
     }

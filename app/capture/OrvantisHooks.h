@@ -11,8 +11,9 @@ class QWidget;
 // installs it with the capture combination and the write end of a pipe,
 // and forwards every notification record it reads there to the main window
 // as a native WM_USER message (kind 0 capture at the point, 1 reinstall the
-// hooks, 2 show the main window); kind 3 (the click only observed, because
-// another program holds it, or taken again) is logged instead. An eventfd
+// hooks, 2 show the main window); kinds 3 (the click only observed, because
+// another program holds it, or taken again) and 4 (a click that was no
+// capture dropped, and why) are logged instead. An eventfd
 // stands for WM_QUIT. The exports and records are in HookProtocol.h.
 //
 // All operations but the thread's own run on the GUI thread.

@@ -1,10 +1,15 @@
 #include "ComboWatcher.h"
 
+#include "HookProtocol.h"
+
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <cstdio>
 
 ComboWatcher::ComboWatcher(Display* d, int xiOpcode, Report report)
@@ -44,6 +49,9 @@ bool ComboWatcher::start()
     XIEventMask masks[2] = {{XIAllMasterDevices, static_cast<int>(sizeof master), master},
                             {XIAllDevices, static_cast<int>(sizeof all), all}};
     XISelectEvents(d, DefaultRootWindow(d), masks, 2);
+    // Top-level windows moved, restacked or closed: a taken click can no
+    // longer be given back as it was made.
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
     XFlush(d);
     return true;
 }
@@ -121,6 +129,25 @@ void ComboWatcher::handle(XEvent& ev)
         readMap(false);
         return;
     }
+    switch (ev.type) {
+    case ConfigureNotify:
+        onTopLevelChanged(ev.xconfigure.window, HookProtocol::DroppedWindowMoved);
+        return;
+    case CirculateNotify:
+        onTopLevelChanged(ev.xcirculate.window, HookProtocol::DroppedWindowMoved);
+        return;
+    case UnmapNotify:
+        onTopLevelChanged(ev.xunmap.window, HookProtocol::DroppedWindowClosed);
+        return;
+    case DestroyNotify:
+        onTopLevelChanged(ev.xdestroywindow.window, HookProtocol::DroppedWindowClosed);
+        return;
+    case ReparentNotify:
+        onTopLevelChanged(ev.xreparent.window, HookProtocol::DroppedWindowClosed);
+        return;
+    default:
+        break;
+    }
     XGenericEventCookie* cookie = &ev.xcookie;
     if (cookie->type != GenericEvent || cookie->extension != m_xiOpcode || !XGetEventData(d, cookie))
         return;
@@ -136,29 +163,55 @@ void ComboWatcher::handle(XEvent& ev)
         }
         break;
     }
-    case XI_RawButtonPress:
-        onRawButton(ev, static_cast<const XIRawEvent*>(cookie->data)->detail);
+    case XI_RawButtonPress: {
+        const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+        m_rawPresses.push_back({++m_order, raw->time, raw->detail});
+        onRawButton(ev, raw->detail);
         break;
+    }
     case XI_ButtonPress: {
         // Only our grab sends these: the click is ours, at its own position.
         const auto* press = static_cast<const XIDeviceEvent*>(cookie->data);
         if (press->detail == m_button) {
             m_awaitingGrab = false;
+            // Its raw press came just before: that one is no other click.
+            unsigned long order = m_order;
+            for (auto raw = m_rawPresses.rbegin(); raw != m_rawPresses.rend(); ++raw) {
+                if (raw->time == press->time && raw->button == press->detail) {
+                    order = raw->order;
+                    m_rawPresses.erase(std::next(raw).base());
+                    break;
+                }
+            }
             const int x = static_cast<int>(std::lround(press->root_x));
             const int y = static_cast<int>(std::lround(press->root_y));
             // The grab outlived the key (the key went up, or its twin went
             // down, before we gave the grab back): no capture.
-            if (keyHeld())
+            if (keyHeld()) {
                 m_report(0, x, y);
-            else
-                m_takenClick = {true, press->detail, x, y};
+            } else {
+                TakenClick click;
+                click.order = order;
+                click.button = press->detail;
+                click.x = x;
+                click.y = y;
+                click.window = press->child;
+                click.mods = static_cast<unsigned int>(press->mods.effective) & 0xFF;
+                click.pressed = press->time;
+                m_taken.push_back(click);
+            }
         }
         break;
     }
     case XI_ButtonRelease: {
         const auto* release = static_cast<const XIDeviceEvent*>(cookie->data);
-        if (m_takenClick.pending && release->detail == m_takenClick.button)
-            giveBack();
+        for (TakenClick& click : m_taken) {
+            if (!click.up && click.button == release->detail) {
+                click.up = true;
+                click.released = release->time;
+                break;
+            }
+        }
         break;
     }
     case XI_HierarchyChanged:
@@ -183,8 +236,10 @@ void ComboWatcher::onRawButton(const XEvent& ev, int button)
         return;
     }
     // A click made before the grab was there went to its program as any
-    // click: it is not captured.
-    if (m_grab.state() == ComboGrab::Off || ev.xany.serial < m_grab.takenSerial())
+    // click: it is not captured. Where another program holds the grab, the
+    // click is only observed whenever it came.
+    if (m_grab.state() == ComboGrab::Off
+        || (m_grab.state() == ComboGrab::Taken && ev.xany.serial < m_grab.takenSerial()))
         return;
     // The grab's own event, if the grab took the click, was sent with this
     // one: a round trip puts it in the queue.
@@ -192,34 +247,129 @@ void ComboWatcher::onRawButton(const XEvent& ev, int button)
     XSync(m_display, False);
 }
 
-void ComboWatcher::giveBack()
+void ComboWatcher::onTopLevelChanged(Window window, int why)
 {
-    m_takenClick.pending = false;
-    // With a key held again our grab is back, and would take it once more.
-    if (!m_canReplay || keyHeld()) {
-        std::fprintf(stderr, "OrvantisHooks: a click taken after the capture key went up is dropped\n");
-        return;
+    for (TakenClick& click : m_taken) {
+        if (click.window == window && !click.spoiled)
+            click.spoiled = why;
     }
+}
+
+namespace {
+
+using namespace HookProtocol;
+
+// Milliseconds from one server time to a later one (server time wraps).
+// Past two seconds any spacing reads alike (no double click, a long
+// press), and the listener waits no longer than that.
+unsigned long elapsed(Time from, Time to)
+{
+    const std::uint32_t difference = static_cast<std::uint32_t>(to - from);
+    return difference > 0x7FFFFFFFu ? 0 : std::min<unsigned long>(difference, 2000);
+}
+
+Window topLevelAt(Display* d, int x, int y)
+{
+    const Window root = DefaultRootWindow(d);
+    Window child = None;
+    int cx = 0, cy = 0;
+    if (!XTranslateCoordinates(d, root, root, x, y, &cx, &cy, &child))
+        return None;
+    return child;
+}
+
+constexpr unsigned int kAnyButton = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+
+} // namespace
+
+void ComboWatcher::replayTaken()
+{
+    // A click made after a taken one reached its program first: the taken
+    // one can no longer come in its order.
+    for (const RawPress& raw : m_rawPresses) {
+        for (TakenClick& click : m_taken) {
+            if (raw.order > click.order && !click.spoiled)
+                click.spoiled = DroppedLaterClick;
+        }
+    }
+    size_t ready = 0;
+    while (ready < m_taken.size() && m_taken[ready].up)
+        ++ready;
+    // The raw presses left are older than every click still down.
+    m_rawPresses.clear();
+    if (ready == 0)
+        return;
     Display* d = m_display;
     Window root = None, child = None;
     int x = 0, y = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
     const bool known = XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
-    // At the place it was made; the pointer goes back where it is now.
-    const bool moved = !known || x != m_takenClick.x || y != m_takenClick.y;
-    if (moved)
-        XTestFakeMotionEvent(d, -1, m_takenClick.x, m_takenClick.y, CurrentTime);
-    XTestFakeButtonEvent(d, static_cast<unsigned int>(m_takenClick.button), True, CurrentTime);
-    XTestFakeButtonEvent(d, static_cast<unsigned int>(m_takenClick.button), False, CurrentTime);
-    if (moved && known)
+    const TakenClick* previous = nullptr;
+    bool moved = false;
+    for (size_t i = 0; i < ready; ++i) {
+        if (replayOne(m_taken[i], previous)) {
+            previous = &m_taken[i];
+            moved = moved || !known || m_taken[i].x != x || m_taken[i].y != y;
+        }
+    }
+    // Only now that the releases are done does the pointer go back.
+    if (moved && known) {
         XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
-    XFlush(d);
+        XFlush(d);
+    }
+    m_taken.erase(m_taken.begin(), m_taken.begin() + static_cast<long>(ready));
+}
+
+bool ComboWatcher::replayOne(const TakenClick& click, const TakenClick* previous)
+{
+    Display* d = m_display;
+    int reason = click.spoiled;
+    Window root = None, child = None;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!reason && !m_canReplay)
+        reason = DroppedNoXTest;
+    // With a key held again our grab is back, and would take it once more.
+    if (!reason && keyHeld())
+        reason = DroppedKeyHeldAgain;
+    if (!reason && !XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask))
+        reason = DroppedPointerElsewhere;
+    if (!reason && (mask & kAnyButton))
+        reason = DroppedButtonDown;
+    if (!reason && (mask & 0xFF) != click.mods)
+        reason = DroppedOtherKeys;
+    if (!reason && topLevelAt(d, click.x, click.y) != click.window)
+        reason = DroppedWindowCovered;
+    if (reason) {
+        std::fprintf(stderr, "OrvantisHooks: a click taken without the capture key is dropped: %s\n",
+                     HookProtocol::clickDropText(reason));
+        m_report(HookProtocol::ClickDropped, reason, 0);
+        return false;
+    }
+    const unsigned int button = static_cast<unsigned int>(click.button);
+    if (x != click.x || y != click.y)
+        XTestFakeMotionEvent(d, -1, click.x, click.y, CurrentTime);
+    // The X server waits the click's own spacing before each event.
+    XTestFakeButtonEvent(d, button, True, previous ? elapsed(previous->released, click.pressed) : CurrentTime);
+    XTestFakeButtonEvent(d, button, False, elapsed(click.pressed, click.released));
+    XSync(d, False);
+    return true;
 }
 
 void ComboWatcher::idle()
 {
     if (m_awaitingGrab)
         captureObserved();
+    if (m_taken.empty()) {
+        m_rawPresses.clear();
+        return;
+    }
+    // Everything the server has sent so far comes first: a later click, a
+    // window closed.
+    XSync(m_display, False);
+    if (XPending(m_display))
+        return;
+    replayTaken();
 }
 
 void ComboWatcher::captureObserved()

@@ -20,18 +20,33 @@
 //   combination's keys is held at that event; otherwise (the key went up,
 //   or only its left/right twin is held, while this program could not yet
 //   give the grab back: it was busy or stopped) the click is no capture and
-//   is given back to the program under it once the button is up;
+//   is given back once the button is up and no event is queued, only as it
+//   was made (see replayTaken), else dropped;
 // - a click the grab could not take although it was there (another program
 //   holds the pointer, or holds the same grab) is captured when the
 //   keyboard's modifier state at the press (XKB state events, in order) is
 //   the combination's; the program it went to keeps it;
 // - a change of the keyboard map (XKB, core mapping, devices) is read again
 //   and the grab follows it.
+struct TakenClick
+{
+    unsigned long order = 0;   // of its raw press among the events
+    int button = 0;
+    int x = 0;
+    int y = 0;
+    Window window = None;      // the top-level it was made on
+    unsigned int mods = 0;     // the modifiers held at the press
+    Time pressed = 0;
+    Time released = 0;
+    bool up = false;
+    int spoiled = 0;           // why it cannot be given back (ClickDropReason)
+};
+
 class ComboWatcher
 {
 public:
     // kind 0: capture at (x, y); kind 3: the click is only observed
-    // (x = 1) or taken again (x = 0).
+    // (x = 1) or taken again (x = 0); kind 4: a click dropped (x: why).
     using Report = std::function<void(int kind, int x, int y)>;
 
     ComboWatcher(Display* d, int xiOpcode, Report report);
@@ -54,8 +69,14 @@ private:
     void noteGrab(ComboGrab::State state);
     void onRawButton(const XEvent& ev, int button);
     void captureObserved();
-    // Replays a taken click that was no capture (XTest), at its place.
-    void giveBack();
+    // A change of a top-level window (moved, restacked, closed).
+    void onTopLevelChanged(Window window, int why);
+    // Gives back the taken clicks that are up, in order, through XTest:
+    // each one only to the window it was made on, at its place, with the
+    // modifiers of the click, no button down and no other click after it,
+    // spaced as they were made; any other is dropped and said so.
+    void replayTaken();
+    bool replayOne(const TakenClick& click, const TakenClick* previous);
 
     Display* m_display;
     int m_xiOpcode;
@@ -70,12 +91,15 @@ private:
     bool m_observing = false;
     bool m_awaitingGrab = false;      // a combination click whose grab event has not come yet
     bool m_canReplay = false;         // XTest is there
-    // A taken click that is no capture, given back when its button is up.
-    struct TakenClick
+    // Taken clicks that are no capture, in order, and the raw presses not
+    // (yet) matched to a taken or captured click: other clicks.
+    std::vector<TakenClick> m_taken;
+    struct RawPress
     {
-        bool pending = false;
-        int button = 0;
-        int x = 0;
-        int y = 0;
-    } m_takenClick;
+        unsigned long order;
+        Time time;
+        int button;
+    };
+    std::vector<RawPress> m_rawPresses;
+    unsigned long m_order = 0;
 };

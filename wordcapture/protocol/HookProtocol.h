@@ -26,8 +26,45 @@ constexpr int RButtonDown = 0x0204;
 // next 16, each a signed 16-bit number), reinstall the hooks, show the main
 // window, or whether the click is taken: another program holds the
 // combination's click, which is then only observed (point 1), or the click
-// is taken again (point 0).
-enum Kind : std::int64_t { CaptureAtPoint = 0, ReinstallHooks = 1, ShowMainWindow = 2, ClickObserved = 3 };
+// is taken again (point 0); or a click taken without the combination's key
+// could not be given back as it was made and is dropped (point: why, a
+// ClickDropReason).
+enum Kind : std::int64_t {
+    CaptureAtPoint = 0,
+    ReinstallHooks = 1,
+    ShowMainWindow = 2,
+    ClickObserved = 3,
+    ClickDropped = 4
+};
+
+enum ClickDropReason : std::int64_t {
+    DroppedNoXTest = 1,
+    DroppedKeyHeldAgain,
+    DroppedPointerElsewhere,
+    DroppedButtonDown,
+    DroppedOtherKeys,
+    DroppedWindowMoved,
+    DroppedWindowClosed,
+    DroppedWindowCovered,
+    DroppedLaterClick,
+};
+
+// What the log says for a dropped click.
+inline const char* clickDropText(std::int64_t reason)
+{
+    switch (reason) {
+    case DroppedNoXTest: return "the X server has no XTEST";
+    case DroppedKeyHeldAgain: return "the capture key is held again";
+    case DroppedPointerElsewhere: return "the pointer is on another screen";
+    case DroppedButtonDown: return "a button is down";
+    case DroppedOtherKeys: return "the keys held are not those of the click";
+    case DroppedWindowMoved: return "its window moved";
+    case DroppedWindowClosed: return "its window was closed";
+    case DroppedWindowCovered: return "another window is at its place";
+    case DroppedLaterClick: return "another click came after it";
+    default: return "unknown";
+    }
+}
 
 // 24 bytes, below PIPE_BUF: a record arrives whole or not at all.
 struct Record
