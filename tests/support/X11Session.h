@@ -56,7 +56,9 @@ public:
                         "-nolisten", "tcp", "-noreset"},
                        displayPipe[1]);
         close(displayPipe[1]);
-        const std::string number = readLine(displayPipe[0], 10000);
+        // On a loaded machine the server takes long to start (15 s at a
+        // load of 60 on 8 cores).
+        const std::string number = readLine(displayPipe[0], 60000);
         close(displayPipe[0]);
         if (m_xvfb <= 0 || number.empty())
             return false;
@@ -81,7 +83,7 @@ public:
                        "--print-address=" + std::to_string(busPipe[1])},
                       busPipe[1]);
         close(busPipe[1]);
-        busAddress = readLine(busPipe[0], 10000);
+        busAddress = readLine(busPipe[0], 60000);
         close(busPipe[0]);
         if (m_bus <= 0 || busAddress.empty())
             return false;

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -150,6 +152,78 @@ TEST_F(HooksLibraryTest, WithoutADisplayInstallFails)
 
 // ---- the real mode under Xvfb ---------------------------------------------
 
+// Whether some client holds a passive grab of `button` on the root window
+// with one of the combinations' modifiers alone. Asked under a server grab:
+// the probe's own grab, taken where nobody held one and dropped at once,
+// can never meet the library's.
+bool comboGrabHeld(Display* d, int button)
+{
+    XGrabServer(d);
+    bool held = false;
+    for (unsigned int modifier : {ControlMask, ShiftMask, Mod1Mask, Mod4Mask}) {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_ButtonPress);
+        XIEventMask mask = {XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+        XIGrabModifiers set = {static_cast<int>(modifier), 0};
+        if (XIGrabButton(d, XIAllMasterDevices, button, DefaultRootWindow(d), None, XIGrabModeAsync,
+                         XIGrabModeAsync, False, &mask, 1, &set)
+            != 0) {
+            held = true;
+        } else {
+            set = {static_cast<int>(modifier), 0};
+            XIUngrabButton(d, XIAllMasterDevices, button, DefaultRootWindow(d), 1, &set);
+        }
+    }
+    XUngrabServer(d);
+    XSync(d, False);
+    return held;
+}
+
+// Waits until a grab of the button is held (or none is); false after 10 s.
+bool grabComes(int button, bool held)
+{
+    Display* d = XOpenDisplay(nullptr);
+    int major = 2, minor = 2;
+    if (!d || XIQueryVersion(d, &major, &minor) != Success) {
+        if (d)
+            XCloseDisplay(d);
+        return false;
+    }
+    bool came = false;
+    for (int i = 0; i < 2000 && !(came = comboGrabHeld(d, button) == held); ++i)
+        usleep(5000);
+    XCloseDisplay(d);
+    return came;
+}
+
+// In drive()'s arguments: wait until the library holds its grab of the
+// left or right button, as a hand holds the key before it clicks. A click
+// made before the library has seen its key is never taken.
+const char* const GrabOf1 = "(grab of 1)";
+const char* const GrabOf3 = "(grab of 3)";
+
+// Runs xdotool's arguments (after "xdotool") up to each wait, then waits;
+// xdotool's exit code, or -2 when the grab never came.
+int drive(const std::vector<std::string>& args)
+{
+    std::vector<std::string> part;
+    for (const std::string& arg : args) {
+        if (arg != GrabOf1 && arg != GrabOf3) {
+            part.push_back(arg);
+            continue;
+        }
+        if (part.size() > 1) {
+            const int code = X11Session::run(part);
+            if (code != 0)
+                return code;
+        }
+        part = {"xdotool"};
+        if (!grabComes(arg == GrabOf1 ? 1 : 3, true))
+            return -2;
+    }
+    return part.size() > 1 ? X11Session::run(part) : 0;
+}
+
 class HooksOnXTest : public HooksLibraryTest
 {
 protected:
@@ -182,8 +256,8 @@ TEST_F(HooksOnXTest, CombinationAtThePointIsReported)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
         ASSERT_EQ(install(notifyFd(), 1024, row.virtualKey, row.mouseMessage), 1);
-        ASSERT_EQ(X11Session::run({"xdotool", "keydown", row.key, "mousemove", "300", "200", "click", row.button,
-                                   "keyup", row.key}),
+        ASSERT_EQ(drive({"xdotool", "keydown", row.key, row.button[0] == '1' ? GrabOf1 : GrabOf3, "mousemove", "300",
+                         "200", "click", row.button, "keyup", row.key}),
                   0);
         const Record r = next();
         EXPECT_EQ(r.message, 1024);
@@ -204,7 +278,8 @@ TEST_F(HooksOnXTest, OtherClicksAndKeysAreIgnored)
     EXPECT_EQ(next(500).message, -1);
     // A second Install changes the combination of the running hooks.
     ASSERT_EQ(install(notifyFd(), 1024, 0x11, 0x0201), 1);
-    ASSERT_EQ(X11Session::run({"xdotool", "keydown", "ctrl", "mousemove", "40", "50", "click", "1", "keyup", "ctrl"}), 0);
+    // The listener applies it on its own thread: its grab shows it.
+    ASSERT_EQ(drive({"xdotool", "keydown", "ctrl", GrabOf1, "mousemove", "40", "50", "click", "1", "keyup", "ctrl"}), 0);
     const Record r = next();
     EXPECT_EQ(r.kind, 0);
     EXPECT_EQ(r.x(), 40);
@@ -226,7 +301,7 @@ TEST_F(HooksOnXTest, ReportsWhileAnotherProgramHoldsAGrab)
     ASSERT_EQ(grabbed, GrabSuccess);
     ASSERT_EQ(XGrabKeyboard(d, w, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
     XSync(d, False);
-    ASSERT_EQ(X11Session::run({"xdotool", "keydown", "ctrl", "mousemove", "120", "80", "click", "3", "keyup", "ctrl"}),
+    ASSERT_EQ(drive({"xdotool", "keydown", "ctrl", GrabOf3, "mousemove", "120", "80", "click", "3", "keyup", "ctrl"}),
               0);
     const Record r = next();
     EXPECT_EQ(r.kind, 0);
@@ -240,11 +315,13 @@ TEST_F(HooksOnXTest, ReportsWhileAnotherProgramHoldsAGrab)
 class OtherProgramWindow
 {
 public:
-    explicit OtherProgramWindow(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
+    explicit OtherProgramWindow(const std::string& display, int x = 0, int y = 0, unsigned int width = 600,
+                                unsigned int height = 400)
+        : m_display(XOpenDisplay(display.c_str()))
     {
         if (!m_display)
             return;
-        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 600, 400, 0, 0, 0);
+        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), x, y, width, height, 0, 0, 0);
         XSelectInput(m_display, m_window, ButtonPressMask | ButtonReleaseMask | ExposureMask);
         XMapRaised(m_display, m_window);
         XEvent ev;
@@ -258,6 +335,31 @@ public:
             XCloseDisplay(m_display);
     }
     bool isOpen() const { return m_display != nullptr; }
+
+    void moveTo(int x, int y)
+    {
+        XMoveWindow(m_display, m_window, x, y);
+        XSync(m_display, False);
+    }
+    void close()
+    {
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+    }
+
+    // The next button press or release, or none (type 0) after the time limit.
+    XButtonEvent nextButton(int timeoutMsecs = 10000)
+    {
+        for (;;) {
+            pollfd p = {ConnectionNumber(m_display), POLLIN, 0};
+            if (!XPending(m_display) && poll(&p, 1, timeoutMsecs) != 1)
+                return XButtonEvent{};
+            XEvent ev;
+            XNextEvent(m_display, &ev);
+            if (ev.type == ButtonPress || ev.type == ButtonRelease)
+                return ev.xbutton;
+        }
+    }
 
     // The key's code for xdotool: given a key name, xdotool presses left
     // Shift along with right Shift.
@@ -308,19 +410,20 @@ TEST_F(HooksOnXTest, TheCombinationsClickReachesNoOtherProgram)
         std::vector<std::string> keys;   // held during the click
         const char* button;
         bool captured;
+        bool grabbed;   // the first key is the combination's: the grab comes
     };
     const Row rows[] = {
-        {"ctrl right", 0x11, 0x0204, {"Control_L"}, "3", true},
-        {"right ctrl right", 0x11, 0x0204, {"Control_R"}, "3", true},
-        {"plain right", 0x11, 0x0204, {}, "3", false},
-        {"ctrl left", 0x11, 0x0204, {"Control_L"}, "1", false},
-        {"ctrl shift right", 0x11, 0x0204, {"Control_L", "Shift_L"}, "3", false},
-        {"left shift right", 0xA0, 0x0204, {"Shift_L"}, "3", true},
-        {"right shift right", 0xA0, 0x0204, {"Shift_R"}, "3", false},
-        {"alt right", 0xA4, 0x0204, {"Alt_L"}, "3", true},
-        {"super left", 0x5B, 0x0201, {"Super_L"}, "1", true},
-        {"right super left", 0x5B, 0x0201, {"Super_R"}, "1", false},
-        {"plain left", 0x5B, 0x0201, {}, "1", false},
+        {"ctrl right", 0x11, 0x0204, {"Control_L"}, "3", true, true},
+        {"right ctrl right", 0x11, 0x0204, {"Control_R"}, "3", true, true},
+        {"plain right", 0x11, 0x0204, {}, "3", false, false},
+        {"ctrl left", 0x11, 0x0204, {"Control_L"}, "1", false, true},
+        {"ctrl shift right", 0x11, 0x0204, {"Control_L", "Shift_L"}, "3", false, true},
+        {"left shift right", 0xA0, 0x0204, {"Shift_L"}, "3", true, true},
+        {"right shift right", 0xA0, 0x0204, {"Shift_R"}, "3", false, false},
+        {"alt right", 0xA4, 0x0204, {"Alt_L"}, "3", true, true},
+        {"super left", 0x5B, 0x0201, {"Super_L"}, "1", true, true},
+        {"right super left", 0x5B, 0x0201, {"Super_R"}, "1", false, false},
+        {"plain left", 0x5B, 0x0201, {}, "1", false, false},
     };
     // With no lock on, with Num Lock, and with Caps Lock and Num Lock.
     for (const char* lock : {"", "Num_Lock", "Caps_Lock"}) {
@@ -331,13 +434,16 @@ TEST_F(HooksOnXTest, TheCombinationsClickReachesNoOtherProgram)
             SCOPED_TRACE(std::string(row.name) + " " + lock);
             ASSERT_EQ(install(notifyFd(), 1024, row.virtualKey, row.mouseMessage), 1);
             std::vector<std::string> args = {"xdotool", "mousemove", "300", "200"};
-            for (const std::string& key : row.keys)
+            for (const std::string& key : row.keys) {
                 args.insert(args.end(), {"keydown", other.keycode(key)});
+                if (row.grabbed && key == row.keys.front())
+                    args.push_back(row.mouseMessage == 0x0201 ? GrabOf1 : GrabOf3);
+            }
             args.insert(args.end(), {"click", row.button});
             for (const std::string& key : row.keys)
                 args.insert(args.end(), {"keyup", other.keycode(key)});
             args.insert(args.end(), {"click", "2"});
-            ASSERT_EQ(X11Session::run(args), 0);
+            ASSERT_EQ(drive(args), 0);
             EXPECT_EQ(other.pressesUntilMiddle(), row.captured ? "" : row.button);
             const Record r = next(row.captured ? 3000 : 300);
             EXPECT_EQ(r.kind, row.captured ? 0 : -1);
@@ -355,19 +461,23 @@ TEST_F(HooksOnXTest, TheTakenClickFollowsTheCombination)
 {
     OtherProgramWindow other(session.display);
     ASSERT_TRUE(other.isOpen());
-    auto ctrlClick = [](const char* button) {
-        return X11Session::run({"xdotool", "mousemove", "300", "200", "keydown", "ctrl", "click", button, "keyup",
-                                "ctrl", "click", "2"});
+    // `grab`: the grab to wait for after Ctrl goes down, if any.
+    auto ctrlClick = [](const char* button, const char* grab = nullptr) {
+        std::vector<std::string> args = {"xdotool", "mousemove", "300", "200", "keydown", "ctrl"};
+        if (grab)
+            args.push_back(grab);
+        args.insert(args.end(), {"click", button, "keyup", "ctrl", "click", "2"});
+        return drive(args);
     };
     ASSERT_EQ(install(notifyFd(), 1024, 0x11, 0x0204), 1);
-    ASSERT_EQ(ctrlClick("3"), 0);
+    ASSERT_EQ(ctrlClick("3", GrabOf3), 0);
     EXPECT_EQ(other.pressesUntilMiddle(), "");
     EXPECT_EQ(next().kind, 0);
     ASSERT_EQ(install(notifyFd(), 1024, 0x11, 0x0201), 1);
     // The listener applies it on its own thread: a left click taken shows it.
     bool taken = false;
     for (int i = 0; i < 50 && !taken; ++i) {
-        ASSERT_EQ(ctrlClick("1"), 0);
+        ASSERT_EQ(ctrlClick("1", GrabOf1), 0);
         taken = other.pressesUntilMiddle().empty();
     }
     ASSERT_TRUE(taken);
@@ -404,15 +514,19 @@ std::string keycodeNow(const std::string& display, const char* keysymName)
     return code;
 }
 
-// xdotool's arguments: holds the keys (by exact code), clicks, lets go of
-// them in reverse order at once after the click, then clicks the middle
-// button to mark the end.
+// xdotool's arguments for drive(): holds the keys (by exact code), waits
+// for `grab` after the first when told, clicks, lets go of them in reverse
+// order at once after the click, then clicks the middle button to mark the
+// end.
 std::vector<std::string> clickWith(const std::vector<std::string>& codes, const char* button, const char* x = "300",
-                                   const char* y = "200")
+                                   const char* y = "200", const char* grab = GrabOf3)
 {
     std::vector<std::string> args = {"xdotool", "mousemove", x, y};
-    for (const std::string& code : codes)
+    for (const std::string& code : codes) {
         args.insert(args.end(), {"keydown", code});
+        if (grab && code == codes.front())
+            args.push_back(grab);
+    }
     // No pause between the click and the keys going up.
     args.insert(args.end(), {"click", "--delay", "0", button});
     for (auto code = codes.rbegin(); code != codes.rend(); ++code)
@@ -430,7 +544,7 @@ TEST_F(HooksOnXTest, TheClickDecidesEvenWhenTheKeyGoesUpAtOnce)
     ASSERT_EQ(install(notifyFd(), 1024, 0x11, 0x0204), 1);
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(X11Session::run(clickWith({other.keycode("Control_L")}, "3")), 0);
+        ASSERT_EQ(drive(clickWith({other.keycode("Control_L")}, "3")), 0);
         EXPECT_EQ(other.pressesUntilMiddle(), "");
         const Record r = next();
         EXPECT_EQ(r.kind, 0);
@@ -464,8 +578,9 @@ TEST_F(HooksOnXTest, EachKeyKeepsItsOwnState)
         ASSERT_EQ(install(notifyFd(), 1024, row.virtualKey, row.mouseMessage), 1);
         const std::string held = other.keycode(row.held);
         const std::string tapped = other.keycode(row.tapped);
-        ASSERT_EQ(X11Session::run({"xdotool", "mousemove", "300", "200", "keydown", held, "keydown", tapped, "keyup",
-                                   tapped, "click", row.button, "keyup", held, "click", "2"}),
+        ASSERT_EQ(drive({"xdotool", "mousemove", "300", "200", "keydown", held,
+                         row.mouseMessage == 0x0201 ? GrabOf1 : GrabOf3, "keydown", tapped, "keyup", tapped, "click",
+                         row.button, "keyup", held, "click", "2"}),
                   0);
         EXPECT_EQ(other.pressesUntilMiddle(), "");
         EXPECT_EQ(next().kind, 0);
@@ -517,7 +632,7 @@ TEST_F(HooksOnXTest, TheGrabFollowsTheKeyboardMap)
 
     ASSERT_EQ(X11Session::run({"setxkbmap", "us", "-option", "ctrl:swapcaps"}), 0);
     ASSERT_EQ(keycodeNow(session.display, "Control_L"), capsKey);
-    ASSERT_EQ(X11Session::run(clickWith({capsKey}, "3")), 0);
+    ASSERT_EQ(drive(clickWith({capsKey}, "3")), 0);
     EXPECT_EQ(other.pressesUntilMiddle(), "");
     Record r = next();
     EXPECT_EQ(r.kind, 0);
@@ -526,13 +641,13 @@ TEST_F(HooksOnXTest, TheGrabFollowsTheKeyboardMap)
     ASSERT_TRUE(addModifier(session.display, XK_Scroll_Lock, Mod3MapIndex));
     ASSERT_EQ(X11Session::run({"xdotool", "key", keycodeNow(session.display, "Scroll_Lock")}), 0);
     ASSERT_EQ(lockedModifiers(session.display) & Mod3Mask, static_cast<unsigned int>(Mod3Mask));
-    ASSERT_EQ(X11Session::run(clickWith({capsKey}, "3", "310", "210")), 0);
+    ASSERT_EQ(drive(clickWith({capsKey}, "3", "310", "210")), 0);
     EXPECT_EQ(other.pressesUntilMiddle(), "");
     r = next();
     EXPECT_EQ(r.kind, 0);
     EXPECT_EQ(r.x(), 310);
     // The key that gave Ctrl before gives Caps Lock now: its click is the program's.
-    ASSERT_EQ(X11Session::run(clickWith({keycodeNow(session.display, "Caps_Lock")}, "3")), 0);
+    ASSERT_EQ(drive(clickWith({keycodeNow(session.display, "Caps_Lock")}, "3", "300", "200", nullptr)), 0);
     EXPECT_EQ(other.pressesUntilMiddle(), "3");
     EXPECT_EQ(next(300).kind, -1);
 }
@@ -590,18 +705,20 @@ TEST_F(HooksOnXTest, AGrabHeldElsewhereIsObservedUntilItIsFree)
     EXPECT_EQ(r.point, 1);
 
     const std::string ctrl = other.keycode("Control_L");
-    ASSERT_EQ(X11Session::run(clickWith({ctrl}, "3")), 0);
+    ASSERT_EQ(drive(clickWith({ctrl}, "3")), 0);
     r = next();
     EXPECT_EQ(r.kind, 0);
     EXPECT_EQ(r.x(), 300);
-    ASSERT_EQ(X11Session::run(clickWith({ctrl, other.keycode("Alt_L")}, "3")), 0);
+    ASSERT_EQ(drive(clickWith({ctrl, other.keycode("Alt_L")}, "3")), 0);
     // The grab's holder took both clicks; the middle ones came through.
     EXPECT_EQ(other.pressesUntilMiddle(), "");
     EXPECT_EQ(other.pressesUntilMiddle(), "3");
     EXPECT_EQ(next(300).kind, -1);
 
     holder.end();
-    ASSERT_EQ(X11Session::run(clickWith({ctrl}, "3", "320", "220")), 0);
+    // Its grab goes when the server has seen it go.
+    ASSERT_TRUE(grabComes(3, false));
+    ASSERT_EQ(drive(clickWith({ctrl}, "3", "320", "220")), 0);
     EXPECT_EQ(other.pressesUntilMiddle(), "");
     r = next();
     EXPECT_EQ(r.kind, 3);
@@ -635,6 +752,9 @@ public:
     {
         m_pid = fork();
         if (m_pid == 0) {
+            // Its log lines are the records' business here.
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 2);
             if (install(notifyFd, 1024, virtualKey, 0x0204) != 1)
                 _exit(1);
             const std::int64_t ready[3] = {1024, Ready, 0};
@@ -678,13 +798,13 @@ TEST_F(HooksOnXTest, AStoppedProgramNeverFreezesThePointer)
     // Ctrl pressed only while the program is stopped: the click is the other
     // program's at once, and no capture follows.
     ASSERT_TRUE(host.stop());
-    ASSERT_EQ(X11Session::run(clickWith({ctrl}, "3")), 0);
+    ASSERT_EQ(drive(clickWith({ctrl}, "3", "300", "200", nullptr)), 0);
     EXPECT_EQ(other.pressesUntilMiddle(), "3");
     ASSERT_TRUE(host.resume());
     EXPECT_EQ(next(500).kind, -1);
 
     // Ctrl held from before the stop (a first capture shows it is seen).
-    ASSERT_EQ(X11Session::run({"xdotool", "mousemove", "300", "200", "keydown", ctrl, "click", "3"}), 0);
+    ASSERT_EQ(drive({"xdotool", "mousemove", "300", "200", "keydown", ctrl, GrabOf3, "click", "3"}), 0);
     ASSERT_EQ(next(10000).kind, 0);
     ASSERT_TRUE(host.stop());
     ASSERT_EQ(X11Session::run({"xdotool", "mousemove", "400", "250", "click", "3", "keyup", ctrl, "mousemove", "500",
@@ -717,7 +837,6 @@ TEST_F(HooksOnXTest, AClickTheGrabTookWithoutTheKeyIsGivenBack)
         bool captured;
     };
     const Row rows[] = {
-        {"shift let go, its twin held", 0xA0, "Shift_L", "Shift_R", false},
         {"ctrl let go and held again", 0x11, "Control_L", "Control_L", true},
         {"left ctrl let go, right ctrl held", 0x11, "Control_L", "Control_R", true},
     };
@@ -729,7 +848,7 @@ TEST_F(HooksOnXTest, AClickTheGrabTookWithoutTheKeyIsGivenBack)
         const std::string held = other.keycode(row.held);
         const std::string pressed = other.keycode(row.pressed);
         // A first capture shows the key is seen and the grab taken.
-        ASSERT_EQ(X11Session::run({"xdotool", "mousemove", "300", "200", "keydown", held, "click", "3"}), 0);
+        ASSERT_EQ(drive({"xdotool", "mousemove", "300", "200", "keydown", held, GrabOf3, "click", "3"}), 0);
         ASSERT_EQ(next(10000).kind, 0);
         ASSERT_TRUE(host.stop());
         ASSERT_EQ(X11Session::run({"xdotool", "mousemove", "400", "250", "keyup", held, "keydown", pressed, "click",
@@ -738,24 +857,131 @@ TEST_F(HooksOnXTest, AClickTheGrabTookWithoutTheKeyIsGivenBack)
         // Taken while stopped: the other program has not got it yet.
         EXPECT_EQ(other.pressesUntilMiddle(), "");
         ASSERT_TRUE(host.resume());
-        if (row.captured) {
-            const Record r = next(10000);
-            EXPECT_EQ(r.kind, 0);
-            EXPECT_EQ(r.x(), 400);
-            EXPECT_EQ(r.y(), 250);
-        } else {
-            // Given back at its place, and the pointer put back.
-            EXPECT_EQ(other.pressesUntil(3), "");
-            EXPECT_EQ(next(300).kind, -1);
+        const Record r = next(10000);
+        EXPECT_EQ(r.kind, 0);
+        EXPECT_EQ(r.x(), 400);
+        EXPECT_EQ(r.y(), 250);
+    }
+}
+
+// A click the grab took while only the key's right-hand twin was held (the
+// program stopped) is given back as it was made: to the window it was made
+// on, at its place, with the keys of the click, and then the pointer goes
+// back. Where that cannot be, it is dropped and the record says why.
+TEST_F(HooksOnXTest, AClickTakenWithoutTheKeyIsGivenBackOnlyAsItWasMade)
+{
+    const std::string display = session.display;
+    struct Row
+    {
+        const char* name;
+        // Done while the program is stopped, after the click.
+        std::function<void(OtherProgramWindow& other, OtherProgramWindow& small,
+                           std::unique_ptr<OtherProgramWindow>& cover)>
+            meanwhile;
+        std::int64_t dropped;   // 0: given back
+    };
+    auto xdotool = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        ASSERT_EQ(X11Session::run(args), 0);
+    };
+    const Row rows[] = {
+        {"nothing changed", [](auto&, auto&, auto&) {}, 0},
+        {"twin let go", [&](OtherProgramWindow& other, auto&, auto&) {
+             xdotool({"keyup", other.keycode("Shift_R")});
+         }, 5},
+        {"a later click", [&](auto&, auto&, auto&) { xdotool({"mousemove", "100", "100", "click", "1"}); }, 9},
+        // A grab never takes a click while another button is down: a drag
+        // that is under way began after the click.
+        {"a drag under way", [&](auto&, auto&, auto&) { xdotool({"mousedown", "1"}); }, 9},
+        {"window moved", [](OtherProgramWindow& other, auto&, auto&) { other.moveTo(10, 10); }, 6},
+        {"window closed", [](auto&, OtherProgramWindow& small, auto&) { small.close(); }, 7},
+        {"window raised over", [&](auto&, auto&, std::unique_ptr<OtherProgramWindow>& cover) {
+             cover.reset(new OtherProgramWindow(display, 350, 200, 100, 100));
+         }, 8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OtherProgramWindow other(display);
+        ASSERT_TRUE(other.isOpen());
+        // Only the "closed" row clicks on the small window over the other.
+        OtherProgramWindow small(display, 350, 200, 100, 100);
+        if (std::string(row.name) != "window closed")
+            small.close();
+        HookHost host(install, notifyFd(), 0xA0);
+        ASSERT_GT(host.pid(), 0);
+        ASSERT_EQ(next(10000).kind, HookHost::Ready);
+        const std::string shiftL = other.keycode("Shift_L");
+        const std::string shiftR = other.keycode("Shift_R");
+        // A first capture shows the key is seen and the grab taken.
+        ASSERT_EQ(drive({"xdotool", "mousemove", "300", "200", "keydown", shiftL, GrabOf3, "click", "3"}), 0);
+        ASSERT_EQ(next(10000).kind, 0);
+        ASSERT_TRUE(host.stop());
+        xdotool({"mousemove", "400", "250", "keyup", shiftL, "keydown", shiftR, "click", "3", "mousemove", "500",
+                 "300"});
+        std::unique_ptr<OtherProgramWindow> cover;
+        row.meanwhile(other, small, cover);
+        ASSERT_TRUE(host.resume());
+        if (row.dropped == 0) {
+            const XButtonEvent press = other.nextButton();
+            const XButtonEvent release = other.nextButton();
+            EXPECT_EQ(press.type, ButtonPress);
+            EXPECT_EQ(press.button, 3u);
+            EXPECT_EQ(std::make_pair(press.x, press.y), std::make_pair(400, 250));
+            EXPECT_EQ(press.state & 0xFF, static_cast<unsigned int>(ShiftMask));
+            EXPECT_EQ(release.type, ButtonRelease);
+            EXPECT_EQ(std::make_pair(release.x, release.y), std::make_pair(400, 250));
             bool putBack = false;
             for (int i = 0; i < 250 && !putBack; ++i) {
-                putBack = pointerPosition(session.display) == std::make_pair(500, 300);
+                putBack = pointerPosition(display) == std::make_pair(500, 300);
                 if (!putBack)
                     usleep(20000);
             }
             EXPECT_TRUE(putBack);
+            EXPECT_EQ(next(300).kind, -1);
+        } else {
+            const Record r = next(10000);
+            EXPECT_EQ(r.kind, 4);
+            EXPECT_EQ(r.point, row.dropped);
         }
+        xdotool({"keyup", shiftR, "mouseup", "1", "mousemove", "20", "20", "click", "2"});
+        // The other window got no right click: at most the row's own left one.
+        const std::string presses = other.pressesUntilMiddle();
+        EXPECT_EQ(presses.find('3'), std::string::npos) << presses;
     }
+}
+
+// Two clicks taken 1 s apart are given back 1 s apart, not as a double
+// click; each keeps how long its button was down.
+TEST_F(HooksOnXTest, ClicksGivenBackKeepTheirSpacing)
+{
+    OtherProgramWindow other(session.display);
+    ASSERT_TRUE(other.isOpen());
+    HookHost host(install, notifyFd(), 0xA0);
+    ASSERT_GT(host.pid(), 0);
+    ASSERT_EQ(next(10000).kind, HookHost::Ready);
+    const std::string shiftL = other.keycode("Shift_L");
+    const std::string shiftR = other.keycode("Shift_R");
+    ASSERT_EQ(drive({"xdotool", "mousemove", "300", "200", "keydown", shiftL, GrabOf3, "click", "3"}), 0);
+    ASSERT_EQ(next(10000).kind, 0);
+    ASSERT_TRUE(host.stop());
+    ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftL, "keydown", shiftR, "mousemove", "400", "250", "mousedown",
+                               "3", "sleep", "0.3", "mouseup", "3", "sleep", "1", "mousemove", "420", "260", "click",
+                               "3"}),
+              0);
+    ASSERT_TRUE(host.resume());
+    XButtonEvent events[4];
+    for (XButtonEvent& e : events)
+        e = other.nextButton();
+    ASSERT_EQ(events[0].type, ButtonPress);
+    ASSERT_EQ(events[1].type, ButtonRelease);
+    ASSERT_EQ(events[2].type, ButtonPress);
+    ASSERT_EQ(events[3].type, ButtonRelease);
+    EXPECT_EQ(events[0].x, 400);
+    EXPECT_EQ(events[2].x, 420);
+    // Server times, in milliseconds; xdotool sleeps at least as long.
+    EXPECT_GE(events[1].time - events[0].time, 280u);
+    EXPECT_GE(events[2].time - events[1].time, 950u);
+    ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftR}), 0);
 }
 
 } // namespace
