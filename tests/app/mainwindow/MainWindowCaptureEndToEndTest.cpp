@@ -438,7 +438,10 @@ TEST_F(CaptureEndToEnd, ACaptureOwedByAnEndedHelperIsAskedAgain)
 // Shift, is held: its grab stays. Left Shift let go of, right Shift held
 // and a click on the other program: the click is taken meanwhile, but in
 // the order the events came none of the combination's keys was held, so it
-// is no capture: once the program goes on, the other program gets it.
+// is no capture. Once the program goes on, the other program gets it as it
+// was made, with right Shift still held; with another click made
+// meanwhile, it would come out of its order: it is dropped, and the log
+// says so.
 TEST_F(CaptureEndToEnd, AClickTakenWithoutTheKeyWhileStoppedReachesItsProgram)
 {
     startWithGtkWindow(2);
@@ -451,6 +454,7 @@ TEST_F(CaptureEndToEnd, AClickTakenWithoutTheKeyWhileStoppedReachesItsProgram)
     const QString leftShift = keycodeOf("Shift_L");
     const QString rightShift = keycodeOf("Shift_R");
     ASSERT_NE(leftShift, QString("0"));
+    const pid_t pid = static_cast<pid_t>(program.processId());
 
     // Left Shift held from here on; a capture shows the program sees it.
     runTool(xdotool, { "mousemove", px, py, "keydown", leftShift });
@@ -463,23 +467,38 @@ TEST_F(CaptureEndToEnd, AClickTakenWithoutTheKeyWhileStoppedReachesItsProgram)
     ASSERT_TRUE(shown) << logText().right(3000).toStdString();
     runTool(xdotool, { "mousemove", px, py, "click", "2" });
     EXPECT_EQ(gtkReportsUntilMiddleClick(), std::vector<std::string>());
-    const int captures = logCount("Capturing at another window");
+    int captures = logCount("Capturing at another window");
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGSTOP), 0);
-    runTool(xdotool, { "keyup", leftShift, "keydown", rightShift, "click", "3", "keyup", rightShift, "click", "2" });
-    // Taken while the program is stopped.
-    EXPECT_EQ(gtkReportsUntilMiddleClick(), std::vector<std::string>());
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGCONT), 0);
-    // Given back: the GTK window gets the right click, and opens its menu
-    // (GTK may report the two middle clicks once more, as a double click).
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    runTool(xdotool, { "keyup", leftShift, "keydown", rightShift, "click", "3" });
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    // Given back: the GTK window gets the right click, and opens its menu.
     std::vector<std::string> given;
     for (std::string line; (given.empty() || given.back() != "popup")
-                           && !(line = X11Session::readLine(gtkOut, 30000)).empty();) {
-        if (line != "press 2")
-            given.push_back(line);
-    }
+                           && !(line = X11Session::readLine(gtkOut, 30000)).empty();)
+        given.push_back(line);
     EXPECT_EQ(given, (std::vector<std::string>{ "press 3", "popup" }));
-    runTool(xdotool, { "key", "Escape" });
+    runTool(xdotool, { "keyup", rightShift, "key", "Escape" });
+    EXPECT_EQ(logCount("is dropped"), 0);
+
+    // Once more, with a middle click after the taken one.
+    runTool(xdotool, { "mousemove", px, py, "keydown", leftShift, "click", "3" });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logCount("Capturing at another window") > captures; }, 30000));
+    captures = logCount("Capturing at another window");
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    runTool(xdotool, { "keyup", leftShift, "keydown", rightShift, "click", "3", "keyup", rightShift, "click", "2" });
+    // Taken while the program is stopped; the middle click came through.
+    EXPECT_EQ(gtkReportsUntilMiddleClick(), std::vector<std::string>());
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return logCount("OrvantisHooks: a click taken without the capture key is dropped: another click came "
+                            "after it") == 1;
+        },
+        30000))
+        << logText().right(3000).toStdString();
+    runTool(xdotool, { "mousemove", QString::number(x + 100), py, "click", "2" });
+    EXPECT_EQ(gtkReportsUntilMiddleClick(), std::vector<std::string>()) << "the dropped click reached the window";
 
     // The next capture is the only one after the stop.
     runTool(xdotool, { "mousemove", px, py, "keydown", leftShift, "click", "3", "keyup", leftShift });
