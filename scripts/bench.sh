@@ -29,6 +29,13 @@
 #               the two, each round printing both summaries (these machines
 #               are noisy: compare within a round). Without --count the
 #               comparison makes 16,000 searches.
+# --sdcv[=N]    instead of the benchmarks over the sample, N rounds (default 2) of 2,000 typed searches over
+#               the sample, the engine's and then sdcv's (StarDict's console
+#               look-up, over the same FreeDict dictionaries converted to
+#               its format; installed here when missing) on the same words.
+# --load[=N]    the same beside a CPU load of four times the cores
+#               (stress-ng, installed here when missing), started 10 s
+#               before the first search and ended after the last.
 # Other options go to the benchmark, e.g. --count=1000,
 # --benchmark_filter=searchHtml, --benchmark_repetitions=3.
 set -euo pipefail
@@ -41,6 +48,8 @@ save_baseline=0
 baseline_commit=""
 rounds=0
 count_given=0
+yardstick=0
+load=0
 args=()
 for arg in "$@"; do
   case "$arg" in
@@ -51,6 +60,10 @@ for arg in "$@"; do
     --compare) rounds=3 ;;
     --compare=*) rounds="${arg#--compare=}" ;;
     --count=*) count_given=1; args+=("$arg") ;;
+    --sdcv) yardstick=2 ;;
+    --sdcv=*) yardstick="${arg#--sdcv=}" ;;
+    --load) yardstick=2; load=1 ;;
+    --load=*) yardstick="${arg#--load=}"; load=1 ;;
     *) args+=("$arg") ;;
   esac
 done
@@ -174,19 +187,67 @@ PY
   done
 }
 
-if [ "$sample" = 1 ]; then
+# Installs the Debian packages named that are missing.
+install_missing() {
+  local p missing=()
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -ne 0 ] || return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "Installing ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# The engine's typed searches over the sample against sdcv's on the same
+# words, alternating, optionally beside a CPU load.
+compare_with_sdcv() {
+  install_missing sdcv
+  [ "$load" = 0 ] || install_missing stress-ng
+  local dictd=/usr/share/dictd dir="$build/bench-sdcv" d
+  for d in spa-eng eng-spa; do
+    python3 "$root/scripts/bench-sdcv.py" convert --index="$dictd/freedict-$d.index" \
+      --dict="$dictd/freedict-$d.dict.dz" --name="freedict-$d" --out="$dir/dic"
+  done
+  local count=2000
+  "$bench" --print-words --count=$count >"$dir/words.txt"
+  local stress=""
+  if [ "$load" = 1 ]; then
+    stress-ng --cpu $((4 * $(nproc))) --timeout 600s --quiet &
+    stress=$!
+    trap 'kill "$stress" 2>/dev/null || true' EXIT
+    sleep 10
+  fi
+  echo "== The engine and sdcv, $count typed searches each, $yardstick rounds;" \
+    "load $(cut -d' ' -f1-3 /proc/loadavg)${stress:+ beside stress-ng --cpu $((4 * $(nproc)))}"
+  local round
+  for round in $(seq 1 "$yardstick"); do
+    echo "== Round $round (load $(cut -d' ' -f1 /proc/loadavg))"
+    "$bench" --count=$count --benchmark_filter='searchHtml/typed' 2>&1 | grep -E '^  searchHtml/typed'
+    python3 "$root/scripts/bench-sdcv.py" time --data-dir="$dir/dic" --words="$dir/words.txt"
+  done
+  if [ -n "$stress" ]; then
+    kill "$stress" 2>/dev/null || true
+    wait "$stress" 2>/dev/null || true
+    trap - EXIT
+  fi
+}
+
+if [ "$sample" = 1 ] && [ "$yardstick" = 0 ]; then
   measure
+fi
+if [ "$yardstick" != 0 ]; then
+  mkdir -p "$build/bench-sdcv"
+  compare_with_sdcv
 fi
 [ "$large" = 1 ] || exit 0
 
 dictd=/usr/share/dictd
-if ! dpkg-query -W -f='${Status}' dict-freedict-deu-eng 2>/dev/null | grep -q 'install ok installed'; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  echo "Installing dict-freedict-deu-eng"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends dict-freedict-deu-eng
-fi
+install_missing dict-freedict-deu-eng
 
 tool="$build/bin/zelto_dictbuilder"
 large_dir="$build/sample-large"

@@ -5,6 +5,7 @@
 #include "KeyFilter.h"
 #include "StoreHeader.h"
 #include "StoreOptions.h"
+#include "TokyoYield.h"
 #include "ValueCache.h"
 
 #include <malloc.h>
@@ -127,6 +128,7 @@ std::size_t SharedStore::openCount()
 SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset, bool filtered)
 {
     FatalTrap::install();
+    TokyoYield::quieten();
     const StoreOptions options = StoreOptions::parse(name);
     if (options.file.empty()) {
         return nullptr;

@@ -21,6 +21,7 @@
 #include "StoreHeader.h"
 #include "StoreOptions.h"
 #include "StoreWalk.h"
+#include "TokyoYield.h"
 
 #include <tcutil.h>
 #include <tcbdb.h>
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
     Confinement::tieToCaller(timeLimitMs);
     Confinement::limitAddressSpace(memoryLimit);
     tcfatalfunc = onFatal;
+    TokyoYield::quieten();
     try {
         return check(argv[3], static_cast<long long>(offset), argv[5]);
     } catch (const std::bad_alloc&) {

@@ -6,8 +6,16 @@
 #include "StoreWriter.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
 
 #include <atomic>
 #include <chrono>
@@ -324,6 +332,104 @@ TEST_F(TokyoCabinetApiTest, KeysAreLearntWhileLookUpsRun)
     EXPECT_GE(knownAbsent(), 190);
     EXPECT_EQ(0, wrong.load());
     api.tcadbdel(handle);
+}
+
+// sched_yield() calls made by this process, once yieldsCounted() began
+// counting them.
+volatile sig_atomic_t yieldsSeen = 0;
+
+// From here on, every sched_yield() of this process is counted instead of
+// made (a seccomp filter that traps it; there is no undoing it, so only a
+// child of the test calls this).
+bool yieldsCounted()
+{
+    struct sigaction counting = {};
+    counting.sa_handler = [](int) { yieldsSeen = yieldsSeen + 1; };
+    if (sigaction(SIGSYS, &counting, nullptr) != 0)
+        return false;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_sched_yield, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+
+// Debian's Tokyo Cabinet yields the processor at every 256th of its
+// internal checks (thousands in one look-up); on a busy machine each yield
+// costs a search a time slice. Opening, looking up present and absent keys,
+// iterating and walking a dictionary and a table through the module yield
+// nowhere, also while the dictionary's keys are learnt.
+TEST_F(TokyoCabinetApiTest, ReadsNeverYieldTheProcessor)
+{
+    const int count = 20000;
+    for (const char* name : {"words.zel", "table.tcb"}) {
+        StoreWriter writer(dir.file(name), StoreContainer::Tcb);
+        for (int i = 0; i < count; i += 2)
+            writer.putRaw("key" + std::to_string(i), "value " + std::to_string(i));
+        ASSERT_TRUE(writer.finish()) << writer.error();
+    }
+    int report[2];
+    ASSERT_EQ(0, pipe(report));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        long result = -1;
+        if (yieldsCounted()) {
+            long wrong = 0;
+            for (const char* name : {"words.zel", "table.tcb"}) {
+                void* handle = api.tcadbnew();
+                const std::string path = dir.file(name) + "#mode=r";
+                const bool zel = std::string(name).find(".zel") != std::string::npos;
+                wrong += !(zel ? api.tcadbopen_zel(handle, path.c_str(), 0)
+                               : api.tcadbopen_tcb(handle, path.c_str(), 0));
+                for (int i = 0; i < count; i += 7) {
+                    const std::string key = "key" + std::to_string(i);
+                    int size = 0;
+                    char* value = static_cast<char*>(api.tcadbget(handle, key.data(), static_cast<int>(key.size()), &size));
+                    wrong += (value != nullptr) != (i % 2 == 0);
+                    api.tokyo_free(value);
+                }
+                long keys = 0;
+                if (api.tcadbiterinit(handle)) {
+                    int size = 0;
+                    while (void* key = api.tcadbiternext(handle, &size)) {
+                        ++keys;
+                        api.tokyo_free(key);
+                    }
+                }
+                wrong += keys != count / 2;
+                long visited = 0;
+                api.tokyo_for_each(handle,
+                                   [](const char*, int, const char*, int, void* seen) {
+                                       ++*static_cast<long*>(seen);
+                                       return true;
+                                   },
+                                   &visited);
+                wrong += visited != count / 2;
+                api.tcadbdel(handle);
+            }
+            result = wrong ? -2 : static_cast<long>(yieldsSeen);
+        }
+        const ssize_t written = write(report[1], &result, sizeof result);
+        _exit(written == sizeof result ? 0 : 1);
+    }
+    close(report[1]);
+    long yields = -1;
+    const ssize_t got = read(report[0], &yields, sizeof yields);
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_EQ(static_cast<ssize_t>(sizeof yields), got) << "the child reported nothing";
+    ASSERT_NE(-1, yields) << "the child could not count its yields";
+    ASSERT_NE(-2, yields) << "the child read wrong answers";
+    EXPECT_EQ(0, yields);
 }
 
 TEST_F(TokyoCabinetApiTest, IterationVisitsEveryKeyOnce)
