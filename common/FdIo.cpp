@@ -49,6 +49,21 @@ ssize_t readSomeAt(int fd, void* buffer, std::size_t size, off_t offset)
     return n;
 }
 
+ssize_t readUpTo(int fd, void* buffer, std::size_t size)
+{
+    char* at = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = readSome(fd, at + done, size - done);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
 bool readExactly(int fd, void* buffer, std::size_t size)
 {
     char* at = static_cast<char*>(buffer);

@@ -14,6 +14,10 @@ ssize_t readSome(int fd, void* buffer, std::size_t size);
 // The same at `offset` (pread(2)); the file position stays where it was.
 ssize_t readSomeAt(int fd, void* buffer, std::size_t size, off_t offset);
 
+// As many of `size` bytes as come before the end: the count (short only
+// at the end), or -1 on an error (errno set).
+ssize_t readUpTo(int fd, void* buffer, std::size_t size);
+
 // All `size` bytes; false on an error (errno set) or when the end comes
 // first (errno 0).
 bool readExactly(int fd, void* buffer, std::size_t size);

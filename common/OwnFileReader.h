@@ -6,6 +6,8 @@
 // a regular file. Anything else counts as absent; the caller logs the
 // reason. Shared by the engine, the application and the tools: no Qt here.
 
+#include "FdIo.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -79,9 +81,7 @@ inline Status read(const std::string& path, std::string& bytes, std::size_t maxB
     char chunk[65536];
     for (;;) {
         const std::size_t room = maxBytes - bytes.size();
-        const ssize_t n = ::read(fd, chunk, room < sizeof chunk ? room + 1 : sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = FdIo::readSome(fd, chunk, room < sizeof chunk ? room + 1 : sizeof chunk);
         if (n < 0) {
             const int error = errno;
             ::close(fd);

@@ -17,15 +17,4 @@ bool readAll(int fd, std::string& bytes, size_t maxBytes)
     }
 }
 
-bool readExact(int fd, void* data, size_t size)
-{
-    return FdIo::readExactly(fd, data, size);
-}
-
-bool writeAll(int fd, const char* data, size_t size)
-{
-    // A socket whose reader is gone gives an error instead of SIGPIPE.
-    return FdIo::sendAll(fd, data, size);
-}
-
 } // namespace Pipes

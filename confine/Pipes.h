@@ -3,20 +3,13 @@
 #include <cstddef>
 #include <string>
 
-// A helper program's standard input and output, and any other pipe or
-// socket: read to the end or to a size, and written whole, through
-// interrupted calls.
+// A helper program's standard input, or any other pipe or socket, read to
+// its end under a size, through interrupted calls. Exact reads and whole
+// writes are FdIo's.
 namespace Pipes {
 
 // Reads `fd` to its end into `bytes`; false on a read error or once more
 // than `maxBytes` came.
 bool readAll(int fd, std::string& bytes, size_t maxBytes);
-
-// Reads exactly `size` bytes; false at the end or on a read error before.
-bool readExact(int fd, void* data, size_t size);
-
-// Writes all `size` bytes; false when that fails (the reader is gone: a
-// socket then gives an error, never SIGPIPE).
-bool writeAll(int fd, const char* data, size_t size);
 
 } // namespace Pipes

@@ -21,6 +21,7 @@
 #include "Confinement.h"
 #include "DecodedImage.h"
 #include "JpegDecoder.h"
+#include "FdIo.h"
 #include "Pipes.h"
 #include "PngDecoder.h"
 
@@ -44,7 +45,7 @@ const char kJpegSignature[] = "\xff\xd8\xff";
 
 bool writeAll(const char* data, qint64 size)
 {
-    return Pipes::writeAll(STDOUT_FILENO, data, static_cast<size_t>(size));
+    return FdIo::sendAll(STDOUT_FILENO, data, static_cast<size_t>(size));
 }
 
 int refuse(const QString& why)

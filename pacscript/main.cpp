@@ -14,6 +14,7 @@
 #include "PacReply.h"
 #include "PacRequest.h"
 #include "PacScriptEngine.h"
+#include "FdIo.h"
 #include "Pipes.h"
 #include "Sanitizers.h"
 
@@ -39,7 +40,7 @@ namespace {
 
 bool writeAll(const QByteArray& bytes)
 {
-    return Pipes::writeAll(STDOUT_FILENO, bytes.constData(), static_cast<size_t>(bytes.size()));
+    return FdIo::sendAll(STDOUT_FILENO, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 QList<QHostAddress> addresses(const QStringList& texts)

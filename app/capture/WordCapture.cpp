@@ -1,7 +1,8 @@
 #include "capture/WordCapture.h"
 
 #include "CaptureProtocol.h"
-#include "Pipes.h"
+#include "ChildDescriptors.h"
+#include "FdIo.h"
 #include "capture/CaptureHelperRecord.h"
 #include "log/AppLog.h"
 #include "platform/NativeMessages.h"
@@ -103,7 +104,7 @@ void closeFd(int& fd)
 
 bool sendAll(int fd, const std::string& bytes)
 {
-    return Pipes::writeAll(fd, bytes.data(), bytes.size());
+    return FdIo::sendAll(fd, bytes.data(), bytes.size());
 }
 
 QString programFile(const Driver& d)
@@ -133,6 +134,7 @@ bool spawnChild(Driver& d, const QString& path)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
     posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
+    ChildDescriptors::closeTheRest(&actions);
     char* argv[] = {const_cast<char*>(program.constData()), nullptr};
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);

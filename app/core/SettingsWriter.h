@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWaitCondition>
 
-// Writes the settings file whole (core/AtomicSaveDevice), here and now or
+// Writes the settings file whole (platform/AtomicSaveDevice), here and now or
 // off the caller's thread: one write at a time, in the order asked, and of
 // several waiting only the newest, which holds everything the others did.
 // A failure keeps the old file, is logged and told to the user

@@ -11,16 +11,13 @@
 #include <initializer_list>
 #include <stdexcept>
 
-#include "OwnFileReader.h"
+#include "TestingSettingsFile.h"
 #include "core/OperationCodes.h"
 #include "core/XmlUtils.h"
 #include "log/AppLog.h"
 #include "platform/ConnectedState.h"
 
 namespace {
-
-// Far above any developer settings file, fake answers included.
-const std::size_t kMaxFileBytes = 64u << 20;
 
 // Deployment values: the product's web-service host and update server.
 const char* const kDefaultServerHost = "ws.zelto.orvantis.example";
@@ -252,10 +249,11 @@ void TestingSettings::load()
     systemLog()->info("Entering %1", QStringLiteral("TestingSettings::load"));
     restoreDefaults();
 
-    const QString path = QFileInfo(QDir(m_dataDir), QStringLiteral("testing_settings.xml")).filePath();
+    const QDir folder(m_dataDir);
+    const QString path = folder.filePath(QLatin1String(TestingSettingsFile::Name));
     std::string bytes;
     std::string why;
-    switch (OwnFileReader::read(QFile::encodeName(path).toStdString(), bytes, kMaxFileBytes, true, &why)) {
+    switch (TestingSettingsFile::read(QFile::encodeName(folder.path()).toStdString(), bytes, &why)) {
     case OwnFileReader::Status::Missing:
         // The usual case: only developers write the file.
         systemLog()->info(QStringLiteral("Testing settings file does not exist."));
@@ -280,7 +278,7 @@ void TestingSettings::load()
 
     const QDomElement root = document.documentElement();
     if (!tagNameEqualsNoCase(root, QStringLiteral("TestingSettings")))
-        systemLog()->error(QStringLiteral("Invalid root element at testing_settings.xml"));
+        systemLog()->error(QStringLiteral("Invalid root element at %1").arg(QLatin1String(TestingSettingsFile::Name)));
     else
         forEachChildElement(root, [this](const QDomElement& element) { readElement(element); });
 

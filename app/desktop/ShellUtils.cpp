@@ -9,6 +9,7 @@
 
 #include "log/AppLog.h"
 #include "platform/DataFolder.h"
+#include "platform/StdioOnlyProcess.h"
 #include "platform/UrlOpener.h"
 
 bool localAppDataPath(QString& path, bool logErrors)
@@ -68,7 +69,7 @@ bool shellOpen(const QString& file, const QString& parameters)
     } else {
         const QFileInfo program(file);
         opened = program.isFile() && program.isExecutable()
-                 && QProcess::startDetached(program.absoluteFilePath(), QProcess::splitCommand(parameters));
+                 && StdioOnlyProcess::startDetached(program.absoluteFilePath(), QProcess::splitCommand(parameters));
     }
     if (!opened)
         AppLog::instance()->system()->error("Unable to ShellExecute: %1", file);

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "platform/StdioOnlyProcess.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -88,7 +90,7 @@ public:
 
     bool start(const QString& path, QString& error) override
     {
-        if (!QProcess::startDetached(path, QStringList())) {
+        if (!StdioOnlyProcess::startDetached(path, QStringList())) {
             error = QStringLiteral("Error starting ") + path;
             return false;
         }

@@ -9,6 +9,8 @@
 #include <exception>
 #include <unistd.h>
 
+#include "ChildDescriptors.h"
+
 extern char** environ;
 
 namespace {
@@ -31,6 +33,7 @@ bool g_installed = false;
 {
     if (!g_entered) {
         g_entered = 1;
+        ChildDescriptors::closeTheRestOnExec();
         execve(g_launcher, g_hidden ? g_argvHidden : g_argvShown, environ);
     }
     // No dialog possible: the default action ends the process.

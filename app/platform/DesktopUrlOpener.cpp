@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "log/AppLog.h"
+#include "platform/StdioOnlyProcess.h"
 
 DesktopUrlOpener::DesktopUrlOpener(int watchMsecs)
     : m_watchMsecs(watchMsecs)
@@ -27,7 +28,7 @@ bool DesktopUrlOpener::openUrlWatched(const QUrl& url, const std::function<void(
         return QDesktopServices::openUrl(url);
     // Owned by no object: a helper that waits for the browser it started
     // outlives the program rather than ending with it, and the browser with it.
-    auto* process = new QProcess;
+    auto* process = new StdioOnlyProcess;
     process->setProgram(helper);
     process->setArguments({ url.toString(QUrl::FullyEncoded) });
     process->setStandardInputFile(QProcess::nullDevice());

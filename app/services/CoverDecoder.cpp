@@ -11,6 +11,7 @@
 #include "core/LimitOverrides.h"
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
+#include "platform/StdioOnlyProcess.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void CoverDecoder::decode(const QString& url, int tag, const QByteArray& bytes, 
     run->tag = tag;
     run->shown = shown.isValid() && !shown.isEmpty() ? shown : QSize();
     run->limits = currentLimits();
-    run->process = new QProcess(this);
+    run->process = new StdioOnlyProcess(this);
     run->limit = new QTimer(this);
     run->limit->setSingleShot(true);
     // A coarse timer may fire 5 % early: the limit is the limit.

@@ -4,6 +4,7 @@
 
 #include "PacReply.h"
 #include "PacRequest.h"
+#include "platform/StdioOnlyProcess.h"
 
 #include <cstdio>
 
@@ -116,7 +117,7 @@ QString ProxyAutoConfig::findProxyForUrl(const QString& url, const QString& host
     request.hasNameTable = m_hasNameTable;
     request.nameTable = m_nameTable;
 
-    QProcess process;
+    StdioOnlyProcess process;
     process.setProgram(programPath());
     process.setArguments({ QString::number(static_cast<qint64>(m_limits.memoryMegabytes) * 1024 * 1024),
                            QString::number(m_limits.timeMsecs) });

@@ -6,10 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <spawn.h>
-#include <vector>
-
-extern char** environ;
+#include "platform/StdioOnlyProcess.h"
 
 QString launcherPath()
 {
@@ -19,25 +16,9 @@ QString launcherPath()
 
 bool startLauncher(const QStringList& arguments)
 {
-    const QByteArray program = QFile::encodeName(launcherPath());
-    std::vector<QByteArray> texts;
-    texts.push_back(program);
-    for (const QString& argument : arguments)
-        texts.push_back(argument.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    // Its own process group, so that a terminal's signals for this one do
+    // In a session of its own, so that a terminal's signals for this one do
     // not reach it.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.constData(), nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    return rc == 0;
+    return StdioOnlyProcess::startDetached(launcherPath(), arguments);
 }
 
 void restartApplication()

@@ -1,5 +1,7 @@
 #include "MappedPackedRows.h"
 
+#include "FdIo.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -31,22 +33,6 @@ bool kindOf(const char* key, std::size_t size, Kind& kind, std::size_t& prefix)
     }
     kind = Kind::Seen;
     prefix = 0;
-    return true;
-}
-
-// `size` bytes of the file from `at`, however many reads it takes.
-bool readFully(int file, char* into, std::size_t size, std::size_t at)
-{
-    while (size > 0) {
-        const ssize_t got = pread(file, into, size, static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        into += got;
-        at += static_cast<std::size_t>(got);
-        size -= static_cast<std::size_t>(got);
-    }
     return true;
 }
 
@@ -129,7 +115,7 @@ bool MappedPackedRows::readAndCheck(int file, const std::string& tie, bool& list
     bool sampling = true;
     for (std::size_t at = 0; at < length;) {
         const std::size_t size = std::min(piece.size(), length - at);
-        if (!readFully(file, piece.data(), size, at))
+        if (!FdIo::readExactlyAt(file, piece.data(), size, static_cast<off_t>(at)))
             return false;
         XXH3_64bits_update(hash.get(), piece.data(), size);
         // The head is in the first piece: its count is checked against the

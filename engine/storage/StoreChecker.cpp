@@ -2,6 +2,7 @@
 
 #include "TokyoCabinetApi.h"
 
+#include "ChildDescriptors.h"
 #include "FdIo.h"
 
 #include <fcntl.h>
@@ -104,6 +105,7 @@ StoreChecker::Result StoreChecker::run(const std::string& program, const std::st
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    ChildDescriptors::closeTheRest(&actions);
     // Signals this process blocks or ignores stay out of the checker: its
     // time limit is an alarm, and a crash must end it.
     posix_spawnattr_t attributes;

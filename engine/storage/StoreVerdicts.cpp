@@ -5,6 +5,7 @@
 #include "EngineLogger.h"
 #include "OwnFileReader.h"
 #include "StringUtils.h"
+#include "TestingSettingsFile.h"
 
 #include <pugixml.hpp>
 
@@ -28,7 +29,7 @@
 #include <vector>
 
 const char* const StoreVerdicts::FileName = "store_checks.txt";
-const char* const StoreVerdicts::SettingsFileName = "testing_settings.xml";
+const char* const StoreVerdicts::SettingsFileName = TestingSettingsFile::Name;
 const char* const StoreVerdicts::LimitsElement = "StoreLimits";
 
 namespace {
@@ -39,8 +40,6 @@ using Outcome = StoreChecker::Outcome;
 const char kFileHead[] = "zelto store checks 1";
 // The kept answers are a few hundred bytes a store.
 const std::size_t kMaxFileBytes = 4 << 20;
-// The developer settings are a few lines.
-const std::size_t kMaxSettingsBytes = 1 << 20;
 // A file that changes while it is checked is checked again, this many times.
 const int kChecksPerOpen = 3;
 
@@ -377,8 +376,11 @@ void readLimits(State& s)
     s.ignoredSettings.clear();
     pugi::xml_document document;
     std::string text;
-    if (!readOwnFile(s.folder + "/" + StoreVerdicts::SettingsFileName, text, kMaxSettingsBytes, s.notRead)
-        || !document.load_buffer(text.data(), text.size()))
+    std::string why;
+    const OwnFileReader::Status status = TestingSettingsFile::read(s.folder, text, &why);
+    if (status != OwnFileReader::Status::Read && status != OwnFileReader::Status::Missing)
+        s.notRead.push_back(s.folder + "/" + TestingSettingsFile::Name + " not read (" + why + "); taken as absent");
+    if (status != OwnFileReader::Status::Read || !document.load_buffer(text.data(), text.size()))
         return;
     const pugi::xml_node root = document.document_element();
     if (StringUtils::toLowerCase(root.name()) != "testingsettings")

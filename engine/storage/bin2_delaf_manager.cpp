@@ -1,5 +1,7 @@
 #include "bin2_delaf_manager.h"
 
+#include "FdIo.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -212,19 +214,9 @@ bin2_delaf_manager::bin2_delaf_manager(const std::string& path)
     struct stat info{};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 9) {
         bytes.resize(static_cast<size_t>(info.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
         // A file cut short while it was read is what it holds now.
-        bytes.resize(done);
+        const ssize_t got = FdIo::readUpTo(fd, bytes.data(), bytes.size());
+        bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
     }
     ::close(fd);
     if (bytes.size() < 9) {

@@ -8,6 +8,7 @@
 #include "TokyoYield.h"
 #include "ValueCache.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,16 @@
 #include <mutex>
 
 namespace {
+
+// Tokyo Cabinet opens its files without close-on-exec: a program the
+// process starts later would hold every store open.
+void closeOnExec(TCBDB* bdb)
+{
+    for (const int fd : {bdb->hdb->fd, bdb->hdb->walfd}) {
+        if (fd >= 0)
+            fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    }
+}
 
 // Never destroyed: a handle released by another library's clean-up at exit,
 // after this module's own, still finds the table.
@@ -189,6 +200,7 @@ SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset
         tcbdbdel(bdb);
         return nullptr;
     }
+    closeOnExec(bdb);
     if (imageOffset < 0) {
         // Tokyo Cabinet also refuses a second open of one path in a process,
         // which would keep a file replaced by rename from opening while the
@@ -477,6 +489,7 @@ TCBDB* SharedStore::openWalker(const StoreOptions& options)
         tcbdbdel(own);
         return nullptr;
     }
+    closeOnExec(own);
     // As acquire(): the path lock Tokyo Cabinet takes is let go at once.
     char resolved[PATH_MAX];
     if (realpath(path, resolved)) {

@@ -6,6 +6,7 @@
 // Writes back what came on its standard input, or "too much"; its standard
 // error is the confinement's.
 #include "Confinement.h"
+#include "FdIo.h"
 #include "Pipes.h"
 
 #include <string>
@@ -22,5 +23,5 @@ int main(int argc, char** argv)
     Confinement::limitAddressSpace(memoryLimit);
     std::string input;
     const std::string answer = Pipes::readAll(STDIN_FILENO, input, maxInput) ? input : std::string("too much");
-    return Pipes::writeAll(STDOUT_FILENO, answer.data(), answer.size()) ? 0 : 1;
+    return FdIo::sendAll(STDOUT_FILENO, answer.data(), answer.size()) ? 0 : 1;
 }

@@ -3,14 +3,18 @@
 #include "ElfExports.h"
 
 #include "ChildProcess.h"
+#include "KeptFile.h"
 #include "LauncherSandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include <unistd.h>
@@ -30,19 +34,15 @@ std::string runPathOf(const std::string& file)
     return result.out.substr(start + marker.size(), end - start - marker.size());
 }
 
+const std::string kManifest = std::string(ZELTO_BUILD_DIR) + "/install_manifest.txt";
+
 // `cmake --install` of the build into `prefix`. The install writes the list
-// of what it installed into the build tree: one that was not there before
-// goes again.
+// of what it installed into the build tree, where the removal recipe reads
+// the real install's list: the one found there is put back.
 ChildResult installInto(const std::string& prefix)
 {
-    const std::string manifest = std::string(ZELTO_BUILD_DIR) + "/install_manifest.txt";
-    const bool hadManifest = fs::exists(manifest);
-    const ChildResult install = runChild(CMAKE_COMMAND, {"--install", ZELTO_BUILD_DIR, "--prefix", prefix});
-    if (!hadManifest) {
-        std::error_code ignored;
-        fs::remove(manifest, ignored);
-    }
-    return install;
+    const KeptFile manifest(kManifest);
+    return runChild(CMAKE_COMMAND, {"--install", ZELTO_BUILD_DIR, "--prefix", prefix});
 }
 
 // The regular files below a folder, each read whole.
@@ -54,6 +54,51 @@ std::map<std::string, std::string> filesBelow(const std::string& folder)
             files[entry.path().string()] = LauncherSandbox::readFile(entry.path().string());
     }
     return files;
+}
+
+// The names of the switches the tests set through the environment, as the
+// sources read them: the strings "ZELTO_..." of the build tree's hooks
+// (app/platform/TestHooks.cpp) and of the code built only with
+// ZELTO_TEST_SWITCHES (up to its #else, the installed side).
+std::set<std::string> testSwitches()
+{
+    const std::string source = ZELTO_SOURCE_DIR;
+    const std::regex quoted("\"(ZELTO_[A-Z0-9_]+)\"");
+    std::set<std::string> names;
+    const auto collect = [&](const std::string& text) {
+        for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it)
+            names.insert((*it)[1]);
+    };
+    collect(LauncherSandbox::readFile(source + "/app/platform/TestHooks.cpp"));
+    for (const char* folder : {"app", "common", "engine", "launcher", "standins", "wordcapture"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(source + "/" + folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+                continue;
+            std::istringstream lines(LauncherSandbox::readFile(entry.path().string()));
+            int depth = 0;  // of #if blocks inside a switches block
+            bool inside = false;
+            for (std::string line; std::getline(lines, line);) {
+                const std::string directive = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+                if (!inside) {
+                    inside = directive.rfind("#ifdef ZELTO_TEST_SWITCHES", 0) == 0
+                          || directive.rfind("#if defined(ZELTO_TEST_SWITCHES)", 0) == 0;
+                    depth = 0;
+                    continue;
+                }
+                if (directive.rfind("#if", 0) == 0)
+                    ++depth;
+                else if (directive.rfind("#endif", 0) == 0 && depth > 0)
+                    --depth;
+                else if (depth == 0 && (directive.rfind("#endif", 0) == 0 || directive.rfind("#else", 0) == 0
+                                        || directive.rfind("#elif", 0) == 0))
+                    inside = false;
+                else
+                    collect(line);
+            }
+        }
+    }
+    return names;
 }
 
 } // namespace
@@ -107,12 +152,9 @@ TEST(InstallLayout, TheInstalledProgramHasNoTestHooks)
     const std::map<std::string, std::string> built = filesBelow(ZELTO_PROGRAM_DIR);
     const std::map<std::string, std::string> installed = filesBelow(prefix);
     ASSERT_TRUE(installed.count(prefix + "/bin/libs/libzelto.so"));
-    const char* switches[] = {
-        "ZELTO_TEST_CRASH", "ZELTO_TEST_EXIT_CODE", "ZELTO_TEST_CRASH_ANSWER", "ZELTO_DEVELOPER_CA",
-        "ZELTO_SYSFS_ROOT", "ZELTO_HOOKS_SCRIPT", "ZELTO_CAPTURE_FIXTURE", "ZELTO_WCAPTURE_SCRIPT",
-        "ZELTO_WCAPTURE_RECORD", "ZELTO_ROUTE_TABLE", "ZELTO_TEST_ENGINE_GATE",
-    };
-    for (const char* name : switches) {
+    const std::set<std::string> switches = testSwitches();
+    ASSERT_FALSE(switches.empty());
+    for (const std::string& name : switches) {
         SCOPED_TRACE(name);
         bool inBuildTree = false;
         for (const auto& [path, bytes] : built)
@@ -153,4 +195,35 @@ TEST(InstallLayout, EachFileIsInstalledOnceByName)
     EXPECT_FALSE(named.empty()) << install.out;
     for (const auto& [path, count] : named)
         EXPECT_EQ(1, count) << path;
+}
+
+// The removal recipe reads the list of the real install from the build
+// tree, where every install writes one: an install made by a test leaves
+// the list it found, or none when there was none.
+TEST(InstallLayout, AnInstallOfATestLeavesTheBuildsManifestAsItWas)
+{
+    const KeptFile realOne(kManifest);
+    const struct
+    {
+        const char* name;
+        bool present;
+        std::string bytes;
+    } rows[] = {
+        {"none", false, ""},
+        {"the real install's", true, "/opt/zelto/bin/zelto_loader\n/opt/zelto/bin/libs/libzelto.so"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::error_code ignored;
+        fs::remove(kManifest, ignored);
+        if (row.present)
+            std::ofstream(kManifest, std::ios::binary) << row.bytes;
+        LauncherSandbox box;
+        const ChildResult install = installInto(box.root + "/prefix");
+        ASSERT_EQ(0, install.exitCode) << install.out << install.err;
+        EXPECT_TRUE(fs::exists(box.root + "/prefix/bin/zelto_loader"));
+        ASSERT_EQ(row.present, fs::exists(kManifest));
+        if (row.present)
+            EXPECT_EQ(row.bytes, LauncherSandbox::readFile(kManifest));
+    }
 }

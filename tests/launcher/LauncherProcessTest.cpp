@@ -5,6 +5,7 @@
 
 #include "EnvironmentValue.h"
 #include "NoExecMount.h"
+#include "Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -738,6 +739,12 @@ TEST(LauncherProcess, ANewFolderThatCrashesOrHangsWhileItLoadsIsLeftInTheSameSta
 {
     using L = LauncherSandbox;
     EnvironmentValue bound("ZELTO_START_WINDOW_SECS", "2");
+#ifdef ZELTO_ADDRESS_SANITIZER
+    // The library crashes on purpose: the sanitizer lets the signal end the
+    // child that loads it, as it would without the sanitizer.
+    const QByteArray options = qgetenv("ASAN_OPTIONS");
+    EnvironmentValue crashes("ASAN_OPTIONS", options + (options.isEmpty() ? "" : ":") + "handle_segv=0");
+#endif
     const struct
     {
         L::Library library;

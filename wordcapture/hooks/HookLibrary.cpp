@@ -10,7 +10,7 @@
 
 #include "ComboWatcher.h"
 #include "HookProtocol.h"
-#include "Pipes.h"
+#include "FdIo.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -62,12 +62,12 @@ void writeRecord(std::int64_t kind, std::int64_t point)
     const Record record = {g_message.load(), kind, point};
     const int fd = g_notifyFd.load();
     if (fd >= 0)
-        Pipes::writeAll(fd, reinterpret_cast<const char*>(&record), sizeof record);
+        FdIo::sendAll(fd, reinterpret_cast<const char*>(&record), sizeof record);
 }
 
 void wakeListener(char what)
 {
-    Pipes::writeAll(g_wake[1], &what, 1);
+    FdIo::sendAll(g_wake[1], &what, 1);
 }
 
 void blockSigpipe()

@@ -18,7 +18,7 @@
 //   record <path>          append "<x> <y> <replyHandle>" for each request
 
 #include "CaptureProtocol.h"
-#include "Pipes.h"
+#include "FdIo.h"
 #include "TextCapture.h"
 
 #include <X11/Xatom.h>
@@ -48,7 +48,7 @@ using CaptureProtocol::putLe;
 
 bool writeAll(const std::string& bytes)
 {
-    return Pipes::writeAll(1, bytes.data(), bytes.size());
+    return FdIo::sendAll(1, bytes.data(), bytes.size());
 }
 
 // UTF-8 to UTF-16LE; invalid bytes become U+FFFD.
@@ -358,7 +358,7 @@ int main()
     long answered = 0;
     for (;;) {
         unsigned char head[CaptureProtocol::KindBytes];
-        if (!Pipes::readExact(0, head, sizeof head))
+        if (!FdIo::readExactly(0, head, sizeof head))
             return 0;
         const std::uint32_t type = static_cast<std::uint32_t>(CaptureProtocol::getLe(head, 4));
         if (type == CaptureProtocol::Quit)
@@ -368,7 +368,7 @@ int main()
             return 2;
         }
         unsigned char body[CaptureProtocol::RequestBytes - CaptureProtocol::KindBytes];
-        if (!Pipes::readExact(0, body, sizeof body))
+        if (!FdIo::readExactly(0, body, sizeof body))
             return 0;
         const std::uint64_t reply = CaptureProtocol::getLe(body, 8);
         const std::uint32_t point = static_cast<std::uint32_t>(CaptureProtocol::getLe(body + 8, 4));

@@ -10,17 +10,12 @@
 #include "core/Settings.h"
 #include "platform/BrowserProcesses.h"
 #include "platform/Registry.h"
+#include "FileContents.h"
 
 namespace {
 
 const QString kUserChromeKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Google Chrome";
 const QString kChromeKey = "SOFTWARE\\Google\\Chrome\\Extensions\\jkgcheknklbhpjmogcgmccbpfngidjcc";
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 bool writeAll(const QString& path, const QByteArray& bytes)
 {

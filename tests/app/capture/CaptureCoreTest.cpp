@@ -26,6 +26,7 @@
 #include "capture/WordCapture.h"
 #include "capture/WordCaptureEventLoop.h"
 #include "platform/NativeMessages.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -61,18 +62,6 @@ private:
     const char* m_name;
     QByteArray m_saved;
 };
-
-bool waitUntil(const std::function<bool()>& condition, int msecs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > msecs)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 // ---- native messages -------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "log/AppLog.h"
 #include "platform/Registry.h"
 #include "services/ServerInterface.h"
+#include "WaitUntil.h"
 
 inline void PrintTo(const QString& text, std::ostream* out)
 {
@@ -30,20 +31,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace dialogtest {
-
-// Runs the event loop until the condition holds; false after `waitMs`.
-template <typename Condition>
-bool waitUntil(Condition condition, int waitMs = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > waitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Closes every message window that opens while it lives and notes its type,
 // so that a dialog's modal message does not wait for a user.
@@ -133,12 +120,12 @@ protected:
         ServerInterface* client = ServerInterface::instance();
         if (client->hasCorporateSession()) {
             client->logout();
-            EXPECT_TRUE(dialogtest::waitUntil([client] { return !client->hasCorporateSession(); }));
+            EXPECT_TRUE(waitUntil([client] { return !client->hasCorporateSession(); }));
         }
         // What is still queued or on the wire ends here, against the stopped
         // services, rather than reaching the next test's.
         server.stop();
-        EXPECT_TRUE(dialogtest::waitUntil([client] { return !client->isSending() && client->coversInFlight() == 0; }));
+        EXPECT_TRUE(waitUntil([client] { return !client->isSending() && client->coversInFlight() == 0; }));
         client->setLoginInProcess(false);
         client->clearSession();
         AppLog::instance()->shutdown();
@@ -158,7 +145,7 @@ protected:
                 errCode = data.errCode;
             });
         const int number = client->login(user, password, SearchPreferences(), QString());
-        const bool ok = number >= 0 && dialogtest::waitUntil([&] { return answered; }, 30000);
+        const bool ok = number >= 0 && waitUntil([&] { return answered; }, 30000);
         QObject::disconnect(connection);
         client->setLoginInProcess(false);
         return ok && errCode == 0;

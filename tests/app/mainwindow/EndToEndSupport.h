@@ -104,25 +104,21 @@ struct ProgramFolders
 };
 
 // Saves in `dataFolder` the settings of an account that logs in by itself at
-// the next start; `extra` sets more for that start. The process's account
-// and data folder stay as they were; what `extra` set is the caller's to undo.
+// the next start; `extra` sets more for that start. They start from the
+// defaults: nothing this process's settings hold (what earlier tests of it
+// changed) goes into them.
 inline void storeAutoLoginAccount(const QString& dataFolder, const std::function<void(Settings&)>& extra = nullptr,
                                   const QString& user = QStringLiteral("lector@example.org"),
                                   const QString& password = QStringLiteral("clave-de-prueba"))
 {
-    Settings* settings = Settings::instance();
-    const QString previousDir = settings->settingsFilePath().section('/', 0, -2);
-    settings->setDataDir(dataFolder);
-    settings->setAutoLogin(true);
-    settings->setUsername(user);
-    settings->setPassword(password);
+    Settings settings;
+    settings.setDataDir(dataFolder);
+    settings.setAutoLogin(true);
+    settings.setUsername(user);
+    settings.setPassword(password);
     if (extra)
-        extra(*settings);
-    settings->save();
-    settings->setAutoLogin(false);
-    settings->setUsername(QString());
-    settings->setPassword(QString());
-    settings->setDataDir(previousDir);
+        extra(settings);
+    settings.save();
 }
 
 // True once the X server of `env` answers.

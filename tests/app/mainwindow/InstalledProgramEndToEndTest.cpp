@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "EndToEndSupport.h"
+#include "KeptFile.h"
 #include "XvfbProgramTest.h"
 
 #include <QDir>
@@ -78,18 +79,16 @@ class InstalledProgram : public XvfbProgramTest
 {
 protected:
     // Installs the build into `prefix`. The install writes the list of what
-    // it installed into the build tree: one that was not there before goes.
+    // it installed into the build tree, where the removal recipe reads the
+    // real install's list: the one found there is put back.
     static bool install(const QString& prefix, QString& output)
     {
-        const QString manifest = QStringLiteral(ZELTO_BUILD_DIR "/install_manifest.txt");
-        const bool hadManifest = QFile::exists(manifest);
+        const KeptFile manifest(ZELTO_BUILD_DIR "/install_manifest.txt");
         QProcess cmake;
         cmake.setProcessChannelMode(QProcess::MergedChannels);
         cmake.start(QStringLiteral(CMAKE_COMMAND), { "--install", ZELTO_BUILD_DIR, "--prefix", prefix });
         const bool done = cmake.waitForFinished(300000);
         output = QString::fromUtf8(cmake.readAll());
-        if (!hadManifest)
-            QFile::remove(manifest);
         return done && cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0;
     }
 

@@ -58,9 +58,7 @@ TEST_F(MainMenuEndToEnd, MenuOpenOnTheSearchPageInSpanishAndEnglish)
         ASSERT_TRUE(QDir().mkpath(dataFolder) && QDir().mkpath(runtime));
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // The stored account logs in offline at start, in the stored language.
-        const Language::LangEnum previousLanguage = Settings::instance()->language();
         storeAutoLoginAccount(dataFolder, [&](Settings& settings) { settings.setLanguage(row.language); });
-        Settings::instance()->setLanguage(previousLanguage);
 
         const QString display = startXvfb(xvfb, xvfbPath, 500);
         ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";

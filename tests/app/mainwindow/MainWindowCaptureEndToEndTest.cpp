@@ -89,21 +89,12 @@ protected:
                                   "<ShowWordAndContext value=\"true\"/><LogDebug value=\"true\"/></TestingSettings>")
                               .arg(dump).toUtf8());
         }
-        Settings* settings = Settings::instance();
-        const int previousCombo = settings->captureCombo();
-        const bool previousPlacing = settings->zeltoDecidesWindowPosition();
-        const int previousX = settings->mainWindowXPosition();
-        const int previousY = settings->mainWindowYPosition();
         storeAutoLoginAccount(dataFolder, [combo](Settings& start) {
             start.setCaptureCombo(combo);
             start.setZeltoDecidesWindowPosition(false);
             start.setMainWindowXPosition(620);
             start.setMainWindowYPosition(60);
         });
-        settings->setCaptureCombo(previousCombo);
-        settings->setZeltoDecidesWindowPosition(previousPlacing);
-        settings->setMainWindowXPosition(previousX);
-        settings->setMainWindowYPosition(previousY);
 
         env = QProcessEnvironment::systemEnvironment();   // the session's display and bus
         env.insert("HOME", home.path());

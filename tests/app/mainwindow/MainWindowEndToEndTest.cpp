@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMap>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,10 +32,55 @@
 #include "PageStandIn.h"
 #include "StyleSheetStandIn.h"
 #include "WebServiceStandIn.h"
+#include "capture/WordCapture.h"
 #include "core/Settings.h"
 #include "mainwindow/MainWindow.h"
 
+#include <fcntl.h>
+#include <signal.h>
+
 namespace {
+
+// The children of process `parent` running the program file named `name`.
+QList<qint64> childrenRunning(qint64 parent, const QString& name)
+{
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!isPid || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...: the name may hold spaces and brackets.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent
+            && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().endsWith("/" + name))
+            children << pid;
+    }
+    return children;
+}
+
+// The descriptors process `pid` has open: number -> what it names.
+QMap<int, QString> openDescriptors(qint64 pid)
+{
+    QMap<int, QString> open;
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& entry : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot))
+        open.insert(entry.toInt(), QFile::symLinkTarget(folder + "/" + entry));
+    return open;
+}
+
+// Whether descriptor `fd` of process `pid` closes at an exec.
+bool closesOnExec(qint64 pid, int fd)
+{
+    QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+    if (!info.open(QIODevice::ReadOnly))
+        return false;
+    const QRegularExpressionMatch flags =
+        QRegularExpression(QStringLiteral("(?m)^flags:\\s*([0-7]+)$")).match(QString::fromLatin1(info.readAll()));
+    return flags.hasMatch() && (flags.captured(1).toUInt(nullptr, 8) & O_CLOEXEC);
+}
 
 class EndToEnd : public XvfbProgramTest
 {
@@ -57,6 +103,82 @@ protected:
     const ProgramFolders folders { home.path() };
     StartedProgram started;
 };
+
+// The settings a test stores for the program it starts are its own: what
+// earlier tests left in this process's settings (the welcome page skipped
+// for the account, another language) does not go with them.
+TEST_F(EndToEnd, TheSettingsStoredForAStartCarryNothingOfThisProcess)
+{
+    const QString user = QStringLiteral("lector@example.org");
+    ASSERT_TRUE(folders.make());
+    Settings* mine = Settings::instance();
+    const bool skipped = mine->skipWelcomeVideoForUser(user);
+    const Language::LangEnum language = mine->language();
+    mine->setSkipWelcomeVideoForUser(user, true);
+    mine->setLanguage(Language::Italian);
+    storeAutoLoginAccount(folders.dataFolder, [](Settings& start) { start.setCaptureCombo(3); }, user);
+    mine->setSkipWelcomeVideoForUser(user, skipped);
+    mine->setLanguage(language);
+
+    Settings stored;
+    stored.setDataDir(folders.dataFolder);
+    stored.load();
+    EXPECT_TRUE(stored.autoLogin());
+    EXPECT_EQ(user, stored.username());
+    EXPECT_EQ(3, stored.captureCombo());
+    EXPECT_FALSE(stored.skipWelcomeVideoForUser(user));
+    EXPECT_EQ(Language::Default, stored.language());
+}
+
+// After a search the program holds its dictionary stores open; a program it
+// starts then (here the capture program, started again after it was ended)
+// gets none of them, nor anything else but its standard channels.
+TEST_F(EndToEnd, AProgramStartedAfterASearchGetsNoneOfTheProgramsFiles)
+{
+    ASSERT_TRUE(folders.make());
+    const QString dump = home.path() + "/page.html";
+    ASSERT_TRUE(folders.writeTestingSettings(
+        QString("<Output xsl=\"\" html=\"%1\" htmlReplaced=\"\"/><ShowWordAndContext value=\"true\"/>").arg(dump)));
+    storeAutoLoginAccount(folders.dataFolder);
+    start(false);
+    ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
+    ASSERT_TRUE(logShows(folders.log(), "Event: Server.Login.Ok")) << "no log-in";
+    const qint64 pid = program.processId();
+    const QString helper = QLatin1String(WordCapture::ProgramName);
+    QList<qint64> helpers;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(helpers = childrenRunning(pid, helper)).isEmpty(); }, 30000))
+        << "no capture program";
+    const qint64 first = helpers.first();
+
+    EXPECT_TRUE(screenSettles(started.env));
+    run(xdotool, { "windowfocus", "--sync", started.window }, started.env);
+    run(xdotool, { "type", "--delay", "50", "casa" }, started.env);
+    run(xdotool, { "key", "Return" }, started.env);
+    QString page;
+    ASSERT_TRUE(pageShows(dump, "house", page)) << page.left(300).toStdString();
+
+    const QString dictionaries = QFileInfo(QStringLiteral(ZELTO_SAMPLE_FOLDER)).canonicalFilePath() + "/";
+    int stores = 0;
+    const QMap<int, QString> mine = openDescriptors(pid);
+    for (auto it = mine.begin(); it != mine.end(); ++it) {
+        if (!it.value().startsWith(dictionaries))
+            continue;
+        ++stores;
+        EXPECT_TRUE(closesOnExec(pid, it.key())) << it.key() << " " << it.value().toStdString();
+    }
+    EXPECT_GT(stores, 0) << "the search opened no store";
+
+    ASSERT_EQ(0, ::kill(static_cast<pid_t>(first), SIGKILL));
+    qint64 second = -1;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        helpers = childrenRunning(pid, helper);
+        helpers.removeAll(first);
+        second = helpers.isEmpty() ? -1 : helpers.first();
+        return second > 0;
+    }, 30000)) << "the capture program was not started again";
+    const QMap<int, QString> its = openDescriptors(second);
+    EXPECT_EQ(QList<int>({ 0, 1, 2 }), its.keys()) << QStringList(its.values()).join(", ").toStdString();
+}
 
 TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
 {

@@ -13,14 +13,9 @@
 
 #include "PatchWriter.h"
 #include "offline/DeltaPatch.h"
+#include "FileContents.h"
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -17,14 +17,9 @@
 
 #include "ZipWriter.h"
 #include "offline/UnZip.h"
+#include "FileContents.h"
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -35,6 +35,8 @@
 #include "StandInCertificates.h"
 #include "UpdateServerStandIn.h"
 #include "platform/FileVersion.h"
+#include "WaitUntil.h"
+#include "FileContents.h"
 
 namespace {
 
@@ -44,24 +46,6 @@ constexpr int kStartMsecs = 120000;
 constexpr int kUpdateMsecs = 300000;
 
 const char kId[] = "5a4b3c2d-1e0f-4a1b-8c2d-3e4f5a6b7c8d";
-
-bool waitUntil(const std::function<bool()>& condition, int msecs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > msecs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -33,17 +33,12 @@
 #include "core/XmlUtils.h"
 #include "offline/Updater.h"
 #include "platform/FileVersion.h"
+#include "FileContents.h"
 
 namespace {
 
 const QString kRunning = QStringLiteral("1.0.0.0");
 const QString kNew = QStringLiteral("1.1.0.0");
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "EnvironmentValue.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,31 +21,6 @@ namespace {
 
 // A user id that is not ours, for folders "someone else" made.
 constexpr uid_t kOtherUser = 4321;
-
-class EnvironmentValue
-{
-public:
-    EnvironmentValue(const char* name, const QByteArray& value, bool set = true)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (set)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~EnvironmentValue()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 mode_t modeOf(const QString& path)
 {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "FileContents.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ QString reportedBucket()
     const Analytics::Item item = Analytics::instance()->pending().last();
     EXPECT_EQ(item.name, QString("Global.FocusTime"));
     return item.value;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeAll(const QString& path, const QByteArray& text)

@@ -14,23 +14,11 @@
 #include "LoopbackHttpServer.h"
 #include "services/NetworkAccess.h"
 #include "services/ReplyBodyReader.h"
+#include "WaitUntil.h"
 
 namespace {
 
 const int WaitMs = 30000;
-
-template <typename Condition>
-bool waitUntil(Condition condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > WaitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 TEST(ReplyBodyReader, KeepsTheBodyUpToTheCapAndRefusesMoreWhateverItsFraming)
 {

@@ -19,6 +19,7 @@
 #include "log/AppLog.h"
 #include "services/ContentImages.h"
 #include "services/ServerInterface.h"
+#include "WaitUntil.h"
 
 // A client of its own talking to the stand-in services on 127.0.0.1 (a
 // real socket, port 0, the server on its own thread). Request time-outs are
@@ -91,20 +92,6 @@ protected:
         if (spy.isEmpty() && !spy.wait(waitMs))
             return ControlData(-1);
         return spy.takeFirst().at(0).value<ControlData>();
-    }
-
-    // Runs the event loop until the condition holds; false after `waitMs`.
-    template <typename Condition>
-    static bool waitUntil(Condition condition, int waitMs = WaitMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > waitMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
     }
 
     int searchCasa()

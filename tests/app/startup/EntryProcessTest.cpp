@@ -39,30 +39,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include "WaitUntil.h"
+#include "FileContents.h"
 
 namespace {
 
 // A whole program start, crash and dialog: under a sanitizer on a busy machine
 // that takes well over 20 s.
 constexpr int kWaitMsecs = 90000;
-
-bool waitUntil(const std::function<bool()>& condition, int msecs = kWaitMsecs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > msecs)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class EntryProcess : public ::testing::Test
 {
@@ -193,7 +177,7 @@ protected:
 TEST_F(EntryProcess, SecondStartActivatesTheFirstAndQuitEndsIt)
 {
     const pid_t first = start({ "/nocopy" });
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs));
     ASSERT_TRUE(instanceListens());
 
     // The socket is reachable by this user only.
@@ -203,7 +187,7 @@ TEST_F(EntryProcess, SecondStartActivatesTheFirstAndQuitEndsIt)
     EXPECT_EQ(socketStat.st_mode & 0077, 0u) << std::oct << socketStat.st_mode;
 
     EXPECT_EQ(run({}), 0);
-    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
+    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }, kWaitMsecs));
     EXPECT_EQ(log().count("STARTING up Zelto"), 1);   // the second start started nothing
 
     EXPECT_EQ(run({ "/QUIT" }), 0);
@@ -222,13 +206,13 @@ TEST_F(EntryProcess, TheWindowDoesNotWaitForTheEngineSetUp)
 {
     const QString gate = path("gate");
     const pid_t first = start({ "/nocopy" }, { { "ZELTO_TEST_ENGINE_GATE", gate } });
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs));
     EXPECT_FALSE(log().contains("ZeltoQVE WorkingDictionaries")) << log().toStdString();
 
     EXPECT_EQ(run({}), 0);
-    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
+    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }, kWaitMsecs));
     EXPECT_EQ(run({ "/quit" }), 0);
-    ASSERT_TRUE(waitUntil([this] { return log().contains("Waiting for the dictionary engine's set-up to end"); }));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("Waiting for the dictionary engine's set-up to end"); }, kWaitMsecs));
     EXPECT_FALSE(log().contains("Dictionary engine set up in "));
 
     QFile(gate).open(QIODevice::WriteOnly);
@@ -249,7 +233,7 @@ TEST_F(EntryProcess, EveryFileOfTheUsersDataIsPrivate)
 {
     ::umask(022);
     const pid_t first = start({ "/nocopy" });
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs));
     EXPECT_EQ(run({ "/quit" }), 0);
     EXPECT_EQ(finish(first), 0);
 
@@ -282,31 +266,31 @@ TEST_F(EntryProcess, ExitCode1000RestartsAndTheNewProcessBecomesTheInstance)
     const pid_t first = start({}, { { "ZELTO_TEST_EXIT_CODE", "1000" } });
     EXPECT_EQ(finish(first), 1000 & 0xff);
     // The launcher started again with "/restart" takes the lock once free.
-    ASSERT_TRUE(waitUntil([this] { return instanceListens() && log().count("MainWindow shown") == 2; }))
+    ASSERT_TRUE(waitUntil([this] { return instanceListens() && log().count("MainWindow shown") == 2; }, kWaitMsecs))
         << log().toStdString();
     EXPECT_EQ(log().count("STARTING up Zelto"), 2);
 
     // It answers later starts: "activate", then "quit".
     EXPECT_EQ(run({}), 0);
-    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
+    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }, kWaitMsecs));
     EXPECT_EQ(run({ "/quit" }), 0);
-    EXPECT_TRUE(waitUntil([this] { return !instanceListens() && !dataFolderLocked(); }));
+    EXPECT_TRUE(waitUntil([this] { return !instanceListens() && !dataFolderLocked(); }, kWaitMsecs));
     EXPECT_EQ(log().count("EXITING Zelto gracefully"), 2);
 }
 
 TEST_F(EntryProcess, RestartBesideARunningInstanceStartsOnlyOnceItEnds)
 {
     const pid_t old = start({});
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs));
     const pid_t restarted = start({ "/restart" });
-    ASSERT_TRUE(waitUntil([this] { return log().contains("waiting for it to end"); })) << log().toStdString();
+    ASSERT_TRUE(waitUntil([this] { return log().contains("waiting for it to end"); }, kWaitMsecs)) << log().toStdString();
     EXPECT_EQ(log().count("STARTING up Zelto"), 1);
 
     // "quit" reaches the lock's holder, the old process; the restarted one
     // then takes the lock, starts and answers the next start.
     EXPECT_EQ(run({ "/quit" }), 0);
     EXPECT_EQ(finish(old), 0);
-    ASSERT_TRUE(waitUntil([this] { return log().count("MainWindow shown") == 2 && instanceListens(); }))
+    ASSERT_TRUE(waitUntil([this] { return log().count("MainWindow shown") == 2 && instanceListens(); }, kWaitMsecs))
         << log().toStdString();
     EXPECT_TRUE(log().contains("the lock of the data folder is free; starting"));
     EXPECT_EQ(run({ "/quit" }), 0);
@@ -331,19 +315,19 @@ TEST_F(EntryProcess, CrashRestartRecoversBesideTheDialog)
 {
     const pid_t crashed = start({}, { { "ZELTO_TEST_CRASH", "throw" }, { "ZELTO_TEST_CRASH_ANSWER", "restart" } });
     EXPECT_EQ(finish(crashed), 255);
-    ASSERT_TRUE(waitUntil([this] { return log().contains("Application crashed") && instanceListens(); }))
+    ASSERT_TRUE(waitUntil([this] { return log().contains("Application crashed") && instanceListens(); }, kWaitMsecs))
         << log().toStdString();
     EXPECT_TRUE(log().contains(QString("Crash dialog command line: %1 /crashdialog %2")
                                    .arg(QFileInfo(ZELTO_DRIVER).canonicalFilePath())
                                    .arg(crashed)));
     EXPECT_EQ(run({ "/quit" }), 0);
-    EXPECT_TRUE(waitUntil([this] { return !instanceListens() && !dataFolderLocked(); }));
+    EXPECT_TRUE(waitUntil([this] { return !instanceListens() && !dataFolderLocked(); }, kWaitMsecs));
 }
 
 TEST_F(EntryProcess, TerminationSignalRunsTheNormalShutdown)
 {
     const pid_t pid = start({});
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(finish(pid), 0);
     EXPECT_TRUE(log().contains("Signal 15 received: shutting down"));
@@ -354,15 +338,15 @@ TEST_F(EntryProcess, TheSocketOfAKilledInstanceIsTakenOver)
 {
     // A killed instance leaves its socket file; its lock goes with it.
     const pid_t killed = start({});
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs));
     ASSERT_EQ(::kill(killed, SIGKILL), 0);
     EXPECT_EQ(finish(killed), 128 + SIGKILL);
     ASSERT_TRUE(instanceListens());
 
     const pid_t pid = start({});
-    ASSERT_TRUE(waitUntil([this] { return log().count("MainWindow shown") == 2; })) << output(pid).toStdString();
+    ASSERT_TRUE(waitUntil([this] { return log().count("MainWindow shown") == 2; }, kWaitMsecs)) << output(pid).toStdString();
     EXPECT_EQ(run({}), 0);   // the new instance answers on the socket it made
-    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
+    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }, kWaitMsecs));
     EXPECT_EQ(run({ "/quit" }), 0);
     EXPECT_EQ(finish(pid), 0);
 }
@@ -372,7 +356,7 @@ TEST_F(EntryProcess, TheSocketOfAKilledInstanceIsTakenOver)
 TEST_F(EntryProcess, ASocketRemovedUnderTheInstanceStillKeepsASecondOneOut)
 {
     const pid_t first = start({});
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs));
     ASSERT_TRUE(QFile::remove(socketPath()));
 
     const pid_t second = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" }, { "ZELTO_TEST_INSTANCE_ANSWER_MSECS", "2000" } });
@@ -390,14 +374,14 @@ TEST_F(EntryProcess, ASocketRemovedUnderTheInstanceStillKeepsASecondOneOut)
 TEST_F(EntryProcess, AStartWaitsForAnInstanceThatIsOnlySlow)
 {
     const pid_t first = start({});
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs));
     ASSERT_EQ(::kill(first, SIGSTOP), 0);
     const pid_t second = start({ "/nocopy" }, {}, ZELTO_LOADER);
-    const bool waited = waitUntil([this] { return log().contains("main: the running instance has not answered in 5 s"); });
+    const bool waited = waitUntil([this] { return log().contains("main: the running instance has not answered in 5 s"); }, kWaitMsecs);
     ASSERT_EQ(::kill(first, SIGCONT), 0);
     ASSERT_TRUE(waited) << log().toStdString() << output(second).toStdString();
     EXPECT_EQ(finish(second), 0) << output(second).toStdString();
-    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
+    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }, kWaitMsecs));
     EXPECT_EQ(log().count("STARTING up Zelto"), 1);
     EXPECT_EQ(run({ "/quit" }), 0);
     EXPECT_EQ(finish(first), 0);
@@ -412,7 +396,7 @@ TEST_F(EntryProcess, AStartThatGivesUpOnASilentInstanceSaysSoOnScreenAndEndsWith
     if (!missing.empty())
         GTEST_SKIP() << missing << " missing (scripts/setup-deps.sh installs them)";
     const pid_t first = start({});
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs));
     ASSERT_EQ(::kill(first, SIGSTOP), 0);
 
     EnvironmentValue display("DISPLAY", QByteArray()), runtime("XDG_RUNTIME_DIR", QByteArray()),
@@ -435,7 +419,7 @@ TEST_F(EntryProcess, AStartThatGivesUpOnASilentInstanceSaysSoOnScreenAndEndsWith
         ::close(out);
         waitpid(search, nullptr, 0);
         return !window.empty();
-    })) << output(second).toStdString();
+    }, kWaitMsecs)) << output(second).toStdString();
     ASSERT_FALSE(ended) << "ended without a box: " << output(second).toStdString();
     EXPECT_TRUE(output(second).contains("did not answer; this start ends")) << output(second).toStdString();
 
@@ -457,7 +441,7 @@ TEST_F(EntryProcess, AStartThatGivesUpOnASilentInstanceSaysSoOnScreenAndEndsWith
 TEST_F(EntryProcess, AThousandIdleConnectionsThenANormalStartStillFindsTheInstance)
 {
     const pid_t first = start({});
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); })) << log().toStdString();
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs)) << log().toStdString();
     // One descriptor number left free to the running instance once its
     // start has settled (the engine set up after the window showed, then the
     // same descriptors for two seconds: the store checks and the engine's
@@ -465,7 +449,7 @@ TEST_F(EntryProcess, AThousandIdleConnectionsThenANormalStartStillFindsTheInstan
     // reserve: far fewer than the connections it may hold, so that accepting
     // fails. A process's descriptors are numbered below its limit, and a new
     // one takes the lowest free number.
-    ASSERT_TRUE(waitUntil([this] { return log().contains("Dictionary engine set up in "); }));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("Dictionary engine set up in "); }, kWaitMsecs));
     const auto openDescriptors = [first] {
         std::set<int> numbers;
         for (const QString& name : QDir(QString("/proc/%1/fd").arg(first)).entryList(QDir::AllEntries | QDir::System
@@ -481,7 +465,7 @@ TEST_F(EntryProcess, AThousandIdleConnectionsThenANormalStartStillFindsTheInstan
         unchanged = now == open ? unchanged + 1 : 0;
         open = now;
         return unchanged >= 4;
-    }));
+    }, kWaitMsecs));
     rlim_t lowestFree = 0;
     while (open.count(static_cast<int>(lowestFree)))
         ++lowestFree;
@@ -501,7 +485,7 @@ TEST_F(EntryProcess, AThousandIdleConnectionsThenANormalStartStillFindsTheInstan
     }
     const pid_t second = start({});
     EXPECT_EQ(finish(second), 0) << output(second).toStdString();
-    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }));
+    EXPECT_TRUE(waitUntil([this] { return log().contains("QtSingleApplication::activateWindow()"); }, kWaitMsecs));
     EXPECT_EQ(log().count("STARTING up Zelto"), 1);
     EXPECT_TRUE(log().contains("Single instance: unable to accept a connection")) << log().toStdString();
     for (int fd : idle)
@@ -524,19 +508,19 @@ TEST_F(EntryProcess, AnotherLauncherPathOnTheSameDataFolderActivatesTheInstance)
     ASSERT_EQ(::link(ZELTO_DRIVER, linked.toUtf8().constData()), 0);
 
     const pid_t first = start({});
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }));
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs));
     for (const QString& other : { copy, linked }) {
         SCOPED_TRACE(other.toStdString());
         const pid_t pid = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" } }, other.toStdString());
         EXPECT_EQ(finish(pid), 0) << output(pid).toStdString();
     }
-    EXPECT_TRUE(waitUntil([this] { return log().count("QtSingleApplication::activateWindow()") == 2; }));
+    EXPECT_TRUE(waitUntil([this] { return log().count("QtSingleApplication::activateWindow()") == 2; }, kWaitMsecs));
     EXPECT_EQ(log().count("STARTING up Zelto"), 1);
     // And the other way round: the copy's instance answers the driver.
     EXPECT_EQ(run({ "/quit" }), 0);
     EXPECT_EQ(finish(first), 0);
     const pid_t copied = start({}, {}, copy.toStdString());
-    ASSERT_TRUE(waitUntil([this] { return log().count("MainWindow shown") == 2; }));
+    ASSERT_TRUE(waitUntil([this] { return log().count("MainWindow shown") == 2; }, kWaitMsecs));
     EXPECT_EQ(run({ "/quit" }), 0);
     EXPECT_EQ(finish(copied), 0);
     EXPECT_EQ(log().count("STARTING up Zelto"), 2);
@@ -743,7 +727,7 @@ TEST_F(EntryProcess, AnotherSessionsCaptureProgramOutlivesOurStartAndEnd)
     }
     ::close(input[0]);
     ASSERT_GT(other, 0);
-    ASSERT_TRUE(waitUntil([&] { return QFile::symLinkTarget(QString("/proc/%1/exe").arg(other)) == program; }));
+    ASSERT_TRUE(waitUntil([&] { return QFile::symLinkTarget(QString("/proc/%1/exe").arg(other)) == program; }, kWaitMsecs));
 
     const pid_t pid = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" }, { "ZELTO_CAPTURE_FIXTURE", fixture } });
     EXPECT_EQ(finish(pid), 0) << output(pid).toStdString();

@@ -11,14 +11,9 @@
 #include <QTranslator>
 
 #include <gtest/gtest.h>
+#include "FileContents.h"
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(StartMessage, TheSilentInstanceTextInEveryLanguage)
 {

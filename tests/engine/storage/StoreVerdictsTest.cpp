@@ -7,6 +7,7 @@
 #include "StorePages.h"
 #include "StoreTestSupport.h"
 #include "StoreWriter.h"
+#include "TestingSettingsFile.h"
 #include "ZeltoEpub.h"
 
 #include <dirent.h>
@@ -252,6 +253,47 @@ TEST_F(StoreVerdictsTest, AnAnswerIsKeptUntilTheFileChanges)
         EXPECT_EQ(checks + (row.checked ? 1 : 0), checksOf(path));
         const std::string kept = readFile(dir.file(StoreVerdicts::FileName));
         EXPECT_NE(std::string::npos, kept.find(path)) << kept;
+    }
+}
+
+// The limits are read from the developer settings under the cap the
+// application reads that file under: a file the application takes (here
+// padded with a comment to about 2 MB) gives its limits here too, and one
+// past the cap is read by neither, with a line in the log.
+TEST_F(StoreVerdictsTest, TheLimitsComeFromAnyDeveloperSettingsTheApplicationReads)
+{
+    const std::string element = "<StoreLimits msecs=\"1234\" memoryMB=\"96\"/>";
+    const StoreChecker::Limits defaults;
+    const struct
+    {
+        const char* name;
+        std::size_t padding;
+        int timeMsecs;
+        int memoryMegabytes;
+    } rows[] = {
+        {"a few lines", 0, 1234, 96},
+        {"about 2 MB", 2000000, 1234, 96},
+        {"one byte past the cap", TestingSettingsFile::MaxBytes, defaults.timeMsecs, defaults.memoryMegabytes},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = "<TestingSettings>" + element;
+        if (row.padding) {
+            const std::string close = "--></TestingSettings>";
+            text += "<!--" + std::string(row.padding - text.size() - 4 - close.size() + 1, ' ') + close;
+        } else {
+            text += "</TestingSettings>";
+        }
+        dir.write(TestingSettingsFile::Name, text);
+        StoreVerdicts::forgetAnswers();
+        StoreVerdicts::useFolder(dir.path());
+        StoreVerdicts::reportSettings();
+        EXPECT_EQ(row.timeMsecs, StoreVerdicts::limits().timeMsecs);
+        EXPECT_EQ(row.memoryMegabytes, StoreVerdicts::limits().memoryMegabytes);
+        const bool pastCap = text.size() > TestingSettingsFile::MaxBytes;
+        EXPECT_EQ(pastCap, logText().find(std::string(TestingSettingsFile::Name) + " not read (larger than")
+                               != std::string::npos)
+            << text.size();
     }
 }
 
