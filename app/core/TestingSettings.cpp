@@ -427,7 +427,9 @@ void TestingSettings::readWebLimits(const QDomElement& element)
                          { "budgetMsecs", &m_webBudgetMsecs },
                          { "windowMsecs", &m_webWindowMsecs },
                          { "memoryMB", &m_webMemoryMB },
-                         { "domDepth", &m_webDomDepth } });
+                         { "domDepth", &m_webDomDepth },
+                         { "watchMsecs", &m_webWatchMsecs },
+                         { "watchEndMsecs", &m_webWatchEndMsecs } });
 }
 
 void TestingSettings::readPageLimits(const QDomElement& element)

@@ -107,6 +107,11 @@ public:
     int webWindowMsecs() const { return m_webWindowMsecs; }
     int webMemoryMB() const { return m_webMemoryMB; }
     int webDomDepth() const { return m_webDomDepth; }
+    // How long the engine may hold the window for pages from outside before
+    // the verdict, and before the program ends (the WebLimits element:
+    // watchMsecs, watchEndMsecs); 0 keeps the shipped bound.
+    int webWatchMsecs() const { return m_webWatchMsecs; }
+    int webWatchEndMsecs() const { return m_webWatchEndMsecs; }
     // What a web page's content from outside may cost (the PageLimits
     // element: imagePixels, depth, svgElements); a value of 0 keeps the
     // shipped limit.
@@ -218,5 +223,7 @@ private:
     int m_webWindowMsecs = 0;
     int m_webMemoryMB = 0;
     int m_webDomDepth = 0;
+    int m_webWatchMsecs = 0;
+    int m_webWatchEndMsecs = 0;
     PageLimits m_pageLimits{ 0, 0, 0 };
 };

@@ -18,6 +18,10 @@
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
 #include "log/ProcessMemory.h"
+#include "platform/OutsidePageRecord.h"
+#include "platform/OutsidePageVerdict.h"
+#include "platform/WindowWatch.h"
+#include "services/PageNetworkAccess.h"
 
 namespace {
 
@@ -29,6 +33,8 @@ constexpr qint64 kMemoryCheckMs = 100;
 
 // Read on every thread's events; the list itself only on the window's thread.
 std::atomic<int> g_guardCount { 0 };
+
+std::function<bool(const QString&)> g_held;
 
 std::vector<PageScriptGuard*>& guards()
 {
@@ -166,14 +172,20 @@ struct EngineWork {
             return false;
         // A view lays its page out before it paints it.
         if (type == QEvent::Paint) {
-            if (receiver->inherits("QWebView"))
-                checkDocuments();
-            return false;
+            if (!receiver->inherits("QWebView"))
+                return false;
+            WindowWatch::Work work;
+            checkDocuments();
+            delivering = true;
+            *static_cast<bool*>(data[2]) = application->notify(receiver, event);
+            delivering = false;
+            return true;
         }
         if (std::strncmp(receiver->metaObject()->className(), "WebCore::", 9) != 0)
             return false;
         // The engine styles and lays documents out from its timer, and
         // when a load ends.
+        WindowWatch::Work work;
         checkDocuments();
         delivering = true;
         QElapsedTimer run;
@@ -262,6 +274,19 @@ PageScriptGuard::PageScriptGuard(QWebPage* page)
         if (!m_stopped)
             m_baselineKiB = processPrivateKiB();
     });
+    if (auto* access = qobject_cast<PageNetworkAccess*>(page->networkAccessManager()))
+        access->setRequestGate([guard = QPointer<PageScriptGuard>(this)](const QUrl& url) {
+            return !guard || guard->admit(url);
+        });
+    connect(page->mainFrame(), &QWebFrame::loadStarted, this, [this] {
+        m_sources.clear();
+        m_loading = true;
+        publishSources();
+    });
+    connect(page->mainFrame(), &QWebFrame::loadFinished, this, [this] {
+        m_loading = false;
+        publishSources();
+    });
 }
 
 PageScriptGuard::~PageScriptGuard()
@@ -274,6 +299,45 @@ PageScriptGuard::~PageScriptGuard()
             break;
         }
     }
+    publishSources();
+}
+
+void PageScriptGuard::setHeldSources(std::function<bool(const QString&)> held)
+{
+    g_held = std::move(held);
+}
+
+bool PageScriptGuard::admit(const QUrl& url)
+{
+    const QString source = OutsidePageRecord::sourceOf(url);
+    if (source.isEmpty())
+        return true;
+    if (g_held && g_held(source))
+        return false;
+    if (!m_sources.contains(source)) {
+        m_sources.insert(source);
+        publishSources();
+    }
+    return true;
+}
+
+void PageScriptGuard::publishSources()
+{
+    // A page at its load is the likelier cause; without one, any may be.
+    bool anyLoading = false;
+    for (const PageScriptGuard* guard : guards())
+        anyLoading = anyLoading || (guard->m_loading && !guard->m_sources.isEmpty());
+    QSet<QString> named;
+    for (const PageScriptGuard* guard : guards()) {
+        if (!anyLoading || guard->m_loading)
+            named.unite(guard->m_sources);
+    }
+    QStringList sorted(named.begin(), named.end());
+    sorted.sort();
+    QByteArray lines;
+    for (const QString& source : sorted)
+        lines += source.toUtf8() + '\n';
+    OutsidePageVerdict::setSources(lines);
 }
 
 void PageScriptGuard::watchFrame(QWebFrame* frame)

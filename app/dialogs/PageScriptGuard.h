@@ -2,11 +2,14 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <utility>
 
+class QUrl;
 class QWebFrame;
 class QWebPage;
 
@@ -29,6 +32,12 @@ class QWebPage;
 // an element deeper than domDepth is taken out, with what it holds, before
 // the engine styles it (its styling recurses once a level and would
 // overflow the stack), and the page's scripts are stopped.
+//
+// The guard also keeps the sources (origins) the page's web requests went
+// to since its last load began, and refuses those that are held back. The
+// sources of the guarded pages still loading (of all guarded pages when
+// none is) are published for a verdict (OutsidePageVerdict): those are the
+// ones a crash or a held window is put down to.
 class PageScriptGuard : public QObject
 {
     Q_OBJECT
@@ -60,6 +69,10 @@ public:
     // A page of the program's own began or ended a load.
     static void ownPageLoading(QObject* page, bool loading);
 
+    // Says which sources are held back; their requests fail at once.
+    static void setHeldSources(std::function<bool(const QString& source)> held);
+    const QSet<QString>& sources() const { return m_sources; }
+
 signals:
     void scriptsStopped(const QString& why);
 
@@ -68,6 +81,8 @@ private:
     void charge(qint64 nowMs, qint64 usecs, const Limits& limits);
     void checkMemory(int privateKiB, const Limits& limits);
     void watchFrame(QWebFrame* frame);
+    bool admit(const QUrl& url);
+    static void publishSources();
 
     QWebPage* m_page;
     QByteArray m_token;
@@ -75,5 +90,7 @@ private:
     qint64 m_chargedUsecs = 0;
     int m_baselineKiB = 0;
     bool m_stopped = false;
+    bool m_loading = false;
+    QSet<QString> m_sources;
     QString m_why;
 };

@@ -6,6 +6,7 @@
 #include "core/TestingSettings.h"
 #include "core/TextUtils.h"
 #include "desktop/PlatformIntegration.h"
+#include "dialogs/PageScriptGuard.h"
 #include "dialogs/QZeltoWebPage.h"
 #include "dialogs/ShapedFrame.h"
 #include "dialogs/UnsavedDataMessage.h"
@@ -18,6 +19,7 @@
 #include "offline/PageText.h"
 #include "platform/ConnectedState.h"
 #include "platform/OutsidePageRecord.h"
+#include "platform/WindowWatch.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -163,6 +165,25 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
 
     outsidePages = std::make_unique<OutsidePageRecord>(QFileInfo(Settings::instance()->settingsFilePath()).absolutePath());
     outsidePages->start();
+    PageScriptGuard::setHeldSources([this](const QString& source) { return outsideSourceHeld(source); });
+    {
+        WindowWatch::Bounds bounds;
+        const TestingSettings* testing = TestingSettings::instance();
+        if (testing->webWatchMsecs() > 0)
+            bounds.freezeMsecs = testing->webWatchMsecs();
+        if (testing->webWatchEndMsecs() > 0)
+            bounds.endMsecs = testing->webWatchEndMsecs();
+        windowWatch = std::make_unique<WindowWatch>(bounds);
+        auto* watchPing = new QTimer(this);
+        connect(watchPing, &QTimer::timeout, this, [this] {
+            windowWatch->ping();
+            // The window answers again after the watch's verdict: its
+            // sources are held from now on, in this run too.
+            if (windowWatch->takeFrozen())
+                outsidePages->takeVerdict();
+        });
+        watchPing->start(200);
+    }
     bridge = new ScriptBridge(this, this);
     setUpWebPages();
 
@@ -207,6 +228,8 @@ MainWindow::~MainWindow()
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
     PlatformIntegration::instance()->mainWindowDestroyed();
+    windowWatch.reset();
+    PageScriptGuard::setHeldSources({});
     if (outsidePages)
         outsidePages->finish();
     delete xslPages;
@@ -341,20 +364,35 @@ QZeltoWebPage* MainWindow::newPage(QWebView* view, bool copyShortcut)
     return page;
 }
 
-bool MainWindow::mayLoadOutsidePage(const QString& source)
+bool MainWindow::mayLoadOutsidePage(const QUrl& address)
+{
+    return !outsideSourceHeld(OutsidePageRecord::sourceOf(address));
+}
+
+bool MainWindow::outsideSourceHeld(const QString& source)
+{
+    if (!outsidePages || source.isEmpty() || !outsidePages->held(source))
+        return false;
+    if (!outsideHeldLogged.contains(source))
+        AppLog::instance()->system()->warn(
+            "The page from outside %1 is held back: it crashed or held the window before", source);
+    outsideHeldLogged.insert(source);
+    return true;
+}
+
+void MainWindow::releaseLookupSources()
 {
     if (!outsidePages)
-        return true;
-    if (outsidePages->held(source)) {
-        bool& logged = outsidePageHeldLogged[source == QLatin1String("advert") ? 0 : 1];
-        if (!logged)
-            AppLog::instance()->system()->warn(
-                "The %1 page from outside is held back: the last run ended while it was loaded", source);
-        logged = true;
-        return false;
+        return;
+    const Settings* settings = Settings::instance();
+    for (const QString& address :
+         { settings->definitionLookupUrl(), settings->translationLookupUrl(), settings->imageLookupLibraryUrl() }) {
+        const QString source = OutsidePageRecord::sourceOf(QUrl(address));
+        if (!source.isEmpty() && outsidePages->held(source)) {
+            outsidePages->release(source);
+            outsideHeldLogged.remove(source);
+        }
     }
-    outsidePages->loaded(source);
-    return true;
 }
 
 void MainWindow::setUpWebPages()
@@ -366,6 +404,7 @@ void MainWindow::setUpWebPages()
     ads->guardOutsideScripts();
     auto* welcome = new QZeltoWebPage(ui->webViewWelcome);
     ui->webViewWelcome->setPage(welcome);
+    welcome->guardOutsideScripts();
     welcome->setFailedLoadPage([this] { return noConnectionPage(true); });
     connect(ui->webViewAds->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared,
             this, &MainWindow::slotAddObjectToWebViewAds);

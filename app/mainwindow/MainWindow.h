@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -37,6 +38,7 @@ class QCustomMainMenu;
 class MessageWindow;
 class LookupBridge;
 class OutsidePageRecord;
+class WindowWatch;
 class QButtonFlickr;
 class QCloseEvent;
 class QMoveEvent;
@@ -628,13 +630,17 @@ private:
     QString lookupAskingNow;
     QString answerAskedBy;
     bool lookupHeldForAnswer(const QString& lookup) const;
-    // Which pages from outside this run loaded, so that one that ended the
-    // program is held back at the next start; null until the window is made.
+    // Which sources of pages from outside are held back after a crash or a
+    // held window; null until the window is made.
     std::unique_ptr<OutsidePageRecord> outsidePages;
-    // False when the source is held back (logged once a run); otherwise
-    // records that it is loaded from now on.
-    bool mayLoadOutsidePage(const QString& source);
-    bool outsidePageHeldLogged[2] = { false, false };
+    // Watches the window's thread while the engine works for them.
+    std::unique_ptr<WindowWatch> windowWatch;
+    // False when the source of `address` is held back (logged once a run).
+    bool mayLoadOutsidePage(const QUrl& address);
+    bool outsideSourceHeld(const QString& source);
+    // The user asked for the look-ups again.
+    void releaseLookupSources();
+    QSet<QString> outsideHeldLogged;
     std::vector<std::unique_ptr<TTSThreaded>> ttsThreads;
     Phonon::MediaObject* soundPlayer = nullptr;
 

@@ -418,7 +418,7 @@ void MainWindow::loadAdsPage()
     QUrl address = build(server->adsUrl());
     if (!isWebAddress(address))
         address = build(ServerInterface::defaultAdsUrl());
-    if (isWebAddress(address) && mayLoadOutsidePage(QStringLiteral("advert")))
+    if (isWebAddress(address) && mayLoadOutsidePage(address))
         ui->webViewAds->load(address);
 }
 

@@ -156,7 +156,9 @@ void MainWindow::loadWelcomeVideo()
     const QString path = (language == Language::Spanish || language == Language::Catalan)
                              ? QStringLiteral("/zd2/html/desktopWelcomeVideo-es-v2.html")
                              : QStringLiteral("/zd2/html/desktopWelcomeVideo-en-v2.html");
-    ui->webViewWelcome->load(QUrl(ServerInterface::buildServiceUrl(path)));
+    const QUrl address(ServerInterface::buildServiceUrl(path));
+    if (mayLoadOutsidePage(address))
+        ui->webViewWelcome->load(address);
 }
 
 QString MainWindow::noConnectionPage(bool dark) const

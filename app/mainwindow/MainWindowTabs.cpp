@@ -99,8 +99,7 @@ void MainWindow::changeGroup(int group)
 {
     currentGroup = group;
     // A tab chosen by the user asks for the look-ups again.
-    if (outsidePages)
-        outsidePages->release(QStringLiteral("lookups"));
+    releaseLookupSources();
     // The search of the new tab replaces an awaited one; one the offline
     // engine refuses leaves the running search to its answer.
     leaveAwaitedSearch();
@@ -274,7 +273,7 @@ void MainWindow::requestTranslation(const QString& text)
     if (percent >= 0 && percent > encoded.size() - 3)
         encoded.truncate(percent);
     ui->webViewGoogleTranslate->page()->mainFrame()->evaluateJavaScript(QStringLiteral("clearTranslation();"));
-    if (!mayLoadOutsidePage(QStringLiteral("lookups")))
+    if (!mayLoadOutsidePage(QUrl(Settings::instance()->translationLookupUrl())))
         return;
     const QString source = ui->comboBoxGoogleTranslateLanguageSource->currentData().toString();
     const QString target = ui->comboBoxGoogleTranslateLanguageTarget->currentData().toString();
@@ -335,8 +334,7 @@ void MainWindow::slotPushButtonGoogleTranslateTranslateClicked()
 {
     switchOnlineOfflineIfNecessary();
     queueEvent("UI.Translate.Manual");
-    if (outsidePages)
-        outsidePages->release(QStringLiteral("lookups"));
+    releaseLookupSources();
     requestTranslation(ui->textEditGoogleTranslate->toPlainText());
 }
 
@@ -431,7 +429,7 @@ void MainWindow::updateGoogleImagesTab()
     const bool failed =
         libraryMissing || view->page()->mainFrame()->evaluateJavaScript(QStringLiteral("g_timedOut")).toBool();
     if ((!googleImagesPending && !failed) || lookupHeldForAnswer(QStringLiteral("googleImages.html"))
-        || !mayLoadOutsidePage(QStringLiteral("lookups")))
+        || !mayLoadOutsidePage(QUrl(Settings::instance()->imageLookupLibraryUrl())))
         return;
     switchOnlineOfflineIfNecessary();
     googleImagesPending = false;
@@ -466,7 +464,8 @@ void MainWindow::updateGoogleDefine()
 
 void MainWindow::askWebDefinition()
 {
-    if (lookupHeldForAnswer(QStringLiteral("googleDefine.html")) || !mayLoadOutsidePage(QStringLiteral("lookups")))
+    if (lookupHeldForAnswer(QStringLiteral("googleDefine.html"))
+        || !mayLoadOutsidePage(QUrl(Settings::instance()->definitionLookupUrl())))
         return;
     if (LookupBridge* bridge = lookupBridges.value(QStringLiteral("googleDefine.html")))
         bridge->newDefinitionAsked();

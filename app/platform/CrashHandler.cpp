@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include "platform/OutsidePageVerdict.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +30,13 @@ char* g_argvHidden[6];
 volatile sig_atomic_t g_hidden = 0;
 volatile sig_atomic_t g_entered = 0;
 bool g_installed = false;
+const char* volatile g_verdictKind = "crash";
 
 [[noreturn]] void replaceWithDialog(int sig)
 {
     if (!g_entered) {
         g_entered = 1;
+        OutsidePageVerdict::write(g_verdictKind);
         ChildDescriptors::closeTheRestOnExec();
         execve(g_launcher, g_hidden ? g_argvHidden : g_argvShown, environ);
     }
@@ -108,6 +112,12 @@ void setMainWindowHidden(bool hidden)
 bool mainWindowHidden()
 {
     return g_hidden != 0;
+}
+
+void endThroughCrashPath(const char* verdictKind)
+{
+    g_verdictKind = verdictKind;
+    replaceWithDialog(SIGABRT);
 }
 
 void unblockSignals()

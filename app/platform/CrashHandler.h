@@ -22,6 +22,11 @@ void install(const QByteArray& launcherPath, bool noCopy);
 void setMainWindowHidden(bool hidden);
 bool mainWindowHidden();
 
+// Ends the process as a crash does (the crash dialog when installed), the
+// verdict on the pages from outside at work written as `verdictKind`.
+// From any thread.
+[[noreturn]] void endThroughCrashPath(const char* verdictKind);
+
 // Unblocks the crash signals (for a process started by a handler).
 void unblockSignals();
 

@@ -3,25 +3,37 @@
 #include "OwnFileReader.h"
 #include "log/AppLog.h"
 #include "platform/AtomicSaveDevice.h"
+#include "platform/OutsidePageVerdict.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
 const char kFileName[] = "outside_pages";
-// A few lines; anything longer was not written by this class.
-constexpr std::size_t kMaxBytes = 4096;
+constexpr int kMaxSourceChars = 200;
 
-bool isSourceName(const QString& name)
+bool isSource(const QString& text)
 {
-    if (name.isEmpty() || name.size() > 32)
-        return false;
-    for (const QChar c : name) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
-            return false;
-    }
-    return true;
+    return !text.isEmpty() && text.size() <= kMaxSourceChars && OutsidePageRecord::sourceOf(QUrl(text)) == text;
+}
+
+QString readCapped(const QString& path, const char* what)
+{
+    std::string bytes;
+    std::string why;
+    const OwnFileReader::Status status = OwnFileReader::read(QFile::encodeName(path).toStdString(), bytes,
+                                                             std::size_t(OutsidePageRecord::kMaxBytes), false, &why);
+    if (status == OwnFileReader::Status::Read)
+        return QString::fromUtf8(bytes.data(), int(bytes.size()));
+    if (status != OwnFileReader::Status::Missing)
+        AppLog::instance()->system()->warn("The %1 is not read: %2", QLatin1String(what),
+                                           path + QLatin1String(": ") + QString::fromStdString(why));
+    return QString();
 }
 
 } // namespace
@@ -31,32 +43,49 @@ OutsidePageRecord::OutsidePageRecord(const QString& folder)
 {
 }
 
+QString OutsidePageRecord::sourceOf(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        return QString();
+    QString source = scheme + QLatin1String("://") + url.host(QUrl::FullyEncoded).toLower();
+    const int port = url.port();
+    if (port >= 0 && port != (scheme == QLatin1String("https") ? 443 : 80))
+        source += QLatin1Char(':') + QString::number(port);
+    return source;
+}
+
 void OutsidePageRecord::start(const QDateTime& now)
 {
-    m_loaded.clear();
     m_held.clear();
-    std::string bytes;
-    if (OwnFileReader::read(QFile::encodeName(m_path).toStdString(), bytes, kMaxBytes, false)
-        != OwnFileReader::Status::Read)
-        return;
-    // Rewritten when the last run's marks become held ones or a held one
-    // has run out (or a line is not of this record).
+    // Rewritten when a verdict is taken in or a held source has run out
+    // (or a line is not of this record).
     bool rewrite = false;
-    for (const QString& line : QString::fromUtf8(bytes.data(), int(bytes.size())).split(QLatin1Char('\n'))) {
+    readHeld(now, rewrite);
+    if (readVerdict(now) || rewrite)
+        save();
+    if (!OutsidePageVerdict::open(verdictPath()))
+        AppLog::instance()->system()->warn("No verdict on pages from outside can be kept in %1", verdictPath());
+}
+
+void OutsidePageRecord::readHeld(const QDateTime& now, bool& rewrite)
+{
+    for (const QString& line : readCapped(m_path, "record of pages from outside").split(QLatin1Char('\n'))) {
         const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() == 2 && fields[0] == QLatin1String("loaded") && isSourceName(fields[1])) {
-            m_held.insert(fields[1], now);
-            rewrite = true;
-            AppLog::instance()->system()->warn(
-                "The last run ended while the %1 page from outside was loaded: it is not loaded before %2 "
-                "unless asked for",
-                fields[1], now.addSecs(kHoldSecs).toString(Qt::ISODate));
-        } else if (fields.size() == 3 && fields[0] == QLatin1String("held") && isSourceName(fields[1])
-                   && !m_held.contains(fields[1])) {
+        if (fields.size() == 3 && fields[0] == QLatin1String("held") && isSource(fields[1])
+            && !m_held.contains(fields[1]) && m_held.size() < kMaxSources) {
             bool ok = false;
             const qint64 since = fields[2].toLongLong(&ok);
-            const QDateTime from = QDateTime::fromSecsSinceEpoch(since, Qt::UTC);
-            if (ok && from <= now && from.secsTo(now) < kHoldSecs)
+            QDateTime from = QDateTime::fromSecsSinceEpoch(since, Qt::UTC);
+            if (ok && from > now) {
+                // The clock was set back: the hold runs from now.
+                AppLog::instance()->system()->warn(
+                    "The page from outside %1 was held from %2, after the present: it is held from now",
+                    fields[1], from.toString(Qt::ISODate));
+                from = now;
+                rewrite = true;
+            }
+            if (ok && from.secsTo(now) < kHoldSecs)
                 m_held.insert(fields[1], from);
             else
                 rewrite = true;
@@ -64,7 +93,47 @@ void OutsidePageRecord::start(const QDateTime& now)
             rewrite = true;
         }
     }
-    if (rewrite)
+}
+
+bool OutsidePageRecord::readVerdict(const QDateTime& now)
+{
+    const QStringList lines = readCapped(verdictPath(), "verdict on pages from outside").split(QLatin1Char('\n'));
+    const QStringList header = lines.value(0).split(QLatin1Char(' '));
+    bool ok = false;
+    const qint64 when = header.value(1).toLongLong(&ok);
+    const QString kind = header.value(0);
+    if (header.size() != 2 || !ok || (kind != QLatin1String("crash") && kind != QLatin1String("froze")))
+        return false;
+    QDateTime from = std::min(QDateTime::fromSecsSinceEpoch(when, Qt::UTC), now);
+    bool taken = false;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString& source = lines[i];
+        if (!isSource(source))
+            continue;
+        m_held.insert(source, from);
+        taken = true;
+        const QString until = from.addSecs(kHoldSecs).toString(Qt::ISODate);
+        if (kind == QLatin1String("crash"))
+            AppLog::instance()->system()->warn("The program ended in a crash while the page from outside %1 was at "
+                                               "work: it is not loaded before %2 unless asked for",
+                                               source, until);
+        else
+            AppLog::instance()->system()->warn(
+                "The page from outside %1 held the window: it is not loaded before %2 unless asked for", source,
+                until);
+    }
+    // The oldest give way.
+    while (m_held.size() > kMaxSources) {
+        auto oldest = std::min_element(m_held.begin(), m_held.end());
+        m_held.erase(oldest);
+    }
+    QFile::resize(verdictPath(), 0);
+    return taken;
+}
+
+void OutsidePageRecord::takeVerdict(const QDateTime& now)
+{
+    if (readVerdict(now))
         save();
 }
 
@@ -77,40 +146,28 @@ bool OutsidePageRecord::held(const QString& source, const QDateTime& now) const
 void OutsidePageRecord::release(const QString& source)
 {
     if (m_held.remove(source) > 0) {
-        AppLog::instance()->system()->info("The %1 page from outside is asked for again", source);
+        AppLog::instance()->system()->info("The page from outside %1 is asked for again", source);
         save();
     }
 }
 
-void OutsidePageRecord::loaded(const QString& source)
-{
-    if (m_loaded.contains(source))
-        return;
-    m_loaded.insert(source);
-    save();
-}
-
 void OutsidePageRecord::finish()
 {
-    if (m_loaded.isEmpty())
-        return;
-    m_loaded.clear();
-    save();
+    OutsidePageVerdict::close();
+    // A verdict of this run not yet taken in stays for the next start.
+    if (QFileInfo(verdictPath()).size() == 0)
+        QFile::remove(verdictPath());
 }
 
 void OutsidePageRecord::save()
 {
-    if (m_loaded.isEmpty() && m_held.isEmpty()) {
+    if (m_held.isEmpty()) {
         QFile::remove(m_path);
         return;
     }
     QByteArray text;
     for (auto it = m_held.constBegin(); it != m_held.constEnd(); ++it)
         text += "held " + it.key().toUtf8() + ' ' + QByteArray::number(it.value().toSecsSinceEpoch()) + '\n';
-    QStringList loaded(m_loaded.begin(), m_loaded.end());
-    loaded.sort();
-    for (const QString& source : loaded)
-        text += "loaded " + source.toUtf8() + '\n';
     QString error;
     if (!AtomicSaveDevice::save(m_path, text, 0600, &error))
         AppLog::instance()->system()->warn("The record of pages from outside was not kept: %1", error);

@@ -2,43 +2,53 @@
 
 #include <QDateTime>
 #include <QMap>
-#include <QSet>
 #include <QString>
 
-// Which pages from outside (the advert, the look-ups) were loaded, kept in
-// "outside_pages" in the data folder, so that a page that makes the web
-// engine end the process does not do it at every start. The file names
-// each source loaded in this run ("loaded advert"); a normal end drops those
-// lines. A start that finds them takes it that the last run ended while
-// those pages were loaded (a crash among the likely causes) and holds the
-// sources back for a day ("held advert <seconds since 1970>"), unless the
-// user asks for one again (release). The file is written only when what it
-// holds changes, with the program's save routine.
+class QUrl;
+
+// Which sources of pages from outside (an origin, "https://host[:port]",
+// whatever view loaded it: the advert, a look-up, the welcome page) are held
+// back, kept in "outside_pages" in the data folder ("held <origin>
+// <seconds since 1970>" a line). Only a verdict holds a source: the crash
+// handler or the window watch names the sources at work in
+// "outside_pages.verdict" (OutsidePageVerdict); the next start, or the
+// window's thread once it answers again, takes them in and holds them for
+// a day, unless the user asks for one again (release). A run that is
+// killed or loses its power leaves no verdict and holds nothing. The file
+// is written only when what it holds changes, with the program's save
+// routine, and is kept to kMaxSources lines.
 class OutsidePageRecord
 {
 public:
     static constexpr qint64 kHoldSecs = 24 * 60 * 60;
+    static constexpr int kMaxSources = 64;
+    static constexpr int kMaxBytes = 16384;
 
     explicit OutsidePageRecord(const QString& folder);
 
-    // Reads the record; sources loaded when the last run ended are held
-    // from `now` on, and each is logged.
+    // The source of a page at `url`: its origin; empty when not from the web.
+    static QString sourceOf(const QUrl& url);
+
+    // Reads the record and takes in a verdict of the last run (each source
+    // held is logged), then opens the verdict file for this run.
     void start(const QDateTime& now = QDateTime::currentDateTimeUtc());
-    // True while `source` is held; the log names when it is loaded again.
+    // Takes in a verdict written during this run (the window watch's).
+    void takeVerdict(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // True while `source` is held.
     bool held(const QString& source, const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
     // The user asked for `source` again: it is no longer held.
     void release(const QString& source);
-    // A page of `source` is loaded in this run.
-    void loaded(const QString& source);
-    // The program ends normally: none of this run's pages is to blame.
+    // The program ends normally: the verdict file goes.
     void finish();
 
     QString path() const { return m_path; }
+    QString verdictPath() const { return m_path + QLatin1String(".verdict"); }
 
 private:
+    void readHeld(const QDateTime& now, bool& rewrite);
+    bool readVerdict(const QDateTime& now);
     void save();
 
     QString m_path;
-    QSet<QString> m_loaded;
     QMap<QString, QDateTime> m_held;
 };

@@ -15,14 +15,15 @@ namespace {
 class RefusedReply : public QNetworkReply
 {
 public:
-    RefusedReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request, QObject* parent)
+    RefusedReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request, QObject* parent,
+                 const char* why = "Offline")
         : QNetworkReply(parent)
     {
         setRequest(request);
         setUrl(request.url());
         setOperation(operation);
         QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        const QString text = QStringLiteral("Offline: %1 not fetched").arg(request.url().toString());
+        const QString text = QStringLiteral("%1: %2 not fetched").arg(QLatin1String(why), request.url().toString());
         setError(UnknownNetworkError, text);
         QTimer::singleShot(0, this, [this] {
             emit errorOccurred(error());
@@ -57,6 +58,8 @@ QNetworkReply* PageNetworkAccess::createRequest(Operation operation, const QNetw
         AppLog::instance()->network()->info("Page request not made offline: %1", request.url().toString());
         return new RefusedReply(operation, request, this);
     }
+    if (web && m_gate && !m_gate(request.url()))
+        return new RefusedReply(operation, request, this, "Held back");
     QNetworkReply* reply = NetworkAccess::createRequest(operation, request, outgoingData);
     if (!web)
         return reply;

@@ -3,6 +3,8 @@
 #include "core/PageLimits.h"
 #include "services/NetworkAccess.h"
 
+#include <functional>
+
 // The network access of the program's web pages: their pages, scripts,
 // pictures and style sheets are fetched as every other request is, under
 // NetworkAccess's caps, never by the web engine's own transport (which
@@ -21,7 +23,14 @@ public:
     // The shipped limits with the developer's overrides.
     static PageLimits limits();
 
+    // Asked before each web request of the page; a request it refuses
+    // fails at once, as one made offline does.
+    void setRequestGate(std::function<bool(const QUrl&)> gate) { m_gate = std::move(gate); }
+
 protected:
     QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
                                  QIODevice* outgoingData) override;
+
+private:
+    std::function<bool(const QUrl&)> m_gate;
 };

@@ -1,8 +1,10 @@
 // The real program under Xvfb, logged in online against stand-ins whose
-// advert and image search library are hostile: a page that builds a
-// document deep enough to break the web engine fails and the program goes
-// on; one that still ends the program is not loaded at the next start; and
-// a look-up page that searches as it loads does not load itself again.
+// advert, welcome page and image search library are hostile: a page that
+// builds a document deep enough to break the web engine, or runs or keeps
+// too much, fails and the program goes on; one that still ends the program,
+// or holds its window, does it once: its source is not loaded at the next
+// start; and a look-up page that searches as it loads does not load itself
+// again.
 #include <gtest/gtest.h>
 
 #include "EndToEndSupport.h"
@@ -11,9 +13,11 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,17 +80,34 @@ protected:
         file.write(text);
     }
 
-    // The log-in answer shows adverts from the stand-in's advert page.
-    void showAdverts(const QByteArray& page)
+    // The log-in answer shows adverts from the stand-in's advert page, at
+    // `host` (another name of the stand-in is another source).
+    void showAdverts(const QByteArray& page, const QString& host = QString())
     {
         QByteArray login = FixtureStore::read("loginDesktop.xml");
         const QByteArray off = "<showAds xsi:type=\"xsd:boolean\">false</showAds><adsURL xsi:type=\"xsd:string\"></adsURL>";
         ASSERT_TRUE(login.contains(off));
         login.replace(off, "<showAds xsi:type=\"xsd:boolean\">true</showAds><adsURL xsi:type=\"xsd:string\">http://"
-                               + server.hostAndPort().toUtf8() + "/zd2/html/iframeOpenx.php</adsURL>");
+                               + (host.isEmpty() ? server.hostAndPort() : host).toUtf8()
+                               + "/zd2/html/iframeOpenx.php</adsURL>");
         writeFixture("loginDesktop.xml", login);
         writeFixture("pages/iframeOpenx.html", page);
     }
+
+    // The welcome page shown after the log-in, in either language.
+    void showWelcomePage(const QByteArray& page)
+    {
+        writeFixture("pages/desktopWelcomeVideo-en-v2.html", page);
+        writeFixture("pages/desktopWelcomeVideo-es-v2.html", page);
+    }
+
+    int welcomeRequests() const
+    {
+        return requestsTo("/zd2/html/desktopWelcomeVideo-en-v2.html")
+               + requestsTo("/zd2/html/desktopWelcomeVideo-es-v2.html");
+    }
+
+    QString source() const { return "http://" + server.hostAndPort(); }
 
     int requestsTo(const QByteArray& path) const
     {
@@ -169,8 +190,9 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatEndedTheProgramIsNotLoadedAtTheNextStar
     ASSERT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
 
     startLoggedIn();
-    EXPECT_TRUE(logShows(folders.log(), "The last run ended while the advert page from outside was loaded"));
-    EXPECT_TRUE(logShows(folders.log(), "The advert page from outside is held back"));
+    EXPECT_TRUE(logShows(folders.log(), "The program ended in a crash while the page from outside " + source()
+                                            + " was at work"));
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + source() + " is held back"));
     expectAnswering();
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
 }
@@ -222,6 +244,143 @@ TEST_F(OutsidePagesEndToEnd, ALookUpPageThatSearchesAsItLoadsIsNotLoadedAgain)
     EXPECT_FALSE(QTest::qWaitFor([&] { return requestsTo("/jsapi") > 1; }, 5000));
     EXPECT_EQ(requestsTo("/jsapi"), 1);
     EXPECT_EQ(searches(), 3);
+}
+
+// A welcome page that builds a deep document, runs a chain of timers or
+// keeps memory loses its scripts, as an advert does, and the window goes on
+// answering.
+TEST_F(OutsidePagesEndToEnd, AHostileWelcomePageLosesItsScriptsAndTheWindowGoesOn)
+{
+    const struct {
+        const char* name;
+        QByteArray page;
+        const char* why;
+    } rows[] = {
+        { "a deep document", kDeepDocument, "an element deeper than 512 levels was taken out" },
+        { "a chain of timers",
+          "<html><body><p>welcome</p><script>function run() { var end = Date.now() + 200;"
+          " while (Date.now() < end) {} setTimeout(run, 0); } run();</script></body></html>",
+          "ms of script in" },
+        { "memory kept",
+          "<html><body><p>welcome</p><script>var kept = []; setInterval(function () {"
+          " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20); block.fill(i); kept.push(block); }"
+          " }, 20);</script></body></html>",
+          "memory grew by" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        showWelcomePage(row.page);
+        const int before = welcomeRequests();
+        startLoggedIn();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() > before; }, 30000)) << logTail().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QFile log(folders.log());
+            if (!log.open(QIODevice::ReadOnly))
+                return false;
+            for (const QString& line : QString::fromUtf8(log.readAll()).split('\n')) {
+                if (line.contains("desktopWelcomeVideo-") && line.contains(" stopped for good: ")
+                    && line.contains(QString::fromLatin1(row.why)))
+                    return true;
+            }
+            return false;
+        }, 60000)) << logTail().toStdString();
+        expectAnswering();
+        XvfbProgramTest::TearDown();
+        QFile::remove(folders.log());
+    }
+}
+
+// A welcome page whose script has a deep document laid out at once ends the
+// program: the verdict names its source, not the advert's (another name of
+// the stand-in) that did nothing. The next start does not ask for the
+// welcome page, shows the advert, and answers.
+TEST_F(OutsidePagesEndToEnd, AWelcomePageThatEndedTheProgramIsHeldBackAndNotTheAdvert)
+{
+    // The welcome page's picture never comes, so the page is still loading
+    // when its script runs, after the advert's load has ended.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    showWelcomePage("<html><body><p>welcome</p><img src=\"http://127.0.0.1:" + QByteArray::number(silent.serverPort())
+                    + "/never.png\"><script>setTimeout(function () { var node = document.body;"
+                      " for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
+                      " document.body.offsetHeight; }, 3000);</script></body></html>");
+    const QString advertSource = QString("http://localhost:%1").arg(server.port());
+    showAdverts("<html><body><p>advert</p></body></html>", advertSource.mid(7));
+    const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
+    startLoggedIn();
+    ASSERT_TRUE(logShows(folders.log(), "showing the crash dialog", 60000)) << logTail().toStdString();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    XvfbProgramTest::TearDown();
+    ASSERT_EQ(welcomeRequests(), 1);
+    ASSERT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+
+    startLoggedIn();
+    EXPECT_TRUE(logShows(folders.log(), "The program ended in a crash while the page from outside " + source()
+                                            + " was at work"))
+        << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + source() + " is held back"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 2; }, 30000));
+    expectAnswering();
+    EXPECT_EQ(welcomeRequests(), 1);
+    EXPECT_FALSE(logShows(folders.log(), advertSource + " was at work", 0));
+}
+
+// A run that is killed (or loses its power) while an advert is loaded
+// holds nothing back: the next start shows the advert.
+TEST_F(OutsidePagesEndToEnd, AKilledRunHoldsNothingBack)
+{
+    showAdverts("<html><body><p>advert</p></body></html>");
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 1; }, 30000));
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    XvfbProgramTest::TearDown();
+
+    startLoggedIn();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 2; }, 30000))
+        << logTail().toStdString();
+    expectAnswering();
+    EXPECT_FALSE(logShows(folders.log(), "is held back", 0));
+}
+
+// Sixty nested flexible boxes hold the window in the engine's layout, with
+// no script. Past the first bound the verdict names the advert's source;
+// past the second the program ends through the crash dialog. The next start
+// holds the advert back and answers.
+TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowEndsItOnceThroughTheCrashDialog)
+{
+    ASSERT_TRUE(folders.writeTestingSettings(
+        QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>"
+                "<WebLimits watchMsecs=\"2000\" watchEndMsecs=\"8000\"/>")
+            .arg(server.hostAndPort())));
+    QByteArray boxes = "<html><body>";
+    for (int i = 0; i < 60; ++i)
+        boxes += "<div style=\"display:flex\">";
+    boxes += "advert" + QByteArray("</div>").repeated(60) + "</body></html>";
+    showAdverts(boxes);
+    const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 1; }, 30000));
+    QElapsedTimer sinceAdvert;
+    sinceAdvert.start();
+    const QString verdict = folders.dataFolder + "/outside_pages.verdict";
+    const auto verdictNames = [&] {
+        QFile file(verdict);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(source().toUtf8() + '\n');
+    };
+    ASSERT_TRUE(QTest::qWaitFor(verdictNames, 30000)) << logTail().toStdString();
+    // The bound, and time for the advert's layout to begin.
+    EXPECT_LT(sinceAdvert.elapsed(), 2000 + 5000);
+    ASSERT_TRUE(logShows(folders.log(), "showing the crash dialog", 60000)) << logTail().toStdString();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    XvfbProgramTest::TearDown();
+
+    startLoggedIn();
+    EXPECT_TRUE(logShows(folders.log(), "page from outside " + source() + " held the window"))
+        << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + source() + " is held back"));
+    expectAnswering();
+    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
 }
 
 } // namespace

@@ -1,12 +1,17 @@
-// A page from outside that was loaded when a run ended is held back at the
-// next start for a day or until the user asks for it; a normal end holds
-// nothing.
+// Only a verdict (a crash, a held window) holds the sources it names back,
+// for a day or until the user asks for one again; a run that ends without
+// one (normally, killed, a power cut) holds nothing. The record reads back
+// what it writes, and says in the log what it will not read.
 #include "platform/OutsidePageRecord.h"
+#include "platform/OutsidePageVerdict.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include "LogLines.h"
 
 namespace {
 
@@ -16,84 +21,195 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const QDateTime kStart = QDateTime::fromSecsSinceEpoch(1765000000, Qt::UTC);
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+const QString kAdvert = QStringLiteral("http://ads.example:8080");
+const QString kLookup = QStringLiteral("https://define.example");
 
 } // namespace
 
-TEST(OutsidePageRecord, ARunThatEndsWithAPageLoadedHoldsItBackForADay)
+TEST(OutsidePageRecord, OnlyAVerdictHoldsTheSourcesItNamesForADay)
 {
+    enum End { Normal, Killed, Crashed, Froze };
     const struct {
         const char* name;
-        bool endedNormally;
+        End end;
         bool releasedByUser;
         qint64 nextStartAfterSecs;
         bool advertHeld;
     } rows[] = {
-        { "ended normally", true, false, 60, false },
-        { "ended while loaded", false, false, 60, true },
-        { "held, a day less a minute later", false, false, OutsidePageRecord::kHoldSecs - 60, true },
-        { "held, a day later", false, false, OutsidePageRecord::kHoldSecs, false },
-        { "asked for again", false, true, 60, false },
+        { "ended normally", Normal, false, 60, false },
+        { "killed, or the power lost", Killed, false, 60, false },
+        { "crashed", Crashed, false, 60, true },
+        { "held the window", Froze, false, 60, true },
+        { "crashed, a day less a minute later", Crashed, false, OutsidePageRecord::kHoldSecs - 60, true },
+        { "crashed, a day later", Crashed, false, OutsidePageRecord::kHoldSecs + 60, false },
+        { "crashed, asked for again", Crashed, true, 60, false },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
+        const QDateTime start = QDateTime::currentDateTimeUtc();
         {
             OutsidePageRecord run(folder.path());
-            run.start(kStart);
-            EXPECT_FALSE(run.held("advert", kStart));
-            run.loaded("advert");
-            EXPECT_EQ(contents(run.path()), QByteArray("loaded advert\n"));
-            if (row.endedNormally)
+            run.start(start);
+            EXPECT_FALSE(run.held(kAdvert, start));
+            OutsidePageVerdict::setSources(kAdvert.toUtf8() + '\n');
+            if (row.end == Crashed || row.end == Froze) {
+                ASSERT_TRUE(OutsidePageVerdict::write(row.end == Crashed ? "crash" : "froze"));
+            }
+            if (row.end == Normal)
                 run.finish();
+            // A killed run runs nothing more.
+            OutsidePageVerdict::setSources(QByteArray());
+            OutsidePageVerdict::close();
         }
-        // The start after the crash, then the one after that.
+        // The start after that run, then the one after that.
         OutsidePageRecord next(folder.path());
-        next.start(kStart.addSecs(30));
+        next.start(start.addSecs(30));
         if (row.releasedByUser)
-            next.release("advert");
+            next.release(kAdvert);
+        next.finish();
         OutsidePageRecord later(folder.path());
-        const QDateTime when = kStart.addSecs(30 + row.nextStartAfterSecs);
+        const QDateTime when = start.addSecs(30 + row.nextStartAfterSecs);
         later.start(when);
-        EXPECT_EQ(later.held("advert", when), row.advertHeld);
-        EXPECT_FALSE(later.held("lookups", when));
-        // Nothing held and nothing loaded: no file is left behind.
+        EXPECT_EQ(later.held(kAdvert, when), row.advertHeld);
+        EXPECT_FALSE(later.held(kLookup, when));
         later.finish();
-        if (!row.advertHeld) {
-            EXPECT_FALSE(QFile::exists(later.path()));
-        }
+        // Nothing held: no file is left behind.
+        EXPECT_EQ(QFile::exists(later.path()), row.advertHeld);
+        EXPECT_FALSE(QFile::exists(later.verdictPath()));
     }
 }
 
-// What the file holds is read back, and what is not of its form is left out.
-TEST(OutsidePageRecord, ReadsItsOwnLinesAndNothingElse)
+// A verdict the watch writes while the program runs is taken in at once,
+// and the next start still holds its sources.
+TEST(OutsidePageRecord, AVerdictOfThisRunIsTakenInAndKept)
 {
-    const qint64 start = kStart.toSecsSinceEpoch();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    {
+        OutsidePageRecord run(folder.path());
+        run.start(now);
+        OutsidePageVerdict::setSources((kAdvert + '\n' + kLookup + '\n').toUtf8());
+        ASSERT_TRUE(OutsidePageVerdict::write("froze"));
+        OutsidePageVerdict::setSources(QByteArray());
+        run.takeVerdict(now);
+        EXPECT_TRUE(run.held(kAdvert, now));
+        EXPECT_TRUE(run.held(kLookup, now));
+        run.finish();
+    }
+    OutsidePageRecord next(folder.path());
+    next.start(now.addSecs(60));
+    EXPECT_TRUE(next.held(kAdvert, now.addSecs(60)));
+    EXPECT_TRUE(next.held(kLookup, now.addSecs(60)));
+    next.finish();
+}
+
+// What the file holds is read back, what is not of its form is left out,
+// and what cannot be read as it stands is told in the log.
+TEST(OutsidePageRecord, ReadsItsOwnLinesAndTellsWhatItDoesNot)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1765000000, Qt::UTC);
+    const QByteArray at = QByteArray::number(now.toSecsSinceEpoch());
+    const QByteArray held = "held " + kAdvert.toUtf8() + ' ';
     const struct {
         const char* name;
         QByteArray text;
         bool advertHeld;
+        const char* logged;
     } rows[] = {
-        { "held line", "held advert " + QByteArray::number(start - 10) + "\n", true },
-        { "two sources", "loaded lookups\nloaded advert\n", true },
-        { "held in the future", "held advert " + QByteArray::number(start + 3600) + "\n", false },
-        { "not a number", "held advert soon\n", false },
-        { "a path for a name", "loaded ../advert\n", false },
-        { "another word", "opened advert\n", false },
-        { "empty", "", false },
+        { "held line", held + QByteArray::number(now.toSecsSinceEpoch() - 10) + "\n", true, nullptr },
+        { "held in the future (the clock set back): held from now", held + QByteArray::number(now.toSecsSinceEpoch() + 3600) + "\n",
+          true, "after the present: it is held from now" },
+        { "a line of the older form", "loaded advert\n", false, nullptr },
+        { "not a number", held + "soon\n", false, nullptr },
+        { "a path in the source", "held http://ads.example:8080/x " + at + "\n", false, nullptr },
+        { "not from the web", "held file://ads.example " + at + "\n", false, nullptr },
+        { "another word", "opened " + kAdvert.toUtf8() + ' ' + at + "\n", false, nullptr },
+        { "over the cap", (held + at + "\n").repeated(OutsidePageRecord::kMaxBytes / 20), false,
+          "larger than 16384 bytes" },
+        { "empty", "", false, nullptr },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
+        LogLines log;
         OutsidePageRecord record(folder.path());
-        {
-            QFile file(record.path());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(row.text);
+        writeFile(record.path(), row.text);
+        record.start(now);
+        EXPECT_EQ(record.held(kAdvert, now), row.advertHeld);
+        EXPECT_EQ(record.held(kAdvert, now.addSecs(OutsidePageRecord::kHoldSecs + 1)), false);
+        if (row.logged) {
+            const QStringList lines = log.messages().filter(QString::fromLatin1(row.logged));
+            EXPECT_EQ(lines.size(), 1) << log.messages().join('\n').toStdString();
         }
-        record.start(kStart);
-        EXPECT_EQ(record.held("advert", kStart), row.advertHeld);
+        record.finish();
+    }
+}
+
+// However many sources verdicts name, the record keeps to its cap and
+// reads back all it wrote.
+TEST(OutsidePageRecord, KeepsToItsCapAndReadsWhatItWrote)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Four verdicts of 40 sources each, taken in one after another.
+    const QByteArray host = QByteArray(50, 'a') + '.' + QByteArray(50, 'b') + '.' + QByteArray(50, 'c');
+    {
+        OutsidePageRecord run(folder.path());
+        run.start(now);
+        for (int verdict = 0; verdict < 4; ++verdict) {
+            QByteArray sources;
+            for (int i = 0; i < 40; ++i)
+                sources += "https://" + host + QByteArray::number(verdict * 100 + i) + ".example\n";
+            OutsidePageVerdict::setSources(sources);
+            ASSERT_TRUE(OutsidePageVerdict::write("crash"));
+            run.takeVerdict(now.addSecs(verdict));
+        }
+        OutsidePageVerdict::setSources(QByteArray());
+        run.finish();
+    }
+    const QByteArray written = contents(folder.filePath("outside_pages"));
+    EXPECT_LE(written.size(), OutsidePageRecord::kMaxBytes);
+    EXPECT_EQ(written.count('\n'), OutsidePageRecord::kMaxSources);
+    OutsidePageRecord next(folder.path());
+    next.start(now);
+    int held = 0;
+    for (const QByteArray& line : written.split('\n')) {
+        if (!line.isEmpty())
+            held += next.held(QString::fromUtf8(line.split(' ').value(1)), now) ? 1 : 0;
+    }
+    EXPECT_EQ(held, OutsidePageRecord::kMaxSources);
+    next.finish();
+}
+
+TEST(OutsidePageRecord, TheSourceOfAnAddressIsItsOrigin)
+{
+    const struct {
+        const char* url;
+        const char* source;
+    } rows[] = {
+        { "http://Ads.Example/zd2/html/iframeOpenx.php?user=a", "http://ads.example" },
+        { "https://ads.example:443/x", "https://ads.example" },
+        { "http://ads.example:8080/x#y", "http://ads.example:8080" },
+        { "http://127.0.0.1:41000/pages", "http://127.0.0.1:41000" },
+        { "qrc:/root/resources/googleDefine.html", "" },
+        { "about:blank", "" },
+        { "data:text/html,<p>x</p>", "" },
+        { "file:///etc/passwd", "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(OutsidePageRecord::sourceOf(QUrl(QString::fromLatin1(row.url))), QString::fromLatin1(row.source));
     }
 }

@@ -1,0 +1,126 @@
+#include "platform/OutsidePageVerdict.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Two buffers: the window's thread fills the one not published while a
+// handler may read the other.
+constexpr std::size_t kCapacity = 8192;
+struct Sources {
+    char text[kCapacity];
+    std::size_t size;
+};
+Sources g_buffers[2];
+std::atomic<Sources*> g_published { nullptr };
+std::atomic<int> g_descriptor { -1 };
+std::atomic_flag g_writing = ATOMIC_FLAG_INIT;
+
+std::size_t formatHeader(char* out, const char* kind, long long secs)
+{
+    std::size_t n = 0;
+    while (*kind && n < 16)
+        out[n++] = *kind++;
+    out[n++] = ' ';
+    char digits[24];
+    int count = 0;
+    if (secs < 0)
+        secs = 0;
+    do {
+        digits[count++] = char('0' + secs % 10);
+        secs /= 10;
+    } while (secs > 0 && count < 20);
+    while (count > 0)
+        out[n++] = digits[--count];
+    out[n++] = '\n';
+    return n;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= std::size_t(written);
+    }
+    return true;
+}
+
+} // namespace
+
+namespace OutsidePageVerdict {
+
+bool open(const QString& path)
+{
+    close();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    g_descriptor.store(fd);
+    return true;
+}
+
+void close()
+{
+    const int fd = g_descriptor.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void setSources(const QByteArray& lines)
+{
+    Sources* current = g_published.load();
+    if (current && QByteArray::fromRawData(current->text, int(current->size)) == lines)
+        return;
+    if (lines.isEmpty()) {
+        g_published.store(nullptr);
+        return;
+    }
+    Sources* next = current == &g_buffers[0] ? &g_buffers[1] : &g_buffers[0];
+    // Cut at a whole line.
+    std::size_t size = std::min<std::size_t>(std::size_t(lines.size()), kCapacity);
+    while (size > 0 && lines[int(size) - 1] != '\n')
+        --size;
+    std::memcpy(next->text, lines.constData(), size);
+    next->size = size;
+    g_published.store(size ? next : nullptr);
+}
+
+bool hasSources()
+{
+    return g_published.load() != nullptr;
+}
+
+bool write(const char* kind)
+{
+    const int fd = g_descriptor.load();
+    const Sources* sources = g_published.load();
+    if (fd < 0 || !sources)
+        return false;
+    // The watch and a crash at the same moment: the first writes.
+    if (g_writing.test_and_set())
+        return false;
+    char header[48];
+    const std::size_t headerSize = formatHeader(header, kind, static_cast<long long>(std::time(nullptr)));
+    bool written = ::lseek(fd, 0, SEEK_SET) == 0 && ::ftruncate(fd, 0) == 0 && writeAll(fd, header, headerSize)
+                   && writeAll(fd, sources->text, sources->size);
+    g_writing.clear();
+    return written;
+}
+
+} // namespace OutsidePageVerdict
