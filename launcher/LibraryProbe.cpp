@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@ namespace {
 
 const int kNotLoaded = 120;
 const int kNoEntry = 121;
+const int kOrphaned = 122;
 
 // What the child wrote into the pipe: the loader's own error text.
 std::string readAll(int fd)
@@ -43,6 +45,7 @@ bool loads(const std::string& library, const char* entry, int boundSecs, std::st
     }
     std::fflush(stdout);
     std::fflush(stderr);
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
         cause = std::string("cannot check its library: ") + std::strerror(errno);
@@ -52,6 +55,11 @@ bool loads(const std::string& library, const char* entry, int boundSecs, std::st
     }
     if (child == 0) {
         ::close(channel[0]);
+        // The child ends with the launcher: a launcher killed while its
+        // library loads leaves nothing behind that holds the start's record.
+        // A launcher that was gone before this took effect is seen here.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(kOrphaned);
         // A library that crashes here leaves no core file in the folder.
         const struct rlimit noCore = {0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);

@@ -40,6 +40,13 @@ const int kExitNoEntry = -2 & 0xff;
 // The program's result when it has started the launcher again after an
 // update.
 const int kProgramRestarted = 1000;
+// The program's own codes for a failed /install, an instance that did not
+// answer, and a run it refused or that stopped on an error (-1); it says
+// why itself.
+const int kExitInstallFailed = 3;
+const int kExitInstanceBusy = 4;
+// Any other code of the program's main.
+const int kExitOtherCode = 2;
 
 void report(const std::string& text)
 {
@@ -191,6 +198,27 @@ void noteCrash()
         report("cannot record the crash of " + std::string(buffer) + ": " + native(why));
 }
 
+// The launcher's exit code for the program's result. The program's own
+// codes pass on (it has said why); any other code a program folder's main
+// returns is said here and ends the launcher with kExitOtherCode, so that
+// it is not taken for one of the codes the launcher and the program keep.
+int programExitCode(int result)
+{
+    if (result == 0 || result == kProgramRestarted)
+        return 0;
+    const int code = result & 0xff;
+    if (code == kExitInstallFailed || code == kExitInstanceBusy || code == kExitNoLibrary)
+        return code;
+    if (code > 128 && code <= 128 + 64) {
+        const char* name = ::strsignal(code - 128);
+        report("the program ended on signal " + std::to_string(code - 128)
+               + (name ? std::string(" (") + name + ")" : std::string()));
+        return code;
+    }
+    report("the program ended with code " + std::to_string(result));
+    return kExitOtherCode;
+}
+
 } // namespace
 
 int runLoader(int argc, char** argv)
@@ -332,20 +360,34 @@ int runLoader(int argc, char** argv)
             watchdog = std::make_unique<StartWatchdog>(folder, StartAttempt::windowBoundSecs(), launcherPath, argv);
         const int result = entry(static_cast<int>(arguments.size()) - 1, arguments.data());
         watchdog.reset();
-        // A window and then an ordinary end prove the folder. A main that
-        // returns without a window (a start handed to the running instance,
-        // /install) proves nothing either way.
+        // The program proves its folder itself (a quit the user asked for,
+        // or its time up). A start that ended by design without a window
+        // (handed to the running instance, a maintenance job) counts for
+        // nothing; one after its window that proved nothing was cut short
+        // (a signal, the session's end) and stays counted. One that ended
+        // by itself without a window has failed: it stays counted, and the
+        // launcher starts again, which tries it once more or, at the last
+        // attempt, runs the folder before it.
         if (attempted) {
-            QString why;
-            if (!StartAttempt::hasWindow(qt(folder)))
-                StartAttempt::withdraw(qt(folder));
-            else if (!StartAttempt::markProven(qt(folder), &why))
-                report("cannot mark " + folder + " as started: " + native(why));
+            const QString trial = qt(folder);
+            const bool cameUp = StartAttempt::isProven(trial) || StartAttempt::hasOwnWindow(trial);
+            if (!cameUp && StartAttempt::neededNoWindow(trial)) {
+                StartAttempt::withdraw(trial);
+            } else if (!cameUp) {
+                const std::string cause = "the program ended without a window (" + std::to_string(result & 0xff) + ")";
+                QString why;
+                if (StartAttempt::attempts(trial) >= StartAttempt::attemptsAllowed()
+                    && !StartAttempt::fail(trial, qt(cause), &why))
+                    report("cannot record the failed start of " + folder + ": " + native(why));
+                report(folder + ": " + cause + "; starting again");
+                ::execv(launcherPath.c_str(), argv);
+                report("cannot start " + launcherPath + " again: " + std::strerror(errno));
+            }
         }
         // The program's result is the launcher's (the library stays loaded
         // until the process ends); a restart after an update is an ordinary
         // end, and its code does not fit an exit status.
-        return result == kProgramRestarted ? 0 : result & 0xff;
+        return programExitCode(result);
     }
     return kExitNoLibrary;  // not reached: the installed folder is always last
 }

@@ -37,7 +37,7 @@ void StartWatchdog::watch()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_boundSecs);
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopped) {
-        if (StartAttempt::hasWindow(folder))
+        if (StartAttempt::hasOwnWindow(folder))
             return;
         if (std::chrono::steady_clock::now() >= deadline)
             break;

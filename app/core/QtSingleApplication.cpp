@@ -88,10 +88,17 @@ void QtSingleApplication::commitData(QSessionManager& manager)
     // Nothing is left for the session manager to restart: the shutdown
     // saves what needs saving.
     manager.setRestartHint(QSessionManager::RestartNever);
+    m_endedFromOutside = true;
     quit();
 }
 
 void QtSingleApplication::slotSessionEnding()
 {
+    m_endedFromOutside = true;
     quit();
+}
+
+int QtSingleApplication::endingSignal() const
+{
+    return m_sessionEnd ? m_sessionEnd->lastSignal() : 0;
 }

@@ -37,6 +37,12 @@ public:
 
     SingleInstance* peer() const { return m_peer; }
 
+    // The signal (SIGTERM, SIGHUP) that ended the event loop, or 0.
+    int endingSignal() const;
+    // The loop was ended from outside: a signal or the session's end, not
+    // a quit the user asked for.
+    bool endedFromOutside() const { return m_endedFromOutside; }
+
 signals:
     void messageReceived(const QString& message);
     // A running instance was asked to quit: emitted just before the event
@@ -58,4 +64,5 @@ private:
     SingleInstance* m_peer = nullptr;
     SessionEnd* m_sessionEnd = nullptr;
     QPointer<QWidget> m_window;
+    bool m_endedFromOutside = false;
 };

@@ -145,6 +145,10 @@ public:
     // The most contents.zip of `archiveBytes` may unpack to.
     qint64 contentsBytesLimit(qint64 archiveBytes) const;
     bool uninstallOfflineContents();
+    // An install cut short between its two renames (where the file system
+    // cannot exchange folders) leaves no contents folder and the old one set
+    // aside beside it: this puts it back. True when it did.
+    static bool restoreContentsSetAside();
 
 signals:
     void searchReceived(const ServerInterface::ControlData& data);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,7 +97,43 @@ bool switchFolders(const QString& fresh, const QString& current)
     return true;
 }
 
+const QLatin1String kUnpackingSuffix(".unpacking-");
+const QLatin1String kSetAsideName("contents.previous");
+
 } // namespace
+
+bool ManagerOffline::restoreContentsSetAside()
+{
+    QString folder;
+    getContentsFolder(folder);
+    // Where a link stands at the name, the contents are where it leads.
+    const QFileInfo link(folder);
+    const QString real = link.isSymLink() ? link.symLinkTarget() : folder;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(real).constData(), &info) == 0 || errno != ENOENT)
+        return false;
+    const QFileInfo realInfo(real);
+    const QDir parent = realInfo.absoluteDir();
+    const QStringList staged = parent.entryList({ realInfo.fileName() + kUnpackingSuffix + QLatin1Char('*') },
+                                                QDir::Dirs | QDir::Hidden | QDir::NoSymLinks, QDir::Time);
+    AppLogger* log = AppLog::instance()->system();
+    for (const QString& name : staged) {
+        const QString stagingFolder = parent.filePath(name);
+        const QString aside = stagingFolder + QLatin1Char('/') + kSetAsideName;
+        if (!QFileInfo(aside).isDir() || QFileInfo(aside).isSymLink())
+            continue;
+        if (::rename(QFile::encodeName(aside).constData(), QFile::encodeName(real).constData()) != 0) {
+            log->warn("Offline installation: the contents set aside in %1 cannot be put back: %2", aside,
+                      QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        log->warn("Offline installation: an earlier installation ended before it had finished; the contents it "
+                  "had set aside are back in %1", real);
+        QDir(stagingFolder).removeRecursively();
+        return true;
+    }
+    return false;
+}
 
 qint64 ManagerOffline::contentsBytesLimit(qint64 archiveBytes) const
 {
@@ -116,6 +153,7 @@ bool ManagerOffline::installOfflineContents(QString* reason)
     waitForEngine();
     AppLogger* log = AppLog::instance()->system();
     log->info(QStringLiteral("Offline installation: checking offline contents status ..."));
+    restoreContentsSetAside();
     QString folder;
     const bool previous = getContentsFolder(folder);
     if (previous)
@@ -202,6 +240,7 @@ bool ManagerOffline::uninstallOfflineContents()
 {
     finalizeEngine();
     AppLog::instance()->system()->info(QStringLiteral("Offline uninstall: removing offline contents ..."));
+    restoreContentsSetAside();
     QString folder;
     if (!getContentsFolder(folder))
         return false;

@@ -30,6 +30,29 @@ AppLogger* log()
 
 const QLatin1String kTempName("temp");
 
+// The version a program folder's library is marked with; "" without one.
+QString folderVersion(const QString& folder)
+{
+    int major = 0, minor = 0, build = 0, revision = 0;
+    if (!getFileVersion(folder + QStringLiteral("/libzelto.so"), major, minor, build, revision))
+        return QString();
+    return QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(build).arg(revision);
+}
+
+// Whether version text `a` is a greater version than `b`, part by part.
+bool isNewerVersion(const QString& a, const QString& b)
+{
+    const QStringList left = a.split(QLatin1Char('.'));
+    const QStringList right = b.split(QLatin1Char('.'));
+    for (int i = 0; i < qMax(left.size(), right.size()); ++i) {
+        const int l = i < left.size() ? left[i].toInt() : 0;
+        const int r = i < right.size() ? right[i].toInt() : 0;
+        if (l != r)
+            return l > r;
+    }
+    return false;
+}
+
 } // namespace
 
 Updater* Updater::instance()
@@ -212,6 +235,16 @@ void Updater::run()
         m_state = UpToDate;
     };
     m_versionRefused = false;
+    m_versionAlreadyThere = false;
+    // The version is in a kept folder already: the update is ready, and a
+    // restart (without /nocopy) runs it.
+    auto endAlreadyThere = [this](const QString& version) {
+        log()->info(QStringLiteral("The version offered is already installed, exiting update thread"));
+        QMutexLocker lock(&m_stateMutex);
+        m_newVersion = version;
+        m_updateReady = true;
+        m_state = Finished;
+    };
     QString version;
     if (!checkForUpdate(temp, version)) {
         log()->info(QStringLiteral("Update failed, waiting for first Login OK on update thread"));
@@ -227,6 +260,8 @@ void Updater::run()
             log()->info(QStringLiteral("Second update retry ok"));
             if (m_versionRefused)
                 return endRefused();
+            if (m_versionAlreadyThere)
+                return endAlreadyThere(version);
         } else {
             log()->info(QStringLiteral("Update failed, exiting on update thread"));
             setState(Finished);
@@ -236,6 +271,8 @@ void Updater::run()
 
     if (m_versionRefused)
         return endRefused();
+    if (m_versionAlreadyThere)
+        return endAlreadyThere(version);
     const QString running = QCoreApplication::applicationVersion();
     if (version == running) {
         log()->info(QStringLiteral("Version is up to date, exiting update thread"));
@@ -253,6 +290,8 @@ void Updater::run()
     }
     if (m_versionRefused)
         return endRefused();
+    if (m_versionAlreadyThere)
+        return endAlreadyThere(version);
     if (version == running) {
         log()->info(QStringLiteral("Version is up to date, exiting update thread"));
         QMutexLocker lock(&m_stateMutex);
@@ -338,6 +377,25 @@ void Updater::cleanInstallationFolder()
                 continue;
             if (StartAttempt::state(m_appDataDir + QLatin1Char('/') + name) != StartAttempt::Failed)
                 fallback = name;
+        }
+    }
+    // Running the installed program (as scripts/run.sh runs the build with
+    // /nocopy): the newest per-user folder that has proven itself stays when
+    // it is a newer version, for a start without /nocopy runs it.
+    m_keptLibsDir.clear();
+    m_keptVersion.clear();
+    if (!isLibsFolderName(current)) {
+        QString newest;
+        for (const QString& name : folders) {
+            if (isLibsFolderName(name) && StartAttempt::isProven(m_appDataDir + QLatin1Char('/') + name)
+                && (newest.isEmpty() || compareLibsFolderNames(name, newest) > 0))
+                newest = name;
+        }
+        const QString version = newest.isEmpty() ? QString() : folderVersion(m_appDataDir + QLatin1Char('/') + newest);
+        if (!version.isEmpty() && isNewerVersion(version, QCoreApplication::applicationVersion())) {
+            fallback = newest;
+            m_keptLibsDir = m_appDataDir + QLatin1Char('/') + newest;
+            m_keptVersion = version;
         }
     }
     for (const QString& name : folders) {

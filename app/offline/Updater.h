@@ -124,6 +124,12 @@ private:
     bool m_modeKnown = false;
     // Set by a check: the announced version was refused before.
     bool m_versionRefused = false;
+    // Running the installed program: a per-user folder of a newer version
+    // that has proven itself, kept, and its version; the check fetches it
+    // not again.
+    QString m_keptLibsDir;
+    QString m_keptVersion;
+    bool m_versionAlreadyThere = false;
     // The files the last check brought into temp, relative to it.
     QStringList m_stagedNames;
 

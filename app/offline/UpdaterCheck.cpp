@@ -233,6 +233,11 @@ bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
         log()->error("Invalid version in version.xml: %1", forLog(version));
         return false;
     }
+    if (!m_keptVersion.isEmpty() && version == m_keptVersion) {
+        log()->info("Version %1 is already installed in %2, not fetched again", version, m_keptLibsDir);
+        m_versionAlreadyThere = true;
+        return true;
+    }
     if (version == RefusedVersion::read(m_appDataDir)) {
         log()->info("Version %1 was refused before, not fetched again", version);
         m_versionRefused = true;

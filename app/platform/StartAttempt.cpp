@@ -23,6 +23,7 @@ const char kAttempt[] = ".start_attempt";
 const char kWindow[] = ".start_window";
 const char kFailed[] = ".start_failed";
 const char kStarted[] = ".started";
+const char kNoWindow[] = ".start_no_window";
 
 // Attempts cut short from outside that a folder is given.
 const int kAttemptsCutShort = 2;
@@ -54,19 +55,55 @@ QByteArray readSmall(const QByteArray& path)
     return QByteArray::fromStdString(bytes).trimmed();
 }
 
+// The value of the line "<key> <number>" of a record; 0 without one.
+qint64 numberIn(const QByteArray& text, const QByteArray& key)
+{
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith(key + ' '))
+            continue;
+        bool ok = false;
+        const qint64 value = line.mid(key.size() + 1).trimmed().toLongLong(&ok);
+        return ok && value > 0 ? value : 0;
+    }
+    return 0;
+}
+
 // The attempts a record counts; a record without a count (an older
 // launcher's) counts one.
 int attemptsIn(const QByteArray& path)
 {
-    const QByteArray text = readSmall(path);
-    bool ok = false;
-    const int count = text.startsWith("tries ") ? text.mid(6).toInt(&ok) : 0;
-    return ok && count > 0 ? count : 1;
+    const qint64 count = numberIn(readSmall(path), "tries");
+    return count > 0 && count < 1000 ? int(count) : 1;
 }
 
+// The record names the process that made the attempt, so that the marks of
+// the program are taken only from that process (not from a start handed
+// to it, nor from a process the program started).
 QByteArray attemptText(int count)
 {
-    return "tries " + QByteArray::number(count) + '\n';
+    return "tries " + QByteArray::number(count) + "\npid " + QByteArray::number(qint64(::getpid())) + '\n';
+}
+
+QByteArray pidText()
+{
+    return "pid " + QByteArray::number(qint64(::getpid())) + '\n';
+}
+
+// The process named in a record or mark; 0 when it names none.
+qint64 pidIn(const QByteArray& path)
+{
+    return numberIn(readSmall(path), "pid");
+}
+
+// Whether this process made the folder's attempt; a record of an older
+// launcher names no process and is taken as this one's.
+bool isOwnAttempt(const QString& folder)
+{
+    const QByteArray attempt = pathIn(folder, kAttempt);
+    if (!isRegularFile(attempt))
+        return false;
+    const qint64 pid = pidIn(attempt);
+    return pid == 0 || pid == qint64(::getpid());
 }
 
 // A mark: written whole, on the disk with its folder before this returns.
@@ -169,8 +206,30 @@ bool StartAttempt::begin(const QString& folder, QString* why)
     // A record left by an attempt cut short counts; a mark of that attempt's
     // window proves nothing for this one.
     const int previous = isRegularFile(attempt) ? attemptsIn(attempt) : 0;
+    // Only one start at a time takes the record: the folder's lock orders
+    // them, and a record another live start holds is left to it.
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return failed(why, QFile::encodeName(folder), errno);
+    while (::flock(folderFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); }
+    } unlock{folderFd};
+    const int held = ::open(attempt.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (held >= 0) {
+        const bool free = ::flock(held, LOCK_SH | LOCK_NB) == 0;
+        ::close(held);
+        if (!free) {
+            if (why)
+                *why = QStringLiteral("another start is starting it");
+            return false;
+        }
+    }
     removeMark(folder, kWindow);
     removeMark(folder, kFailed);
+    removeMark(folder, kNoWindow);
 
     // Made under a name of its own and locked before it takes the record's
     // name, so that no other start sees a record without its lock.
@@ -204,6 +263,7 @@ void StartAttempt::withdraw(const QString& folder)
     const QByteArray attempt = pathIn(folder, kAttempt);
     if (!isOwnRecord(attempt))
         return;
+    removeMark(folder, kNoWindow);
     if (ownAttempt().previousCount == 0) {
         removeMark(folder, kAttempt);
     } else {
@@ -219,10 +279,9 @@ bool StartAttempt::fail(const QString& folder, const QString& cause, QString* wh
 
 bool StartAttempt::markWindow(const QString& folder, QString* why)
 {
-    if (!isRegularFile(pathIn(folder, kAttempt)) || isRegularFile(pathIn(folder, kWindow))
-        || isRegularFile(pathIn(folder, kStarted)))
+    if (!isOwnAttempt(folder) || hasOwnWindow(folder) || isRegularFile(pathIn(folder, kStarted)))
         return true;
-    return writeMark(folder, kWindow, QByteArray(), why);
+    return writeMark(folder, kWindow, pidText(), why);
 }
 
 bool StartAttempt::hasWindow(const QString& folder)
@@ -230,9 +289,39 @@ bool StartAttempt::hasWindow(const QString& folder)
     return isRegularFile(pathIn(folder, kWindow));
 }
 
+bool StartAttempt::hasOwnWindow(const QString& folder)
+{
+    const QByteArray window = pathIn(folder, kWindow);
+    return isRegularFile(window) && pidIn(window) == qint64(::getpid());
+}
+
+bool StartAttempt::markNoWindowNeeded(const QString& folder, QString* why)
+{
+    if (!isOwnAttempt(folder) || isRegularFile(pathIn(folder, kStarted)))
+        return true;
+    return writeMark(folder, kNoWindow, pidText(), why);
+}
+
+bool StartAttempt::neededNoWindow(const QString& folder)
+{
+    const QByteArray mark = pathIn(folder, kNoWindow);
+    return isRegularFile(mark) && pidIn(mark) == qint64(::getpid());
+}
+
+int StartAttempt::attempts(const QString& folder)
+{
+    const QByteArray attempt = pathIn(folder, kAttempt);
+    return isRegularFile(attempt) ? attemptsIn(attempt) : 0;
+}
+
+int StartAttempt::attemptsAllowed()
+{
+    return kAttemptsCutShort;
+}
+
 bool StartAttempt::markProven(const QString& folder, QString* why)
 {
-    if (!isRegularFile(pathIn(folder, kAttempt)) || isRegularFile(pathIn(folder, kStarted)))
+    if (!isOwnAttempt(folder) || !hasOwnWindow(folder) || isRegularFile(pathIn(folder, kStarted)))
         return true;
     return writeMark(folder, kStarted, QByteArray(), why);
 }
@@ -244,7 +333,7 @@ bool StartAttempt::isProven(const QString& folder)
 
 bool StartAttempt::isRecordName(const QString& name)
 {
-    for (const char* record : {kAttempt, kWindow, kFailed, kStarted}) {
+    for (const char* record : {kAttempt, kWindow, kFailed, kStarted, kNoWindow}) {
         const QLatin1String recordName(record);
         if (name == recordName || name.startsWith(recordName + QLatin1Char('.')))
             return true;

@@ -10,17 +10,21 @@ class QString;
 // - the launcher records the attempt (`.start_attempt`, with the count of
 //   attempts that ended unexplained) before any of the folder's code runs,
 //   and holds a lock on that record for as long as its process lives;
-// - the program notes that its main window exists (`.start_window`);
+// - the program notes that its main window exists (`.start_window`), or
+//   that its start ended by design without one (`.start_no_window`: handed
+//   to the running instance, a maintenance job); both name the process, and
+//   only the process that made the attempt makes them;
 // - a start that fails for a known reason leaves its cause
 //   (`.start_failed`): its library could not be loaded, the program
 //   crashed, or it made no window within the bound;
-// - a folder that ran stably is marked (`.started`), and its records no
-//   longer matter.
+// - a folder that ran stably is marked (`.started`) by the process that
+//   made its window, when the user quit it or it has been up for the
+//   bound; its records then no longer matter.
 //
-// An attempt that ended without either mark or cause was cut short from
-// outside (a kill, a lost display, a power cut): no proof of a bad release,
-// so the folder is tried once more, and refused only when that attempt
-// ends the same way. Every mark is written with fsync, and its folder
+// An attempt that ended without proof or cause was cut short (a kill, a
+// signal of a log-out, a lost display, a power cut) or ended by itself
+// without a window: the folder is tried once more, and refused only when
+// that attempt ends the same way. Every mark is written with fsync, and its folder
 // synced.
 class StartAttempt
 {
@@ -65,9 +69,22 @@ public:
     // the installed program) is marked; false when the mark could not be
     // written (`why` says why).
     static bool markWindow(const QString& folder, QString* why = nullptr);
+    // Any process's window mark, and one this process made.
     static bool hasWindow(const QString& folder);
+    static bool hasOwnWindow(const QString& folder);
 
-    // The folder has run stably; as markWindow, only a folder with an attempt.
+    // The program's start ends by design without a window; as markWindow.
+    static bool markNoWindowNeeded(const QString& folder, QString* why = nullptr);
+    // That mark, made by this process.
+    static bool neededNoWindow(const QString& folder);
+
+    // The attempts the folder's record counts (0 without one), and the
+    // count at which the folder is refused.
+    static int attempts(const QString& folder);
+    static int attemptsAllowed();
+
+    // The folder has run stably; only this process's attempt whose window
+    // this process made is marked.
     static bool markProven(const QString& folder, QString* why = nullptr);
     static bool isProven(const QString& folder);
 

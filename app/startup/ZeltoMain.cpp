@@ -87,6 +87,15 @@ constexpr int kExitInstallFailed = 3;
 
 AppLogger* log() { return AppLog::instance()->system(); }
 
+// This start ends by design without a main window (handed to the running
+// instance, a maintenance job): a program folder on trial is not held to it.
+void noteNoWindowNeeded()
+{
+    QString why;
+    if (!StartAttempt::markNoWindowNeeded(QDir::currentPath(), &why))
+        AppLog::instance()->system()->warn("Unable to mark the program folder's start: %1", why);
+}
+
 // A line for the person who started the program, and the same in the log.
 void tellUser(const QString& text, bool logged = true)
 {
@@ -384,6 +393,7 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
                                   "GlobalText", "Se ha detectado una versión anterior de Zelto en el sistema. "
                                                 "Desinstálala antes de volver a ejecutar Zelto."));
         refused = true;
+        noteNoWindowNeeded();
         return -1;
     }
 
@@ -439,6 +449,13 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
 
     TestHooks::armAfterStart(app);
     const int exitCode = app.exec();
+    // A quit the user asked for proves a folder on trial; an end from
+    // outside (a log-out's signal, the session's end) proves nothing.
+    if (!app.endedFromOutside()) {
+        QString why;
+        if (!StartAttempt::markProven(QDir::currentPath(), &why))
+            log()->warn("Unable to mark the program folder as proven: %1", why);
+    }
 
     OrvantisHooks::deinit();
     if (WordCaptureEventLoop* loop = WordCaptureEventLoop::instance())
@@ -475,7 +492,21 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     // to, and the X server's GL driver (tens of MB, with a software
     // renderer's compiler) is loaded at the first window shown.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    // The maintenance jobs need no window: without a display they run on an
+    // invisible one (a failure is then said on standard error only) rather
+    // than ending before they begin.
+    const CommandLine job = CommandLine::parse(words);
+    const bool maintenance = job.install || job.uninstall || job.uninstallImpersonate;
+    const QByteArray platformsBefore = qgetenv("QT_QPA_PLATFORM");
+    const bool hadPlatforms = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (maintenance && !platformsBefore.split(';').contains("offscreen"))
+        qputenv("QT_QPA_PLATFORM", (platformsBefore.isEmpty() ? QByteArray("xcb") : platformsBefore) + ";offscreen");
     QtSingleApplication app(argc, argv, true);
+    // Nothing the jobs start inherits the fall-back.
+    if (maintenance && hadPlatforms)
+        qputenv("QT_QPA_PLATFORM", platformsBefore);
+    else if (maintenance)
+        qunsetenv("QT_QPA_PLATFORM");
     // A "quit" from a second start stops the capture before the loop ends.
     QObject::connect(&app, &QtSingleApplication::quitRequested, [] {
         OrvantisHooks::deinit();
@@ -527,6 +558,9 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     app.startInstance(dataFolder);
     bool answered = true;
     if (app.isRunning() && !line.restart) {
+        // A job for the running instance, or one that needs no instance.
+        if (line.quit || line.uninstall || line.uninstallImpersonate || line.install)
+            noteNoWindowNeeded();
         if (line.quit) {
             app.sendMessage(QStringLiteral("quit"), kMessageTimeoutMsecs);
             return 0;
@@ -554,15 +588,19 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
                             kMessageTimeoutMsecs / 1000, kInstanceAnswerMsecs / 1000);
             });
         if (delivered) {
+            noteNoWindowNeeded();
             destroySplash();
             tellIfShownElsewhere(app);
             return 0;
         }
         answered = false;
     }
-    if (line.quit)
+    if (line.quit) {
+        noteNoWindowNeeded();
         return 0;
+    }
     if (line.uninstall || line.uninstallImpersonate || line.install) {
+        noteNoWindowNeeded();
         int result = 0;
         if (line.uninstall) {
             uninstall();
@@ -588,12 +626,16 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
             // running instance owns and that this start leaves alone.
             Language::instance()->initWithoutStoring(Settings::storedLanguage(dataFolder));
             StartMessage::show(QStringLiteral("Zelto"), StartMessage::instanceSilentText());
+            noteNoWindowNeeded();
             AppLog::instance()->shutdown();
             return kExitInstanceBusy;
         }
         log()->info("main: the lock of the data folder is free; starting");
     }
 
+    // Before anything reads the contents: an install cut short may have
+    // left them set aside.
+    ManagerOffline::restoreContentsSetAside();
     QCoreApplication::addLibraryPath(QDir::currentPath());
     const QString version = libraryVersion();
     QCoreApplication::setApplicationVersion(version);
@@ -635,5 +677,9 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     AppLog::instance()->shutdown();
     if (exitCode == kRestartExitCode)
         restartApplication();
+    // Ended by a signal, after the normal shutdown: the code says so, as it
+    // would for a process the signal ended.
+    if (app.endingSignal() != 0 && exitCode == 0)
+        exitCode = 128 + app.endingSignal();
     return exitCode;
 }

@@ -3,11 +3,11 @@
 // LAUNCHER_TEST_MARKS (and the variants that die or hang on load then end
 // the process with 1 or never return); the variants with main write the
 // current directory, the library's path and the arguments to the file named
-// by LAUNCHER_TEST_RECORD, mark the folder's window as the program does once
-// its main window exists (unless LAUNCHER_TEST_NO_WINDOW is set; the variant
-// that hangs in main never does) and end with LAUNCHER_TEST_EXIT_CODE (0
-// without it).
+// by LAUNCHER_TEST_RECORD, leave the marks the program leaves in a folder on
+// trial (as LAUNCHER_TEST_END says; the variant that hangs in main leaves
+// none) and end with LAUNCHER_TEST_EXIT_CODE (0 without it).
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -92,10 +92,34 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     for (;;)
         pause();
 #endif
-    // The program's mark once its main window exists, in a folder on trial.
-    if (!std::getenv("LAUNCHER_TEST_NO_WINDOW") && access(".start_attempt", F_OK) == 0) {
-        if (FILE* window = std::fopen(".start_window", "w"))
-            std::fclose(window);
+    // The program's marks in a folder on trial, as LAUNCHER_TEST_END says
+    // its start ends: "quit" (the default: its window, then a quit the user
+    // asked for, which proves the folder), "outside" (its window, then an end
+    // from outside that proves nothing), "handed" (handed to the running
+    // instance, no window by design), "windowless" (no window, no mark) or
+    // "child" (a process it started makes the window, and main returns).
+    const std::string end = std::getenv("LAUNCHER_TEST_END") ? std::getenv("LAUNCHER_TEST_END") : "quit";
+    if (access(".start_attempt", F_OK) == 0) {
+        auto mark = [](const char* name, pid_t pid) {
+            if (FILE* file = std::fopen(name, "w")) {
+                std::fprintf(file, "pid %ld\n", static_cast<long>(pid));
+                std::fclose(file);
+            }
+        };
+        if (end == "quit" || end == "outside")
+            mark(".start_window", getpid());
+        if (end == "quit")
+            mark(".started", getpid());
+        if (end == "handed")
+            mark(".start_no_window", getpid());
+        if (end == "child") {
+            const pid_t child = fork();
+            if (child == 0) {
+                mark(".start_window", getpid());
+                _exit(0);
+            }
+            waitpid(child, nullptr, 0);
+        }
     }
     const char* code = std::getenv("LAUNCHER_TEST_EXIT_CODE");
     return code ? std::atoi(code) : 0;

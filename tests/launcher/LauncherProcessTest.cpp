@@ -295,28 +295,38 @@ TEST(LauncherProcess, UninstallMakesNothingForTheUser)
 // not look like a success; a restart after an update ends like any run.
 TEST(LauncherProcess, PassesOnTheProgramsResult)
 {
+    // The program's own codes pass on (it says why itself); any other code
+    // is said here and ends the launcher with 2, so that a program's 1 is
+    // not taken for the key-value module's.
     const struct
     {
         std::vector<std::string> args;
         const char* programCode;
         int exitCode;
+        const char* said;
     } rows[] = {
-        {{}, "0", 0},
-        {{}, "4", 4},
-        {{"/install"}, "3", 3},
-        {{"/nocopy", "/INSTALL"}, "7", 7},
-        {{"/uninstall"}, "0", 0},
-        {{}, "-1", 255},
-        {{}, "1000", 0},
+        {{}, "0", 0, ""},
+        {{}, "4", 4, ""},
+        {{"/install"}, "3", 3, ""},
+        {{"/nocopy", "/INSTALL"}, "7", 2, "the program ended with code 7"},
+        {{}, "1", 2, "the program ended with code 1"},
+        {{"/nocopy"}, "143", 143, "the program ended on signal 15 (Terminated)"},
+        {{"/uninstall"}, "0", 0, ""},
+        {{}, "-1", 255, ""},
+        {{}, "1000", 0, ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.programCode) + " " + (row.args.empty() ? std::string() : row.args.front()));
         LauncherSandbox box;
-        setenv("LAUNCHER_TEST_EXIT_CODE", row.programCode, 1);
+        EnvironmentValue code("LAUNCHER_TEST_EXIT_CODE", row.programCode);
         const ChildResult result = box.run(row.args);
-        unsetenv("LAUNCHER_TEST_EXIT_CODE");
         EXPECT_EQ(row.exitCode, result.exitCode);
         EXPECT_TRUE(box.record().ran);
+        if (*row.said) {
+            EXPECT_NE(std::string::npos, result.err.find(std::string("Zelto Loader: ") + row.said)) << result.err;
+        } else {
+            EXPECT_EQ(std::string::npos, result.err.find("the program ended")) << result.err;
+        }
     }
 }
 
@@ -675,27 +685,81 @@ TEST(LauncherProcess, AStartCutShortFromOutsideIsTriedOnceMore)
     }
 }
 
-// A start that ends by itself without a window (handed to the running
-// instance, /quit) proves nothing and counts for nothing.
-TEST(LauncherProcess, AStartWithoutAWindowCountsForNothing)
+// A start handed to the running instance (or a maintenance job) ends by
+// design without a window: it proves nothing and counts for nothing.
+TEST(LauncherProcess, AStartHandedToTheInstanceCountsForNothing)
 {
     using L = LauncherSandbox;
-    EnvironmentValue noWindow("LAUNCHER_TEST_NO_WINDOW", "1");
+    EnvironmentValue end("LAUNCHER_TEST_END", "handed");
     for (const char* before : {"", "tries 1\n"}) {
         SCOPED_TRACE(before);
         LauncherSandbox box;
-        box.storeId(kId);
-        const std::string trial = box.installationFolder(kId) + "/libs_002";
-        L::makeProgramFolder(box.installationFolder(kId) + "/libs_001", L::WithMain);
-        L::makeProgramFolder(trial, L::WithMain);
+        const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
         if (*before)
             L::writeFile(trial + "/.start_attempt", before);
         for (int start = 0; start < 3; ++start) {
             EXPECT_EQ(0, box.run().exitCode);
             EXPECT_EQ(trial + kLibrary, box.record().library);
         }
-        EXPECT_EQ(before, L::readFile(trial + "/.start_attempt"));
+        EXPECT_EQ(before, L::readFile(trial + "/.start_attempt").substr(0, std::string(before).size()));
+        EXPECT_EQ(*before != 0, fs::exists(trial + "/.start_attempt"));
         EXPECT_FALSE(fs::exists(trial + "/.started"));
+        EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+    }
+}
+
+// Only the process that made its window proves a folder, by a quit the user
+// asked for (or its time up, which the program marks the same way). A
+// window and then an end from outside (a log-out's SIGTERM) proves nothing
+// and counts as a start cut short. A start that ends by itself without a
+// window of its own (at once, or leaving the window to a process it
+// started) is a failed attempt: the launcher starts again, tries the folder
+// once more, and at the second such end runs the folder before it, in that
+// same start.
+TEST(LauncherProcess, OnlyTheProgramsOwnWindowAndQuitProveAFolder)
+{
+    using L = LauncherSandbox;
+    const struct
+    {
+        const char* end;
+        const char* exitCode;
+        bool fallsBackAtOnce;  // the first start already ends in the folder before it
+    } rows[] = {
+        {"windowless", "0", true},
+        {"windowless", "1", true},
+        {"child", "0", true},
+        {"outside", "0", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.end) + " " + row.exitCode);
+        EnvironmentValue end("LAUNCHER_TEST_END", row.end);
+        EnvironmentValue code("LAUNCHER_TEST_EXIT_CODE", row.exitCode);
+        LauncherSandbox box;
+        const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+
+        ChildResult result = box.run({"word"});
+        EXPECT_FALSE(fs::exists(trial + "/.started"));
+        if (row.fallsBackAtOnce) {
+            EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+            EXPECT_EQ((std::vector<std::string>{box.launcher, "word"}), box.record().argv);
+            EXPECT_NE(std::string::npos,
+                      result.err.find(trial + ": the program ended without a window (" + row.exitCode + ")"))
+                << result.err;
+        } else {
+            EXPECT_EQ(trial + kLibrary, box.record().library) << result.err;
+            EXPECT_EQ(0, L::readFile(trial + "/.start_attempt").find("tries 1\n"));
+            result = box.run();
+            EXPECT_EQ(trial + kLibrary, box.record().library) << result.err;
+            EXPECT_FALSE(fs::exists(trial + "/.started"));
+            result = box.run();
+            EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+        }
+        EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
+        EXPECT_FALSE(fs::exists(trial + "/.started"));
+
+        // Refused: later starts run the folder before it.
+        result = box.run();
+        EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
     }
 }
 
@@ -720,7 +784,7 @@ TEST(LauncherProcess, AFolderKilledTwiceWhileItStartsIsRefused)
         }
         ASSERT_TRUE(running);
         EXPECT_EQ(trial + kLibrary, box.record().library);
-        EXPECT_EQ("tries " + std::to_string(attempt) + "\n", L::readFile(trial + "/.start_attempt"));
+        EXPECT_EQ(0u, L::readFile(trial + "/.start_attempt").find("tries " + std::to_string(attempt) + "\n"));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         EXPECT_FALSE(fs::exists(installation + "/refused_version"));
@@ -822,4 +886,50 @@ TEST(LauncherProcess, AnInstallationFolderWhereProgramsCannotRunGetsNoCopy)
     EXPECT_EQ(0, box.run().exitCode);
     EXPECT_EQ(installation + "/libs_001" + kLibrary, box.record().library);
     EXPECT_FALSE(fs::exists(installation + "/programs_cannot_run"));
+}
+
+// The child that loads a new folder's library first ends with its launcher:
+// a launcher killed while that library hangs leaves no process behind that
+// holds the start's record, so the next start is not kept waiting.
+TEST(LauncherProcess, TheLoadingChildEndsWithItsLauncher)
+{
+    using L = LauncherSandbox;
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::HangsOnLoad);
+
+    const pid_t launcher = box.start();
+    // The child has begun loading the library: its constructor has run.
+    bool loading = false;
+    for (int i = 0; i < 3000 && !loading; ++i) {
+        loading = !box.loaded().empty();
+        if (!loading)
+            usleep(10000);
+    }
+    ASSERT_TRUE(loading);
+    const std::string children =
+        L::readFile("/proc/" + std::to_string(launcher) + "/task/" + std::to_string(launcher) + "/children");
+    const pid_t probe = static_cast<pid_t>(std::atol(children.c_str()));
+    ASSERT_GT(probe, 0) << children;
+
+    kill(launcher, SIGKILL);
+    waitpid(launcher, nullptr, 0);
+    // Gone, or ended and waiting for init to take its status.
+    auto ended = [probe] {
+        const std::string stat = L::readFile("/proc/" + std::to_string(probe) + "/stat");
+        const std::string::size_type close = stat.rfind(')');
+        return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
+    };
+    bool gone = false;
+    for (int i = 0; i < 3000 && !gone; ++i) {
+        gone = ended();
+        if (!gone)
+            usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "the loading child outlived its launcher";
+    const int fd = open((trial + "/.start_attempt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(0, flock(fd, LOCK_EX | LOCK_NB)) << "the record is still held";
+    close(fd);
+    if (!gone)
+        kill(probe, SIGKILL);
 }

@@ -650,6 +650,74 @@ TEST_F(ManagerOfflineInstallation, AContentsFolderThatIsALinkIsUpdatedWhereItLea
     EXPECT_EQ(QStringList({ "contents", "contents.zip" }), QDir(base).entryList(all));
 }
 
+// An install where folders cannot be exchanged moves the old contents aside,
+// then the new ones in; one cut short between the two leaves no contents
+// folder. The next start (and an install or uninstall) puts the old ones
+// back; with a contents folder in place nothing set aside is touched.
+TEST_F(ManagerOfflineInstallation, ContentsSetAsideByAnInstallCutShortArePutBack)
+{
+    using Files = std::map<QString, QByteArray>;
+    const Files old{ { "a.cfg", "old a" }, { "user.txt", "kept" } };
+    const struct
+    {
+        const char* what;
+        bool contentsInPlace;
+        const char* action;  // "start", "install" or "uninstall"
+        bool restored;
+        Files after;  // below base
+    } rows[] = {
+        { "a start", false, "start", true,
+          { { "contents/a.cfg", "old a" }, { "contents/user.txt", "kept" } } },
+        { "an install", false, "install", true,
+          { { "contents/a.cfg", "new a" }, { "contents/user.txt", "kept" } } },
+        { "an uninstall", false, "uninstall", true, {} },
+        { "contents in place", true, "start", false,
+          { { "contents/a.cfg", "current a" },
+            { "contents.unpacking-Ab12Cd/contents.previous/a.cfg", "old a" },
+            { "contents.unpacking-Ab12Cd/contents.previous/user.txt", "kept" },
+            { "contents.unpacking-Ab12Cd/contents/a.cfg", "new a" } } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ManagerOffline manager({}, dir.path());
+        ASSERT_TRUE(QDir(base).removeRecursively());
+        for (const auto& file : old)
+            writeFileBelow(base + "/contents.unpacking-Ab12Cd/contents.previous", file.first, file.second);
+        writeFileBelow(base + "/contents.unpacking-Ab12Cd/contents", "a.cfg", "new a");
+        if (row.contentsInPlace)
+            writeFileBelow(base + "/contents", "a.cfg", "current a");
+
+        const int logStart = logText().size();
+        bool restored = false;
+        if (std::string(row.action) == "start") {
+            restored = ManagerOffline::restoreContentsSetAside();
+        } else if (std::string(row.action) == "install") {
+            writeFileBelow(base, "contents.zip", writeZip({ zipEntry("contents/a.cfg", "new a") }));
+            QString reason;
+            EXPECT_TRUE(manager.installOfflineContents(&reason)) << reason.toStdString();
+            ASSERT_TRUE(QFile::remove(base + "/contents.zip"));
+            restored = logText().mid(logStart).contains("had set aside are back");
+        } else {
+            EXPECT_TRUE(manager.uninstallOfflineContents());
+            restored = logText().mid(logStart).contains("had set aside are back");
+        }
+        EXPECT_EQ(row.restored, restored);
+        EXPECT_EQ(row.after, filesBelow(base));
+    }
+
+    // Where a link stands at the name, they are put back where it leads.
+    ASSERT_TRUE(QDir(base).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(base));
+    const QString real = folder("elsewhere") + "/dictionaries";
+    for (const auto& file : old)
+        writeFileBelow(real + ".unpacking-Xy34Zw/contents.previous", file.first, file.second);
+    ASSERT_TRUE(QFile::link(real, base + "/contents"));
+    EXPECT_TRUE(ManagerOffline::restoreContentsSetAside());
+    EXPECT_EQ(old, filesBelow(real));
+    EXPECT_EQ(QStringList{ "dictionaries" },
+              QDir(folder("elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
 // The entry count of contents.zip is bounded: an archive with more entries
 // than allowed is refused while its directory is read, before anything is
 // unpacked (tens of thousands of entries took minutes to unpack); one within

@@ -480,7 +480,10 @@ TEST_F(UpdateThroughLauncher, ACrashRestartKeepsToTheInstalledFolder)
 // The program run with "/nocopy" (as scripts/run.sh runs the program just
 // built) has no installation folder yet: the update makes it, brings the
 // release into it as the first numbered folder, and the restart that the
-// about box offers runs that folder, which finds itself up to date.
+// about box offers runs that folder, which finds itself up to date. A
+// log-out's SIGTERM ends the new version normally, with 128 + 15, and proves
+// nothing; a quit the user asks for proves it. The build run again keeps
+// that folder and fetches nothing of it.
 TEST_F(UpdateThroughLauncher, TheProgramRunWithNoCopyUpdatesAndItsRestartRunsTheNewVersion)
 {
     ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next));
@@ -496,14 +499,43 @@ TEST_F(UpdateThroughLauncher, TheProgramRunWithNoCopyUpdatesAndItsRestartRunsThe
     EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
 
     // "Reiniciar Zelto" starts the launcher again with "/restart".
-    const int logStart = log().size();
+    int logStart = log().size();
     program = start({ "/restart" });
     ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("Version is up to date, exiting update thread"); },
                           kUpdateMsecs))
         << log().mid(logStart).toStdString() << output(m_started.size() - 1).toStdString();
     EXPECT_TRUE(log().mid(logStart).contains("Zelto Version: " + m_next)) << log().mid(logStart).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("MainWindow shown"); }, kStartMsecs));
+    ::kill(program, SIGTERM);
+    EXPECT_EQ(128 + SIGTERM, waitForExit(program, kStartMsecs));
+    EXPECT_TRUE(log().mid(logStart).contains("EXITING Zelto gracefully"));
+    EXPECT_FALSE(QFileInfo::exists(updated + "/.started")) << "a log-out proves nothing";
+    EXPECT_TRUE(readAll(updated + "/.start_attempt").startsWith("tries 1\n"));
+
+    // Tried again, and quit as a user quits it from another start.
+    logStart = log().size();
+    ASSERT_TRUE(startUntilLogged(program, "MainWindow shown")) << log().mid(logStart).toStdString();
+    EXPECT_TRUE(log().mid(logStart).contains("Zelto Version: " + m_next)) << log().mid(logStart).toStdString();
+    const pid_t quit = start({ "/quit" });
+    EXPECT_EQ(0, waitForExit(quit, kStartMsecs));
+    EXPECT_EQ(0, waitForExit(program, kStartMsecs)) << output(m_started.size() - 2).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(updated + "/.started")) << "a quit the user asked for proves it";
+
+    // scripts/run.sh run again: the build keeps the newer folder that proved
+    // itself and fetches nothing of the version it holds.
+    m_server->clearRequests();
+    logStart = log().size();
+    program = start({ "/nocopy" });
+    ASSERT_TRUE(waitUntil(
+        [&] { return log().mid(logStart).contains("The version offered is already installed, exiting update thread"); },
+        kUpdateMsecs))
+        << log().mid(logStart).toStdString();
     stop(program);
-    EXPECT_TRUE(QFileInfo::exists(updated));
+    EXPECT_TRUE(log().mid(logStart).contains("Zelto Version: " + m_running));
+    EXPECT_EQ(QStringList({ "update.json" }), requested());
+    EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
+    EXPECT_TRUE(QFileInfo::exists(updated + "/.started"));
+    EXPECT_FALSE(QFileInfo::exists(installation() + "/libs_002"));
 }
 
 } // namespace

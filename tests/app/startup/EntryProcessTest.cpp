@@ -324,14 +324,20 @@ TEST_F(EntryProcess, CrashRestartRecoversBesideTheDialog)
     EXPECT_TRUE(waitUntil([this] { return !instanceListens() && !dataFolderLocked(); }, kWaitMsecs));
 }
 
+// SIGTERM and SIGHUP run the normal shutdown; the exit code then tells the
+// signal as 128 + N, as for a process the signal ended.
 TEST_F(EntryProcess, TerminationSignalRunsTheNormalShutdown)
 {
-    const pid_t pid = start({});
-    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs));
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    EXPECT_EQ(finish(pid), 0);
-    EXPECT_TRUE(log().contains("Signal 15 received: shutting down"));
-    EXPECT_TRUE(log().contains("EXITING Zelto gracefully"));
+    for (int signal : { SIGTERM, SIGHUP }) {
+        SCOPED_TRACE(signal);
+        const int logStart = log().size();
+        const pid_t pid = start({});
+        ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("MainWindow shown"); }, kWaitMsecs));
+        ASSERT_EQ(::kill(pid, signal), 0);
+        EXPECT_EQ(finish(pid), 128 + signal);
+        EXPECT_TRUE(log().mid(logStart).contains(QStringLiteral("Signal %1 received: shutting down").arg(signal)));
+        EXPECT_TRUE(log().mid(logStart).contains("EXITING Zelto gracefully"));
+    }
 }
 
 TEST_F(EntryProcess, TheSocketOfAKilledInstanceIsTakenOver)
@@ -365,7 +371,7 @@ TEST_F(EntryProcess, ASocketRemovedUnderTheInstanceStillKeepsASecondOneOut)
     EXPECT_EQ(log().count("STARTING up Zelto"), 1);
     EXPECT_EQ(::kill(first, 0), 0);
     ::kill(first, SIGTERM);
-    EXPECT_EQ(finish(first), 0);
+    EXPECT_EQ(finish(first), 128 + SIGTERM);
 }
 
 // A start beside an instance that answers late (here stopped for longer
@@ -698,6 +704,48 @@ TEST_F(EntryProcess, FailedInstallEndsWithAFailureAndItsReason)
         EXPECT_EQ(left, QStringList());
     }
     EXPECT_FALSE(QFileInfo::exists(program + "/outside.txt"));
+}
+
+// The maintenance jobs need no window: without a display, or with one that
+// cannot be reached, they do their work and end with their code, never on
+// a signal.
+TEST_F(EntryProcess, InstallAndUninstallRunWithoutADisplay)
+{
+    const QString program = path("program");
+    ASSERT_TRUE(QDir().mkpath(program));
+    QFile registry(path("registry/local_machine.json"));
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+    registry.write(QStringLiteral(R"({"SOFTWARE":{},"SOFTWARE/Orvantis":{},"SOFTWARE/Orvantis/Zelto":{"AppPath":"%1"}})")
+                       .arg(program).toUtf8());
+    registry.close();
+    QFile archive(program + "/contents.zip");
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write(storedZip({ { "contents/readme.txt", "offline contents\n" } }));
+    archive.close();
+
+    const struct
+    {
+        const char* what;
+        std::map<std::string, QString> variables;
+    } rows[] = {
+        { "no display", { { "QT_QPA_PLATFORM", "" }, { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" } } },
+        { "a display that is gone", { { "QT_QPA_PLATFORM", "" }, { "DISPLAY", ":4321" }, { "WAYLAND_DISPLAY", "" } } },
+        { "only a platform that cannot start", { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", "" } } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        pid_t pid = start({ "/install" }, row.variables);
+        EXPECT_EQ(finish(pid), 0) << output(pid).toStdString();
+        EXPECT_EQ(QByteArray("offline contents\n"), readAll(program + "/contents/readme.txt"));
+        pid = start({ "/uninstall" }, row.variables);
+        EXPECT_EQ(finish(pid), 0) << output(pid).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(program + "/contents"));
+    }
+    // A failure is said on standard error, with its code.
+    ASSERT_TRUE(QFile::remove(program + "/contents.zip"));
+    const pid_t pid = start({ "/install" }, rows[0].variables);
+    EXPECT_EQ(finish(pid), 3);
+    EXPECT_TRUE(output(pid).contains("zelto: The offline contents could not be installed: ")) << output(pid).toStdString();
 }
 
 // Another session of the same user runs its capture program from the same
