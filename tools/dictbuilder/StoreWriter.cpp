@@ -4,6 +4,7 @@
 
 #include "AtomicFile.h"
 #include "BuilderCrypto.h"
+#include "TokyoYield.h"
 
 #include <tcutil.h>
 #include <tcbdb.h>
@@ -76,6 +77,9 @@ StoreWriter::StoreWriter(const std::string& path, StoreContainer container)
     // Tokyo Cabinet picks nothing from the name; the suffix only keeps the
     // temporary file recognisable.
     databasePath = path + ".building-" + std::to_string(getpid()) + ".tcb";
+    // Writing a large store makes millions of Tokyo Cabinet's checks: no
+    // yield at every 256th of them (see TokyoYield).
+    TokyoYield::quieten();
     TCBDB* handle = tcbdbnew();
     // Few buckets while writing; finish() sizes the file for its pages.
     tcbdbtune(handle, 0, 0, 1021, -1, -1, 0);
