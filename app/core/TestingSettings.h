@@ -108,7 +108,7 @@ public:
     int webMemoryMB() const { return m_webMemoryMB; }
     int webDomDepth() const { return m_webDomDepth; }
     // What a web page's content from outside may cost (the PageLimits
-    // element: imagePixels, depth, svgElements); a value of 0 keeps the
+    // element: imagePixels, pagePixels, depth, svgElements); a value of 0 keeps the
     // shipped limit.
     PageLimits pageLimits() const { return m_pageLimits; }
 

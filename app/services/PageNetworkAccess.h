@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "core/PageLimits.h"
 #include "services/NetworkAccess.h"
 
@@ -10,7 +12,10 @@
 // the host (ConnectedState::mayConnect: forced offline, a placeholder, a
 // machine without a network), no web address is fetched at all: such a
 // request fails at once, so no name is resolved and no connection opened.
-// What comes back reaches the engine within PageLimits (PageContentReply).
+// What comes back reaches the engine within PageLimits (PageContentReply),
+// the pictures of one document within one budget (PagePictureBudget).
+class PagePictureBudget;
+
 class PageNetworkAccess : public NetworkAccess
 {
     Q_OBJECT
@@ -21,7 +26,15 @@ public:
     // The shipped limits with the developer's overrides.
     static PageLimits limits();
 
+public slots:
+    // The page's main frame begins a new document: its pictures get a new
+    // budget.
+    void startDocument();
+
 protected:
     QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
                                  QIODevice* outgoingData) override;
+
+private:
+    std::shared_ptr<PagePictureBudget> m_pictures;
 };
