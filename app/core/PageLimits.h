@@ -13,4 +13,7 @@ struct PageLimits {
     // SVG elements of one document or page, each copy that <use> (or any
     // other reference) makes counted as the elements it copies.
     int svgElements = 100000;
+    // Pixels of all the pictures of one document of a page, its frames'
+    // and its data: addresses included: about 128 MiB once decoded.
+    int pagePixels = 32 * 1024 * 1024;
 };

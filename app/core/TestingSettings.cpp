@@ -235,7 +235,7 @@ void TestingSettings::restoreDefaults()
     m_httpLimits = HttpLimits{ 0, 0, 0, 0, 0 };
     m_webScriptMsecs = 0;
     setWebBudget(0, 0, 0, 0);
-    m_pageLimits = PageLimits{ 0, 0, 0 };
+    m_pageLimits = PageLimits{ 0, 0, 0, 0 };
 }
 
 void TestingSettings::setLogDebug(bool enabled)
@@ -436,6 +436,7 @@ void TestingSettings::readPageLimits(const QDomElement& element)
 {
     readPositiveLimits(element, "PageLimits",
                        { { "imagePixels", &m_pageLimits.imagePixels },
+                         { "pagePixels", &m_pageLimits.pagePixels },
                          { "depth", &m_pageLimits.markupDepth },
                          { "svgElements", &m_pageLimits.svgElements } });
 }

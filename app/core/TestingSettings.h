@@ -113,7 +113,7 @@ public:
     int webWatchMsecs() const { return m_webWatchMsecs; }
     int webWatchEndMsecs() const { return m_webWatchEndMsecs; }
     // What a web page's content from outside may cost (the PageLimits
-    // element: imagePixels, depth, svgElements); a value of 0 keeps the
+    // element: imagePixels, pagePixels, depth, svgElements); a value of 0 keeps the
     // shipped limit.
     PageLimits pageLimits() const { return m_pageLimits; }
 

@@ -223,9 +223,20 @@ struct EngineWork {
         const int privateKiB = checkMemory ? processPrivateKiB() : 0;
         if (checkMemory)
             lastMemoryCheck = now;
+        // A page of the program's own that runs outside scripts (a look-up)
+        // bears the engine's work only while no page from outside has
+        // scripts on: the work may well be theirs, and a budget must stop
+        // the page that spent it, never the program's own.
+        bool outsideRuns = false;
+        for (const QPointer<PageScriptGuard>& guard : current())
+            outsideRuns = outsideRuns || (guard && !guard->stopped() && !guard->ownPage());
         for (const QPointer<PageScriptGuard>& guard : current()) {
             if (!guard || guard->stopped())
                 continue;
+            if (outsideRuns && guard->ownPage()) {
+                guard->forgive(privateKiB);
+                continue;
+            }
             if (!ownPageWorks)
                 guard->charge(now, usecs, limits);
             if (checkMemory && !guard->stopped())
@@ -364,6 +375,19 @@ void PageScriptGuard::charge(qint64 nowMs, qint64 usecs, const Limits& limits)
     }
     if (m_chargedUsecs > qint64(limits.budgetMsecs) * 1000)
         stop(QStringLiteral("%1 ms of script in %2 ms").arg(m_chargedUsecs / 1000).arg(limits.windowMsecs));
+}
+
+bool PageScriptGuard::ownPage() const
+{
+    return m_page->mainFrame()->url().scheme() == QLatin1String("qrc");
+}
+
+void PageScriptGuard::forgive(int privateKiB)
+{
+    m_runs.clear();
+    m_chargedUsecs = 0;
+    if (privateKiB > 0)
+        m_baselineKiB = privateKiB;
 }
 
 void PageScriptGuard::checkMemory(int privateKiB, const Limits& limits)

@@ -24,7 +24,9 @@ class QWebPage;
 // one whose they were, so the work the engine does from its own timers and
 // network callbacks is charged to every guarded page whose scripts are on.
 // While a page of the program's own is loading (a result page), and for a
-// second after, that work is its, and nothing is charged.
+// second after, that work is its, and nothing is charged. A guarded page of
+// the program's own (a look-up page, whose address is qrc:) is charged
+// only while no guarded page from outside has scripts on.
 //
 // Each frame of the page also gets a check of its document, run as its
 // parsing ends and as it loads, before the engine's timers and network
@@ -80,6 +82,10 @@ private:
     friend struct EngineWork;
     void charge(qint64 nowMs, qint64 usecs, const Limits& limits);
     void checkMemory(int privateKiB, const Limits& limits);
+    // A page of the program's own (its address is qrc:).
+    bool ownPage() const;
+    // Drops what was charged; the memory counts from `privateKiB` (if known).
+    void forgive(int privateKiB);
     void watchFrame(QWebFrame* frame);
     bool admit(const QUrl& url);
     static void publishSources();

@@ -1,7 +1,10 @@
 #include "dialogs/QZeltoWebPage.h"
 
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrl>
+#include <QWebFrame>
+#include <QWebSettings>
 
 #include "dialogs/BrowserLink.h"
 #include "dialogs/PageScriptGuard.h"
@@ -11,6 +14,34 @@
 #include "services/ProxyManager.h"
 
 namespace {
+
+// Put in each frame before its own scripts. No page the views show needs
+// these: a worker runs a page's script on a thread of its own, out of
+// reach of the bound on one run and of an outside page's guard, and lives
+// on after the page's scripts are stopped; a page's own style-sheet
+// transform runs unbounded. They are made constants that hold nothing,
+// which a page can neither replace nor remove.
+const char kEnginePartsOff[] = R"JS((function () {
+  var names = ['Worker', 'SharedWorker', 'XSLTProcessor'];
+  var none = { value: undefined, writable: false, configurable: false, enumerable: false };
+  for (var i = 0; i < names.length; ++i) {
+    for (var holder = window; holder; holder = Object.getPrototypeOf(holder)) {
+      try {
+        if (holder === window || Object.prototype.hasOwnProperty.call(holder, names[i]))
+          Object.defineProperty(holder, names[i], none);
+      } catch (e) {}
+    }
+  }
+})();)JS";
+
+void withoutUnneededParts(QWebFrame* frame)
+{
+    QPointer<QWebFrame> watched(frame);
+    QObject::connect(frame, &QWebFrame::javaScriptWindowObjectCleared, frame, [watched] {
+        if (watched)
+            watched->evaluateJavaScript(QString::fromLatin1(kEnginePartsOff));
+    });
+}
 
 // The bound must be in place before the engine starts with this page.
 QObject* withScriptTimeLimit(QObject* parent)
@@ -24,8 +55,15 @@ QObject* withScriptTimeLimit(QObject* parent)
 QZeltoWebPage::QZeltoWebPage(QObject* parent)
     : QWebPage(withScriptTimeLimit(parent))
 {
-    setNetworkAccessManager(new PageNetworkAccess(this));
+    auto* access = new PageNetworkAccess(this);
+    setNetworkAccessManager(access);
+    connect(mainFrame(), &QWebFrame::loadStarted, access, &PageNetworkAccess::startDocument);
     ProxyManager::applyToNetworkManager(networkAccessManager());
+    for (QWebSettings::WebAttribute unneeded :
+         { QWebSettings::WebGLEnabled, QWebSettings::WebAudioEnabled, QWebSettings::NotificationsEnabled })
+        settings()->setAttribute(unneeded, false);
+    withoutUnneededParts(mainFrame());
+    connect(this, &QWebPage::frameCreated, this, &withoutUnneededParts);
     // The engine's work while a page of the program's own loads is that page's.
     connect(this, &QWebPage::loadStarted, this, [this] { PageScriptGuard::ownPageLoading(this, true); });
     connect(this, &QWebPage::loadFinished, this, [this] { PageScriptGuard::ownPageLoading(this, false); });

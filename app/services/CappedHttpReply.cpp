@@ -11,6 +11,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -108,22 +110,38 @@ public:
         m_idle.wait_for(lock, std::chrono::seconds(3), [this] { return m_running == 0; });
     }
 
-    void start(const std::shared_ptr<HttpTransfer>& transfer, void (*run)(std::shared_ptr<HttpTransfer>))
+    // False, with why, when no thread could be had (the process's limits
+    // reached): that transfer fails, nothing else.
+    bool start(const std::shared_ptr<HttpTransfer>& transfer, void (*run)(std::shared_ptr<HttpTransfer>),
+               QString* why)
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_running;
-            m_live.erase(std::remove_if(m_live.begin(), m_live.end(),
-                                        [](const std::weak_ptr<HttpTransfer>& weak) { return weak.expired(); }),
-                         m_live.end());
-            m_live.push_back(transfer);
+        try {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_live.erase(std::remove_if(m_live.begin(), m_live.end(),
+                                            [](const std::weak_ptr<HttpTransfer>& weak) { return weak.expired(); }),
+                             m_live.end());
+                m_live.push_back(transfer);
+                ++m_running;
+            }
+            std::thread([this, transfer, run] {
+                run(transfer);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                --m_running;
+                m_idle.notify_all();
+            }).detach();
+            return true;
+        } catch (const std::system_error& e) {
+            *why = QString::fromLocal8Bit(e.what());
+        } catch (const std::bad_alloc&) {
+            *why = QStringLiteral("out of memory");
         }
-        std::thread([this, transfer, run] {
-            run(transfer);
-            std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_live.empty() && m_live.back().lock() == transfer) {
+            m_live.pop_back();
             --m_running;
-            m_idle.notify_all();
-        }).detach();
+        }
+        return false;
     }
 
 private:
@@ -462,7 +480,7 @@ void HttpTransfer::wake()
 CappedHttpReply::CappedHttpReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,
                                  const QByteArray& verb, const QByteArray& body, const QNetworkProxy& proxy,
                                  const HttpLimits& limits, QObject* parent)
-    : QNetworkReply(parent), m_transfer(std::make_shared<HttpTransfer>())
+    : BufferedReply(parent), m_transfer(std::make_shared<HttpTransfer>())
 {
     setRequest(request);
     setUrl(request.url());
@@ -518,7 +536,14 @@ CappedHttpReply::CappedHttpReply(QNetworkAccessManager::Operation operation, con
     });
     guard->start(limits.timeoutMsecs + 1000);
 
-    transferThreads().start(m_transfer, runTransfer);
+    QString why;
+    if (!transferThreads().start(m_transfer, runTransfer, &why)) {
+        log()->warn("CappedHttpReply no thread for %1: %2", url().toString(), why);
+        // The caller connects to the reply once it is made.
+        QTimer::singleShot(0, this, [this, why] {
+            finish(UnknownNetworkError, QStringLiteral("No thread for the transfer: %1").arg(why));
+        });
+    }
 }
 
 CappedHttpReply::~CappedHttpReply()
@@ -537,25 +562,11 @@ void CappedHttpReply::setReadBufferSize(qint64 size)
     m_transfer->changed.notify_all();
 }
 
-qint64 CappedHttpReply::bytesAvailable() const
+void CappedHttpReply::bufferRead()
 {
-    return m_buffer.size() + QNetworkReply::bytesAvailable();
-}
-
-qint64 CappedHttpReply::readData(char* data, qint64 maxSize)
-{
-    if (m_buffer.isEmpty())
-        return m_ended ? -1 : 0;
-    // The web engine may ask for nothing, with no buffer.
-    if (maxSize <= 0)
-        return 0;
-    const int count = int(qMin<qint64>(maxSize, m_buffer.size()));
-    memcpy(data, m_buffer.constData(), size_t(count));
-    m_buffer.remove(0, count);
     std::lock_guard<std::mutex> lock(m_transfer->mutex);
     m_transfer->held = m_buffer.size();
     m_transfer->changed.notify_all();
-    return count;
 }
 
 void CappedHttpReply::abort()

@@ -2,11 +2,11 @@
 
 #include <QByteArray>
 #include <QNetworkProxy>
-#include <QNetworkReply>
 
 #include <memory>
 
 #include "core/HttpLimits.h"
+#include "services/BufferedReply.h"
 
 struct HttpTransfer;
 
@@ -18,7 +18,7 @@ struct HttpTransfer;
 // still brings is dropped. Header names are handed on in their usual
 // spelling (HTTP names are case-blind); the body cap is the request's own
 // (NetworkAccess::MaxBodyBytesAttribute) when it has one.
-class CappedHttpReply : public QNetworkReply
+class CappedHttpReply : public BufferedReply
 {
     Q_OBJECT
 
@@ -35,11 +35,9 @@ public:
     void close() override;
     void ignoreSslErrors() override {}
     void setReadBufferSize(qint64 size) override;
-    qint64 bytesAvailable() const override;
-    bool isSequential() const override { return true; }
 
 protected:
-    qint64 readData(char* data, qint64 maxSize) override;
+    void bufferRead() override;
 
 private slots:
     // Takes what the transfer thread has brought: headers, body, the end.
@@ -50,8 +48,6 @@ private:
     void finish(NetworkError error, const QString& text);
 
     std::shared_ptr<HttpTransfer> m_transfer;
-    QByteArray m_buffer;
     qint64 m_received = 0;
     bool m_headersDelivered = false;
-    bool m_ended = false;
 };

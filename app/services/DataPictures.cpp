@@ -22,11 +22,19 @@ bool isLower(const QByteArray& text, int at, const char* word)
 
 
 // Why the engine must not get this address's content; empty when it may.
-QString refusal(const QByteArray& mediaType, const QByteArray& content, const PageLimits& limits)
+QString refusal(const QByteArray& mediaType, const QByteArray& content, const PageLimits& limits,
+                quint64* pixelsLeft)
 {
     const QByteArray type = mediaType.split(';').first().trimmed().toLower();
-    if (type == "text/html" || type.endsWith("xml")) {
-        const MarkupScan scan = MarkupScan::scan(content, type == "text/html" ? MarkupScan::Html : MarkupScan::Xml,
+    // Whatever its type says, what the engine may take for markup is
+    // checked as markup.
+    if (type == "text/html" || type.contains("xml") || type.contains("xsl") || MarkupScan::looksLikeMarkup(content)) {
+        QByteArray untransformed = content;
+        if (MarkupScan::withoutTransforms(untransformed) > 0)
+            return QStringLiteral("markup that asks for a style-sheet transform");
+        const bool xml = type != "text/html"
+                         && (type.contains("xml") || type.contains("xsl") || content.trimmed().startsWith("<?xml"));
+        const MarkupScan scan = MarkupScan::scan(content, xml ? MarkupScan::Xml : MarkupScan::Html,
                                                  limits.markupDepth, limits.svgElements);
         if (scan.cutAt >= 0)
             return QStringLiteral("markup deeper than %1 elements").arg(limits.markupDepth);
@@ -43,6 +51,14 @@ QString refusal(const QByteArray& mediaType, const QByteArray& content, const Pa
             .arg(picture.width)
             .arg(picture.height)
             .arg(limits.imagePixels);
+    if (picture.status == ImageHeader::Known && pixelsLeft) {
+        if (picture.pixels > *pixelsLeft)
+            return QStringLiteral("a %1 picture of %2 x %3 pixels, past the pixels of pictures of its page")
+                .arg(QLatin1String(picture.format))
+                .arg(picture.width)
+                .arg(picture.height);
+        *pixelsLeft -= picture.pixels;
+    }
     // Shorter than any picture's header: nothing the engine decodes.
     if (picture.status == ImageHeader::Malformed || (picture.status == ImageHeader::NeedMore && content.size() >= 12))
         return QStringLiteral("a %1 picture whose size cannot be read").arg(QLatin1String(picture.format));
@@ -51,7 +67,8 @@ QString refusal(const QByteArray& mediaType, const QByteArray& content, const Pa
 
 }  // namespace
 
-QByteArray DataPictures::withinBudget(const QByteArray& text, const PageLimits& limits, QStringList* refused)
+QByteArray DataPictures::withinBudget(const QByteArray& text, const PageLimits& limits, QStringList* refused,
+                                      quint64* pixelsLeft)
 {
     QByteArray out;
     int copied = 0;
@@ -84,7 +101,7 @@ QByteArray DataPictures::withinBudget(const QByteArray& text, const PageLimits& 
         const QByteArray data = text.mid(comma + 1, end - comma - 1);
         const bool base64 = header.toLower().endsWith(";base64");
         const QString why = refusal(header, base64 ? QByteArray::fromBase64(data) : QByteArray::fromPercentEncoding(data),
-                                    limits);
+                                    limits, pixelsLeft);
         if (why.isEmpty()) {
             at = end - 1;
             continue;

@@ -14,6 +14,9 @@
 class DataPictures
 {
 public:
-    // `refused` gets why, once per address taken out.
-    static QByteArray withinBudget(const QByteArray& text, const PageLimits& limits, QStringList* refused);
+    // `refused` gets why, once per address taken out. With `pixelsLeft`,
+    // the pictures kept take their pixels from it, and one that does not
+    // fit in what is left is taken out too.
+    static QByteArray withinBudget(const QByteArray& text, const PageLimits& limits, QStringList* refused,
+                                   quint64* pixelsLeft = nullptr);
 };

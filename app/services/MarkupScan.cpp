@@ -1,5 +1,7 @@
 #include "services/MarkupScan.h"
 
+#include <QTextCodec>
+
 #include <QHash>
 #include <QSet>
 #include <QVector>
@@ -587,4 +589,58 @@ private:
 MarkupScan MarkupScan::scan(const QByteArray& text, Syntax syntax, int maxDepth, int maxSvgElements)
 {
     return Scanner(text, syntax, maxDepth, maxSvgElements).run();
+}
+
+bool MarkupScan::looksLikeMarkup(const QByteArray& bytes)
+{
+    QByteArray text = bytes.left(256);
+    // A text of two or four bytes a character, by its mark or its first
+    // character: looked at as UTF-8.
+    const bool wide = text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF") || text.left(4).contains('\0');
+    if (wide) {
+        QTextCodec* codec = QTextCodec::codecForUtfText(text, QTextCodec::codecForName(text.startsWith('\0') ? "UTF-16BE" : "UTF-16LE"));
+        text = codec->toUnicode(text).toUtf8();
+    }
+    int at = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'
+                                || text[at] == '\f'))
+        ++at;
+    return at < text.size() && text[at] == '<';
+}
+
+int MarkupScan::withoutTransforms(QByteArray& text)
+{
+    static const QByteArray target("<?xml-stylesheet");
+    int turned = 0;
+    for (int at = text.indexOf(target); at >= 0; at = text.indexOf(target, at + 1)) {
+        const int close = text.indexOf("?>", at + target.size());
+        const int end = close < 0 ? text.size() : close + 2;
+        const QByteArray pseudo = text.mid(at + target.size(), end - at - target.size());
+        // The engine takes a sheet with no type, or text/css, as CSS.
+        QByteArray type;
+        int named = -1;
+        for (int from = pseudo.indexOf("type"); from >= 0 && named < 0; from = pseudo.indexOf("type", from + 1)) {
+            const char before = from > 0 ? pseudo[from - 1] : ' ';
+            if (before == ' ' || before == '\t' || before == '\n' || before == '\r')
+                named = from;
+        }
+        if (named >= 0) {
+            int quote = named + 4;
+            while (quote < pseudo.size() && (pseudo[quote] == ' ' || pseudo[quote] == '=' || pseudo[quote] == '\t'
+                                             || pseudo[quote] == '\n' || pseudo[quote] == '\r'))
+                ++quote;
+            if (quote < pseudo.size() && (pseudo[quote] == '"' || pseudo[quote] == '\'')) {
+                const int closing = pseudo.indexOf(pseudo[quote], quote + 1);
+                type = pseudo.mid(quote + 1, closing < 0 ? -1 : closing - quote - 1).trimmed();
+            } else {
+                type = "?";
+            }
+        }
+        if (type.isEmpty() || type == "text/css")
+            continue;
+        // "<!--" and "-->" in place of the instruction, blanks between.
+        text.replace(at, end - at, "<!--" + QByteArray(end - at - 7, ' ') + "-->");
+        ++turned;
+    }
+    return turned;
 }

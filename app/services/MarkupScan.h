@@ -18,6 +18,15 @@ class MarkupScan
 public:
     enum Syntax { Html, Xml };
 
+    // Whether the engine may take these bytes for markup, whatever type
+    // they came with: past blanks (and a UTF-8 byte-order mark) they start
+    // with '<'.
+    static bool looksLikeMarkup(const QByteArray& text);
+    // Turns each <?xml-stylesheet?> that asks for a transform (any type
+    // but text/css) into a comment of the same length, so that the
+    // engine runs no transform of the text; answers how many it turned.
+    static int withoutTransforms(QByteArray& text);
+
     // Stops at the first tag that would go deeper than maxDepth.
     static MarkupScan scan(const QByteArray& text, Syntax syntax, int maxDepth, int maxSvgElements);
 

@@ -4,12 +4,15 @@
 #include <QTextCodec>
 #include <QThreadPool>
 
+#include <limits>
 #include <memory>
+#include <new>
 
 #include "log/AppLog.h"
 #include "services/DataPictures.h"
 #include "services/ImageHeader.h"
 #include "services/MarkupScan.h"
+#include "services/PagePictureBudget.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ QByteArray charsetOf(const QByteArray& contentType)
     return QByteArray();
 }
 
-enum class Kind { Markup, StyleSheet, Sniffed, Other };
+enum class Kind { Markup, StyleSheet, Sniffed, Script, Other };
 
 // What the engine may parse as markup: named so, or named nothing useful
 // (then the engine sniffs, and so do we).
@@ -52,6 +55,9 @@ Kind kindOf(const QByteArray& mime)
         return Kind::Markup;
     if (mime == "text/css")
         return Kind::StyleSheet;
+    // Shown, if ever, as text: never parsed as a document.
+    if (mime.endsWith("javascript") || mime.endsWith("ecmascript") || mime == "application/json")
+        return Kind::Script;
     if (mime.isEmpty() || mime == "application/octet-stream" || mime == "text/plain" || mime == "unknown/unknown"
         || mime == "application/unknown" || mime == "*/*")
         return Kind::Sniffed;
@@ -62,7 +68,8 @@ MarkupScan::Syntax syntaxOf(const QByteArray& mime, const QString& path, const Q
 {
     if (mime == "text/html")
         return MarkupScan::Html;
-    if (kindOf(mime) == Kind::Markup)
+    // The engine takes any XML type for XML (text/xsl among them).
+    if (kindOf(mime) == Kind::Markup || mime.contains("xml") || mime.contains("xsl"))
         return MarkupScan::Xml;
     const QString lower = path.toLower();
     for (const char* extension : { ".svg", ".svgz", ".xml", ".xhtml", ".xht" }) {
@@ -94,8 +101,9 @@ QTextCodec* wideCodec(const QByteArray& charset, const QByteArray& text)
 
 }  // namespace
 
-PageContentReply::PageContentReply(QNetworkReply* inner, const PageLimits& limits, QObject* parent)
-    : QNetworkReply(parent), m_inner(inner), m_limits(limits)
+PageContentReply::PageContentReply(QNetworkReply* inner, const PageLimits& limits,
+                                   std::shared_ptr<PagePictureBudget> pictures, QObject* parent)
+    : BufferedReply(parent), m_inner(inner), m_limits(limits), m_pictures(std::move(pictures))
 {
     // Not a child: the manager deletes every reply it finds among its
     // children's children when it goes, and this one deletes `inner`.
@@ -120,25 +128,12 @@ PageContentReply::~PageContentReply()
     }
 }
 
-qint64 PageContentReply::bytesAvailable() const
+void PageContentReply::bufferRead()
 {
-    return m_buffer.size() + QNetworkReply::bytesAvailable();
-}
-
-qint64 PageContentReply::readData(char* data, qint64 maxSize)
-{
-    if (m_buffer.isEmpty())
-        return m_ended ? -1 : 0;
-    if (maxSize <= 0)
-        return 0;
-    const int count = int(qMin<qint64>(maxSize, m_buffer.size()));
-    memcpy(data, m_buffer.constData(), size_t(count));
-    m_buffer.remove(0, count);
     // More of a passing answer once the engine has taken this, from the
     // event loop (never inside the engine's read).
     if (m_mode == Passing && m_inner && m_buffer.size() < kPassingBytes / 2 && m_inner->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, "takeBody", Qt::QueuedConnection);
-    return count;
 }
 
 void PageContentReply::abort()
@@ -208,13 +203,15 @@ void PageContentReply::decide()
 
 void PageContentReply::notPicture(bool atEnd)
 {
+    // What the engine may take for a document is checked as one, whatever
+    // its type says.
     const Kind kind = kindOf(mimeType(rawHeader("Content-Type")));
-    const QByteArray text = m_held.trimmed();
-    if (kind == Kind::Markup || kind == Kind::StyleSheet || (kind == Kind::Sniffed && text.startsWith('<'))) {
+    if (kind == Kind::Markup || kind == Kind::StyleSheet
+        || (kind != Kind::Script && MarkupScan::looksLikeMarkup(m_held))) {
         m_mode = Markup;
         return;
     }
-    if (kind == Kind::Sniffed && text.isEmpty() && !atEnd)
+    if (kind != Kind::Script && m_held.trimmed().isEmpty() && !atEnd)
         return;  // only blanks so far
     m_mode = Passing;
     const QByteArray held = std::move(m_held);
@@ -251,6 +248,14 @@ void PageContentReply::checkPicture(bool atEnd)
                        .arg(m_limits.imagePixels));
             return;
         }
+        if (m_pictures && !m_pictures->take(header.pixels)) {
+            refuse(QStringLiteral("a %1 picture of %2 x %3 pixels, past the %4 pixels of pictures of its page")
+                       .arg(QLatin1String(header.format))
+                       .arg(header.width)
+                       .arg(header.height)
+                       .arg(m_pictures->pixels()));
+            return;
+        }
         break;
     case ImageHeader::NotImage:
         notPicture(atEnd);
@@ -270,11 +275,13 @@ struct PreparedMarkup {
     QByteArray contentType;  // empty: as it came
     MarkupScan scan;
     QStringList refusedData;  // data: addresses taken out
+    int transforms = 0;       // style-sheet transforms taken out
+    quint64 dataPixels = 0;   // of the data: pictures kept
 };
 
 // A style sheet has no tags to count, but may hold data: addresses.
 PreparedMarkup prepareMarkup(QByteArray text, const QByteArray& contentType, const QString& path,
-                             const PageLimits& limits)
+                             const PageLimits& limits, quint64 pixelsLeft)
 {
     PreparedMarkup prepared;
     const QByteArray mime = mimeType(contentType);
@@ -284,7 +291,11 @@ PreparedMarkup prepareMarkup(QByteArray text, const QByteArray& contentType, con
         text = codec->toUnicode(text).toUtf8();
         prepared.contentType = (mime.isEmpty() ? QByteArray("text/html") : mime) + "; charset=utf-8";
     }
-    text = DataPictures::withinBudget(text, limits, &prepared.refusedData);
+    const quint64 pixelsBefore = pixelsLeft;
+    text = DataPictures::withinBudget(text, limits, &prepared.refusedData, &pixelsLeft);
+    prepared.dataPixels = pixelsBefore - pixelsLeft;
+    if (kindOf(mime) != Kind::StyleSheet)
+        prepared.transforms = MarkupScan::withoutTransforms(text);
     if (kindOf(mime) != Kind::StyleSheet)
         prepared.scan = MarkupScan::scan(text, syntaxOf(mime, path, text), limits.markupDepth, limits.svgElements);
     prepared.text = std::move(text);
@@ -304,25 +315,42 @@ void PageContentReply::checkMarkup()
     const QByteArray contentType = rawHeader("Content-Type");
     const QString path = url().path();
     const PageLimits limits = m_limits;
-    QThreadPool::globalInstance()->start([self, text, contentType, path, limits] {
-        auto prepared = std::make_shared<PreparedMarkup>(prepareMarkup(text, contentType, path, limits));
+    // What the page's pictures left when the scan began; scans at the same
+    // time may each take it.
+    const quint64 pixelsLeft = m_pictures ? m_pictures->left() : std::numeric_limits<quint64>::max();
+    QThreadPool::globalInstance()->start([self, text, contentType, path, limits, pixelsLeft] {
+        // A scan that cannot get its memory refuses this answer only.
+        std::shared_ptr<PreparedMarkup> prepared;
+        try {
+            prepared = std::make_shared<PreparedMarkup>(prepareMarkup(text, contentType, path, limits, pixelsLeft));
+        } catch (const std::bad_alloc&) {
+            prepared.reset();
+        }
         // Posted to the application, which outlives the reply.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, prepared] {
-                if (self)
+                if (!self)
+                    return;
+                if (!prepared)
+                    self->refuse(QStringLiteral("markup that could not be scanned, out of memory"));
+                else
                     self->markupScanned(prepared->text, prepared->contentType, prepared->scan,
-                                        prepared->refusedData);
+                                        prepared->refusedData, prepared->transforms, prepared->dataPixels);
             },
             Qt::QueuedConnection);
     });
 }
 
 void PageContentReply::markupScanned(QByteArray text, const QByteArray& contentType, const MarkupScan& scan,
-                                     const QStringList& refusedData)
+                                     const QStringList& refusedData, int transforms, quint64 dataPixels)
 {
     if (m_ended)
         return;
+    if (m_pictures)
+        m_pictures->charge(dataPixels);
+    if (transforms > 0)
+        log()->warn(QStringLiteral("Page style-sheet transform not run, %1 taken out: %2").arg(transforms).arg(url().toString()));
     for (const QString& why : refusedData)
         log()->warn(QStringLiteral("Page content refused, %1 in a data: address: %2").arg(why, url().toString()));
     if (scan.declaresEntities) {

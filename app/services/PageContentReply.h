@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QByteArray>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 #include "core/PageLimits.h"
+#include "services/BufferedReply.h"
 
 class MarkupScan;
+class PagePictureBudget;
 
 // A reply of the web pages' network access, around the capped transfer:
 // the engine sees an answer only once its cost is known to be within
@@ -19,23 +22,24 @@ class MarkupScan;
 // addresses past the same budgets are taken out (DataPictures). Anything
 // else passes as it comes. A refusal is an error of the reply, logged once,
 // so a picture shows as broken.
-class PageContentReply : public QNetworkReply
+class PageContentReply : public BufferedReply
 {
     Q_OBJECT
 
 public:
-    // Takes `inner` (the transfer's own reply) over.
-    PageContentReply(QNetworkReply* inner, const PageLimits& limits, QObject* parent = nullptr);
+    // Takes `inner` (the transfer's own reply) over. Its pictures, and
+    // those in data: addresses of its markup, take their pixels from
+    // `pictures`, the budget of the page's document (none: no such bound).
+    PageContentReply(QNetworkReply* inner, const PageLimits& limits,
+                     std::shared_ptr<PagePictureBudget> pictures = nullptr, QObject* parent = nullptr);
     ~PageContentReply() override;
 
     void abort() override;
     void close() override;
     void ignoreSslErrors() override {}
-    qint64 bytesAvailable() const override;
-    bool isSequential() const override { return true; }
 
 protected:
-    qint64 readData(char* data, qint64 maxSize) override;
+    void bufferRead() override;
 
 private slots:
     void takeHeaders();
@@ -52,7 +56,7 @@ private:
     void notPicture(bool atEnd);
     void checkMarkup();
     void markupScanned(QByteArray text, const QByteArray& contentType, const MarkupScan& scan,
-                       const QStringList& refusedData);
+                       const QStringList& refusedData, int transforms, quint64 dataPixels);
     void deliverHeaders();
     void deliver(const QByteArray& bytes);
     void refuse(const QString& why);
@@ -60,12 +64,11 @@ private:
 
     QPointer<QNetworkReply> m_inner;
     PageLimits m_limits;
+    std::shared_ptr<PagePictureBudget> m_pictures;
     Mode m_mode = Undecided;
     QByteArray m_held;    // what the engine has not been shown yet
-    QByteArray m_buffer;  // what the engine may read
     bool m_headersTaken = false;
     bool m_headersDelivered = false;
-    bool m_ended = false;
     // How the transfer ended, for the end of a scan.
     NetworkError m_innerError = NoError;
     QString m_innerErrorText;

@@ -8,6 +8,7 @@
 #include "log/AppLog.h"
 #include "platform/ConnectedState.h"
 #include "services/PageContentReply.h"
+#include "services/PagePictureBudget.h"
 
 namespace {
 
@@ -63,11 +64,21 @@ QNetworkReply* PageNetworkAccess::createRequest(Operation operation, const QNetw
     QNetworkReply* reply = NetworkAccess::createRequest(operation, request, outgoingData);
     if (!web)
         return reply;
-    return new PageContentReply(reply, limits(), this);
+    const PageLimits pageLimits = limits();
+    if (!m_pictures)
+        m_pictures = std::make_shared<PagePictureBudget>(quint64(pageLimits.pagePixels));
+    return new PageContentReply(reply, pageLimits, m_pictures, this);
+}
+
+void PageNetworkAccess::startDocument()
+{
+    // What the last document's replies still bring is charged to it.
+    m_pictures.reset();
 }
 
 PageLimits PageNetworkAccess::limits()
 {
     return LimitOverrides::apply(PageLimits(), TestingSettings::instance()->pageLimits(),
-                                 { &PageLimits::imagePixels, &PageLimits::markupDepth, &PageLimits::svgElements });
+                                 { &PageLimits::imagePixels, &PageLimits::pagePixels, &PageLimits::markupDepth,
+                                   &PageLimits::svgElements });
 }

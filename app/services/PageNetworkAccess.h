@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "core/PageLimits.h"
 #include "services/NetworkAccess.h"
 
@@ -12,7 +14,10 @@
 // the host (ConnectedState::mayConnect: forced offline, a placeholder, a
 // machine without a network), no web address is fetched at all: such a
 // request fails at once, so no name is resolved and no connection opened.
-// What comes back reaches the engine within PageLimits (PageContentReply).
+// What comes back reaches the engine within PageLimits (PageContentReply),
+// the pictures of one document within one budget (PagePictureBudget).
+class PagePictureBudget;
+
 class PageNetworkAccess : public NetworkAccess
 {
     Q_OBJECT
@@ -27,10 +32,16 @@ public:
     // fails at once, as one made offline does.
     void setRequestGate(std::function<bool(const QUrl&)> gate) { m_gate = std::move(gate); }
 
+public slots:
+    // The page's main frame begins a new document: its pictures get a new
+    // budget.
+    void startDocument();
+
 protected:
     QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
                                  QIODevice* outgoingData) override;
 
 private:
     std::function<bool(const QUrl&)> m_gate;
+    std::shared_ptr<PagePictureBudget> m_pictures;
 };

@@ -23,7 +23,9 @@
 
 #include <memory>
 
+#include "FixedAnswers.h"
 #include "FixtureStore.h"
+#include "HostileImages.h"
 #include "LookupStandIn.h"
 #include "LoopbackHttpServer.h"
 #include "PageStandIn.h"
@@ -57,8 +59,8 @@ protected:
         styleSheets->setFixtureFolder(fixtures.path());
         pages->setFixtureFolder(fixtures.path());
         lookups->setFixtureFolder(fixtures.path());
-        for (const auto& service : std::initializer_list<std::shared_ptr<StandInService>>{ webService, styleSheets,
-                                                                                          pages, lookups })
+        for (const auto& service : std::initializer_list<std::shared_ptr<StandInService>>{ answers, webService,
+                                                                                          styleSheets, pages, lookups })
             server.addService(service);
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(folders.make());
@@ -133,6 +135,72 @@ protected:
         ASSERT_TRUE(logShows(folders.log(), "Time <getContents>")) << "no log-in: " << logTail().toStdString();
     }
 
+    // Where a person clicks in the window: the same window built here,
+    // off screen. The term field, and the tab of images.
+    struct Points {
+        QPoint term;
+        QPoint imagesTab;
+    };
+    static Points windowPoints()
+    {
+        Points points;
+        const EnvironmentValue offline("ZELTO_FORCE_ONLINE", "0");
+        const EnvironmentValue dictionaries("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
+        MainWindow layout(nullptr);
+        layout.show();
+        layout.showLoggedInUi();
+        auto* term = layout.findChild<QComboBox*>("lineEditTerm");
+        points.term = term->mapTo(&layout, term->rect().center());
+        term->setEditText("casa");
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return layout.isSearchState(MainWindow::Results); }, 30000));
+        auto* imagesTab = layout.findChild<QPushButton*>("pushButtonImagesTab");
+        points.imagesTab = imagesTab->mapTo(&layout, imagesTab->rect().center());
+        return points;
+    }
+
+    void click(const QPoint& point)
+    {
+        run(xdotool, { "mousemove", "--window", started.window, QString::number(point.x()), QString::number(point.y()),
+                       "click", "1" }, started.env);
+    }
+
+    // Types the word in the term field and searches, as a person does.
+    void search(const QPoint& term, const QString& word)
+    {
+        EXPECT_TRUE(screenSettles(started.env));
+        click(term);
+        run(xdotool, { "key", "ctrl+a" }, started.env);
+        run(xdotool, { "type", "--delay", "50", word }, started.env);
+        run(xdotool, { "key", "Return" }, started.env);
+    }
+
+    // The largest resident size the program had, in MB.
+    qint64 peakResidentMB() const
+    {
+        QFile status(QString("/proc/%1/status").arg(program.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+        }
+        return -1;
+    }
+
+    // True when the program crashed or ended within `msecs`.
+    bool endsWithin(int msecs)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                if (program.state() != QProcess::Running)
+                    return true;
+                QFile commandLine(QString("/proc/%1/cmdline").arg(program.processId()));
+                return commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains("/crashdialog");
+            },
+            msecs);
+    }
+
     QString logTail() const
     {
         QFile log(folders.log());
@@ -154,6 +222,7 @@ protected:
         EXPECT_FALSE(commandLine.readAll().contains("/crashdialog"));
     }
 
+    std::shared_ptr<FixedAnswers> answers = std::make_shared<FixedAnswers>();
     QTemporaryDir fixtures;
     QTemporaryDir home;
     const ProgramFolders folders { home.path() };
@@ -205,37 +274,12 @@ TEST_F(OutsidePagesEndToEnd, ALookUpPageThatSearchesAsItLoadsIsNotLoadedAgain)
     writeFixture("lookups/jsapi.js",
                  "for (var i = 0; i < 5000; ++i) mainWindow.slotJSCaptureText('casa', '', false);\n");
 
-    // Where a person clicks: the same window built here, off screen.
-    QPoint termPoint;
-    QPoint imagesTabPoint;
-    {
-        const EnvironmentValue offline("ZELTO_FORCE_ONLINE", "0");
-        const EnvironmentValue dictionaries("ZELTO_DICTIONARY_FOLDER", ZELTO_SAMPLE_FOLDER);
-        MainWindow layout(nullptr);
-        layout.show();
-        layout.showLoggedInUi();
-        auto* term = layout.findChild<QComboBox*>("lineEditTerm");
-        termPoint = term->mapTo(&layout, term->rect().center());
-        term->setEditText("casa");
-        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return layout.isSearchState(MainWindow::Results); }, 30000));
-        auto* imagesTab = layout.findChild<QPushButton*>("pushButtonImagesTab");
-        imagesTabPoint = imagesTab->mapTo(&layout, imagesTab->rect().center());
-    }
-
+    const Points points = windowPoints();
     startLoggedIn();
-    const QProcessEnvironment& env = started.env;
-    auto click = [&](const QPoint& point) {
-        run(xdotool, { "mousemove", "--window", started.window, QString::number(point.x()), QString::number(point.y()),
-                       "click", "1" }, env);
-    };
-    EXPECT_TRUE(screenSettles(env));
-    click(termPoint);
-    run(xdotool, { "type", "--delay", "50", "casa" }, env);
-    run(xdotool, { "key", "Return" }, env);
+    search(points.term, "casa");
     ASSERT_TRUE(QTest::qWaitFor([&] { return searches() >= 1; }, 30000)) << logTail().toStdString();
-    EXPECT_TRUE(screenSettles(env));
-    click(imagesTabPoint);
+    EXPECT_TRUE(screenSettles(started.env));
+    click(points.imagesTab);
     // The tab's search, then the page's.
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/jsapi") >= 1; }, 30000)) << searches();
     ASSERT_TRUE(QTest::qWaitFor([&] { return searches() >= 3; }, 30000)) << searches();
@@ -381,6 +425,94 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowEndsItOnceThroughTheCrash
     EXPECT_TRUE(logShows(folders.log(), "The page from outside " + source() + " is held back"));
     expectAnswering();
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+}
+
+// An advert that starts workers, each posting a message every 100 ms or
+// keeping what it allocates, from a blob or an address: it finds none to
+// start, and the searches that reload it cost the program nothing.
+TEST_F(OutsidePagesEndToEnd, AnAdvertsWorkersDoNotRunNorEndTheProgram)
+{
+    answers->set("/worker.js", "application/javascript", "setInterval(function () { postMessage(Date.now()); }, 100);");
+    showAdverts("<html><body><p>advert</p><script>"
+                "function start(from) { try { var w = new Worker(from); w.onmessage = function (e) {"
+                " document.title = e.data; }; return true; } catch (e) { return false; } }"
+                "var ticking = 'setInterval(function () { postMessage(Date.now()); }, 100);';"
+                "var keeping = 'var kept = []; setInterval(function () { var a = new Uint8Array(32 << 20);"
+                " for (var i = 0; i < a.length; i += 4096) a[i] = 1; kept.push(a); postMessage(kept.length); }, 100);';"
+                "var started = 0;"
+                "for (var i = 0; i < 50; ++i) started += start(URL.createObjectURL(new Blob([ticking]))) ? 1 : 0;"
+                "started += start(URL.createObjectURL(new Blob([keeping]))) ? 1 : 0;"
+                "started += start('/worker.js') ? 1 : 0;"
+                "new Image().src = '/workers-' + typeof Worker + '-' + started;"
+                "</script></body></html>");
+    const Points points = windowPoints();
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/workers-undefined-0") >= 1; }, 30000))
+        << logTail().toStdString();
+    for (const char* word : { "casa", "perro" }) {
+        const int before = searches();
+        search(points.term, word);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return searches() > before; }, 30000)) << logTail().toStdString();
+        // Where workers ran, the program ended within 1 to 3 s of a search.
+        EXPECT_FALSE(endsWithin(5000)) << logTail().toStdString();
+    }
+    expectAnswering();
+    EXPECT_LT(peakResidentMB(), 600);
+    EXPECT_EQ(requestsTo("/worker.js"), 0);
+}
+
+// What a reply is comes from its bytes: an SVG that fans out a thousand
+// million times, sent as text/xsl in a frame and an object, is refused,
+// and an XML page whose own style-sheet transform doubles its output 22
+// times is shown as it came; the window goes on.
+TEST_F(OutsidePagesEndToEnd, ADeclaredTypeDoesNotWalkAroundTheChecks)
+{
+    answers->set("/fan.xsl", "text/xsl", HostileImages::svgFanOut(9, 10));
+    answers->set("/double.xsl", "text/xsl",
+                 "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                 "<xsl:template match=\"/\"><html><body><xsl:call-template name=\"d\">"
+                 "<xsl:with-param name=\"n\" select=\"22\"/></xsl:call-template></body></html></xsl:template>"
+                 "<xsl:template name=\"d\"><xsl:param name=\"n\"/><xsl:choose><xsl:when test=\"$n = 0\"><p>x</p>"
+                 "</xsl:when><xsl:otherwise><xsl:call-template name=\"d\"><xsl:with-param name=\"n\" select=\"$n - 1\"/>"
+                 "</xsl:call-template><xsl:call-template name=\"d\"><xsl:with-param name=\"n\" select=\"$n - 1\"/>"
+                 "</xsl:call-template></xsl:otherwise></xsl:choose></xsl:template></xsl:stylesheet>");
+    answers->set("/doubled.xml", "text/xml",
+                 "<?xml version=\"1.0\"?><?xml-stylesheet type=\"text/xsl\" href=\"/double.xsl\"?><doc>doc</doc>");
+    showAdverts("<html><body><p>advert</p><iframe src=\"/fan.xsl\"></iframe>"
+                "<object data=\"/fan.xsl\" width=\"120\" height=\"90\"></object>"
+                "<iframe src=\"/doubled.xml\"></iframe></body></html>");
+    startLoggedIn();
+    ASSERT_TRUE(logShows(folders.log(), "Page style-sheet transform not run")) << logTail().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/fan.xsl") >= 2; }, 30000)) << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "markup whose SVG makes more than 100000 elements: http://"
+                                            + server.hostAndPort() + "/fan.xsl"))
+        << logTail().toStdString();
+    EXPECT_FALSE(endsWithin(3000));
+    expectAnswering();
+    EXPECT_EQ(requestsTo("/double.xsl"), 0);
+    EXPECT_LT(peakResidentMB(), 600);
+}
+
+// An advert past its script budget loses its own scripts, never those of
+// the program's own look-up pages: the searches after it go on and no
+// page of the program's own is stopped.
+TEST_F(OutsidePagesEndToEnd, AnAdvertPastItsBudgetStopsOnlyItself)
+{
+    showAdverts("<html><body><p>advert</p><script>function burn() { var t = Date.now();"
+                " while (Date.now() - t < 1500) {} setTimeout(burn, 0); } burn();</script></body></html>");
+    const Points points = windowPoints();
+    startLoggedIn();
+    ASSERT_TRUE(logShows(folders.log(), "Scripts of the page http://" + server.hostAndPort()
+                                            + "/zd2/html/iframeOpenx.php stopped for good", 60000))
+        << logTail().toStdString();
+    for (const char* word : { "casa", "perro" }) {
+        SCOPED_TRACE(word);
+        const int before = searches();
+        search(points.term, word);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return searches() > before; }, 30000)) << logTail().toStdString();
+    }
+    EXPECT_FALSE(logShows(folders.log(), "Scripts of the page qrc:", 1000)) << logTail().toStdString();
+    expectAnswering();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // object or a page; markup deeper than the engine handles cheaply is cut.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCodec>
@@ -24,19 +25,7 @@
 
 namespace {
 
-// Groups of `fanOut` uses of the group below, `levels` high.
-QByteArray svgFanOut(int levels, int fanOut)
-{
-    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-                     "width=\"120\" height=\"90\"><defs><g id=\"l0\"><rect width=\"120\" height=\"90\"/></g>";
-    for (int level = 1; level <= levels; ++level) {
-        svg += "<g id=\"l" + QByteArray::number(level) + "\">";
-        for (int i = 0; i < fanOut; ++i)
-            svg += "<use xlink:href=\"#l" + QByteArray::number(level - 1) + "\"/>";
-        svg += "</g>";
-    }
-    return svg + "</defs><use xlink:href=\"#l" + QByteArray::number(levels) + "\"/></svg>";
-}
+using HostileImages::svgFanOut;
 
 const QByteArray kThumbnail =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"90\" viewBox=\"0 0 120 90\">"
@@ -202,6 +191,137 @@ TEST_F(PageContentLimitsTest, SvgThatFansOutIsRefusedAsPictureObjectOrPage)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
         EXPECT_FALSE(finished.first().first().toBool());
         EXPECT_EQ(refusals(log, path), 1);
+    }
+}
+
+// What a reply is comes from its bytes: an SVG that fans out is refused
+// whatever type it is sent with (or written in a data: address with), and
+// a small one still shows; an XML page's own style-sheet transform is not
+// run, so the page shows as it came.
+TEST_F(PageContentLimitsTest, WhatAReplyIsComesFromItsBytesNotItsType)
+{
+    const QByteArray fan = svgFanOut(5, 12);
+    const struct {
+        const char* type;
+        const char* element;
+        bool small;
+    } rows[] = {
+        { "text/xsl", "iframe", false },
+        { "text/xsl", "object", false },
+        { "text/plain", "iframe", false },
+        { "application/octet-stream", "iframe", false },
+        { "application/x-unheard-of", "object", false },
+        { "text/html; charset=utf-16", "iframe", false },
+        { "text/xsl", "iframe", true },
+    };
+    int made = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " " + row.element + (row.small ? " small" : ""));
+        const QByteArray path = "/typed-" + QByteArray::number(++made);
+        QByteArray body = row.small ? kThumbnail : fan;
+        if (QByteArray(row.type).contains("utf-16"))
+            body = QTextCodec::codecForName("UTF-16LE")->fromUnicode(QString::fromUtf8(body)).mid(2);
+        answers->set(path, row.type, body);
+        const LogLines log;
+        QZeltoWebPage page;
+        const QString element = QString("<%1 id=\"shown\" %2=\"%3\"></%1>")
+                                    .arg(row.element, row.element == QByteArray("iframe") ? "src" : "data",
+                                         base + path);
+        ASSERT_TRUE(loadOwnPage(page, "<html><body>" + element + "</body></html>"));
+        EXPECT_EQ(refusals(log, path), row.small ? 0 : 1);
+    }
+
+    // Written in a page as a data: address of any type.
+    answers->set("/with-data.html", "text/html",
+                 "<html><body><iframe src=\"data:text/xsl;base64," + fan.toBase64()
+                     + "\"></iframe><iframe src=\"data:application/octet-stream," + fan.toPercentEncoding()
+                     + "\"></iframe></body></html>");
+    {
+        const LogLines log;
+        QZeltoWebPage page;
+        ASSERT_TRUE(loadOwnPage(page, "<html><body><iframe src=\"" + base + "/with-data.html\"></iframe></body></html>"));
+        int taken = 0;
+        for (const QString& message : log.messages())
+            taken += message.contains("in a data: address") && message.endsWith("/with-data.html");
+        EXPECT_EQ(taken, 2);
+    }
+
+    // A transform the page names, by address or within itself, or in a
+    // data: address: the document stays as it came.
+    const QByteArray sheet = "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                             "<xsl:template match=\"/\"><html><body><p id=\"made\">made</p></body></html>"
+                             "</xsl:template></xsl:stylesheet>";
+    answers->set("/sheet.xsl", "text/xsl", sheet);
+    answers->set("/transformed.xml", "text/xml",
+                 "<?xml version=\"1.0\"?><?xml-stylesheet type=\"text/xsl\" href=\"/sheet.xsl\"?><doc>as it came</doc>");
+    answers->set("/styled.xml", "application/xml",
+                 "<?xml version=\"1.0\"?>\n<?xml-stylesheet href='/plain.css' type='text/css'?><doc>styled</doc>");
+    answers->set("/plain.css", "text/css", "doc { color: red; }");
+    const struct {
+        const char* path;
+        const char* root;
+        int notRun;
+    } transforms[] = {
+        { "/transformed.xml", "doc", 1 },
+        { "/styled.xml", "doc", 0 },
+    };
+    for (const auto& row : transforms) {
+        SCOPED_TRACE(row.path);
+        const LogLines log;
+        QZeltoWebPage page;
+        ASSERT_TRUE(loadOwnPage(page, "<html><body><iframe src=\"" + base + row.path + "\"></iframe></body></html>"));
+        ASSERT_EQ(page.mainFrame()->childFrames().size(), 1);
+        QWebFrame* frame = page.mainFrame()->childFrames().first();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->documentElement().isNull(); }, 30000));
+        EXPECT_EQ(frame->documentElement().tagName().toLower(), QString(row.root));
+        int notRun = 0;
+        for (const QString& message : log.messages())
+            notRun += message.contains("style-sheet transform not run");
+        EXPECT_EQ(notRun, row.notRun);
+    }
+}
+
+// The pictures of one document share one budget of pixels, however they
+// come (by address, or in data: addresses of its markup): each picture
+// under the budget of one, they show until the page's budget is spent,
+// and a new document starts anew.
+TEST_F(PageContentLimitsTest, PicturesOfOnePageShareOneBudget)
+{
+    const PageLimits limits = PageNetworkAccess::limits();
+    const int side = 2048;
+    const int fits = int(limits.pagePixels / (side * side));
+    ASSERT_LT(side * side, limits.imagePixels);
+    const int count = fits + 2;
+    QByteArray byAddress, inData, halves;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray png = HostileImages::png(side, side, QColor(i * 10, 100, 200));
+        const QByteArray path = "/large-" + QByteArray::number(i) + ".png";
+        answers->set(path, "image/png", png);
+        const QByteArray fromAddress = "<img src=\"" + base.toUtf8() + path + "\">";
+        const QByteArray fromData = "<img src=\"data:image/png;base64," + png.toBase64() + "\">";
+        byAddress += fromAddress;
+        inData += fromData;
+        halves += i % 2 ? fromAddress : fromData;
+    }
+    answers->set("/by-address.html", "text/html", "<html><body>" + byAddress + "</body></html>");
+    answers->set("/in-data.html", "text/html", "<html><body>" + inData + "</body></html>");
+    answers->set("/halves.html", "text/html", "<html><body>" + halves + "</body></html>");
+    const QString shown = QString("Array.prototype.filter.call(document.images, function (i) {"
+                                  " return i.naturalWidth == %1; }).length").arg(side);
+    for (const char* path : { "/by-address.html", "/in-data.html", "/halves.html" }) {
+        SCOPED_TRACE(path);
+        QZeltoWebPage page;
+        for (int load = 0; load < 2; ++load) {
+            const LogLines log;
+            QSignalSpy finished(&page, &QWebPage::loadFinished);
+            page.mainFrame()->load(QUrl(base + path));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+            EXPECT_EQ(page.mainFrame()->evaluateJavaScript(shown).toInt(), fits);
+            int refused = 0;
+            for (const QString& message : log.messages())
+                refused += message.contains("past the") && message.contains("pixels of pictures of its page");
+            EXPECT_EQ(refused, count - fits);
+        }
     }
 }
 

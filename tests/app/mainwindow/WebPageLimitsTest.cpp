@@ -304,4 +304,79 @@ TEST_F(WebPageLimitsTest, ADocumentBuiltDeeperThanTheLimitLosesTheDeepPart)
     painter.end();
 }
 
+// No page of the views, nor a frame in one, has workers or style-sheet
+// transforms, however its script looks for them.
+TEST_F(WebPageLimitsTest, PagesHaveNoWorkersNorTransforms)
+{
+    const struct {
+        const char* name;
+        const char* expression;
+    } rows[] = {
+        { "a worker", "typeof Worker" },
+        { "a shared worker", "typeof SharedWorker" },
+        { "a transform", "typeof XSLTProcessor" },
+        { "a worker put back", "(function () { try { delete window.Worker; window.Worker = function () {}; }"
+                               " catch (e) {} return typeof Worker; })()" },
+        { "a worker of the window's prototype", "typeof Object.getPrototypeOf(window).Worker" },
+        { "a worker of a frame made by script", "(function () { var f = document.createElement('iframe');"
+                                                " document.body.appendChild(f); return typeof f.contentWindow.Worker; })()" },
+        { "a worker of a frame of the page", "typeof frames[0].Worker" },
+        { "a worker started from a blob", "(function () { try { new Worker(URL.createObjectURL(new Blob(['postMessage(1)'])));"
+                                          " return 'started'; } catch (e) { return 'undefined'; } })()" },
+    };
+    for (const char* from : { "qrc:/root/resources/", "http://advert.example/" }) {
+        QZeltoWebPage page;
+        page.guardOutsideScripts();
+        QSignalSpy finished(&page, &QWebPage::loadFinished);
+        page.mainFrame()->setHtml("<html><body><iframe srcdoc=\"<p>framed</p>\"></iframe></body></html>", QUrl(from));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000));
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(from) + " " + row.name);
+            EXPECT_EQ(page.mainFrame()->evaluateJavaScript(row.expression).toString(), QString("undefined"));
+        }
+    }
+}
+
+// An outside page past its budget, of time or of memory, loses its own
+// scripts only: a guarded page of the program's own beside it (a look-up
+// page) keeps its timers and the program's calls into it.
+TEST_F(WebPageLimitsTest, APagePastItsBudgetStopsNoOtherPage)
+{
+    ASSERT_TRUE(ScriptTimeLimit::installed());
+    const PageScriptGuard::Limits limits = PageScriptGuard::limits();
+    const struct {
+        const char* name;
+        const char* script;
+    } rows[] = {
+        { "a chain of timers", "function burn() { var t = Date.now(); while (Date.now() - t < 1200) {}"
+                               " setTimeout(burn, 0); } burn();" },
+        { "kept allocations", "var kept = []; setInterval(function () { var a = new Uint8Array(32 << 20);"
+                              " for (var i = 0; i < a.length; i += 4096) a[i] = 1; kept.push(a); }, 100);" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (QByteArray(row.name).startsWith("kept") && limits.memoryMB == 0)
+            continue;
+        QZeltoWebPage own;
+        PageScriptGuard* ownGuard = own.guardOutsideScripts();
+        QSignalSpy ownLoaded(&own, &QWebPage::loadFinished);
+        own.mainFrame()->setHtml("<html><body><script>var ticks = 0;"
+                                 " setInterval(function () { document.title = ++ticks; }, 100);</script></body></html>",
+                                 QUrl("qrc:/root/resources/"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ownLoaded.isEmpty(); }, 30000));
+        QZeltoWebPage advert;
+        PageScriptGuard* advertGuard = advert.guardOutsideScripts();
+        QSignalSpy stopped(advertGuard, &PageScriptGuard::scriptsStopped);
+        advert.mainFrame()->setHtml(QString("<html><body><script>%1</script></body></html>").arg(row.script),
+                                    QUrl("http://advert.example/"));
+        ASSERT_TRUE(stopped.wait(60000) || advertGuard->stopped());
+        EXPECT_FALSE(ownGuard->stopped()) << ownGuard->why().toStdString();
+        // The program's own page goes on: its timers, and a call into it.
+        const int ticks = own.mainFrame()->title().toInt();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return own.mainFrame()->title().toInt() >= ticks + 5; }, 30000));
+        EXPECT_EQ(own.mainFrame()->evaluateJavaScript("1 + 1").toInt(), 2);
+        EXPECT_FALSE(ownGuard->stopped()) << ownGuard->why().toStdString();
+    }
+}
+
 } // namespace

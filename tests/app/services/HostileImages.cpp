@@ -239,4 +239,17 @@ QByteArray svgDrawing(const QString& localPath)
         .toUtf8();
 }
 
+QByteArray svgFanOut(int levels, int fanOut)
+{
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                     "width=\"120\" height=\"90\"><defs><g id=\"l0\"><rect width=\"120\" height=\"90\"/></g>";
+    for (int level = 1; level <= levels; ++level) {
+        svg += "<g id=\"l" + QByteArray::number(level) + "\">";
+        for (int i = 0; i < fanOut; ++i)
+            svg += "<use xlink:href=\"#l" + QByteArray::number(level - 1) + "\"/>";
+        svg += "</g>";
+    }
+    return svg + "</defs><use xlink:href=\"#l" + QByteArray::number(levels) + "\"/></svg>";
+}
+
 }  // namespace HostileImages

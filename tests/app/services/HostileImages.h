@@ -32,6 +32,9 @@ QByteArray svgzPaddedWith(int spaces);
 // A small SVG that draws the picture at the absolute local path.
 QByteArray svgDrawing(const QString& localPath);
 QByteArray bmp(int width, int height, const QColor& color);
+// An SVG of groups of `fanOut` uses of the group below, `levels` high:
+// fanOut^levels copies of a rectangle in a few KB.
+QByteArray svgFanOut(int levels, int fanOut);
 // The number of start-of-scan markers of a JPEG, read the long way.
 int scanCount(const QByteArray& jpeg);
 

@@ -4,6 +4,7 @@
 // quickly and cheaply, with the GUI thread never held up.
 
 #include <QDirIterator>
+#include <QFile>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -12,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <functional>
+#include <vector>
 
 #include "EnvironmentValue.h"
 #include "GuiThreadWatch.h"
@@ -81,6 +86,61 @@ Behaviour hostile(Behaviour::Action action)
     behaviour.action = action;
     behaviour.body = "<x/>";
     return behaviour;
+}
+
+// The process's address space as /proc tells it, in bytes.
+rlim_t addressSpaceBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).trimmed().split(' ').first().toLongLong()) * 1024;
+    }
+    return 0;
+}
+
+// Run in a process of its own: with the address space held to what it is
+// (as a user's `ulimit -v` may), requests made at once, whose threads
+// cannot all start, fail as network errors, and once room is back the
+// next request is answered. Exits 0 when both hold.
+void requestsWithNoRoomForThreads(LoopbackHttpServer& server)
+{
+    NetworkAccess access;
+    const QUrl address(QStringLiteral("http://%1/page").arg(server.hostAndPort()));
+    // Each of `count` requests made at once; how many failed, -1 if any
+    // did not end.
+    auto fetch = [&](int count) {
+        std::vector<QNetworkReply*> replies;
+        for (int i = 0; i < count; ++i)
+            replies.push_back(access.get(QNetworkRequest(address)));
+        const bool ended = QTest::qWaitFor(
+            [&] { return std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); }); },
+            60000);
+        int failed = 0;
+        for (QNetworkReply* reply : replies) {
+            failed += reply->error() != QNetworkReply::NoError ? 1 : 0;
+            delete reply;
+        }
+        return ended ? failed : -1;
+    };
+    if (fetch(1) != 0)
+        std::exit(2);
+    rlimit before {};
+    if (getrlimit(RLIMIT_AS, &before) != 0 || addressSpaceBytes() == 0)
+        std::exit(3);
+    rlimit held = before;
+    held.rlim_cur = addressSpaceBytes() + 2 * 1024 * 1024;
+    if (setrlimit(RLIMIT_AS, &held) != 0)
+        std::exit(4);
+    const int failed = fetch(32);
+    setrlimit(RLIMIT_AS, &before);
+    if (failed <= 0)
+        std::exit(5);
+    if (fetch(1) != 0)
+        std::exit(6);
+    std::exit(0);
 }
 
 class NetworkAccessHostile : public ::testing::Test
@@ -394,6 +454,21 @@ TEST_F(NetworkAccessHostile, ALargestSoapAnswerLeavesTheWindowFree)
 
 // No request can leave the caps out: the program makes no network manager
 // but NetworkAccess, and asks no web page's manager to fetch for it.
+// A transfer whose thread cannot start fails alone: the program goes on,
+// and the next request is answered.
+TEST_F(NetworkAccessHostile, ARequestWithNoThreadFailsAloneAsANetworkError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Behaviour behaviour;
+    behaviour.httpStatus = 200;
+    behaviour.gzip = Behaviour::GzipOff;
+    behaviour.body = "answer";
+    // Each transfer keeps its thread (and its stack) a while.
+    behaviour.delayMs = 1000;
+    server.setDefaultBehaviour(behaviour);
+    EXPECT_EXIT(requestsWithNoRoomForThreads(server), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(NetworkAccess, EveryManagerOfTheProgramIsOne)
 {
     const QRegularExpression made(QStringLiteral(R"(new\s+QNetworkAccessManager\b|QNetworkAccessManager\s+\w+\s*[;({])"));

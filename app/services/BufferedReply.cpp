@@ -1,0 +1,27 @@
+#include "services/BufferedReply.h"
+
+#include <cstring>
+
+BufferedReply::BufferedReply(QObject* parent)
+    : QNetworkReply(parent)
+{
+}
+
+qint64 BufferedReply::bytesAvailable() const
+{
+    return m_buffer.size() + QNetworkReply::bytesAvailable();
+}
+
+qint64 BufferedReply::readData(char* data, qint64 maxSize)
+{
+    if (m_buffer.isEmpty())
+        return m_ended ? -1 : 0;
+    // The web engine may ask for nothing, with no buffer.
+    if (maxSize <= 0)
+        return 0;
+    const int count = int(qMin<qint64>(maxSize, m_buffer.size()));
+    memcpy(data, m_buffer.constData(), size_t(count));
+    m_buffer.remove(0, count);
+    bufferRead();
+    return count;
+}
