@@ -22,6 +22,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -362,18 +364,22 @@ int runLoader(int argc, char** argv)
         watchdog.reset();
         // The program proves its folder itself (a quit the user asked for,
         // or its time up). A start that ended by design without a window
-        // (handed to the running instance, a maintenance job) counts for
-        // nothing; one after its window that proved nothing was cut short
-        // (a signal, the session's end) and stays counted. One that ended
-        // by itself without a window has failed: it stays counted, and the
-        // launcher starts again, which tries it once more or, at the last
-        // attempt, runs the folder before it.
+        // (handed to the running instance, a maintenance job), or after its
+        // window by the session's end (SIGTERM, SIGHUP: the program ran
+        // until then), proves nothing and counts for nothing; any other end
+        // after its window that proved nothing stays counted, as one cut
+        // short. One that ended by itself without a window has failed: it
+        // stays counted, and the launcher starts again, which tries it once
+        // more or, at the last attempt, runs the folder before it.
         if (attempted) {
             const QString trial = qt(folder);
-            const bool cameUp = StartAttempt::isProven(trial) || StartAttempt::hasOwnWindow(trial);
-            if (!cameUp && StartAttempt::neededNoWindow(trial)) {
+            const bool proven = StartAttempt::isProven(trial);
+            const bool window = StartAttempt::hasOwnWindow(trial);
+            const int code = result & 0xff;
+            const bool sessionEnd = code == 128 + SIGTERM || code == 128 + SIGHUP;
+            if (!proven && ((window && sessionEnd) || (!window && StartAttempt::neededNoWindow(trial)))) {
                 StartAttempt::withdraw(trial);
-            } else if (!cameUp) {
+            } else if (!proven && !window) {
                 const std::string cause = "the program ended without a window (" + std::to_string(result & 0xff) + ")";
                 QString why;
                 if (StartAttempt::attempts(trial) >= StartAttempt::attemptsAllowed()

@@ -710,8 +710,10 @@ TEST(LauncherProcess, AStartHandedToTheInstanceCountsForNothing)
 
 // Only the process that made its window proves a folder, by a quit the user
 // asked for (or its time up, which the program marks the same way). A
-// window and then an end from outside (a log-out's SIGTERM) proves nothing
-// and counts as a start cut short. A start that ends by itself without a
+// window and then the session's end (a log-out's SIGTERM, which the program
+// ends on normally, with 128 + 15) proves nothing and counts for nothing;
+// any other end after the window that proves nothing counts as a start cut
+// short. A start that ends by itself without a
 // window of its own (at once, or leaving the window to a process it
 // started) is a failed attempt: the launcher starts again, tries the folder
 // once more, and at the second such end runs the folder before it, in that
@@ -724,11 +726,14 @@ TEST(LauncherProcess, OnlyTheProgramsOwnWindowAndQuitProveAFolder)
         const char* end;
         const char* exitCode;
         bool fallsBackAtOnce;  // the first start already ends in the folder before it
+        bool counted;          // else the folder on trial runs at every start
     } rows[] = {
-        {"windowless", "0", true},
-        {"windowless", "1", true},
-        {"child", "0", true},
-        {"outside", "0", false},
+        {"windowless", "0", true, true},
+        {"windowless", "1", true, true},
+        {"child", "0", true, true},
+        {"outside", "0", false, true},
+        {"outside", "143", false, false},
+        {"outside", "129", false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.end) + " " + row.exitCode);
@@ -739,6 +744,16 @@ TEST(LauncherProcess, OnlyTheProgramsOwnWindowAndQuitProveAFolder)
 
         ChildResult result = box.run({"word"});
         EXPECT_FALSE(fs::exists(trial + "/.started"));
+        if (!row.counted) {
+            for (int start = 0; start < 3; ++start) {
+                EXPECT_EQ(trial + kLibrary, box.record().library) << result.err;
+                EXPECT_FALSE(fs::exists(trial + "/.start_attempt"));
+                result = box.run();
+            }
+            EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+            EXPECT_FALSE(fs::exists(trial + "/.started"));
+            continue;
+        }
         if (row.fallsBackAtOnce) {
             EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
             EXPECT_EQ((std::vector<std::string>{box.launcher, "word"}), box.record().argv);

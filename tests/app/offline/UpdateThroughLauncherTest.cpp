@@ -482,7 +482,7 @@ TEST_F(UpdateThroughLauncher, ACrashRestartKeepsToTheInstalledFolder)
 // release into it as the first numbered folder, and the restart that the
 // about box offers runs that folder, which finds itself up to date. A
 // log-out's SIGTERM ends the new version normally, with 128 + 15, and proves
-// nothing; a quit the user asks for proves it. The build run again keeps
+// nothing (nor counts against it); a quit the user asks for proves it. The build run again keeps
 // that folder and fetches nothing of it.
 TEST_F(UpdateThroughLauncher, TheProgramRunWithNoCopyUpdatesAndItsRestartRunsTheNewVersion)
 {
@@ -510,7 +510,7 @@ TEST_F(UpdateThroughLauncher, TheProgramRunWithNoCopyUpdatesAndItsRestartRunsThe
     EXPECT_EQ(128 + SIGTERM, waitForExit(program, kStartMsecs));
     EXPECT_TRUE(log().mid(logStart).contains("EXITING Zelto gracefully"));
     EXPECT_FALSE(QFileInfo::exists(updated + "/.started")) << "a log-out proves nothing";
-    EXPECT_TRUE(readAll(updated + "/.start_attempt").startsWith("tries 1\n"));
+    EXPECT_FALSE(QFileInfo::exists(updated + "/.start_attempt")) << "nor counts against it";
 
     // Tried again, and quit as a user quits it from another start.
     logStart = log().size();

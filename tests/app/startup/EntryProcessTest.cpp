@@ -147,6 +147,17 @@ protected:
         return finish(start(args, extra));
     }
 
+    // Makes `program` the machine's program folder (AppPath), where the
+    // offline contents go.
+    void registerProgramFolder(const QString& program)
+    {
+        ASSERT_TRUE(QDir().mkpath(program));
+        QFile registry(path("registry/local_machine.json"));
+        ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+        registry.write(QStringLiteral(R"({"SOFTWARE":{},"SOFTWARE/Orvantis":{},"SOFTWARE/Orvantis/Zelto":{"AppPath":"%1"}})")
+                           .arg(program).toUtf8());
+    }
+
     bool instanceListens() const { return QFileInfo::exists(socketPath()); }
 
     // Whether a process holds the lock of the data folder.
@@ -555,12 +566,7 @@ TEST_F(EntryProcess, BadInputGetsAClearLine)
 TEST_F(EntryProcess, InstallAndUninstallSwitchesHandleTheOfflineContents)
 {
     const QString program = path("program");
-    ASSERT_TRUE(QDir().mkpath(program));
-    QFile registry(path("registry/local_machine.json"));
-    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
-    registry.write(QStringLiteral(R"({"SOFTWARE":{},"SOFTWARE/Orvantis":{},"SOFTWARE/Orvantis/Zelto":{"AppPath":"%1"}})")
-                       .arg(program).toUtf8());
-    registry.close();
+    ASSERT_NO_FATAL_FAILURE(registerProgramFolder(program));
     // A stored archive: local header, data, central record, end record.
     const QByteArray name("contents/readme.txt"), data("offline contents\n");
     const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
@@ -651,12 +657,7 @@ QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>>& entries)
 TEST_F(EntryProcess, FailedInstallEndsWithAFailureAndItsReason)
 {
     const QString program = path("program");
-    ASSERT_TRUE(QDir().mkpath(program));
-    QFile registry(path("registry/local_machine.json"));
-    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
-    registry.write(QStringLiteral(R"({"SOFTWARE":{},"SOFTWARE/Orvantis":{},"SOFTWARE/Orvantis/Zelto":{"AppPath":"%1"}})")
-                       .arg(program).toUtf8());
-    registry.close();
+    ASSERT_NO_FATAL_FAILURE(registerProgramFolder(program));
     const QByteArray inside("contents/readme.txt"), text("offline contents\n");
     struct Row
     {
@@ -712,12 +713,7 @@ TEST_F(EntryProcess, FailedInstallEndsWithAFailureAndItsReason)
 TEST_F(EntryProcess, InstallAndUninstallRunWithoutADisplay)
 {
     const QString program = path("program");
-    ASSERT_TRUE(QDir().mkpath(program));
-    QFile registry(path("registry/local_machine.json"));
-    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
-    registry.write(QStringLiteral(R"({"SOFTWARE":{},"SOFTWARE/Orvantis":{},"SOFTWARE/Orvantis/Zelto":{"AppPath":"%1"}})")
-                       .arg(program).toUtf8());
-    registry.close();
+    ASSERT_NO_FATAL_FAILURE(registerProgramFolder(program));
     QFile archive(program + "/contents.zip");
     ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
     archive.write(storedZip({ { "contents/readme.txt", "offline contents\n" } }));
