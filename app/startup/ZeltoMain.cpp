@@ -54,6 +54,7 @@
 #include <QScreen>
 #include <QSslSocket>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 
@@ -361,6 +362,9 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     settings->setAnalytics(Analytics::instance());
     settings->setDataDir(dataFolder);
     settings->load();
+    // From here the window's saves are written off its thread; the shutdown
+    // below waits for the last of them.
+    settings->setWindowThread(QThread::currentThread());
     const QString lookups = TestingSettings::instance()->lookupBaseUrl();
     if (!lookups.isEmpty()) {
         settings->setTranslationLookupUrl(lookups + QStringLiteral("/language/translate/v2"));
@@ -384,6 +388,7 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
                                   "GlobalText", "Se ha detectado una versión anterior de Zelto en el sistema. "
                                                 "Desinstálala antes de volver a ejecutar Zelto."));
         refused = true;
+        settings->finishSaves();
         return -1;
     }
 
