@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
+
 QCursor makeCursor(Qt::CursorShape shape)
 {
     return QCursor(shape);
@@ -91,6 +93,27 @@ void bringWindowToFront(QWidget* window, bool restoreKeyboard)
     // dialog over it still waits for an answer.
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != window && modal->isVisible()) {
+        // Every dialog the window has open comes back over it, a message
+        // over the dialog it belongs to: none is left hidden behind the
+        // window while still holding the keyboard (without a window manager
+        // nothing else keeps them over it).
+        QList<QWidget*> open;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget != window && widget->isWindow() && widget->isVisible()
+                && widget->windowType() != Qt::Popup && widget->windowType() != Qt::ToolTip)
+                open << widget;
+        }
+        const auto depth = [](const QWidget* widget) {
+            int n = 0;
+            for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+                ++n;
+            return n;
+        };
+        std::stable_sort(open.begin(), open.end(),
+                         [&](const QWidget* a, const QWidget* b) { return depth(a) < depth(b); });
+        open.removeAll(modal);
+        for (QWidget* widget : open)
+            widget->raise();
         modal->raise();
         modal->activateWindow();
         return;

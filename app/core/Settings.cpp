@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 
 #include <json/json.h>
 
@@ -545,6 +546,10 @@ QByteArray Settings::documentText(bool withPasswords) const
 
 bool Settings::save()
 {
+    if (m_windowThread && QThread::currentThread() == m_windowThread) {
+        saveLater();
+        return true;
+    }
     const QString name = QStringLiteral("Settings::save");
     logDebug(QStringLiteral("Entering %1").arg(name));
     SettingsWriter::Job job;

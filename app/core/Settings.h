@@ -18,6 +18,7 @@ class QDomElement;
 class QByteArray;
 class QFile;
 class QStringList;
+class QThread;
 
 // The name settings.xml stores and analytics report for a capture combination
 // code; codes outside 1 to 4 give "WinLeftClick".
@@ -50,8 +51,14 @@ public:
     // Default when there is none to read.
     static Language::LangEnum storedLanguage(const QString& dataDir);
     // False when the file could not be saved: the old one is kept, the
-    // failure logged and the user told (core/UnsavedDataNotice.h).
+    // failure logged and the user told (core/UnsavedDataNotice.h). Asked on
+    // the window's thread it is a saveLater() and answers true: the window
+    // never waits for the disk, and a failure is logged and told the same.
     bool save();
+    // The thread whose saves never wait for the disk (the window's); none
+    // until the entry point names it.
+    void setWindowThread(QThread* thread) { m_windowThread = thread; }
+    QThread* windowThread() const { return m_windowThread; }
     // The same off the caller's thread, for changes that can wait: the
     // settings as they are now are written soon after; a later save() or
     // saveLater() is never overtaken by it.
@@ -216,6 +223,7 @@ private:
 
     // Behind a pointer: the store itself stays copyable.
     std::shared_ptr<SettingsWriter> m_writer = std::make_shared<SettingsWriter>();
+    QThread* m_windowThread = nullptr;
     bool m_hasLoggedOnThisMachine = false;
     QString m_dataDir;
     QString m_version;

@@ -67,6 +67,23 @@ void AboutWindow::showUpdaterPanel(int shown)
     adjustSize();
 }
 
+void AboutWindow::showOfflinePanel()
+{
+    // Nothing was asked: the program may well be out of date.
+    ui->labelActualizacionNotFound->setText(
+        tr("Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet."));
+    showUpdaterPanel(5);
+}
+
+void AboutWindow::showCheckingPanel(UpdaterAccess* updater)
+{
+    // A check made offline asks nothing: saying it searches would be untrue.
+    if (updater->wouldAskNothing())
+        showOfflinePanel();
+    else
+        showUpdaterPanel(1);
+}
+
 void AboutWindow::updateState()
 {
     refreshUpdaterState(false);
@@ -90,10 +107,10 @@ void AboutWindow::refreshUpdaterState(bool startIfIdle)
     switch (updater->state()) {
     case Sleeping:
         updater->wakeUp();
-        showUpdaterPanel(1);
+        showCheckingPanel(updater);
         break;
     case Checking:
-        showUpdaterPanel(1);
+        showCheckingPanel(updater);
         break;
     case Downloading: {
         ui->labelActualizando->setText(downloadingText + updater->newVersion() + QLatin1Char('.'));
@@ -106,12 +123,9 @@ void AboutWindow::refreshUpdaterState(bool startIfIdle)
     case UpToDate:
         if (startIfIdle) {
             updater->startCheck();
-            showUpdaterPanel(1);
+            showCheckingPanel(updater);
         } else if (updater->wasOffline()) {
-            // Nothing was asked: the program may well be out of date.
-            ui->labelActualizacionNotFound->setText(
-                tr("Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet."));
-            showUpdaterPanel(5);
+            showOfflinePanel();
         } else {
             ui->labelVersionActualizado->setText(upToDateText);
             showUpdaterPanel(2);

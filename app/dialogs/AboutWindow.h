@@ -6,6 +6,7 @@
 #include "dialogs/UpdateOwner.h"
 
 class QTimer;
+class UpdaterAccess;
 
 namespace Ui {
 class AboutWindowClass;
@@ -51,6 +52,10 @@ protected:
     virtual void showUpdateReadyMessage();
 
 private:
+    void showOfflinePanel();
+    // Searching, or the offline text when a check now would ask nothing.
+    void showCheckingPanel(UpdaterAccess* updater);
+
     Ui::AboutWindowClass* ui;
     QString downloadingText;
     QString upToDateText;

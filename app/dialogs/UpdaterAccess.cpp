@@ -17,6 +17,7 @@ public:
     bool isUpdateReady() override { return Updater::instance()->isUpdateReady(); }
     bool isOff() override { return Updater::instance()->isOff(); }
     bool wasOffline() override { return Updater::instance()->wasOffline(); }
+    bool wouldAskNothing() override { return Updater::instance()->wouldAskNothing(); }
     void wakeUp() override { Updater::instance()->wakeUp(); }
     void startCheck() override { Updater::instance()->start(QThread::InheritPriority); }
 };

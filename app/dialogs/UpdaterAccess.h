@@ -26,6 +26,8 @@ public:
     // True when the last check asked nothing because the program works
     // offline or the machine has no connection.
     virtual bool wasOffline() { return false; }
+    // True when a check made now would ask nothing, for the same reasons.
+    virtual bool wouldAskNothing() { return false; }
     // Ends the random wait after start-up.
     virtual void wakeUp() = 0;
     // Runs the updater's thread again (a new check), with its inherited

@@ -551,6 +551,12 @@ private:
     bool keyboardIsLost() const;
     // An editable field of the window has the keyboard.
     bool keyboardIsInAField() const;
+    // The field the user is typing in, or the one a request or a message
+    // took the keyboard from; null when in none.
+    QWidget* userField() const;
+    // Gives `field` the keyboard again with its text selected, when it is
+    // still on the page shown and can take it.
+    void returnKeyboardTo(QWidget* field);
     // Shows, raises and activates the window with the keyboard where the
     // user types next; a dialog or message open over it keeps the keyboard.
     void bringToFront();
@@ -695,6 +701,8 @@ private:
     bool contentsReplyHandled = true;
     int loginContentsSeqNum = -1;
     bool busy = false;
+    // The field that had the keyboard when the busy state took it.
+    QPointer<QWidget> fieldBeforeBusy;
     bool loginPending = false;
     bool passwordRefusedShown = false;
     WId nativeHandle = 0;

@@ -71,6 +71,24 @@ bool MainWindow::keyboardIsInAField() const
     return false;
 }
 
+QWidget* MainWindow::userField() const
+{
+    if (keyboardIsInAField())
+        return focusWidget();
+    return fieldBeforeBusy.data();
+}
+
+void MainWindow::returnKeyboardTo(QWidget* field)
+{
+    QWidget* page = ui->stackedWidget->currentWidget();
+    if (!field || !page || !page->isAncestorOf(field) || field->isHidden() || !field->isEnabled())
+        return;
+    field->setFocus(Qt::OtherFocusReason);
+    // Typing then replaces what was refused, as in the search box.
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        line->selectAll();
+}
+
 void MainWindow::restoreKeyboardAfterPopUp()
 {
     // A field the user was typing in keeps the keyboard; a page, a tab or a

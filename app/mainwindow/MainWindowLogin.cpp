@@ -58,8 +58,11 @@ bool MainWindow::hasValidAutoLoginCredentials() const
 
 void MainWindow::beginBusy()
 {
-    if (!busy)
+    if (!busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        // The disabled page loses the keyboard; it comes back to this field.
+        fieldBeforeBusy = keyboardIsInAField() ? focusWidget() : nullptr;
+    }
     busy = true;
     for (QWidget* widget : std::initializer_list<QWidget*>{ ui->loginAccount, menuButton, menuButtonPressed,
                                                            ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed })
@@ -77,6 +80,12 @@ void MainWindow::endBusy()
                                                            ui->pushButtonMainMenu, ui->pushButtonMainMenuPressed })
         widget->setEnabled(true);
     updatePasswordFieldVisibility(ui->lineEditLoginEmail->text());
+    // Left without a field, the window would hand the keyboard to the first
+    // one of the page when it is next activated; the page was disabled, so
+    // the user cannot have chosen another since.
+    if (fieldBeforeBusy && focusWidget() != fieldBeforeBusy)
+        returnKeyboardTo(fieldBeforeBusy);
+    fieldBeforeBusy = nullptr;
 }
 
 void MainWindow::showLoginHeader()
@@ -239,8 +248,13 @@ void MainWindow::fillLoginForm()
 
 int MainWindow::runAnswerMessage(int type)
 {
+    QPointer<QWidget> field = userField();
     MessageWindow message(static_cast<MessageWindow::MessageType>(type), this);
     message.exec();
+    // The keyboard goes back where the user was, whether the message was
+    // answered, cancelled or closed with Escape.
+    if (!busy)
+        returnKeyboardTo(field);
     return message.resultCode();
 }
 

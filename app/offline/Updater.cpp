@@ -14,6 +14,7 @@
 #include "offline/LibsFolderNames.h"
 #include "offline/ProgramFileModes.h"
 #include "offline/StagingFolder.h"
+#include "platform/ConnectedState.h"
 #include "platform/DataFolder.h"
 #include "platform/FileVersion.h"
 #include "platform/NoExecFolder.h"
@@ -109,6 +110,11 @@ bool Updater::wasOffline() const
 {
     QMutexLocker lock(&m_stateMutex);
     return m_checkedOffline;
+}
+
+bool Updater::wouldAskNothing() const
+{
+    return m_offlineMode || !isOnline();
 }
 
 bool Updater::isUpdateReady() const

@@ -56,6 +56,8 @@ public:
     // The last check asked nothing because the program works offline or the
     // machine has no connection: "up to date" then only means "not known".
     bool wasOffline() const;
+    // A check made now would ask nothing, for the same reasons.
+    bool wouldAskNothing() const;
 
     // --- Wake-ups and mode (GUI thread) ---
     void wakeUp();

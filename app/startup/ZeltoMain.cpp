@@ -54,6 +54,7 @@
 #include <QScreen>
 #include <QSslSocket>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 
@@ -370,6 +371,9 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     settings->setAnalytics(Analytics::instance());
     settings->setDataDir(dataFolder);
     settings->load();
+    // From here the window's saves are written off its thread; the shutdown
+    // below waits for the last of them.
+    settings->setWindowThread(QThread::currentThread());
     const QString lookups = TestingSettings::instance()->lookupBaseUrl();
     if (!lookups.isEmpty()) {
         settings->setTranslationLookupUrl(lookups + QStringLiteral("/language/translate/v2"));
@@ -394,6 +398,7 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
                                                 "Desinstálala antes de volver a ejecutar Zelto."));
         refused = true;
         noteNoWindowNeeded();
+        settings->finishSaves();
         return -1;
     }
 

@@ -7,10 +7,14 @@
 #include "core/ServerInterfaceTypes.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
 #include <QStringList>
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -631,5 +635,83 @@ TEST_F(SettingsFile, SavesThatCanWaitAreWrittenElsewhereAndInOrder)
         settings->finishSaves();
         EXPECT_EQ(saves.here(), 20);
     }
+    EXPECT_EQ(savedElement(openedSettingsFile(), "AutoLogin").attribute("Username"), QString("here"));
+}
+
+namespace {
+
+// A disk that holds every write of settings.xml made off the test's thread
+// until released (or until a generous limit, so that a fault cannot hang
+// the run).
+class HeldDisk
+{
+public:
+    HeldDisk()
+    {
+        s_owner = QThread::currentThreadId();
+        s_held = 0;
+        s_released = false;
+        AtomicSave::setFault(&hold);
+    }
+    ~HeldDisk()
+    {
+        release();
+        AtomicSave::setFault(nullptr);
+    }
+    HeldDisk(const HeldDisk&) = delete;
+    HeldDisk& operator=(const HeldDisk&) = delete;
+
+    bool holdsAWrite() const { return QTest::qWaitFor([] { return s_held > 0; }, 30000); }
+    bool released() const { return s_released; }
+    void release() { s_released = true; }
+
+private:
+    static int hold(AtomicSave::Step step, const std::string& path)
+    {
+        if (step != AtomicSave::Step::Open || QThread::currentThreadId() == s_owner
+            || !QString::fromStdString(path).endsWith(QLatin1String("/settings.xml")))
+            return 0;
+        ++s_held;
+        QElapsedTimer held;
+        held.start();
+        while (!s_released && held.elapsed() < 20000)
+            QThread::msleep(5);
+        s_released = true;
+        return 0;
+    }
+
+    static inline Qt::HANDLE s_owner = nullptr;
+    static inline std::atomic<int> s_held{0};
+    static inline std::atomic<bool> s_released{false};
+};
+
+} // namespace
+
+// On the window's thread a save never waits for the disk, not even behind a
+// write that hangs there; the last state is in the file once the writes
+// end. Another thread's save still writes there and then.
+TEST_F(SettingsFile, SavesOnTheWindowsThreadNeverWaitForTheDisk)
+{
+    auto settings = newStore();
+    settings->setWindowThread(QThread::currentThread());
+    {
+        const HeldDisk disk;
+        settings->setUsername("first");
+        settings->saveLater();
+        ASSERT_TRUE(disk.holdsAWrite());
+        for (int i = 1; i <= 5; ++i) {
+            settings->setUsername(QString("window-%1").arg(i));
+            EXPECT_TRUE(settings->save());
+        }
+        EXPECT_FALSE(disk.released()) << "a save on the window's thread waited for the held write";
+    }
+    settings->finishSaves();
+    EXPECT_EQ(savedElement(openedSettingsFile(), "AutoLogin").attribute("Username"), QString("window-5"));
+
+    settings->setWindowThread(nullptr);
+    const SettingsSaveCounter saves;
+    settings->setUsername("here");
+    EXPECT_TRUE(settings->save());
+    EXPECT_EQ(saves.here(), 1);
     EXPECT_EQ(savedElement(openedSettingsFile(), "AutoLogin").attribute("Username"), QString("here"));
 }

@@ -32,6 +32,7 @@ public:
     bool isUpdateReady() override { return ready; }
     bool isOff() override { return off; }
     bool wasOffline() override { return offline; }
+    bool wouldAskNothing() override { return offlineNow; }
     void wakeUp() override { ++wakeUps; }
     void startCheck() override { ++checksStarted; }
 
@@ -43,6 +44,7 @@ public:
     bool ready = false;
     bool off = false;
     bool offline = false;
+    bool offlineNow = false;
     int wakeUps = 0;
     int checksStarted = 0;
 };
@@ -334,16 +336,68 @@ TEST_F(AboutWindowTest, OfflineTheProgramsUpdaterIsShownAsNeedingAConnection)
     ASSERT_TRUE(program->wait(30000));
     {
         CountingAboutWindow about;
-        // Opening starts a new check, which ends offline as well.
-        EXPECT_EQ(about.updaterPanel(), 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return about.updaterPanel() == 5; }, 30000));
-        EXPECT_EQ(about.findChild<QLabel*>("labelActualizacionNotFound")->text(),
-                  QString("Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet."));
-        EXPECT_TRUE(about.findChild<QLabel*>("labelVersionActualizado")->isHidden());
+        // Opening starts a new check, which asks nothing either: the dialog
+        // says so at once, and the ticks after it keep saying it.
+        const auto saysOffline = [&] {
+            EXPECT_EQ(about.updaterPanel(), 5);
+            EXPECT_EQ(about.findChild<QLabel*>("labelActualizacionNotFound")->text(),
+                      QString("Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet."));
+            EXPECT_TRUE(about.findChild<QLabel*>("labelVersionActualizado")->isHidden());
+        };
+        saysOffline();
+        ASSERT_TRUE(program->wait(30000));
+        about.updateState();
+        saysOffline();
     }
     ASSERT_TRUE(program->wait(30000));
     // As the program's updater was before: no installation folder.
     program->configure(QString(), QString(), 1000, QString());
+}
+
+// Offline nothing is asked, so the dialog never says it is searching: from
+// its opening, whatever the updater is doing, it shows the offline text of
+// the interface language, and still wakes or restarts the updater as online.
+TEST_F(AboutWindowTest, OfflineTheOfflineTextShowsFromTheOpening)
+{
+    const struct {
+        Language::LangEnum language;
+        const char* text;
+    } languages[] = {
+        { Language::Spanish, "Para buscar actualizaciones, Zelto Desktop necesita una conexión a Internet." },
+        { Language::Russian, "Для поиска обновлений Zelto Desktop необходимо подключение к Интернету." },
+    };
+    const struct {
+        const char* what;
+        int state;
+        int wakeUps;
+        int checksStarted;
+    } states[] = {
+        { "sleeping", 0, 1, 0 },
+        { "checking", 1, 0, 0 },
+        { "up to date from an online check", 3, 0, 1 },
+    };
+    for (const auto& language : languages) {
+        dialogtest::ScopedLanguage scoped(language.language);
+        for (const auto& row : states) {
+            SCOPED_TRACE(QString("language %1, %2").arg(language.language).arg(row.what).toStdString());
+            updater = FakeUpdater();
+            updater.currentState = row.state;
+            updater.offlineNow = true;
+            CountingAboutWindow about;
+            EXPECT_EQ(visibleUpdaterLabels(about), QStringList({ "labelActualizacionNotFound" }));
+            EXPECT_EQ(about.findChild<QLabel*>("labelActualizacionNotFound")->text(), QString::fromUtf8(language.text));
+            EXPECT_EQ(updater.wakeUps, row.wakeUps);
+            EXPECT_EQ(updater.checksStarted, row.checksStarted);
+        }
+    }
+    // Online the same states say it is searching.
+    for (const auto& row : states) {
+        SCOPED_TRACE(row.what);
+        updater = FakeUpdater();
+        updater.currentState = row.state;
+        CountingAboutWindow about;
+        EXPECT_EQ(visibleUpdaterLabels(about), QStringList({ "labelComprobandoActualizacion" }));
+    }
 }
 
 TEST_F(AboutWindowTest, AfterAnUpToDateCheckTheNextTickSaysSo)

@@ -3,15 +3,19 @@
 #include "QtPrinters.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWebView>
@@ -427,6 +431,49 @@ TEST(MainWindowFormTest, CursorsTabOrderAndPanels)
                                "frameGoogleTranslateDailyLimitExceeded", "frameGoogleImages", "frameFlickrImages" }) {
         SCOPED_TRACE(panel);
         EXPECT_FALSE(form.find<QWidget>(panel)->isHidden());
+    }
+}
+
+// The log-in page's keyboard stops follow the page from top to bottom, and
+// every button and box among them looks different while it has the focus.
+TEST(MainWindowFormTest, LogInPageTabOrderFollowsThePageAndEveryStopShowsFocus)
+{
+    Form form;
+    form.ui.stackedWidget->setCurrentWidget(form.ui.loginAccount);
+    form.window.show();
+    QApplication::setActiveWindow(&form.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.window));
+
+    QStringList stops;
+    QList<QWidget*> widgets;
+    for (QWidget* w = form.ui.lineEditLoginEmail; w && !widgets.contains(w); w = w->nextInFocusChain()) {
+        if (form.ui.loginAccount->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&form.window)
+            && w->isEnabled()) {
+            stops << w->objectName();
+            widgets << w;
+        }
+        if (widgets.size() > 20)
+            break;
+    }
+    EXPECT_EQ(stops, QStringList({ "lineEditLoginEmail", "pushButtonLoginNotRegistered", "lineEditLoginPassword",
+                                   "pushButtonLoginForgotPassword", "checkBoxLoginAutoLogin", "pushButtonLoginLogin" }));
+    int lastTop = -1;
+    for (QWidget* w : widgets) {
+        const int top = w->mapTo(form.ui.loginAccount, QPoint(0, 0)).y();
+        EXPECT_GE(top, lastTop) << w->objectName().toStdString() << " is above the stop before it";
+        lastTop = top;
+    }
+
+    for (QWidget* w : widgets) {
+        if (qobject_cast<QLineEdit*>(w))
+            continue;  // the text cursor is their mark
+        SCOPED_TRACE(w->objectName().toStdString());
+        form.ui.lineEditLoginEmail->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.ui.lineEditLoginEmail->hasFocus(); }, 30000));
+        const QImage without = w->grab().toImage();
+        w->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->hasFocus(); }, 30000));
+        EXPECT_NE(w->grab().toImage(), without) << "no focus mark";
     }
 }
 

@@ -30,6 +30,7 @@
 #include "PrivateHome.h"
 #include "core/Settings.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/QCustomMainMenu.h"
 
 // Last: Xlib's macros would clash with the headers above.
 #include <X11/Xlib.h>
@@ -351,6 +352,159 @@ TEST_F(CaptureEndToEnd, ACaptureWithTheMainMenuOpenIsCaptured)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !menuOpen(); }, 30000)) << "the menu stayed open";
     EXPECT_FALSE(text.contains("Cannot search with an open dialog")) << text.right(3000).toStdString();
     EXPECT_TRUE(text.contains("data: gato;el <w> negro come pescado")) << text.right(3000).toStdString();
+}
+
+// Where a person clicks to open Preferences: the menu button, "Configuración"
+// and "Preferencias", in the window's coordinates.
+struct PreferencesPoints
+{
+    QPoint menu, configuration, preferences;
+};
+
+PreferencesPoints preferencesPoints()
+{
+    static QTemporaryDir windowHome;
+    enterPrivateHome(windowHome);
+    MainWindow layout(nullptr);
+    layout.show();
+    layout.showLoggedInUi();
+    const QPoint origin = layout.mapToGlobal(QPoint(0, 0));
+    PreferencesPoints points;
+    auto* button = layout.findChild<QPushButton*>("pushButtonMainMenu");
+    points.menu = button->mapTo(&layout, button->rect().center());
+    button->click();
+    QWidget* configuration = layout.mainMenu()->entry(QCustomMainMenu::menuConfiguracion);
+    points.configuration = configuration->mapToGlobal(QPoint(40, configuration->height() / 2)) - origin;
+    static_cast<QPushButton*>(configuration)->click();
+    QWidget* preferences = layout.mainMenu()->entry(QCustomMainMenu::submenuPreferencias);
+    points.preferences = preferences->mapToGlobal(QPoint(40, preferences->height() / 2)) - origin;
+    return points;
+}
+
+// The place of the top-level window holding `window` in the stacking order
+// of the screen's windows (higher is nearer the user; a window manager's
+// frame counts for the window in it); -1 when it is not there.
+int stackingPlace(Display* display, Window window)
+{
+    const Window root = DefaultRootWindow(display);
+    Window parent = 0, unusedRoot = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    for (Window w = window; w && w != root; w = parent) {
+        if (!XQueryTree(display, w, &unusedRoot, &parent, &children, &count))
+            return -1;
+        if (children)
+            XFree(children);
+        if (parent == root) {
+            window = w;
+            break;
+        }
+    }
+    if (!XQueryTree(display, root, &unusedRoot, &parent, &children, &count))
+        return -1;
+    int place = -1;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (children[i] == window)
+            place = static_cast<int>(i);
+    }
+    if (children)
+        XFree(children);
+    return place;
+}
+
+// The window that holds the keyboard, as its top-level ancestor's place
+// (see stackingPlace).
+int keyboardPlace(Display* display)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus > 1 ? stackingPlace(display, focus) : -1;
+}
+
+// A capture refused because Preferences are open leaves them over the main
+// window, with the message over them, however often it comes, and the
+// keyboard in what the user sees: Escape closes the message and then the
+// dialog. With a window manager and without one.
+void refusedCaptureLeavesTheDialogInFront(const QString& xdotool, const QProcessEnvironment& env, int x, int y,
+                                          const QString& logPath, bool withWindowManager)
+{
+    const PreferencesPoints points = preferencesPoints();
+    const auto windowNamed = [&](const QString& name) {
+        return run(xdotool, { "search", "--onlyvisible", "--name", name }, env).section('\n', 0, 0).trimmed();
+    };
+    const auto shown = [&](const QString& name, bool open) {
+        return QTest::qWaitFor([&] { return windowNamed(name).isEmpty() != open; }, 30000);
+    };
+    const QString window = windowNamed("^Zelto$");
+    const auto click = [&](const QPoint& point) {
+        run(xdotool, { "mousemove", "--window", window, QString::number(point.x()), QString::number(point.y()),
+                       "click", "1" }, env);
+    };
+    click(points.menu);
+    ASSERT_TRUE(shown(QStringLiteral("^Men(u|\u00fa)$"), true)) << "the menu did not open";
+    click(points.configuration);
+    click(points.preferences);
+    ASSERT_TRUE(shown("^Preferencias$", true)) << "the preferences did not open";
+    const QString preferences = windowNamed("^Preferencias$");
+
+    Display* display = XOpenDisplay(env.value("DISPLAY").toLatin1().constData());
+    ASSERT_NE(display, nullptr);
+    const auto place = [&](const QString& id) { return stackingPlace(display, id.toULong()); };
+    for (int capture = 1; capture <= 2; ++capture) {
+        SCOPED_TRACE(capture == 1 ? "first capture" : "second capture");
+        run(xdotool, { "mousemove", QString::number(x), QString::number(y), "keydown", "ctrl", "click", "3",
+                       "keyup", "ctrl" }, env);
+        ASSERT_TRUE(logShows(logPath, "*** Cannot search with an open dialog ***", 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QFile log(logPath);
+            return log.open(QIODevice::ReadOnly)
+                && QString::fromUtf8(log.readAll()).count("*** Cannot search with an open dialog ***") == capture;
+        }, 30000));
+        ASSERT_TRUE(shown("^No se puede buscar ahora$", true)) << "no message";
+        const QString notice = windowNamed("^No se puede buscar ahora$");
+        // The window manager (or the X server) carries out the raises in
+        // their order: wait for the stacking to settle.
+        const bool inFront = QTest::qWaitFor([&] {
+            XSync(display, False);
+            return place(window) >= 0 && place(preferences) > place(window) && place(notice) > place(preferences)
+                && keyboardPlace(display) == place(notice);
+        }, 10000);
+        EXPECT_TRUE(inFront) << "main window " << place(window) << ", preferences " << place(preferences)
+                             << ", message " << place(notice) << ", keyboard " << keyboardPlace(display);
+    }
+    QDir().mkpath(ZELTO_E2E_ARTEFACTS);
+    run(QStringLiteral(ZELTO_BIN_DIR "/screen_grab"),
+        { QStringLiteral(ZELTO_E2E_ARTEFACTS "/capture_refused_") + (withWindowManager ? "openbox" : "plain")
+          + ".png" }, env);
+    run(xdotool, { "key", "Escape" }, env);
+    EXPECT_TRUE(shown("^No se puede buscar ahora$", false)) << "Escape did not reach the message";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        XSync(display, False);
+        return place(preferences) > place(window) && keyboardPlace(display) == place(preferences);
+    }, 10000)) << "main window " << place(window) << ", preferences " << place(preferences) << ", keyboard "
+               << keyboardPlace(display);
+    run(xdotool, { "key", "Escape" }, env);
+    EXPECT_TRUE(shown("^Preferencias$", false)) << "Escape did not reach the preferences";
+    XCloseDisplay(display);
+}
+
+TEST_F(CaptureEndToEnd, ACaptureRefusedByPreferencesLeavesThemInFront)
+{
+    startWithGtkWindow(1, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(loggedIn()) << logText().right(2000).toStdString();
+    refusedCaptureLeavesTheDialogInFront(xdotool, env, gtkX, gtkY, dataFolder + "/zelto.log", false);
+}
+
+TEST_F(CaptureEndToEnd, ACaptureRefusedByPreferencesLeavesThemInFrontUnderAWindowManager)
+{
+    startWithGtkWindow(1, true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(loggedIn()) << logText().right(2000).toStdString();
+    refusedCaptureLeavesTheDialogInFront(xdotool, env, gtkX, gtkY, dataFolder + "/zelto.log", true);
 }
 
 // The key's code on the session's display, as text for xdotool.

@@ -34,6 +34,7 @@
 #include "WebServiceStandIn.h"
 #include "capture/WordCapture.h"
 #include "core/Settings.h"
+#include "dialogs/MessageWindow.h"
 #include "mainwindow/MainWindow.h"
 
 #include <fcntl.h>
@@ -268,7 +269,8 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
     // The e-mail field has the focus: a person types at once.
     run(xdotool, { "windowfocus", "--sync", window }, env);
     run(xdotool, { "type", "--delay", "40", "lector@example.org" }, env);
-    run(xdotool, { "key", "Tab" }, env);
+    // Past the link under the e-mail field to the password.
+    run(xdotool, { "key", "Tab", "Tab" }, env);
     run(xdotool, { "type", "--delay", "40", "secreto1" }, env);
     EXPECT_TRUE(screenSettles(env));
     shoot("login_form.png");
@@ -341,7 +343,8 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
     // The stand-in's demo account.
     run(xdotool, { "windowfocus", "--sync", window }, env);
     run(xdotool, { "type", "--delay", "40", "demo@example.org" }, env);
-    run(xdotool, { "key", "Tab" }, env);
+    // Past the link under the e-mail field to the password.
+    run(xdotool, { "key", "Tab", "Tab" }, env);
     run(xdotool, { "type", "--delay", "40", "demo1234" }, env);
     run(xdotool, { "key", "Return" }, env);
     QFile log(dataFolder + "/zelto.log");
@@ -616,5 +619,109 @@ TEST_F(EndToEnd, AHostileWelcomePageCostsTheWindowNothing)
     }
 }
 
-} // namespace
+// Starts Xvfb, openbox when `withWindowManager`, and the program in the
+// folders of `folders`; answers the main window's id, "" when it did not
+// come (the test has failed then).
+QString startWithOrWithoutManager(QProcess& xvfb, const QString& xvfbPath, QProcess& openbox, QProcess& program,
+                                  const QString& loader, const QString& xdotool, const ProgramFolders& folders,
+                                  bool online, bool withWindowManager, QProcessEnvironment& env)
+{
+    const QString display = startXvfb(xvfb, xvfbPath, 40);
+    EXPECT_FALSE(display.isEmpty()) << "no free display for Xvfb";
+    if (display.isEmpty())
+        return QString();
+    env = programEnvironment(display, folders.home, folders.data, folders.runtime, online);
+    EXPECT_TRUE(xServerAnswers(xdotool, env)) << "Xvfb did not come up on " << display.toStdString();
+    if (withWindowManager && !startOpenbox(openbox, xdotool, env)) {
+        ADD_FAILURE() << "openbox is missing or did not start (scripts/setup-deps.sh)";
+        return QString();
+    }
+    const QString window = startProgram(program, loader, xdotool, env);
+    EXPECT_FALSE(window.isEmpty()) << "no window";
+    return window;
+}
 
+// A wrong password refused online, and the message closed with Escape or
+// with "Cancelar": the keyboard is back in the password field with its text
+// selected, so what is typed next replaces the wrong password (typed into
+// the e-mail field, it would make the address invalid and nothing would be
+// asked). The right one then logs in. With a window manager and without.
+TEST_F(EndToEnd, AfterARefusedPasswordTheKeyboardIsBackInThePasswordField)
+{
+    // Where "Cancelar" is on the message: the same message built here.
+    QPoint cancelPoint;
+    {
+        MessageWindow message(MessageWindow::ErrorInitSession);
+        message.show();
+        auto* cancel = message.findChild<QPushButton*>("pushButtonCancelInitSession");
+        ASSERT_NE(cancel, nullptr);
+        cancelPoint = cancel->mapTo(&message, cancel->rect().center());
+    }
+    LoopbackHttpServer server;
+    auto webService = std::make_shared<WebServiceStandIn>();
+    webService->setAccount(QStringLiteral("demo@example.org"), QStringLiteral("demo1234"));
+    server.addService(webService);
+    server.addService(std::make_shared<StyleSheetStandIn>());
+    ASSERT_TRUE(server.start());
+
+    for (const bool manager : { false, true }) {
+        SCOPED_TRACE(manager ? "openbox" : "no window manager");
+        TearDown();
+        QProcess openbox;
+        QTemporaryDir rowHome;
+        const ProgramFolders rowFolders(rowHome.path());
+        ASSERT_TRUE(rowFolders.make());
+        ASSERT_TRUE(rowFolders.writeTestingSettings(QString("<Server url=\"%1\" scheme=\"http\"/>").arg(server.hostAndPort())));
+        QProcessEnvironment env;
+        const QString window = startWithOrWithoutManager(xvfb, xvfbPath, openbox, program, loader, xdotool, rowFolders,
+                                                         true, manager, env);
+        ASSERT_FALSE(window.isEmpty());
+        ASSERT_TRUE(logShows(rowFolders.log(), "MainWindow shown"));
+        EXPECT_TRUE(screenSettles(env));
+
+        const QString title = QString::fromUtf8("^Error al iniciar sesión$");
+        const auto message = [&] {
+            return run(xdotool, { "search", "--onlyvisible", "--name", title }, env).section('\n', 0, 0).trimmed();
+        };
+        const auto refusals = [&] {
+            QFile log(rowFolders.log());
+            return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).count("Event: Server.Login.Invalid")
+                                                 : 0;
+        };
+        run(xdotool, { "windowfocus", "--sync", window }, env);
+        run(xdotool, { "type", "--delay", "40", "demo@example.org" }, env);
+        run(xdotool, { "key", "Tab", "Tab" }, env);
+        run(xdotool, { "type", "--delay", "40", "equivocada1" }, env);
+        run(xdotool, { "key", "Return" }, env);
+
+        for (const char* closing : { "Escape", "Cancelar" }) {
+            SCOPED_TRACE(closing);
+            QString shown;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !(shown = message()).isEmpty(); }, 30000))
+                << "no message after a wrong password; refusals " << refusals();
+            EXPECT_TRUE(screenSettles(env));
+            if (closing == QString("Escape")) {
+                run(xdotool, { "key", "Escape" }, env);
+            } else {
+                EXPECT_TRUE(saveScreen(env, QStringLiteral(ZELTO_E2E_ARTEFACTS "/")
+                                                + (manager ? "login_refused_openbox.png" : "login_refused_plain.png")));
+                run(xdotool, { "mousemove", "--window", shown, QString::number(cancelPoint.x()),
+                               QString::number(cancelPoint.y()), "click", "1" }, env);
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return message().isEmpty(); }, 30000)) << "the message stayed";
+            EXPECT_TRUE(screenSettles(env));
+            const int before = refusals();
+            run(xdotool, { "type", "--delay", "40", closing == QString("Escape") ? "equivocada2" : "demo1234" }, env);
+            run(xdotool, { "key", "Return" }, env);
+            if (closing == QString("Escape")) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return refusals() > before; }, 30000))
+                    << "the second password was not asked for: the keyboard was elsewhere";
+            }
+        }
+        EXPECT_TRUE(logShows(rowFolders.log(), "Event: Server.Login.Ok"))
+            << "the right password typed after the message did not log in";
+        TearDown();
+    }
+}
+
+} // namespace
