@@ -163,17 +163,25 @@ struct EngineWork {
         if (!receiver || !event)
             return false;
         const QEvent::Type type = event->type();
-        if (type != QEvent::Timer && type != QEvent::MetaCall && type != QEvent::Paint)
+        const bool view = receiver->isWidgetType() && receiver->inherits("QWebView");
+        if (type != QEvent::Timer && type != QEvent::MetaCall && type != QEvent::Paint && !view)
             return false;
         if (g_guardCount.load(std::memory_order_relaxed) == 0)
             return false;
         QCoreApplication* application = QCoreApplication::instance();
         if (!application || QThread::currentThread() != application->thread() || delivering)
             return false;
-        // A view lays its page out before it paints it.
-        if (type == QEvent::Paint) {
-            if (!receiver->inherits("QWebView"))
-                return false;
+        // A view lays its page out as it is resized and shown and before it
+        // paints it; a page's answers are parsed as its replies' events
+        // arrive. The watch of the window's thread counts that work.
+        const bool pageReply = !view && receiver->parent() && receiver->inherits("QNetworkReply")
+                               && receiver->parent()->inherits("PageNetworkAccess");
+        if ((view && type != QEvent::Paint) || pageReply) {
+            WindowWatch::Work work;
+            *static_cast<bool*>(data[2]) = application->notify(receiver, event);
+            return true;
+        }
+        if (view) {
             WindowWatch::Work work;
             checkDocuments();
             delivering = true;
@@ -181,6 +189,8 @@ struct EngineWork {
             delivering = false;
             return true;
         }
+        if (type == QEvent::Paint)
+            return false;
         if (std::strncmp(receiver->metaObject()->className(), "WebCore::", 9) != 0)
             return false;
         // The engine styles and lays documents out from its timer, and
@@ -289,12 +299,28 @@ PageScriptGuard::PageScriptGuard(QWebPage* page)
         access->setRequestGate([guard = QPointer<PageScriptGuard>(this)](const QUrl& url) {
             return !guard || guard->admit(url);
         });
+    // The new page's first request may come before its load is told: the
+    // sources before it are kept until the load ends, and a page's frames
+    // name their own when it has.
     connect(page->mainFrame(), &QWebFrame::loadStarted, this, [this] {
+        m_previous.unite(m_sources);
         m_sources.clear();
+        const QString source = OutsidePageRecord::sourceOf(m_page->mainFrame()->requestedUrl());
+        if (!source.isEmpty())
+            m_sources.insert(source);
         m_loading = true;
         publishSources();
     });
     connect(page->mainFrame(), &QWebFrame::loadFinished, this, [this] {
+        m_previous.clear();
+        std::vector<QWebFrame*> frames { m_page->mainFrame() };
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const QString source = OutsidePageRecord::sourceOf(frames[i]->url());
+            if (!source.isEmpty())
+                m_sources.insert(source);
+            for (QWebFrame* child : frames[i]->childFrames())
+                frames.push_back(child);
+        }
         m_loading = false;
         publishSources();
     });
@@ -341,7 +367,7 @@ void PageScriptGuard::publishSources()
     QSet<QString> named;
     for (const PageScriptGuard* guard : guards()) {
         if (!anyLoading || guard->m_loading)
-            named.unite(guard->m_sources);
+            named.unite(guard->m_sources).unite(guard->m_previous);
     }
     QStringList sorted(named.begin(), named.end());
     sorted.sort();

@@ -98,5 +98,6 @@ private:
     bool m_stopped = false;
     bool m_loading = false;
     QSet<QString> m_sources;
+    QSet<QString> m_previous;
     QString m_why;
 };
