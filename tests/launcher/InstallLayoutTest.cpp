@@ -223,7 +223,8 @@ TEST(InstallLayout, AnInstallOfATestLeavesTheBuildsManifestAsItWas)
         ASSERT_EQ(0, install.exitCode) << install.out << install.err;
         EXPECT_TRUE(fs::exists(box.root + "/prefix/bin/zelto_loader"));
         ASSERT_EQ(row.present, fs::exists(kManifest));
-        if (row.present)
+        if (row.present) {
             EXPECT_EQ(row.bytes, LauncherSandbox::readFile(kManifest));
+        }
     }
 }

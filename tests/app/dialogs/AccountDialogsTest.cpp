@@ -33,7 +33,7 @@ protected:
     // Runs the account dialog until it has its data.
     static bool loaded(MyAccountWindow& dialog)
     {
-        return dialogtest::waitUntil([&] { return dialog.isEnabled(); }, 30000);
+        return waitUntil([&] { return dialog.isEnabled(); }, 30000);
     }
 };
 
@@ -98,7 +98,7 @@ TEST_F(AccountDialogsTest, BirthYearsAreCheckedBeforeAnythingIsSent)
             // Again, with the error still shown: nothing is sent.
             click(dialog, "pushButtonSave");
             EXPECT_EQ(year->text(), QString("El año no es correcto"));
-            dialogtest::waitUntil([] { return false; }, 100);
+            waitUntil([] { return false; }, 100);
             EXPECT_TRUE(soapCalls("saveInfo").isEmpty());
             EXPECT_TRUE(dialog.isEnabled());
             // Focused, the field is empty and takes four digits again.
@@ -143,7 +143,7 @@ TEST_F(AccountDialogsTest, AFailedSaveIsToldAndKeepsTheEdits)
     field(dialog, "lineEditName")->setText(QStringLiteral("Ana Nueva"));
     click(dialog, "pushButtonSave");
     EXPECT_FALSE(dialog.isEnabled());
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return !closer.types.isEmpty() && dialog.isEnabled(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !closer.types.isEmpty() && dialog.isEnabled(); }, 30000));
     EXPECT_EQ(closer.types, QList<int>{MessageWindow::ErrorPlatform});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(field(dialog, "lineEditName")->text(), QString("Ana Nueva"));
@@ -194,7 +194,7 @@ TEST_F(AccountDialogsTest, PasswordChecksShowInsideTheFields)
                 EXPECT_EQ(fields[i]->alignment(), Qt::AlignRight | Qt::AlignBottom) << i;
             }
         }
-        dialogtest::waitUntil([] { return false; }, 50);
+        waitUntil([] { return false; }, 50);
         EXPECT_TRUE(soapCalls("changePassword").isEmpty());
         EXPECT_TRUE(dialog.isEnabled());
     }
@@ -220,7 +220,7 @@ TEST_F(AccountDialogsTest, TheKeyboardGoesToTheFirstMarkedField)
         ChangePasswordWindow dialog;
         dialog.show();
         dialog.activateWindow();
-        ASSERT_TRUE(dialogtest::waitUntil([&] { return QApplication::activeWindow() == &dialog; }));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &dialog; }));
         QLineEdit* fields[] = {field(dialog, "lineEditOldPwd"), field(dialog, "lineEditNewPwd"),
                                field(dialog, "lineEditNewPwdRepeat")};
         fields[0]->setText(QString::fromLatin1(row.oldPassword));
@@ -228,10 +228,10 @@ TEST_F(AccountDialogsTest, TheKeyboardGoesToTheFirstMarkedField)
         fields[2]->setText(QString::fromLatin1(row.repeat));
         // Typed in the last field, then saved.
         fields[2]->setFocus(Qt::MouseFocusReason);
-        ASSERT_TRUE(dialogtest::waitUntil([&] { return fields[2]->hasFocus(); }));
+        ASSERT_TRUE(waitUntil([&] { return fields[2]->hasFocus(); }));
         click(dialog, "pushButtonSave");
         QLineEdit* marked = fields[row.marked];
-        ASSERT_TRUE(dialogtest::waitUntil([&] { return QApplication::focusWidget() == marked; }));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == marked; }));
         EXPECT_EQ(marked->echoMode(), QLineEdit::Normal);
         EXPECT_FALSE(marked->styleSheet().isEmpty());
         QTest::keyClicks(marked, "x");
@@ -299,7 +299,7 @@ TEST_F(AccountDialogsTest, ARefusedChangeIsToldAndTheDialogStaysOpen)
     dialog.show();
     click(dialog, "pushButtonSave");
     EXPECT_FALSE(dialog.isEnabled());
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return !closer.types.isEmpty() && dialog.isEnabled(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !closer.types.isEmpty() && dialog.isEnabled(); }, 30000));
     EXPECT_EQ(closer.types, QList<int>{MessageWindow::ErrorConnexion});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(field(dialog, "lineEditNewPwd")->text(), QString("otra-clave"));

@@ -110,7 +110,7 @@ protected:
             ServerInterface::instance(), &ServerInterface::getContentsReceived,
             [&](const ServerInterface::ControlData&) { answered = true; });
         const int number = ServerInterface::instance()->getContents(Language::Spanish, false);
-        const bool ok = number >= 0 && dialogtest::waitUntil([&] { return answered; }, 30000);
+        const bool ok = number >= 0 && waitUntil([&] { return answered; }, 30000);
         QObject::disconnect(connection);
         return ok;
     }
@@ -291,7 +291,7 @@ TEST_F(LibraryWindowTest, EmptyAndLargeShelves)
     {
         LibraryWindow window;
         // Nothing kept: the window's own request fills the shelf.
-        ASSERT_TRUE(dialogtest::waitUntil([&] { return window.isLoaded(); }));
+        ASSERT_TRUE(waitUntil([&] { return window.isLoaded(); }));
         EXPECT_TRUE(view(window)->getCovers().isEmpty());
         // Every one of none is active.
         EXPECT_TRUE(selectAll(window)->isChecked());
@@ -426,7 +426,7 @@ TEST_F(LibraryWindowTest, SavingWithoutChangesSendsNothing)
     EXPECT_FALSE(window.isContentsChanged());
     window.findChild<QPushButton*>("pushButtonSave")->click();
     EXPECT_FALSE(window.isVisible());
-    dialogtest::waitUntil([] { return false; }, 200);
+    waitUntil([] { return false; }, 200);
     EXPECT_TRUE(soapCalls("updateContents").isEmpty());
 }
 
@@ -447,7 +447,7 @@ TEST_F(LibraryWindowTest, ADragOutOfTheGridPutsTheOrderBack)
     // The dropped cover glides back into its cell.
     const QPoint home = shelf->getCovers().at(1).widget->pos();
     const int cellY = (ContentsView::CellHeight - 123) / 2 + 2;
-    EXPECT_TRUE(dialogtest::waitUntil([&] { return shelf->getCovers().at(1).widget->y() == cellY; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return shelf->getCovers().at(1).widget->y() == cellY; }, 30000));
     EXPECT_NE(shelf->getCovers().at(1).widget->pos(), home);
     // A press outside every cover starts nothing.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -610,12 +610,12 @@ TEST_F(LibraryWindowTest, ACorporateInstallationKeepsItsListInTheSettings)
         window.show();
         // The stored list, no request.
         EXPECT_EQ(order(window), (QStringList{"200", "201", "202"}));
-        ASSERT_TRUE(dialogtest::waitUntil([&] { return window.isEnabled(); }));
+        ASSERT_TRUE(waitUntil([&] { return window.isEnabled(); }));
         coverBox(view(window)->getCovers().at(0))->click();
         window.findChild<QPushButton*>("pushButtonSave")->click();
         EXPECT_FALSE(window.isVisible());
     }
-    dialogtest::waitUntil([] { return false; }, 200);
+    waitUntil([] { return false; }, 200);
     EXPECT_TRUE(soapCalls("getContents").isEmpty());
     EXPECT_TRUE(soapCalls("updateContents").isEmpty());
     reloadSettings();
@@ -654,8 +654,8 @@ TEST_F(LibraryWindowTest, CoversComeFromTheCoverServerOrThePlainCard)
     LibraryWindow window;
     window.show();
     // The list waits for its covers.
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return window.isLoaded() && view(window)->getCovers().size() == 3; }, 30000));
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return window.isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return window.isLoaded() && view(window)->getCovers().size() == 3; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return window.isEnabled(); }));
     const QList<ContentCover>& shelf = view(window)->getCovers();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(shelf.at(i).widget->showsDownloadedImage()) << i;
@@ -688,9 +688,9 @@ TEST_F(LibraryWindowTest, TheOnlineServicesCoversReplaceThePlainCardsAsTheyArriv
     dialogtest::MessageCloser closer;
     LibraryWindow window;
     window.show();
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return view(window)->getCovers().size() == 2; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return view(window)->getCovers().size() == 2; }, 30000));
     const QList<ContentCover>& shelf = view(window)->getCovers();
-    EXPECT_TRUE(dialogtest::waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] { return shelf.at(0).widget->showsDownloadedImage() && shelf.at(1).widget->showsDownloadedImage(); },
         30000));
     for (const ContentCover& cover : shelf) {
@@ -703,7 +703,7 @@ TEST_F(LibraryWindowTest, TheOnlineServicesCoversReplaceThePlainCardsAsTheyArriv
     EXPECT_FALSE(shelf.at(0).widget->isActive());
     // Covers are decoded in a program of their own: the grey one may still
     // be on its way.
-    EXPECT_TRUE(dialogtest::waitUntil([&] { return shelf.at(0).widget->showsDownloadedImage(); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return shelf.at(0).widget->showsDownloadedImage(); }, 30000));
     EXPECT_TRUE(closer.types.isEmpty());
     coverServer.stop();
 }
@@ -744,10 +744,10 @@ TEST_F(LibraryWindowTest, TheKeyboardOnlyRestsOnControlsThatShowIt)
     fill(window, asContents(numbered(3)));
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return QApplication::activeWindow() == &window; }));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
     for (int i = 0; i < 16; ++i) {
         QWidget* focus = nullptr;
-        ASSERT_TRUE(dialogtest::waitUntil([&] { return (focus = QApplication::focusWidget()) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return (focus = QApplication::focusWidget()) != nullptr; }));
         SCOPED_TRACE(focus->metaObject()->className() + std::string(" ") + focus->objectName().toStdString());
         const QImage with = focus->grab().toImage();
         focus->clearFocus();
@@ -765,7 +765,7 @@ TEST_F(LibraryWindowTest, TabReachesEveryCoversControlsAndTheyShowIt)
     fill(window, asContents(numbered(3)));
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return QApplication::activeWindow() == &window; }));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
     QSet<QWidget*> reached;
     for (int i = 0; i < 40; ++i) {
         if (QWidget* focus = QApplication::focusWidget())
@@ -783,7 +783,7 @@ TEST_F(LibraryWindowTest, TabReachesEveryCoversControlsAndTheyShowIt)
             control->clearFocus();
             const QImage without = control->grab().toImage();
             control->setFocus(Qt::TabFocusReason);
-            ASSERT_TRUE(dialogtest::waitUntil([&] { return control->hasFocus(); }));
+            ASSERT_TRUE(waitUntil([&] { return control->hasFocus(); }));
             const int changed = dialogtest::clearlyChangedPixels(without, control->grab().toImage());
             EXPECT_GE(changed, without.width() + without.height());
         }

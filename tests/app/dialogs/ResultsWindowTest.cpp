@@ -101,7 +101,7 @@ TEST_F(ResultsWindowTest, AChangeSendsOneStyleRequestWithTheWholeRecordAndStores
             box(dialog, changed.box)->click();
             save(dialog);
         }
-        ASSERT_TRUE(dialogtest::waitUntil([&] { return soapCalls("computeStyle").size() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return soapCalls("computeStyle").size() == 1; }));
         QCoreApplication::processEvents();
         EXPECT_EQ(soapCalls("computeStyle").size(), 1);
 

@@ -205,7 +205,7 @@ TEST_F(SettingsWindowTest, ANewCombinationReinstallsTheHooksWithIt)
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts)
                                               : QStringList();
     };
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return lines().size() == 1; })) << lines().join('|').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return lines().size() == 1; })) << lines().join('|').toStdString();
     const QString installedFirst = lines().first();
 
     struct Row {
@@ -322,7 +322,7 @@ TEST_F(SettingsWindowTest, ATextSizeChangeSendsOneStyleRequestWithTheNewLanguage
         save(dialog);
     }
     EXPECT_EQ(Settings::instance()->searchPreferences().textSize, 5);
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return soapCalls("computeStyle").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return soapCalls("computeStyle").size() == 1; }));
     const QString body = QString::fromUtf8(soapCalls("computeStyle").first().body);
     EXPECT_TRUE(body.contains(">5<")) << body.toStdString();
     EXPECT_TRUE(body.contains(">en<")) << body.toStdString();
@@ -347,7 +347,7 @@ TEST_F(SettingsWindowTest, OfflineATextSizeChangeSendsNothing)
         save(dialog);
         EXPECT_EQ(Settings::instance()->searchPreferences().textSize, row.index + 1);
     }
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return soapCalls("computeStyle").size() >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return soapCalls("computeStyle").size() >= 1; }));
     QCoreApplication::processEvents();
     ASSERT_EQ(soapCalls("computeStyle").size(), 1);
     const QString body = QString::fromUtf8(soapCalls("computeStyle").first().body);
@@ -447,17 +447,17 @@ TEST_F(SettingsWindowTest, TheComboBoxWithTheKeyboardShowsIt)
     SettingsWindow dialog(&mainWindow);
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(dialogtest::waitUntil([&] { return QApplication::activeWindow() == &dialog; }));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &dialog; }));
     for (const char* name : { "comboBoxGeneralTextSize", "comboBoxGeneralSearchCombo", "comboBoxLanguageSettings" }) {
         SCOPED_TRACE(name);
         QComboBox* combo = child<QComboBox>(dialog, name);
         if (!combo->isVisible())
             continue;
         combo->clearFocus();
-        ASSERT_TRUE(dialogtest::waitUntil([&] { return !combo->hasFocus(); }));
+        ASSERT_TRUE(waitUntil([&] { return !combo->hasFocus(); }));
         const QImage without = combo->grab().toImage();
         combo->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(dialogtest::waitUntil([&] { return combo->hasFocus(); }));
+        ASSERT_TRUE(waitUntil([&] { return combo->hasFocus(); }));
         const QImage with = combo->grab().toImage();
         const int changed = dialogtest::clearlyChangedPixels(without, with);
         EXPECT_GE(changed, without.width() + without.height());
