@@ -434,9 +434,10 @@ TEST(MainWindowFormTest, CursorsTabOrderAndPanels)
     }
 }
 
-// The log-in page's keyboard stops follow the page from top to bottom, and
-// every button and box among them looks different while it has the focus.
-TEST(MainWindowFormTest, LogInPageTabOrderFollowsThePageAndEveryStopShowsFocus)
+// The log-in page's keyboard stops are the fields, the box and the log-in
+// button, then the two links, with no stop between them, and every button and
+// box among them looks different while it has the focus.
+TEST(MainWindowFormTest, LogInPageTabStopsEachShowFocus)
 {
     Form form;
     form.ui.stackedWidget->setCurrentWidget(form.ui.loginAccount);
@@ -455,14 +456,9 @@ TEST(MainWindowFormTest, LogInPageTabOrderFollowsThePageAndEveryStopShowsFocus)
         if (widgets.size() > 20)
             break;
     }
-    EXPECT_EQ(stops, QStringList({ "lineEditLoginEmail", "pushButtonLoginNotRegistered", "lineEditLoginPassword",
-                                   "pushButtonLoginForgotPassword", "checkBoxLoginAutoLogin", "pushButtonLoginLogin" }));
-    int lastTop = -1;
-    for (QWidget* w : widgets) {
-        const int top = w->mapTo(form.ui.loginAccount, QPoint(0, 0)).y();
-        EXPECT_GE(top, lastTop) << w->objectName().toStdString() << " is above the stop before it";
-        lastTop = top;
-    }
+    EXPECT_EQ(stops, QStringList({ "lineEditLoginEmail", "lineEditLoginPassword", "checkBoxLoginAutoLogin",
+                                   "pushButtonLoginLogin", "pushButtonLoginNotRegistered",
+                                   "pushButtonLoginForgotPassword" }));
 
     for (QWidget* w : widgets) {
         if (qobject_cast<QLineEdit*>(w))

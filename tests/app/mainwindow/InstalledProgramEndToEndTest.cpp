@@ -174,8 +174,7 @@ TEST_F(InstalledProgram, StartsFromItsMenuEntryAndSearchesItsOwnDictionary)
     // The log-in page has the focus on the e-mail field.
     run(xdotool, { "windowfocus", "--sync", window }, env);
     run(xdotool, { "type", "--delay", "40", "lector@example.org" }, env);
-    // Past the link under the e-mail field to the password.
-    run(xdotool, { "key", "Tab", "Tab" }, env);
+    run(xdotool, { "key", "Tab" }, env);
     run(xdotool, { "type", "--delay", "40", "secreto1" }, env);
     run(xdotool, { "key", "Return" }, env);
     ASSERT_TRUE(logShows(log, "Event: Server.Login.Ok")) << "no log-in";

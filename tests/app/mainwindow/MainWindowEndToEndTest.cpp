@@ -247,8 +247,7 @@ TEST_F(EndToEnd, LogInFromThePageThenSearch)
     // The e-mail field has the focus: a person types at once.
     run(xdotool, { "windowfocus", "--sync", window }, env);
     run(xdotool, { "type", "--delay", "40", "lector@example.org" }, env);
-    // Past the link under the e-mail field to the password.
-    run(xdotool, { "key", "Tab", "Tab" }, env);
+    run(xdotool, { "key", "Tab" }, env);
     run(xdotool, { "type", "--delay", "40", "secreto1" }, env);
     EXPECT_TRUE(screenSettles(env));
     shoot("login_form.png");
@@ -321,8 +320,7 @@ TEST_F(EndToEnd, LogInOnlineThenSearch)
     // The stand-in's demo account.
     run(xdotool, { "windowfocus", "--sync", window }, env);
     run(xdotool, { "type", "--delay", "40", "demo@example.org" }, env);
-    // Past the link under the e-mail field to the password.
-    run(xdotool, { "key", "Tab", "Tab" }, env);
+    run(xdotool, { "key", "Tab" }, env);
     run(xdotool, { "type", "--delay", "40", "demo1234" }, env);
     run(xdotool, { "key", "Return" }, env);
     QFile log(dataFolder + "/zelto.log");
@@ -668,7 +666,7 @@ TEST_F(EndToEnd, AfterARefusedPasswordTheKeyboardIsBackInThePasswordField)
         };
         run(xdotool, { "windowfocus", "--sync", window }, env);
         run(xdotool, { "type", "--delay", "40", "demo@example.org" }, env);
-        run(xdotool, { "key", "Tab", "Tab" }, env);
+        run(xdotool, { "key", "Tab" }, env);
         run(xdotool, { "type", "--delay", "40", "equivocada1" }, env);
         run(xdotool, { "key", "Return" }, env);
 
