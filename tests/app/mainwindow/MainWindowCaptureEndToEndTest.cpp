@@ -34,6 +34,7 @@
 
 // Last: Xlib's macros would clash with the headers above.
 #include <X11/Xlib.h>
+#include "ComboGrab.h"
 
 namespace {
 
@@ -453,8 +454,10 @@ void refusedCaptureLeavesTheDialogInFront(const QString& xdotool, const QProcess
     const auto place = [&](const QString& id) { return stackingPlace(display, id.toULong()); };
     for (int capture = 1; capture <= 2; ++capture) {
         SCOPED_TRACE(capture == 1 ? "first capture" : "second capture");
-        run(xdotool, { "mousemove", QString::number(x), QString::number(y), "keydown", "ctrl", "click", "3",
-                       "keyup", "ctrl" }, env);
+        run(xdotool, { "mousemove", QString::number(x), QString::number(y), "keydown", "ctrl" }, env);
+        const bool held = grabComes(3, true, env.value("DISPLAY").toLatin1().constData());
+        run(xdotool, { "click", "3", "keyup", "ctrl" }, env);
+        ASSERT_TRUE(held) << "the capture key was never taken";
         ASSERT_TRUE(logShows(logPath, "*** Cannot search with an open dialog ***", 30000));
         ASSERT_TRUE(QTest::qWaitFor([&] {
             QFile log(logPath);
