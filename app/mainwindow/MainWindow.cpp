@@ -352,6 +352,33 @@ void MainWindow::placeWindow()
     // The events of this first geometry start no analytics timer.
     skipNextMove = true;
     skipNextResize = true;
+    // The log-in and welcome panels give the window another size before it
+    // shows: the centre is found again for the size it really has.
+    centring = settings->zeltoDecidesWindowPosition() && onAScreen;
+    centredAt = QPoint(x, y);
+}
+
+void MainWindow::centreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!centring || !screen || isShapedMaximized() || isMaximized())
+        return;
+    const QRect area = screen->geometry();
+    const QRect frame = frameGeometry();
+    const int minimumY = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 9;
+    const QPoint place(area.x() + (area.width() - frame.width()) / 2,
+                       std::max(area.y() + (area.height() - frame.height()) / 2, minimumY));
+    if (place == frame.topLeft())
+        return;
+    centredAt = place;
+    move(place);
+}
+
+QSize MainWindow::userSize() const
+{
+    const Settings* settings = Settings::instance();
+    const int strip = ui->adsFrame->isVisible() ? ui->adsFrame->height() : 0;
+    return QSize(settings->mainWindowWidth(), settings->mainWindowHeight() + strip);
 }
 
 QZeltoWebPage* MainWindow::newPage(QWebView* view, bool copyShortcut)

@@ -444,6 +444,12 @@ private:
     void createFrameMenuButtons();
     void createResizeHandles();
     void placeWindow();
+    // Centres the window as it is now, while Zelto chooses its place and
+    // nothing else has moved it since the start.
+    void centreOnScreen();
+    // The size the user gave the results window, with the advert strip's
+    // height when it shows.
+    QSize userSize() const;
     void setUpWebPages();
     void connectSignals();
     void loadScripts();
@@ -674,6 +680,10 @@ private:
     QTimer* trayBalloonTimer = nullptr;
     bool skipNextMove = false;
     bool skipNextResize = false;
+    // Zelto chooses the window's place and it is still at the place chosen:
+    // every size the log-in settles re-centres it.
+    bool centring = false;
+    QPoint centredAt;
     bool capturePending = false;
     bool captureTimerExtendable = true;
     // The last capture request's number: an answer counts only for it.

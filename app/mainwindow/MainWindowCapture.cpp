@@ -309,6 +309,8 @@ void MainWindow::placeNearPoint(int px, int py)
     }
     if (y + h + margin > bottom)
         h = bottom - margin - y;
+    // Placed at the capture: the start's centring is over.
+    centring = false;
     setGeometry(x, y, std::max(w, minimumWidth()), std::max(h, minimumHeight()));
     Settings::instance()->save();
 }

@@ -121,7 +121,11 @@ void MainWindow::showPanel(int panel, bool force)
         ui->frameMainTabs->show();
         maximizeButton->show();
         minimizeButton->show();
+        // Out of a compact panel the window takes the user's size again.
+        const bool wasCompact = !resizeAllowed;
         resizeAllowed = true;
+        if (wasCompact && !isShapedMaximized() && !isMaximized() && size() != userSize())
+            resize(userSize());
         // Resizable from the edges once a search has been started.
         enableResizeHandles(searchStarted);
         if (!(windowFlags() & Qt::WindowMaximizeButtonHint)) {

@@ -131,6 +131,10 @@ void MainWindow::moveEvent(QMoveEvent* event)
         moveTimer->stop();
         moveTimer->start(2000);
     }
+    // Moved by anyone but the centring (a drag, a capture's placing): the
+    // place is the user's now.
+    if (centring && event->pos() != centredAt)
+        centring = false;
     Settings* settings = Settings::instance();
     settings->setMainWindowXPosition(event->pos().x());
     settings->setMainWindowYPosition(event->pos().y());
@@ -148,14 +152,22 @@ void MainWindow::resizeEvent(QResizeEvent* event)
         resizeTimer->stop();
         resizeTimer->start(2000);
     }
-    Settings* settings = Settings::instance();
-    settings->setMainWindowWidth(event->size().width());
-    // The advert strip is added again when adverts are shown.
-    int height = event->size().height();
-    if (ui->adsFrame->isVisible())
-        height -= ui->adsFrame->height();
-    settings->setMainWindowHeight(height);
-    settings->saveLater();
+    // Only a size the user can give is kept: the log-in and welcome panels
+    // are compact and a maximised window has the screen's size.
+    if (resizeAllowed && !isShapedMaximized() && !isMaximized()) {
+        Settings* settings = Settings::instance();
+        settings->setMainWindowWidth(event->size().width());
+        // The advert strip is added again when adverts are shown.
+        int height = event->size().height();
+        if (ui->adsFrame->isVisible())
+            height -= ui->adsFrame->height();
+        settings->setMainWindowHeight(height);
+        settings->saveLater();
+    }
+    if (resizing)
+        centring = false;
+    else if (centring)
+        QTimer::singleShot(0, this, &MainWindow::centreOnScreen);
     Shapedwindow::resizeEvent(event);
 }
 

@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRect>
 #include <QLineEdit>
 #include <QMap>
 #include <QDir>
@@ -697,6 +699,131 @@ TEST_F(EndToEnd, AfterARefusedPasswordTheKeyboardIsBackInThePasswordField)
         EXPECT_TRUE(logShows(rowFolders.log(), "Event: Server.Login.Ok"))
             << "the right password typed after the message did not log in";
         TearDown();
+    }
+}
+
+// The size and place the user gave the results window come back with the
+// results at the next start, past the compact log-in; a window whose place Zelto chooses is centred
+// for the size it really has, not for the size it was stored with.
+TEST_F(EndToEnd, TheWindowComesBackAtItsSizeAndPlace)
+{
+    ASSERT_TRUE(folders.make());
+    const QString dump = home.path() + "/page.html";
+    ASSERT_TRUE(folders.writeTestingSettings(QString("<Output xsl=\"\" html=\"%1\" htmlReplaced=\"\"/>").arg(dump)));
+    // Where the search box is: the same window built here, off screen.
+    QPoint termPoint;
+    {
+        const EnvironmentValue offline("ZELTO_FORCE_ONLINE", "0");
+        MainWindow layout(nullptr);
+        layout.show();
+        layout.showLoggedInUi();
+        auto* term = layout.findChild<QComboBox*>("lineEditTerm");
+        termPoint = term->mapTo(&layout, term->rect().center());
+    }
+    const QRect screen(0, 0, 1024, 768);  // the Xvfb screen of the harness
+    const auto geometry = [&](QRect& out) {
+        const QString text = run(xdotool, { "getwindowgeometry", started.window }, started.env);
+        const QRegularExpressionMatch m
+            = QRegularExpression("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)",
+                                 QRegularExpression::DotMatchesEverythingOption).match(text);
+        if (!m.hasMatch())
+            return false;
+        out = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+        return true;
+    };
+    const auto centred = [&](const QRect& window) {
+        return window.topLeft() == QPoint((screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2);
+    };
+    const auto quit = [&] {
+        QProcess quitting;
+        quitting.setProcessEnvironment(started.env);
+        quitting.start(loader, { "/nocopy", "/quit" });
+        ASSERT_TRUE(quitting.waitForFinished(60000));
+        ASSERT_TRUE(program.waitForFinished(60000));
+        TearDown();
+    };
+    // Waits for `line` in what this start adds to the log.
+    const auto startAndWaitFor = [&](const QString& line) {
+        const qint64 before = QFileInfo(folders.log()).size();
+        start(false);
+        ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QFile log(folders.log());
+            if (!log.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray text = log.readAll();
+            return QString::fromUtf8(text.size() >= before ? text.mid(before) : text).contains(line);
+        }, 30000)) << line.toStdString();
+        EXPECT_TRUE(screenSettles(started.env));
+    };
+    // The results window is the one the user sizes.
+    const auto search = [&] {
+        QFile::remove(dump);
+        run(xdotool, { "mousemove", "--window", started.window, QString::number(termPoint.x()),
+                       QString::number(termPoint.y()), "click", "1" }, started.env);
+        run(xdotool, { "type", "--delay", "50", "casa" }, started.env);
+        run(xdotool, { "key", "Return" }, started.env);
+        QString page;
+        ASSERT_TRUE(pageShows(dump, "house", page)) << page.left(300).toStdString();
+        EXPECT_TRUE(screenSettles(started.env));
+    };
+    QRect window;
+
+    // A first start: the log-in page, centred as it is.
+    ASSERT_NO_FATAL_FAILURE(startAndWaitFor("MainWindow shown"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return geometry(window) && centred(window); }, 30000))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    // The stored account logs in; the user sizes and places the window.
+    const bool zeltoPlaces = Settings::instance()->zeltoDecidesWindowPosition();
+    storeAutoLoginAccount(folders.dataFolder, [](Settings& settings) { settings.setZeltoDecidesWindowPosition(false); });
+    Settings::instance()->setZeltoDecidesWindowPosition(zeltoPlaces);
+    ASSERT_NO_FATAL_FAILURE(startAndWaitFor("Event: Server.Login.Ok"));
+    ASSERT_NO_FATAL_FAILURE(search());
+    run(xdotool, { "windowsize", started.window, "800", "600" }, started.env);
+    run(xdotool, { "windowmove", started.window, "100", "80" }, started.env);
+    const QRect given(100, 80, 800, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return geometry(window) && window == given; }, 30000));
+    EXPECT_TRUE(screenSettles(started.env));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    struct Row
+    {
+        const char* name;
+        bool zeltoPlaces;
+        QRect expected;
+    };
+    const Row rows[] = {
+        { "own place", false, given },
+        { "Zelto places it", true, QRect(QPoint((1024 - 800) / 2, (768 - 600) / 2), QSize(800, 600)) },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.zeltoPlaces) {
+            // The settings file is sealed: the setting is stored as the
+            // program stores it, with the size and place it kept.
+            Settings* settings = Settings::instance();
+            const QRect kept(settings->mainWindowXPosition(), settings->mainWindowYPosition(),
+                             settings->mainWindowWidth(), settings->mainWindowHeight());
+            storeAutoLoginAccount(folders.dataFolder, [&](Settings& stored) {
+                stored.setZeltoDecidesWindowPosition(true);
+                stored.setMainWindowXPosition(given.x());
+                stored.setMainWindowYPosition(given.y());
+                stored.setMainWindowWidth(given.width());
+                stored.setMainWindowHeight(given.height());
+            });
+            settings->setZeltoDecidesWindowPosition(zeltoPlaces);
+            settings->setMainWindowXPosition(kept.x());
+            settings->setMainWindowYPosition(kept.y());
+            settings->setMainWindowWidth(kept.width());
+            settings->setMainWindowHeight(kept.height());
+        }
+        ASSERT_NO_FATAL_FAILURE(startAndWaitFor("Event: Server.Login.Ok"));
+        ASSERT_NO_FATAL_FAILURE(search());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return geometry(window) && window == row.expected; }, 30000))
+            << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+        ASSERT_NO_FATAL_FAILURE(quit());
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -216,6 +218,13 @@ TEST_F(MainWindowTrayTest, PlaceAndSizeAreKeptAcrossARestart)
     Settings* settings = Settings::instance();
     settings->setZeltoDecidesWindowPosition(false);
     open(false);
+    // The size kept is the results window's: the log-in page is compact.
+    window->showLoggedInUi();
+    auto* term = window->findChild<QComboBox*>("lineEditTerm");
+    ASSERT_NE(term, nullptr);
+    term->setEditText("casa");
+    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
     const int moves = countEvents("UI.MainWindow.Move");
     window->move(90, 110);
     window->resize(700, 560);
@@ -244,6 +253,52 @@ TEST_F(MainWindowTrayTest, PlaceAndSizeAreKeptAcrossARestart)
     settings->setZeltoDecidesWindowPosition(false);
     open(false);
     EXPECT_EQ(window->pos(), QPoint(90, 110));
+}
+
+// The welcome panel is compact: its size never takes the place of the size
+// the user gave the results window, which comes back with the results.
+TEST_F(MainWindowTrayTest, TheCompactLogInLeavesTheUsersSizeAsItWas)
+{
+    Settings* settings = Settings::instance();
+    // The settings are the process's: they are put back as they were.
+    struct Keep
+    {
+        Settings* s;
+        bool zeltoPlaces = s->zeltoDecidesWindowPosition();
+        int width = s->mainWindowWidth();
+        int height = s->mainWindowHeight();
+        ~Keep()
+        {
+            s->setZeltoDecidesWindowPosition(zeltoPlaces);
+            s->setMainWindowWidth(width);
+            s->setMainWindowHeight(height);
+        }
+    } keep { settings };
+    settings->setZeltoDecidesWindowPosition(false);
+    settings->setMainWindowWidth(760);
+    settings->setMainWindowHeight(590);
+    open(false);
+    // The welcome panel after the log-in is compact.
+    window->showLoggedInUi();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() != QSize(760, 590); }, 30000))
+        << "the welcome panel is not compact";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings->mainWindowWidth(), 760);
+    EXPECT_EQ(settings->mainWindowHeight(), 590);
+    auto* term = window->findChild<QComboBox*>("lineEditTerm");
+    ASSERT_NE(term, nullptr);
+    term->setEditText("casa");
+    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(760, 590); }, 30000))
+        << window->width() << "x" << window->height();
+    // Maximised, the window has the screen's size, which is not kept either.
+    window->showSPMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings->mainWindowWidth(), 760);
+    EXPECT_EQ(settings->mainWindowHeight(), 590);
+    window->showSPNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(760, 590); }, 30000));
 }
 
 TEST_F(MainWindowTrayTest, AWindowPlacedOnAScreenThatIsGoneComesBackOnThePrimaryScreen)
