@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "log/AppLog.h"
+#include "platform/WindowWatch.h"
 #include "services/DataPictures.h"
 #include "services/ImageHeader.h"
 #include "services/MarkupScan.h"
@@ -310,6 +311,9 @@ void PageContentReply::checkMarkup()
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, prepared] {
+                // The engine parses, styles and lays the page out as it is
+                // handed on: work the window's watch counts.
+                WindowWatch::Work work;
                 if (self)
                     self->markupScanned(prepared->text, prepared->contentType, prepared->scan,
                                         prepared->refusedData);
