@@ -9,6 +9,7 @@
 #include <new>
 
 #include "log/AppLog.h"
+#include "platform/WindowWatch.h"
 #include "services/DataPictures.h"
 #include "services/ImageHeader.h"
 #include "services/MarkupScan.h"
@@ -332,6 +333,9 @@ void PageContentReply::checkMarkup()
             [self, prepared] {
                 if (!self)
                     return;
+                // The engine parses, styles and lays the page out as it is
+                // handed on: work the window's watch counts.
+                WindowWatch::Work work;
                 if (!prepared)
                     self->refuse(QStringLiteral("markup that could not be scanned, out of memory"));
                 else

@@ -388,13 +388,12 @@ TEST_F(OutsidePagesEndToEnd, AKilledRunHoldsNothingBack)
     EXPECT_FALSE(logShows(folders.log(), "is held back", 0));
 }
 
-// Sixty nested flexible boxes hold the window in the engine's layout, with
-// no script. Past the first bound the verdict names the advert's source;
-// past the second the program ends through the crash dialog. The next start
-// holds the advert back and answers.
-// Off for now: the layout that holds the window here does not run inside
-// the events the watch counts, so no verdict comes.
-TEST_F(OutsidePagesEndToEnd, DISABLED_AnAdvertThatHoldsTheWindowEndsItOnceThroughTheCrashDialog)
+// Sixty nested flexible columns hold the window in the engine's layout, with
+// no script; the layout runs as the checked page is handed to the engine.
+// Past the first bound the verdict names the advert's source; past the
+// second the program ends through the crash dialog. The next start holds
+// the advert back and answers.
+TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowEndsItOnceThroughTheCrashDialog)
 {
     ASSERT_TRUE(folders.writeTestingSettings(
         QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>"
@@ -402,7 +401,7 @@ TEST_F(OutsidePagesEndToEnd, DISABLED_AnAdvertThatHoldsTheWindowEndsItOnceThroug
             .arg(server.hostAndPort())));
     QByteArray boxes = "<html><body>";
     for (int i = 0; i < 60; ++i)
-        boxes += "<div style=\"display:flex\">";
+        boxes += "<div style=\"display:flex;flex-direction:column\">";
     boxes += "advert" + QByteArray("</div>").repeated(60) + "</body></html>";
     showAdverts(boxes);
     const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
