@@ -11,22 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "FileContents.h"
 #include "LogLines.h"
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(text), text.size());
-}
 
 const QString kAdvert = QStringLiteral("http://ads.example:8080");
 const QString kLookup = QStringLiteral("https://define.example");
@@ -144,7 +132,7 @@ TEST(OutsidePageRecord, ReadsItsOwnLinesAndTellsWhatItDoesNot)
         ASSERT_TRUE(folder.isValid());
         LogLines log;
         OutsidePageRecord record(folder.path());
-        writeFile(record.path(), row.text);
+        ASSERT_TRUE(writeWholeFile(record.path(), row.text));
         record.start(now);
         EXPECT_EQ(record.held(kAdvert, now), row.advertHeld);
         EXPECT_EQ(record.held(kAdvert, now.addSecs(OutsidePageRecord::kHoldSecs + 1)), false);
@@ -179,7 +167,7 @@ TEST(OutsidePageRecord, KeepsToItsCapAndReadsWhatItWrote)
         OutsidePageVerdict::setSources(QByteArray());
         run.finish();
     }
-    const QByteArray written = contents(folder.filePath("outside_pages"));
+    const QByteArray written = readAll(folder.filePath("outside_pages"));
     EXPECT_LE(written.size(), OutsidePageRecord::kMaxBytes);
     EXPECT_EQ(written.count('\n'), OutsidePageRecord::kMaxSources);
     OutsidePageRecord next(folder.path());

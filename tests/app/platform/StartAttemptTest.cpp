@@ -9,26 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "FileContents.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-} // namespace
 
 // A record names the process that made it; the marks of the window, of a
 // start without one and of the proof are made only by that process (or
@@ -53,7 +38,7 @@ TEST(StartAttempt, OnlyTheProcessOfTheAttemptMarksIt)
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         if (!row.record.isEmpty())
-            writeFile(folder.filePath(".start_attempt"), row.record);
+            ASSERT_TRUE(writeWholeFile(folder.filePath(".start_attempt"), row.record));
 
         EXPECT_TRUE(StartAttempt::markWindow(folder.path()));
         EXPECT_TRUE(StartAttempt::markNoWindowNeeded(folder.path()));
@@ -69,8 +54,8 @@ TEST(StartAttempt, OnlyTheProcessOfTheAttemptMarksIt)
     // Another process's window mark is not this process's window.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    writeFile(folder.filePath(".start_attempt"), "tries 1\npid " + own + "\n");
-    writeFile(folder.filePath(".start_window"), "pid " + other + "\n");
+    ASSERT_TRUE(writeWholeFile(folder.filePath(".start_attempt"), "tries 1\npid " + own + "\n"));
+    ASSERT_TRUE(writeWholeFile(folder.filePath(".start_window"), "pid " + other + "\n"));
     EXPECT_TRUE(StartAttempt::hasWindow(folder.path()));
     EXPECT_FALSE(StartAttempt::hasOwnWindow(folder.path()));
     EXPECT_TRUE(StartAttempt::markProven(folder.path()));
@@ -85,8 +70,8 @@ TEST(StartAttempt, AStartLeavesARecordAnotherStartHolds)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString record = folder.filePath(".start_attempt");
-    writeFile(record, "tries 1\npid 1\n");
-    writeFile(folder.filePath(".start_window"), "pid 1\n");
+    ASSERT_TRUE(writeWholeFile(record, "tries 1\npid 1\n"));
+    ASSERT_TRUE(writeWholeFile(folder.filePath(".start_window"), "pid 1\n"));
     const int held = ::open(QFile::encodeName(record).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(0, ::flock(held, LOCK_EX));

@@ -20,12 +20,6 @@ QString reportedBucket()
     return item.value;
 }
 
-void writeAll(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-}
 
 } // namespace
 
@@ -135,7 +129,7 @@ TEST(FocusTimeTracker, FileRoundTripAndDamagedFiles)
         for (const QString& name : QDir(dir.path()).entryList({ "time_tracker.json.broken-*" }))
             QFile::remove(QDir(dir.path()).filePath(name));
         if (!row.text.isNull())
-            writeAll(path, row.text);
+            ASSERT_TRUE(writeWholeFile(path, row.text));
         FocusTimeTracker loaded;
         loaded.setDataDir(dir.path());
         loaded.addPeriod(QDateTime::currentDateTime(), 5);
