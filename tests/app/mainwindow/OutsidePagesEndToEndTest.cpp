@@ -307,7 +307,9 @@ TEST_F(OutsidePagesEndToEnd, AHostileWelcomePageLosesItsScriptsAndTheWindowGoesO
           "ms of script in" },
         { "memory kept",
           "<html><body><p>welcome</p><script>var kept = []; setInterval(function () {"
-          " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20); block.fill(i); kept.push(block); }"
+          // One write a memory page: the growth is the row's, not the time.
+          " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20);"
+          " for (var j = 0; j < block.length; j += 512) block[j] = i + 1; kept.push(block); }"
           " }, 20);</script></body></html>",
           "memory grew by" },
     };
