@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "EnvironmentValue.h"
+#include "core/TestingSettings.h"
 #include "HttpExchange.h"
 #include "LoopbackHttpServer.h"
 #include "NoDefaultRoute.h"
@@ -239,6 +240,16 @@ TEST_F(WebPageLimitsTest, AnOutsidePagePastItsScriptBudgetIsStoppedForGood)
         // A sanitizer build has no memory bound.
         if (QByteArray(row.why).startsWith("memory") && limits.memoryMB == 0)
             continue;
+        // The allocating row is about memory: on a busy machine its page
+        // faults would count against the time budget first.
+        struct TimeBudget {
+            explicit TimeBudget(bool whole, const PageScriptGuard::Limits& limits)
+            {
+                if (whole)
+                    TestingSettings::instance()->setWebBudget(limits.windowMsecs, 0, 0, 0);
+            }
+            ~TimeBudget() { TestingSettings::instance()->setWebBudget(0, 0, 0, 0); }
+        } timeBudget(QByteArray(row.why).startsWith("memory"), limits);
         const int before = processPrivateKiB();
         QZeltoWebPage page;
         PageScriptGuard* guard = page.guardOutsideScripts();
