@@ -64,6 +64,9 @@ QElapsedTimer& monotonic()
 const char kDocumentCheck[] = R"JS((function () {
   var limit = %1, token = '%2';
   if (!window.Node || !window.HTMLCollection || !window.Document) return;
+  // A window kept for the frame's next page keeps its first check, which
+  // follows the window's document.
+  if (Object.getOwnPropertyDescriptor(window, token)) return;
   var call = Function.prototype.call.bind(Function.prototype.call);
   function getter(proto, name) {
     var described = Object.getOwnPropertyDescriptor(proto, name);
@@ -113,7 +116,7 @@ const char kDocumentCheck[] = R"JS((function () {
       }
     }
   }
-  function check() {
+  function check(force) {
     var current = documentOf();
     if (!current) return false;
     if (current !== root) {
@@ -122,7 +125,7 @@ const char kDocumentCheck[] = R"JS((function () {
       lastCount = -1;
     }
     var count = lengthOf(all), time = call(now, Date);
-    if (count === lastCount && time - lastWalk < 2000) return false;
+    if (!force && count === lastCount && time - lastWalk < 2000) return false;
     lastCount = count;
     lastWalk = time;
     var found = tooDeep();
@@ -134,6 +137,43 @@ const char kDocumentCheck[] = R"JS((function () {
   // right after these events.
   var tookOut = false;
   function beforeStyling() { if (check()) tookOut = true; }
+  // A script run as the page is parsed may have the parser style the
+  // document before its parsing ends. So a run that puts elements in has
+  // the document walked as it ends (a microtask), before the parser goes
+  // on; it may have moved elements without changing their count.
+  var apply = Function.prototype.call.bind(Function.prototype.apply);
+  var later = null, queued = false;
+  if (window.Promise) {
+    var settled = call(window.Promise.resolve, window.Promise), then = window.Promise.prototype.then;
+    later = function (run) { call(then, settled, run); };
+  }
+  function afterRun() { queued = false; if (check(true)) tookOut = true; }
+  function inserting() { if (!queued && later) { queued = true; later(afterRun); } }
+  function wrap(proto, name) {
+    var described = proto && Object.getOwnPropertyDescriptor(proto, name);
+    if (!described) return;
+    if (typeof described.value === 'function') {
+      var method = described.value;
+      described.value = function () { inserting(); return apply(method, this, arguments); };
+    } else if (described.set) {
+      var set = described.set;
+      described.set = function (value) { inserting(); call(set, this, value); };
+    } else {
+      return;
+    }
+    try { Object.defineProperty(proto, name, described); } catch (e) {}
+  }
+  var element = Element.prototype, range = window.Range && Range.prototype;
+  var places = [[Node.prototype, ['appendChild', 'insertBefore', 'replaceChild']],
+                [element, ['insertAdjacentElement', 'insertAdjacentHTML', 'innerHTML', 'outerHTML',
+                           'before', 'after', 'replaceWith', 'append', 'prepend']],
+                [window.HTMLElement && HTMLElement.prototype, ['innerHTML', 'outerHTML', 'insertAdjacentHTML']],
+                [window.CharacterData && CharacterData.prototype, ['before', 'after', 'replaceWith']],
+                [Document.prototype, ['append', 'prepend', 'execCommand']],
+                [window.DocumentFragment && DocumentFragment.prototype, ['append', 'prepend']],
+                [range, ['insertNode', 'surroundContents']]];
+  for (var p = 0; p < places.length; ++p)
+    for (var n = 0; n < places[p][1].length; ++n) wrap(places[p][0], places[p][1][n]);
   var listen = window.addEventListener;
   call(listen, window, 'DOMContentLoaded', beforeStyling, true);
   call(listen, window, 'load', beforeStyling, true);
@@ -179,6 +219,9 @@ struct EngineWork {
         if ((view && type != QEvent::Paint) || pageReply) {
             WindowWatch::Work work;
             *static_cast<bool*>(data[2]) = application->notify(receiver, event);
+            // A page's scripts may have run as its answer was parsed.
+            if (pageReply)
+                checkDocuments();
             return true;
         }
         if (view) {
@@ -203,6 +246,8 @@ struct EngineWork {
         *static_cast<bool*>(data[2]) = application->notify(receiver, event);
         const qint64 usecs = run.nsecsElapsed() / 1000;
         delivering = false;
+        // What the run's own checks took out is told before its time.
+        checkDocuments();
         charge(usecs);
         return true;
     }

@@ -299,22 +299,28 @@ TEST_F(OutsidePagesEndToEnd, AHostileWelcomePageLosesItsScriptsAndTheWindowGoesO
         const char* name;
         QByteArray page;
         const char* why;
+        const char* limits;
     } rows[] = {
-        { "a deep document", kDeepDocument, "an element deeper than 512 levels was taken out" },
+        { "a deep document", kDeepDocument, "an element deeper than 512 levels was taken out", "" },
         { "a chain of timers",
           "<html><body><p>welcome</p><script>function run() { var end = Date.now() + 200;"
           " while (Date.now() < end) {} setTimeout(run, 0); } run();</script></body></html>",
-          "ms of script in" },
+          "ms of script in", "" },
         { "memory kept",
           "<html><body><p>welcome</p><script>var kept = []; setInterval(function () {"
           // One write a memory page: the growth is the row's, not the time.
           " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20);"
           " for (var j = 0; j < block.length; j += 512) block[j] = i + 1; kept.push(block); }"
           " }, 20);</script></body></html>",
-          "memory grew by" },
+          // A busy machine's page faults count as script time: the time
+          // budget is past reach, so the row is judged by memory alone.
+          "memory grew by", "<WebLimits budgetMsecs=\"60000\" windowMsecs=\"10000\"/>" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        ASSERT_TRUE(folders.writeTestingSettings(
+            QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>%2")
+                .arg(server.hostAndPort(), QString::fromLatin1(row.limits))));
         showWelcomePage(row.page);
         const int before = welcomeRequests();
         startLoggedIn();
