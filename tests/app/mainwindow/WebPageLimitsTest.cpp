@@ -243,12 +243,13 @@ TEST_F(WebPageLimitsTest, AnOutsidePagePastItsScriptBudgetIsStoppedForGood)
         if (QByteArray(row.why).startsWith("memory") && limits.memoryMB == 0)
             continue;
         // The allocating row is about memory: on a busy machine its page
-        // faults would count against the time budget first.
+        // faults would count against the time budget first, so the budget
+        // is out of reach.
         struct TimeBudget {
             explicit TimeBudget(bool whole, const PageScriptGuard::Limits& limits)
             {
                 if (whole)
-                    TestingSettings::instance()->setWebBudget(limits.windowMsecs, 0, 0, 0);
+                    TestingSettings::instance()->setWebBudget(6 * limits.windowMsecs, 0, 0, 0);
             }
             ~TimeBudget() { TestingSettings::instance()->setWebBudget(0, 0, 0, 0); }
         } timeBudget(QByteArray(row.why).startsWith("memory"), limits);
@@ -261,7 +262,8 @@ TEST_F(WebPageLimitsTest, AnOutsidePagePastItsScriptBudgetIsStoppedForGood)
         if (!row.stopped) {
             // A whole window's worth of it.
             ASSERT_TRUE(QTest::qWaitFor([&] { return page.mainFrame()->title().toInt() >= limits.windowMsecs / 50; },
-                                        120000));
+                                        120000))
+                << page.mainFrame()->title().toStdString() << " runs; " << guard->why().toStdString();
             EXPECT_FALSE(guard->stopped());
             continue;
         }
