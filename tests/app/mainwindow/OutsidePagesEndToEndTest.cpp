@@ -41,15 +41,6 @@ const char kDeepDocument[] =
     "for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
     "</script></body></html>";
 
-// Builds a chain a hundred thousand deep apart from the document, in short
-// runs, then adds it and has it laid out in one run: the engine's styling
-// recurses through it before any check can come.
-const char kDeepLaidOutAtOnce[] =
-    "var chain = document.createElement('div'), node = chain, made = 0;"
-    "function grow() { for (var i = 0; i < 20000; ++i) node = node.appendChild(document.createElement('div'));"
-    " made += 20000; if (made < 100000) { setTimeout(grow, 0); return; }"
-    " document.body.appendChild(chain); document.body.offsetHeight; }";
-
 class OutsidePagesEndToEnd : public XvfbProgramTest
 {
 protected:
@@ -103,6 +94,15 @@ protected:
                                + "/zd2/html/iframeOpenx.php</adsURL>");
         writeFixture("loginDesktop.xml", login);
         writeFixture("pages/iframeOpenx.html", page);
+    }
+
+    // A page meant to break the engine inside one script run is not cut
+    // short by the engine's watchdog first, however busy the machine.
+    void allowLongScripts()
+    {
+        ASSERT_TRUE(folders.writeTestingSettings(
+            QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/><WebLimits scriptMsecs=\"120000\"/>")
+                .arg(server.hostAndPort())));
     }
 
     // The welcome page shown after the log-in, in either language.
@@ -257,7 +257,10 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatBuildsADeepDocumentFailsAlone)
 // not load it, and says why.
 TEST_F(OutsidePagesEndToEnd, AnAdvertThatEndedTheProgramIsNotLoadedAtTheNextStart)
 {
-    showAdverts(QByteArray("<html><body><script>") + kDeepLaidOutAtOnce + " grow();</script></body></html>");
+    showAdverts("<html><body><script>var node = document.body;"
+                "for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
+                "document.body.offsetHeight;</script></body></html>");
+    allowLongScripts();
     const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
     startLoggedIn();
     ASSERT_TRUE(logShows(folders.log(), "showing the crash dialog", 60000));
@@ -360,9 +363,12 @@ TEST_F(OutsidePagesEndToEnd, AWelcomePageThatEndedTheProgramIsHeldBackAndNotTheA
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     showWelcomePage("<html><body><p>welcome</p><img src=\"http://127.0.0.1:" + QByteArray::number(silent.serverPort())
-                    + "/never.png\"><script>" + kDeepLaidOutAtOnce + " setTimeout(grow, 3000);</script></body></html>");
+                    + "/never.png\"><script>setTimeout(function () { var node = document.body;"
+                      " for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
+                      " document.body.offsetHeight; }, 3000);</script></body></html>");
     const QString advertSource = QString("http://localhost:%1").arg(server.port());
     showAdverts("<html><body><p>advert</p></body></html>", advertSource.mid(7));
+    allowLongScripts();
     const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
     startLoggedIn();
     ASSERT_TRUE(logShows(folders.log(), "showing the crash dialog", 60000)) << logTail().toStdString();
