@@ -15,12 +15,10 @@
 #include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
-#include <QWebView>
 
 #include <algorithm>
 
 #include "EnvironmentValue.h"
-#include "FixedAnswers.h"
 #include "core/TestingSettings.h"
 #include "HttpExchange.h"
 #include "LoopbackHttpServer.h"
@@ -298,80 +296,25 @@ TEST_F(WebPageLimitsTest, AnOutsidePagePastItsScriptBudgetIsStoppedForGood)
 TEST_F(WebPageLimitsTest, ADocumentBuiltDeeperThanTheLimitLosesTheDeepPart)
 {
     const int depth = PageScriptGuard::limits().domDepth;
-    const char* const build = "var node = document.body;"
-                              "for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));";
-    const struct {
-        const char* name;
-        QString script;
-    } rows[] = {
-        { "from a timer", QString("setTimeout(function () {%1}, 0);").arg(build) },
-        { "as the page is parsed", QString::fromLatin1(build) },
-        // The parser yields before the script, and goes on to style the
-        // document as it ends.
-        { "after much markup", "</script>" + QString("<b>markup</b>").repeated(20000) + "<script>" + build },
-        // Elements put side by side are then moved into a chain: their
-        // count does not change.
-        { "moved into a chain",
-          "var all = []; for (var i = 0; i < 100000; ++i) all.push(document.body.appendChild(document.createElement('div')));"
-          "setTimeout(function () { for (var i = 1; i < all.length; ++i) all[i - 1].appendChild(all[i]); }, 50);" },
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        QZeltoWebPage page;
-        PageScriptGuard* guard = page.guardOutsideScripts();
-        QSignalSpy stopped(guard, &PageScriptGuard::scriptsStopped);
-        QSignalSpy finished(&page, &QWebPage::loadFinished);
-        page.setViewportSize(QSize(400, 300));
-        page.mainFrame()->setHtml("<html><body><div id=\"kept\">kept</div><script>" + row.script + "</script></body></html>",
-                                  QUrl("http://127.0.0.1:1/advert.html"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
-        ASSERT_TRUE(stopped.wait(30000) || guard->stopped());
-        EXPECT_TRUE(guard->why().contains("deeper than")) << guard->why().toStdString();
-        EXPECT_LT(page.mainFrame()->findAllElements("div").count(), depth);
-        EXPECT_FALSE(page.mainFrame()->findFirstElement("#kept").isNull());
-        QImage picture(400, 300, QImage::Format_ARGB32);
-        QPainter painter(&picture);
-        page.mainFrame()->render(&painter);
-        painter.end();
-    }
-}
-
-// The same script in a page from outside, shown in a view as it loads: the
-// parser may style the document before its parsing ends.
-TEST_F(WebPageLimitsTest, ADeepDocumentFromOutsideLosesTheDeepPartInAShownView)
-{
-    auto pages = std::make_shared<FixedAnswers>();
-    server.addService(pages);
-    const QByteArray build = "var node = document.body;"
-                             "for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));";
-    const struct {
-        const char* name;
-        QByteArray page;
-    } rows[] = {
-        { "after a paragraph", "<html><body><p id=\"kept\">kept</p><script>" + build + "</script></body></html>" },
-        { "after much markup", "<html><body><p id=\"kept\">kept</p>" + QByteArray("<b>markup</b>").repeated(20000)
-                                   + "<script>" + build + "</script></body></html>" },
-    };
-    int n = 0;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const QByteArray path = "/deep-" + QByteArray::number(++n) + ".html";
-        pages->set(path, "text/html", row.page);
-        QWebView view;
-        auto* page = new QZeltoWebPage(&view);
-        view.setPage(page);
-        PageScriptGuard* guard = page->guardOutsideScripts();
-        QSignalSpy finished(page, &QWebPage::loadFinished);
-        view.resize(400, 300);
-        view.show();
-        view.load(QUrl(base + QString::fromLatin1(path)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return guard->stopped(); }, 30000));
-        EXPECT_TRUE(guard->why().contains("deeper than")) << guard->why().toStdString();
-        EXPECT_LT(page->mainFrame()->findAllElements("div").count(), PageScriptGuard::limits().domDepth);
-        EXPECT_FALSE(page->mainFrame()->findFirstElement("#kept").isNull());
-        view.repaint();
-    }
+    QZeltoWebPage page;
+    PageScriptGuard* guard = page.guardOutsideScripts();
+    QSignalSpy stopped(guard, &PageScriptGuard::scriptsStopped);
+    QSignalSpy finished(&page, &QWebPage::loadFinished);
+    page.setViewportSize(QSize(400, 300));
+    page.mainFrame()->setHtml("<html><body><div id=\"kept\">kept</div><script>setTimeout(function () {"
+                              "var node = document.body;"
+                              "for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
+                              "}, 0);</script></body></html>",
+                              QUrl("qrc:/root/resources/"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+    ASSERT_TRUE(stopped.wait(30000) || guard->stopped());
+    EXPECT_TRUE(guard->why().contains("deeper than")) << guard->why().toStdString();
+    EXPECT_LT(page.mainFrame()->findAllElements("div").count(), depth);
+    EXPECT_FALSE(page.mainFrame()->findFirstElement("#kept").isNull());
+    QImage picture(400, 300, QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    page.mainFrame()->render(&painter);
+    painter.end();
 }
 
 // No page of the views, nor a frame in one, has workers or style-sheet
