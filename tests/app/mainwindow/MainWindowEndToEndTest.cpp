@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -39,7 +40,11 @@
 #include "dialogs/MessageWindow.h"
 #include "mainwindow/MainWindow.h"
 
+#include <linux/kcmp.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +76,37 @@ QMap<int, QString> openDescriptors(qint64 pid)
     for (const QString& entry : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot))
         open.insert(entry.toInt(), QFile::symLinkTarget(folder + "/" + entry));
     return open;
+}
+
+// True when descriptor `fd` of `child` is the very open file of descriptor
+// `theirs` of `parent`: one it inherited, not one it opened itself. Where
+// the kernel cannot compare open files, the same file or socket counts.
+bool sameOpenFile(qint64 child, int fd, qint64 parent, int theirs)
+{
+    const long same = ::syscall(SYS_kcmp, static_cast<pid_t>(child), static_cast<pid_t>(parent), KCMP_FILE,
+                                static_cast<unsigned long>(fd), static_cast<unsigned long>(theirs));
+    if (same >= 0)
+        return same == 0;
+    struct stat a {}, b {};
+    return ::stat(QStringLiteral("/proc/%1/fd/%2").arg(child).arg(fd).toLocal8Bit().constData(), &a) == 0
+        && ::stat(QStringLiteral("/proc/%1/fd/%2").arg(parent).arg(theirs).toLocal8Bit().constData(), &b) == 0
+        && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The descriptors past standard error that `child` holds of what `parent`
+// has open, each as "child's number -> what it names".
+QStringList inheritedPastStandardError(qint64 child, qint64 parent)
+{
+    QStringList inherited;
+    const QMap<int, QString> its = openDescriptors(child);
+    const QMap<int, QString> theirs = openDescriptors(parent);
+    for (auto mine = its.lowerBound(3); mine != its.end(); ++mine)
+        for (auto other = theirs.begin(); other != theirs.end(); ++other)
+            if (sameOpenFile(child, mine.key(), parent, other.key())) {
+                inherited << QStringLiteral("%1 -> %2").arg(mine.key()).arg(mine.value());
+                break;
+            }
+    return inherited;
 }
 
 class EndToEnd : public XvfbProgramTest
@@ -156,9 +192,13 @@ TEST_F(EndToEnd, AProgramStartedAfterASearchGetsNoneOfTheProgramsFiles)
         second = helpers.isEmpty() ? -1 : helpers.first();
         return second > 0;
     }, 30000)) << "the capture program was not started again";
+    // It is handed its standard channels; what it opens itself afterwards
+    // (its own display connections) is its own. Of the program's open
+    // files (stores, log, settings, sockets) it holds none.
     const QMap<int, QString> its = openDescriptors(second);
-    ASSERT_FALSE(its.isEmpty());
-    EXPECT_LE(its.lastKey(), 2) << QStringList(its.values()).join(", ").toStdString();
+    ASSERT_TRUE(its.contains(0) && its.contains(1) && its.contains(2));
+    const QStringList inherited = inheritedPastStandardError(second, pid);
+    EXPECT_TRUE(inherited.isEmpty()) << inherited.join(", ").toStdString();
 }
 
 TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
@@ -181,6 +221,17 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
                                             qEnvironmentVariableIsEmpty("ZELTO_DICTIONARY_FOLDER")
                                                 ? QByteArray(ZELTO_SAMPLE_FOLDER)
                                                 : qgetenv("ZELTO_DICTIONARY_FOLDER"));
+        // Laid out at the size the program starts with (its settings are
+        // fresh), not one an earlier test's window left here; put back after.
+        Settings* settings = Settings::instance();
+        const QSize kept(settings->mainWindowWidth(), settings->mainWindowHeight());
+        const auto restore = qScopeGuard([settings, kept] {
+            settings->setMainWindowWidth(kept.width());
+            settings->setMainWindowHeight(kept.height());
+        });
+        const Settings fresh;
+        settings->setMainWindowWidth(fresh.mainWindowWidth());
+        settings->setMainWindowHeight(fresh.mainWindowHeight());
         MainWindow layout(nullptr);
         layout.show();
         layout.showLoggedInUi();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QHash>
 #include <QImageReader>
 #include <QMetaMethod>
@@ -276,6 +277,17 @@ TEST_F(MainWindowTest, StaleReplyIsIgnored)
 TEST_F(MainWindowTest, EachAnsweredSearchStoresItsTimeWithOneSaveOffTheWindowsThread)
 {
     Settings* settings = Settings::instance();
+    // A size of the user's, larger than the compact panel the window shows
+    // now: the first answer takes the window back to it, with nothing new
+    // to save.
+    const QSize stored(settings->mainWindowWidth(), settings->mainWindowHeight());
+    const QSize kept = window->size() + QSize(60, 40);
+    settings->setMainWindowWidth(kept.width());
+    settings->setMainWindowHeight(kept.height());
+    const auto restore = qScopeGuard([settings, stored] {
+        settings->setMainWindowWidth(stored.width());
+        settings->setMainWindowHeight(stored.height());
+    });
     const struct {
         const char* what;
         int awaited;
@@ -299,6 +311,7 @@ TEST_F(MainWindowTest, EachAnsweredSearchStoresItsTimeWithOneSaveOffTheWindowsTh
         EXPECT_EQ(saves.elsewhere(), row.saves);
         EXPECT_EQ(settings->lastSearchTime() == before, row.saves == 0);
     }
+    EXPECT_EQ(window->size(), kept);
 
     // Typed searches, whole: the first may also grow the window to show
     // the result tabs, whose size is kept with the same kind of save; the
