@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -34,6 +33,7 @@
 #include "LoopbackHttpServer.h"
 #include "PageStandIn.h"
 #include "StyleSheetStandIn.h"
+#include "WindowSizeKeeper.h"
 #include "WebServiceStandIn.h"
 #include "capture/WordCapture.h"
 #include "core/Settings.h"
@@ -223,15 +223,8 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
                                                 : qgetenv("ZELTO_DICTIONARY_FOLDER"));
         // Laid out at the size the program starts with (its settings are
         // fresh), not one an earlier test's window left here; put back after.
-        Settings* settings = Settings::instance();
-        const QSize kept(settings->mainWindowWidth(), settings->mainWindowHeight());
-        const auto restore = qScopeGuard([settings, kept] {
-            settings->setMainWindowWidth(kept.width());
-            settings->setMainWindowHeight(kept.height());
-        });
         const Settings fresh;
-        settings->setMainWindowWidth(fresh.mainWindowWidth());
-        settings->setMainWindowHeight(fresh.mainWindowHeight());
+        const WindowSizeKeeper freshSize(QSize(fresh.mainWindowWidth(), fresh.mainWindowHeight()));
         MainWindow layout(nullptr);
         layout.show();
         layout.showLoggedInUi();

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QHash>
 #include <QImageReader>
 #include <QMetaMethod>
@@ -53,6 +52,7 @@
 #include "offline/PageText.h"
 #include "AnalyticsQueue.h"
 #include "LanguageKeeper.h"
+#include "WindowSizeKeeper.h"
 #include "PrivateHome.h"
 #include "services/Analytics.h"
 #include "services/Stopwatch.h"
@@ -280,14 +280,8 @@ TEST_F(MainWindowTest, EachAnsweredSearchStoresItsTimeWithOneSaveOffTheWindowsTh
     // A size of the user's, larger than the compact panel the window shows
     // now: the first answer takes the window back to it, with nothing new
     // to save.
-    const QSize stored(settings->mainWindowWidth(), settings->mainWindowHeight());
     const QSize kept = window->size() + QSize(60, 40);
-    settings->setMainWindowWidth(kept.width());
-    settings->setMainWindowHeight(kept.height());
-    const auto restore = qScopeGuard([settings, stored] {
-        settings->setMainWindowWidth(stored.width());
-        settings->setMainWindowHeight(stored.height());
-    });
+    const WindowSizeKeeper userSize(kept);
     const struct {
         const char* what;
         int awaited;
