@@ -185,19 +185,23 @@ TEST_F(EndToEnd, AProgramStartedAfterASearchGetsNoneOfTheProgramsFiles)
     ASSERT_TRUE(pageShows(dump, "house", page)) << page.left(300).toStdString();
 
     ASSERT_EQ(0, ::kill(static_cast<pid_t>(first), SIGKILL));
-    qint64 second = -1;
+    // It is handed its standard channels; what it opens itself afterwards
+    // (its own display connections) is its own. Of the program's open
+    // files (stores, log, settings, sockets) it holds none. Read while it
+    // runs: one that ended in between holds nothing, and the next is read.
+    QMap<int, QString> its;
+    QStringList inherited;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         helpers = childrenRunning(pid, helper);
         helpers.removeAll(first);
-        second = helpers.isEmpty() ? -1 : helpers.first();
-        return second > 0;
-    }, 30000)) << "the capture program was not started again";
-    // It is handed its standard channels; what it opens itself afterwards
-    // (its own display connections) is its own. Of the program's open
-    // files (stores, log, settings, sockets) it holds none.
-    const QMap<int, QString> its = openDescriptors(second);
-    ASSERT_TRUE(its.contains(0) && its.contains(1) && its.contains(2));
-    const QStringList inherited = inheritedPastStandardError(second, pid);
+        for (const qint64 second : helpers) {
+            its = openDescriptors(second);
+            inherited = inheritedPastStandardError(second, pid);
+            if (its.contains(0) && its.contains(1) && its.contains(2) && !openDescriptors(second).isEmpty())
+                return true;
+        }
+        return false;
+    }, 30000)) << "the capture program was not started again: " << QStringList(its.values()).join(", ").toStdString();
     EXPECT_TRUE(inherited.isEmpty()) << inherited.join(", ").toStdString();
 }
 
