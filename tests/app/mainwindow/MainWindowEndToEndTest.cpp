@@ -68,12 +68,14 @@ QList<qint64> childrenRunning(qint64 parent, const QString& name)
     return children;
 }
 
-// The descriptors process `pid` has open: number -> what it names.
+// The descriptors process `pid` has open: number -> what it names. Those of
+// files and folders too: a link that resolves is no "system" entry.
 QMap<int, QString> openDescriptors(qint64 pid)
 {
     QMap<int, QString> open;
     const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
-    for (const QString& entry : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot))
+    for (const QString& entry :
+         QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
         open.insert(entry.toInt(), QFile::symLinkTarget(folder + "/" + entry));
     return open;
 }
@@ -183,6 +185,12 @@ TEST_F(EndToEnd, AProgramStartedAfterASearchGetsNoneOfTheProgramsFiles)
     run(xdotool, { "key", "Return" }, started.env);
     QString page;
     ASSERT_TRUE(pageShows(dump, "house", page)) << page.left(300).toStdString();
+
+    // The search opened the stores: they are among what is compared.
+    const QMap<int, QString> programs = openDescriptors(pid);
+    EXPECT_TRUE(std::any_of(programs.begin(), programs.end(), [](const QString& target) {
+        return target.endsWith(QLatin1String(".tcb"));
+    })) << QStringList(programs.values()).join(", ").toStdString();
 
     ASSERT_EQ(0, ::kill(static_cast<pid_t>(first), SIGKILL));
     // It is handed its standard channels; what it opens itself afterwards
