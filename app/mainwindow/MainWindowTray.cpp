@@ -156,13 +156,17 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     // are compact and a maximised window has the screen's size.
     if (resizeAllowed && !isShapedMaximized() && !isMaximized()) {
         Settings* settings = Settings::instance();
-        settings->setMainWindowWidth(event->size().width());
         // The advert strip is added again when adverts are shown.
         int height = event->size().height();
         if (ui->adsFrame->isVisible())
             height -= ui->adsFrame->height();
-        settings->setMainWindowHeight(height);
-        settings->saveLater();
+        // Coming back to the kept size from a compact panel changes nothing
+        // to write.
+        if (settings->mainWindowWidth() != event->size().width() || settings->mainWindowHeight() != height) {
+            settings->setMainWindowWidth(event->size().width());
+            settings->setMainWindowHeight(height);
+            settings->saveLater();
+        }
     }
     if (resizing)
         centring = false;

@@ -33,13 +33,18 @@
 #include "LoopbackHttpServer.h"
 #include "PageStandIn.h"
 #include "StyleSheetStandIn.h"
+#include "WindowSizeKeeper.h"
 #include "WebServiceStandIn.h"
 #include "capture/WordCapture.h"
 #include "core/Settings.h"
 #include "dialogs/MessageWindow.h"
 #include "mainwindow/MainWindow.h"
 
+#include <linux/kcmp.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,14 +68,47 @@ QList<qint64> childrenRunning(qint64 parent, const QString& name)
     return children;
 }
 
-// The descriptors process `pid` has open: number -> what it names.
+// The descriptors process `pid` has open: number -> what it names. Those of
+// files and folders too: a link that resolves is no "system" entry.
 QMap<int, QString> openDescriptors(qint64 pid)
 {
     QMap<int, QString> open;
     const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
-    for (const QString& entry : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot))
+    for (const QString& entry :
+         QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
         open.insert(entry.toInt(), QFile::symLinkTarget(folder + "/" + entry));
     return open;
+}
+
+// True when descriptor `fd` of `child` is the very open file of descriptor
+// `theirs` of `parent`: one it inherited, not one it opened itself. Where
+// the kernel cannot compare open files, the same file or socket counts.
+bool sameOpenFile(qint64 child, int fd, qint64 parent, int theirs)
+{
+    const long same = ::syscall(SYS_kcmp, static_cast<pid_t>(child), static_cast<pid_t>(parent), KCMP_FILE,
+                                static_cast<unsigned long>(fd), static_cast<unsigned long>(theirs));
+    if (same >= 0)
+        return same == 0;
+    struct stat a {}, b {};
+    return ::stat(QStringLiteral("/proc/%1/fd/%2").arg(child).arg(fd).toLocal8Bit().constData(), &a) == 0
+        && ::stat(QStringLiteral("/proc/%1/fd/%2").arg(parent).arg(theirs).toLocal8Bit().constData(), &b) == 0
+        && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The descriptors past standard error that `child` holds of what `parent`
+// has open, each as "child's number -> what it names".
+QStringList inheritedPastStandardError(qint64 child, qint64 parent)
+{
+    QStringList inherited;
+    const QMap<int, QString> its = openDescriptors(child);
+    const QMap<int, QString> theirs = openDescriptors(parent);
+    for (auto mine = its.lowerBound(3); mine != its.end(); ++mine)
+        for (auto other = theirs.begin(); other != theirs.end(); ++other)
+            if (sameOpenFile(child, mine.key(), parent, other.key())) {
+                inherited << QStringLiteral("%1 -> %2").arg(mine.key()).arg(mine.value());
+                break;
+            }
+    return inherited;
 }
 
 class EndToEnd : public XvfbProgramTest
@@ -148,17 +186,31 @@ TEST_F(EndToEnd, AProgramStartedAfterASearchGetsNoneOfTheProgramsFiles)
     QString page;
     ASSERT_TRUE(pageShows(dump, "house", page)) << page.left(300).toStdString();
 
+    // The search opened the stores: they are among what is compared.
+    const QMap<int, QString> programs = openDescriptors(pid);
+    EXPECT_TRUE(std::any_of(programs.begin(), programs.end(), [](const QString& target) {
+        return target.endsWith(QLatin1String(".tcb"));
+    })) << QStringList(programs.values()).join(", ").toStdString();
+
     ASSERT_EQ(0, ::kill(static_cast<pid_t>(first), SIGKILL));
-    qint64 second = -1;
+    // It is handed its standard channels; what it opens itself afterwards
+    // (its own display connections) is its own. Of the program's open
+    // files (stores, log, settings, sockets) it holds none. Read while it
+    // runs: one that ended in between holds nothing, and the next is read.
+    QMap<int, QString> its;
+    QStringList inherited;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         helpers = childrenRunning(pid, helper);
         helpers.removeAll(first);
-        second = helpers.isEmpty() ? -1 : helpers.first();
-        return second > 0;
-    }, 30000)) << "the capture program was not started again";
-    const QMap<int, QString> its = openDescriptors(second);
-    ASSERT_FALSE(its.isEmpty());
-    EXPECT_LE(its.lastKey(), 2) << QStringList(its.values()).join(", ").toStdString();
+        for (const qint64 second : helpers) {
+            its = openDescriptors(second);
+            inherited = inheritedPastStandardError(second, pid);
+            if (its.contains(0) && its.contains(1) && its.contains(2) && !openDescriptors(second).isEmpty())
+                return true;
+        }
+        return false;
+    }, 30000)) << "the capture program was not started again: " << QStringList(its.values()).join(", ").toStdString();
+    EXPECT_TRUE(inherited.isEmpty()) << inherited.join(", ").toStdString();
 }
 
 TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
@@ -181,6 +233,10 @@ TEST_F(EndToEnd, TypedWordShowsTheSampleEntry)
                                             qEnvironmentVariableIsEmpty("ZELTO_DICTIONARY_FOLDER")
                                                 ? QByteArray(ZELTO_SAMPLE_FOLDER)
                                                 : qgetenv("ZELTO_DICTIONARY_FOLDER"));
+        // Laid out at the size the program starts with (its settings are
+        // fresh), not one an earlier test's window left here; put back after.
+        const Settings fresh;
+        const WindowSizeKeeper freshSize(QSize(fresh.mainWindowWidth(), fresh.mainWindowHeight()));
         MainWindow layout(nullptr);
         layout.show();
         layout.showLoggedInUi();

@@ -52,6 +52,7 @@
 #include "offline/PageText.h"
 #include "AnalyticsQueue.h"
 #include "LanguageKeeper.h"
+#include "WindowSizeKeeper.h"
 #include "PrivateHome.h"
 #include "services/Analytics.h"
 #include "services/Stopwatch.h"
@@ -276,6 +277,11 @@ TEST_F(MainWindowTest, StaleReplyIsIgnored)
 TEST_F(MainWindowTest, EachAnsweredSearchStoresItsTimeWithOneSaveOffTheWindowsThread)
 {
     Settings* settings = Settings::instance();
+    // A size of the user's, larger than the compact panel the window shows
+    // now: the first answer takes the window back to it, with nothing new
+    // to save.
+    const QSize kept = window->size() + QSize(60, 40);
+    const WindowSizeKeeper userSize(kept);
     const struct {
         const char* what;
         int awaited;
@@ -299,6 +305,7 @@ TEST_F(MainWindowTest, EachAnsweredSearchStoresItsTimeWithOneSaveOffTheWindowsTh
         EXPECT_EQ(saves.elsewhere(), row.saves);
         EXPECT_EQ(settings->lastSearchTime() == before, row.saves == 0);
     }
+    EXPECT_EQ(window->size(), kept);
 
     // Typed searches, whole: the first may also grow the window to show
     // the result tabs, whose size is kept with the same kind of save; the
