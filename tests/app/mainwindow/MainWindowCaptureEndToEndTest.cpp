@@ -288,7 +288,12 @@ TEST_F(CaptureEndToEnd, TheCaptureClickNeverReachesTheOtherProgram)
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
         runTool(xdotool, { "mousemove", px, py });
         QTest::qWait(300);
-        runTool(xdotool, { "keydown", "ctrl", "click", "3", "keyup", "ctrl" });
+        // The click comes once the program has taken the held key, as a
+        // hand's does: one made before it is not the program's to take.
+        runTool(xdotool, { "keydown", "ctrl" });
+        const bool held = grabComes(3, true, env.value("DISPLAY").toLatin1().constData());
+        runTool(xdotool, { "click", "3", "keyup", "ctrl" });
+        ASSERT_TRUE(held) << "the capture key was never taken";
         shown = pageShows("cat", page);
         runTool(xdotool, { "mousemove", px, py, "click", "2" });
         for (const std::string& line : gtkReportsUntilMiddleClick())
