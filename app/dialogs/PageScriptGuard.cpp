@@ -178,6 +178,9 @@ const char kDocumentCheck[] = R"JS((function () {
   call(listen, window, 'DOMContentLoaded', beforeStyling, true);
   call(listen, window, 'load', beforeStyling, true);
   Object.defineProperty(window, token, { value: function () {
+    // Between runs: a run cut short by the engine's watchdog may have
+    // dropped its queued check.
+    queued = false;
     var answer = check() || tookOut;
     tookOut = false;
     return answer;
