@@ -365,7 +365,7 @@ int runLoader(int argc, char** argv)
         // The program proves its folder itself (a quit the user asked for,
         // or its time up). A start that ended by design without a window
         // (handed to the running instance, a maintenance job), or after its
-        // window by the session's end (SIGTERM, SIGHUP: the program ran
+        // window by the session's end (SIGTERM, SIGHUP, SIGINT: the program ran
         // until then), proves nothing and counts for nothing; any other end
         // after its window that proved nothing stays counted, as one cut
         // short. One that ended by itself without a window has failed: it
@@ -376,7 +376,7 @@ int runLoader(int argc, char** argv)
             const bool proven = StartAttempt::isProven(trial);
             const bool window = StartAttempt::hasOwnWindow(trial);
             const int code = result & 0xff;
-            const bool sessionEnd = code == 128 + SIGTERM || code == 128 + SIGHUP;
+            const bool sessionEnd = code == 128 + SIGTERM || code == 128 + SIGHUP || code == 128 + SIGINT;
             if (!proven && ((window && sessionEnd) || (!window && StartAttempt::neededNoWindow(trial)))) {
                 StartAttempt::withdraw(trial);
             } else if (!proven && !window) {
