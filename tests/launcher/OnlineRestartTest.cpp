@@ -186,3 +186,25 @@ TEST(OnlineRun, ASecondRunStopsAtTheFirstOnesPortAndLeavesItsFilesAlone)
         EXPECT_FALSE(QFileInfo::exists(started));
     }
 }
+
+// The stand-in program itself, started on a port in use, ends without
+// writing its authority over the file of the stand-in that listens there.
+TEST(OnlineRun, AStandInThatCannotListenLeavesTheAuthorityFileAlone)
+{
+    const QString standin = QStringLiteral(ZELTO_BUILD_DIR "/bin/zelto_services_standin");
+    ASSERT_TRUE(QFileInfo::exists(standin)) << standin.toStdString();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString ca = root.path() + "/standin-ca.pem";
+    ASSERT_TRUE(writeFile(ca, "the first run's authority\n"));
+    HeldPort held(0);
+    ASSERT_NE(held.port(), 0);
+    ASSERT_LE(held.port(), 65533);
+
+    QProcess run;
+    run.start(standin, {"--port", QString::number(held.port()), "--ca-out", ca});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(run.readAllStandardError().contains("cannot listen"));
+    EXPECT_EQ(readFile(ca), QByteArray("the first run's authority\n"));
+}
