@@ -108,8 +108,7 @@ protected:
 
         m_running = versionOf(programFolder() + "/libzelto.so");
         ASSERT_FALSE(m_running.isEmpty());
-        const QStringList parts = m_running.split('.');
-        m_next = QStringLiteral("%1.%2.%3.%4").arg(parts[0], parts[1]).arg(parts[2].toInt() + 1).arg(parts[3]);
+        m_next = laterVersion(1);
     }
 
     void TearDown() override
@@ -124,6 +123,22 @@ protected:
     }
 
     static QString programFolder() { return QFileInfo(QStringLiteral(ZELTO_APP_LIBRARY)).absolutePath(); }
+    // The version `builds` builds after the running one.
+    QString laterVersion(int builds) const
+    {
+        const QStringList parts = m_running.split('.');
+        return QStringLiteral("%1.%2.%3.%4").arg(parts[0], parts[1]).arg(parts[2].toInt() + builds).arg(parts[3]);
+    }
+    // A key-value module of noise: a release with it passes every check,
+    // and its program ends while it loads.
+    static QByteArray noiseModule(quint32 seed)
+    {
+        QByteArray noise(300000, '\0');
+        QRandomGenerator generator(seed);
+        for (char& c : noise)
+            c = char(generator.bounded(256));
+        return noise;
+    }
     QString path(const QString& relative) const { return m_root.filePath(relative); }
     QString dataFolder() const { return path("home/data/Orvantis/Zelto"); }
     QString installation() const { return dataFolder() + "/" + kId; }
@@ -255,6 +270,20 @@ protected:
         EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
     }
 
+    // The program run with "/nocopy" (as scripts/run.sh runs it) fetches the
+    // release offered into the installation's first folder, which it makes,
+    // and ends as a session's end ends it.
+    void fetchWithNoCopy()
+    {
+        const pid_t program = start({ "/nocopy" });
+        const QString updated = installation() + "/libs_001";
+        ASSERT_TRUE(waitUntil([&] { return log().contains("Temp dir successfully renamed to: " + updated); },
+                              kUpdateMsecs))
+            << log().toStdString();
+        stop(program);
+        EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
+    }
+
     // Starts the launcher; true once `text` is in the log after what it held.
     bool startUntilLogged(pid_t& program, const QString& text, const std::map<std::string, QString>& extra = {})
     {
@@ -272,11 +301,7 @@ protected:
 // installed.
 TEST_F(UpdateThroughLauncher, AReleaseThatCannotStartFallsBackAndIsNotFetchedAgain)
 {
-    QByteArray noise(300000, '\0');
-    QRandomGenerator generator(67);
-    for (char& c : noise)
-        c = char(generator.bounded(256));
-    ASSERT_TRUE(m_updates->publishRelease(offeredFolder({ { "libzelto_tokyocabinet.so", noise } }), m_next));
+    ASSERT_TRUE(m_updates->publishRelease(offeredFolder({ { "libzelto_tokyocabinet.so", noiseModule(67) } }), m_next));
 
     const QString notes = path("home/notes.txt");
     const QString outside = path("home/elsewhere");
@@ -339,13 +364,8 @@ TEST_F(UpdateThroughLauncher, AReleaseThatCannotStartFallsBackAndIsNotFetchedAga
 // refused, and neither is fetched again while the other one is offered.
 TEST_F(UpdateThroughLauncher, TwoBadReleasesOfferedInTurnAreEachFetchedOnce)
 {
-    QByteArray noise(300000, '\0');
-    QRandomGenerator generator(71);
-    for (char& c : noise)
-        c = char(generator.bounded(256));
-    const QString bad = offeredFolder({ { "libzelto_tokyocabinet.so", noise } });
-    const QStringList parts = m_running.split('.');
-    const QString other = QStringLiteral("%1.%2.%3.%4").arg(parts[0], parts[1]).arg(parts[2].toInt() + 2).arg(parts[3]);
+    const QString bad = offeredFolder({ { "libzelto_tokyocabinet.so", noiseModule(71) } });
+    const QString other = laterVersion(2);
     ASSERT_TRUE(m_updates->publishRelease(bad, m_next));
     fetchRelease();
 
@@ -383,8 +403,7 @@ TEST_F(UpdateThroughLauncher, TwoBadReleasesOfferedInTurnAreEachFetchedOnce)
 // announced as is refused, and not fetched again at the next start.
 TEST_F(UpdateThroughLauncher, AReleaseOfAnotherVersionThanAnnouncedIsNotFetchedAtEveryStart)
 {
-    const QStringList parts = m_running.split('.');
-    const QString other = QStringLiteral("%1.%2.%3.%4").arg(parts[0], parts[1]).arg(parts[2].toInt() + 2).arg(parts[3]);
+    const QString other = laterVersion(2);
     ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next, other));
 
     pid_t program = start();
@@ -533,14 +552,10 @@ TEST_F(UpdateThroughLauncher, TheProgramRunWithNoCopyUpdatesAndItsRestartRunsThe
     ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next));
     ASSERT_FALSE(QFileInfo::exists(installation()));
 
-    pid_t program = start({ "/nocopy" });
+    ASSERT_NO_FATAL_FAILURE(fetchWithNoCopy());
     const QString updated = installation() + "/libs_001";
-    ASSERT_TRUE(waitUntil([&] { return log().contains("Temp dir successfully renamed to: " + updated); },
-                          kUpdateMsecs))
-        << log().toStdString();
-    stop(program);
+    pid_t program = 0;
     EXPECT_FALSE(log().contains("Unable to create the temp dir")) << log().toStdString();
-    EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
 
     // "Reiniciar Zelto" starts the launcher again with "/restart".
     int logStart = log().size();
@@ -588,12 +603,9 @@ TEST_F(UpdateThroughLauncher, TheProgramRunWithNoCopyUpdatesAndItsRestartRunsThe
 TEST_F(UpdateThroughLauncher, AnUpdateTheUserHasNotRestartedIntoIsNotFetchedAgain)
 {
     ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next));
-    pid_t program = start({ "/nocopy" });
+    ASSERT_NO_FATAL_FAILURE(fetchWithNoCopy());
     const QString updated = installation() + "/libs_001";
-    ASSERT_TRUE(waitUntil([&] { return log().contains("Temp dir successfully renamed to: " + updated); },
-                          kUpdateMsecs))
-        << log().toStdString();
-    stop(program);
+    pid_t program = 0;
     struct stat fetched {};
     ASSERT_EQ(0, ::stat(QFile::encodeName(updated + "/libzelto.so").constData(), &fetched));
 
