@@ -356,9 +356,10 @@ TEST_F(EntryProcess, TerminationSignalRunsTheNormalShutdown)
         EXPECT_EQ(finish(pid), 128 + row.signal);
         EXPECT_TRUE(log().mid(logStart).contains(QStringLiteral("Signal %1 received: shutting down").arg(row.signal)));
         EXPECT_TRUE(log().mid(logStart).contains("EXITING Zelto gracefully"));
-        if (row.launcher)
+        if (row.launcher) {
             EXPECT_TRUE(output(pid).contains(QStringLiteral("the program ended on signal %1 (").arg(row.signal)))
                 << output(pid).toStdString();
+        }
     }
 }
 
