@@ -182,6 +182,8 @@ int drive(const std::vector<std::string>& args)
     return part.size() > 1 ? X11Session::run(part) : 0;
 }
 
+class HookHost;
+
 class HooksOnXTest : public HooksLibraryTest
 {
 protected:
@@ -193,6 +195,11 @@ protected:
         HooksLibraryTest::SetUp();
         ASSERT_TRUE(session.start(false));
     }
+
+    // Stops the library's own process (left Shift + right click) while it
+    // holds its grab, left Shift held: a click made next with only right
+    // Shift held is taken and is no capture.
+    void stopHoldingTheGrab(HookHost& host, const std::string& shiftL);
 
     X11Session session;
 };
@@ -741,6 +748,16 @@ private:
     pid_t m_pid = -1;
 };
 
+void HooksOnXTest::stopHoldingTheGrab(HookHost& host, const std::string& shiftL)
+{
+    ASSERT_GT(host.pid(), 0);
+    ASSERT_EQ(next(10000).kind, HookHost::Ready);
+    // A first capture shows the key is seen and the grab taken.
+    ASSERT_EQ(drive({"xdotool", "mousemove", "300", "200", "keydown", shiftL, GrabOf3, "click", "3"}), 0);
+    ASSERT_EQ(next(10000).kind, 0);
+    ASSERT_TRUE(host.stop());
+}
+
 // A stopped program never holds the pointer: other clicks reach their
 // program at once, and the combination's click taken meanwhile is captured
 // when the program goes on, at the place it was made.
@@ -865,15 +882,10 @@ TEST_F(HooksOnXTest, AClickTakenWithoutTheKeyIsGivenBackOnlyAsItWasMade)
         OtherProgramWindow small(display, 350, 200, 100, 100);
         if (std::string(row.name) != "window closed")
             small.close();
-        HookHost host(install, notifyFd(), 0xA0);
-        ASSERT_GT(host.pid(), 0);
-        ASSERT_EQ(next(10000).kind, HookHost::Ready);
         const std::string shiftL = other.keycode("Shift_L");
         const std::string shiftR = other.keycode("Shift_R");
-        // A first capture shows the key is seen and the grab taken.
-        ASSERT_EQ(drive({"xdotool", "mousemove", "300", "200", "keydown", shiftL, GrabOf3, "click", "3"}), 0);
-        ASSERT_EQ(next(10000).kind, 0);
-        ASSERT_TRUE(host.stop());
+        HookHost host(install, notifyFd(), 0xA0);
+        ASSERT_NO_FATAL_FAILURE(stopHoldingTheGrab(host, shiftL));
         xdotool({"mousemove", "400", "250", "keyup", shiftL, "keydown", shiftR, "click", "3", "mousemove", "500",
                  "300"});
         std::unique_ptr<OtherProgramWindow> cover;
@@ -914,14 +926,10 @@ TEST_F(HooksOnXTest, ClicksGivenBackKeepTheirSpacing)
 {
     OtherProgramWindow other(session.display);
     ASSERT_TRUE(other.isOpen());
-    HookHost host(install, notifyFd(), 0xA0);
-    ASSERT_GT(host.pid(), 0);
-    ASSERT_EQ(next(10000).kind, HookHost::Ready);
     const std::string shiftL = other.keycode("Shift_L");
     const std::string shiftR = other.keycode("Shift_R");
-    ASSERT_EQ(drive({"xdotool", "mousemove", "300", "200", "keydown", shiftL, GrabOf3, "click", "3"}), 0);
-    ASSERT_EQ(next(10000).kind, 0);
-    ASSERT_TRUE(host.stop());
+    HookHost host(install, notifyFd(), 0xA0);
+    ASSERT_NO_FATAL_FAILURE(stopHoldingTheGrab(host, shiftL));
     ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftL, "keydown", shiftR, "mousemove", "400", "250", "mousedown",
                                "3", "sleep", "0.3", "mouseup", "3", "sleep", "1", "mousemove", "420", "260", "click",
                                "3"}),
@@ -1007,14 +1015,10 @@ TEST_F(HooksOnXTest, TheUsersOwnInputStopsClicksBeingGivenBack)
         ASSERT_TRUE(other.isOpen());
         Hand hand(session.display);
         ASSERT_TRUE(hand.isOpen());
-        HookHost host(install, notifyFd(), 0xA0);
-        ASSERT_GT(host.pid(), 0);
-        ASSERT_EQ(next(10000).kind, HookHost::Ready);
         const std::string shiftL = other.keycode("Shift_L");
         const std::string shiftR = other.keycode("Shift_R");
-        ASSERT_EQ(drive({"xdotool", "mousemove", "300", "200", "keydown", shiftL, GrabOf3, "click", "3"}), 0);
-        ASSERT_EQ(next(10000).kind, 0);
-        ASSERT_TRUE(host.stop());
+        HookHost host(install, notifyFd(), 0xA0);
+        ASSERT_NO_FATAL_FAILURE(stopHoldingTheGrab(host, shiftL));
         // Two clicks taken with only the twin held, each held long and
         // long apart: room for the hand to act in.
         ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftL, "keydown", shiftR, "mousemove", "400", "250",
