@@ -553,6 +553,21 @@ TEST_F(HooksOnXTest, EachKeyKeepsItsOwnState)
     }
 }
 
+// The next press and release the window gets: one click of `button`, both
+// at (x, y), with the modifiers `mods` held.
+void expectClick(OtherProgramWindow& other, unsigned int button, int x, int y, unsigned int mods)
+{
+    const XButtonEvent press = other.nextButton();
+    const XButtonEvent release = other.nextButton();
+    EXPECT_EQ(press.type, ButtonPress);
+    EXPECT_EQ(press.button, button);
+    EXPECT_EQ(std::make_pair(press.x, press.y), std::make_pair(x, y));
+    EXPECT_EQ(press.state & 0xFF, mods);
+    EXPECT_EQ(release.type, ButtonRelease);
+    EXPECT_EQ(release.button, button);
+    EXPECT_EQ(std::make_pair(release.x, release.y), std::make_pair(x, y));
+}
+
 // Sets the modifier map entry of a key, as xmodmap's "add" does.
 bool addModifier(const std::string& display, KeySym key, int modifierIndex)
 {
@@ -892,14 +907,7 @@ TEST_F(HooksOnXTest, AClickTakenWithoutTheKeyIsGivenBackOnlyAsItWasMade)
         row.meanwhile(other, small, cover);
         ASSERT_TRUE(host.resume());
         if (row.dropped == 0) {
-            const XButtonEvent press = other.nextButton();
-            const XButtonEvent release = other.nextButton();
-            EXPECT_EQ(press.type, ButtonPress);
-            EXPECT_EQ(press.button, 3u);
-            EXPECT_EQ(std::make_pair(press.x, press.y), std::make_pair(400, 250));
-            EXPECT_EQ(press.state & 0xFF, static_cast<unsigned int>(ShiftMask));
-            EXPECT_EQ(release.type, ButtonRelease);
-            EXPECT_EQ(std::make_pair(release.x, release.y), std::make_pair(400, 250));
+            expectClick(other, 3, 400, 250, ShiftMask);
             bool putBack = false;
             for (int i = 0; i < 250 && !putBack; ++i) {
                 putBack = pointerPosition(display) == std::make_pair(500, 300);
@@ -1082,14 +1090,7 @@ TEST_F(HooksOnXTest, AnotherButtonDuringACaptureReachesItsProgram)
         Record r = next();
         EXPECT_EQ(r.kind, 0);
         EXPECT_EQ(std::make_pair(r.x(), r.y()), std::make_pair(300, 200));
-        const XButtonEvent press = other.nextButton();
-        const XButtonEvent release = other.nextButton();
-        EXPECT_EQ(press.type, ButtonPress);
-        EXPECT_EQ(press.button, 3u);
-        EXPECT_EQ(std::make_pair(press.x, press.y), std::make_pair(320, 210));
-        EXPECT_EQ(press.state & 0xFF, static_cast<unsigned int>(Mod4Mask));
-        EXPECT_EQ(release.type, ButtonRelease);
-        EXPECT_EQ(release.button, 3u);
+        expectClick(other, 3, 320, 210, Mod4Mask);
         ASSERT_EQ(X11Session::run({"xdotool", "keyup", super, "click", "2"}), 0);
         // The capture's own button never reached it.
         EXPECT_EQ(other.pressesUntilMiddle(), "");
