@@ -12,11 +12,11 @@ struct TakenClick;
 // listener's thread, which keeps reading events in between: the pointer
 // goes to a click's place, its press comes after the time the user left
 // between it and the click before, its release after the time its button
-// was down, then the pointer goes back. Before each step, and at each event
-// meanwhile, it checks that nothing else happened: the user's own key,
-// button or move (its own events aside) stops it, a press already given
-// gets its release at once at its own place, the clicks not yet given are
-// dropped, and the pointer stays where the user has it.
+// was down; after the last, the pointer goes back. Before each step, and at
+// each event meanwhile, it checks that nothing else happened: the user's
+// own key, button or move (its own events aside) stops it, a press already
+// given gets its release at once at its own place, the clicks not yet given
+// are dropped, and the pointer stays where the user has it.
 class ClickReplay
 {
 public:
