@@ -1007,6 +1007,8 @@ TEST_F(HooksOnXTest, TheUsersOwnInputStopsClicksBeingGivenBack)
     };
     const Row rows[] = {
         {"moves during the press", true, [](Hand& hand) { hand.move(550, 350); }, false, {550, 350}},
+        // The server holds a button down once: one click, which ends there.
+        {"clicks the same button during the press", true, [](Hand& hand) { hand.click(3); }, false, {400, 250}},
         {"clicks between the clicks", false, [](Hand& hand) { hand.click(1); }, false, {420, 260}},
         {"captures between the clicks", false,
          [](Hand& hand) {
