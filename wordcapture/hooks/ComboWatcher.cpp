@@ -6,14 +6,15 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 
 ComboWatcher::ComboWatcher(Display* d, int xiOpcode, Report report)
-    : m_display(d), m_xiOpcode(xiOpcode), m_report(std::move(report))
+    : m_display(d), m_xiOpcode(xiOpcode), m_report(std::move(report)),
+      m_replay(
+          d, [this](const TakenClick& click) { return whyNotGiven(click); },
+          [this](int reason) { dropClick(reason); })
 {
 }
 
@@ -38,17 +39,7 @@ bool ComboWatcher::start()
     for (int code = 0; code < 256; ++code)
         m_held[code] = (keymap[code / 8] >> (code % 8)) & 1;
 
-    unsigned char master[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(master, XI_RawKeyPress);
-    XISetMask(master, XI_RawKeyRelease);
-    XISetMask(master, XI_RawButtonPress);
-    XISetMask(master, XI_DeviceChanged);
-    unsigned char all[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(all, XI_HierarchyChanged);
-    // Master devices only: all devices would report each event twice.
-    XIEventMask masks[2] = {{XIAllMasterDevices, static_cast<int>(sizeof master), master},
-                            {XIAllDevices, static_cast<int>(sizeof all), all}};
-    XISelectEvents(d, DefaultRootWindow(d), masks, 2);
+    selectRoot();
     // Top-level windows moved, restacked or closed: a taken click can no
     // longer be given back as it was made.
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
@@ -62,6 +53,32 @@ void ComboWatcher::setCombination(const std::vector<KeySym>& syms, int button)
     m_button = button;
     m_grab.release(m_display);
     readMap(true);
+}
+
+void ComboWatcher::selectRoot()
+{
+    unsigned char master[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(master, XI_RawKeyPress);
+    XISetMask(master, XI_RawKeyRelease);
+    XISetMask(master, XI_RawButtonPress);
+    XISetMask(master, XI_DeviceChanged);
+    if (m_watchingMotion)
+        XISetMask(master, XI_RawMotion);
+    unsigned char all[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(all, XI_HierarchyChanged);
+    // Master devices only: all devices would report each event twice.
+    XIEventMask masks[2] = {{XIAllMasterDevices, static_cast<int>(sizeof master), master},
+                            {XIAllDevices, static_cast<int>(sizeof all), all}};
+    XISelectEvents(m_display, DefaultRootWindow(m_display), masks, 2);
+}
+
+void ComboWatcher::watchMotion(bool on)
+{
+    if (on == m_watchingMotion)
+        return;
+    m_watchingMotion = on;
+    selectRoot();
+    XFlush(m_display);
 }
 
 bool ComboWatcher::keyHeld() const
@@ -158,6 +175,7 @@ void ComboWatcher::handle(XEvent& ev)
         if (raw->detail >= 0 && raw->detail < 256) {
             // A release may come twice: a state per key, never a count.
             m_held[raw->detail] = cookie->evtype == XI_RawKeyPress;
+            m_replay.onInput();
             if (m_keys.isKey(raw->detail))
                 followKeys();
         }
@@ -165,46 +183,59 @@ void ComboWatcher::handle(XEvent& ev)
     }
     case XI_RawButtonPress: {
         const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+        // The press of a click given back is no click of the user's.
+        if (m_replay.onRawPress())
+            break;
         m_rawPresses.push_back({++m_order, raw->time, raw->detail});
         onRawButton(ev, raw->detail);
         break;
     }
+    case XI_RawMotion:
+        m_replay.onRawMotion();
+        break;
     case XI_ButtonPress: {
-        // Only our grab sends these: the click is ours, at its own position.
+        // Only our grab sends these: the click is ours, at its own position:
+        // the combination's button, and any other pressed while the grab
+        // is active.
         const auto* press = static_cast<const XIDeviceEvent*>(cookie->data);
-        if (press->detail == m_button) {
+        if (press->detail <= 0 || press->detail >= 256)
+            break;
+        m_grabDown[static_cast<size_t>(press->detail)] = true;
+        if (press->detail == m_button)
             m_awaitingGrab = false;
-            // Its raw press came just before: that one is no other click.
-            unsigned long order = m_order;
-            for (auto raw = m_rawPresses.rbegin(); raw != m_rawPresses.rend(); ++raw) {
-                if (raw->time == press->time && raw->button == press->detail) {
-                    order = raw->order;
-                    m_rawPresses.erase(std::next(raw).base());
-                    break;
-                }
+        // Its raw press came just before: that one is no other click.
+        unsigned long order = m_order;
+        for (auto raw = m_rawPresses.rbegin(); raw != m_rawPresses.rend(); ++raw) {
+            if (raw->time == press->time && raw->button == press->detail) {
+                order = raw->order;
+                m_rawPresses.erase(std::next(raw).base());
+                break;
             }
-            const int x = static_cast<int>(std::lround(press->root_x));
-            const int y = static_cast<int>(std::lround(press->root_y));
-            // The grab outlived the key (the key went up, or its twin went
-            // down, before we gave the grab back): no capture.
-            if (keyHeld()) {
-                m_report(0, x, y);
-            } else {
-                TakenClick click;
-                click.order = order;
-                click.button = press->detail;
-                click.x = x;
-                click.y = y;
-                click.window = press->child;
-                click.mods = static_cast<unsigned int>(press->mods.effective) & 0xFF;
-                click.pressed = press->time;
-                m_taken.push_back(click);
-            }
+        }
+        const int x = static_cast<int>(std::lround(press->root_x));
+        const int y = static_cast<int>(std::lround(press->root_y));
+        // The grab outlived the key (the key went up, or its twin went
+        // down, before we gave the grab back), or another button: no
+        // capture.
+        if (press->detail == m_button && keyHeld()) {
+            m_report(0, x, y);
+        } else {
+            TakenClick click;
+            click.order = order;
+            click.button = press->detail;
+            click.x = x;
+            click.y = y;
+            click.window = press->child;
+            click.mods = static_cast<unsigned int>(press->mods.effective) & 0xFF;
+            click.pressed = press->time;
+            m_taken.push_back(click);
         }
         break;
     }
     case XI_ButtonRelease: {
         const auto* release = static_cast<const XIDeviceEvent*>(cookie->data);
+        if (release->detail > 0 && release->detail < 256)
+            m_grabDown[static_cast<size_t>(release->detail)] = false;
         for (TakenClick& click : m_taken) {
             if (!click.up && click.button == release->detail) {
                 click.up = true;
@@ -253,34 +284,8 @@ void ComboWatcher::onTopLevelChanged(Window window, int why)
         if (click.window == window && !click.spoiled)
             click.spoiled = why;
     }
+    m_replay.onWindowChanged(window, why);
 }
-
-namespace {
-
-using namespace HookProtocol;
-
-// Milliseconds from one server time to a later one (server time wraps).
-// Past two seconds any spacing reads alike (no double click, a long
-// press), and the listener waits no longer than that.
-unsigned long elapsed(Time from, Time to)
-{
-    const std::uint32_t difference = static_cast<std::uint32_t>(to - from);
-    return difference > 0x7FFFFFFFu ? 0 : std::min<unsigned long>(difference, 2000);
-}
-
-Window topLevelAt(Display* d, int x, int y)
-{
-    const Window root = DefaultRootWindow(d);
-    Window child = None;
-    int cx = 0, cy = 0;
-    if (!XTranslateCoordinates(d, root, root, x, y, &cx, &cy, &child))
-        return None;
-    return child;
-}
-
-constexpr unsigned int kAnyButton = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
-
-} // namespace
 
 void ComboWatcher::replayTaken()
 {
@@ -289,7 +294,7 @@ void ComboWatcher::replayTaken()
     for (const RawPress& raw : m_rawPresses) {
         for (TakenClick& click : m_taken) {
             if (raw.order > click.order && !click.spoiled)
-                click.spoiled = DroppedLaterClick;
+                click.spoiled = HookProtocol::DroppedLaterClick;
         }
     }
     size_t ready = 0;
@@ -299,77 +304,51 @@ void ComboWatcher::replayTaken()
     m_rawPresses.clear();
     if (ready == 0)
         return;
-    Display* d = m_display;
-    Window root = None, child = None;
-    int x = 0, y = 0, wx = 0, wy = 0;
-    unsigned int mask = 0;
-    const bool known = XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
-    const TakenClick* previous = nullptr;
-    bool moved = false;
-    for (size_t i = 0; i < ready; ++i) {
-        if (replayOne(m_taken[i], previous)) {
-            previous = &m_taken[i];
-            moved = moved || !known || m_taken[i].x != x || m_taken[i].y != y;
-        }
-    }
-    // Only now that the releases are done does the pointer go back.
-    if (moved && known) {
-        XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
-        XFlush(d);
-    }
+    const std::vector<TakenClick> clicks(m_taken.begin(), m_taken.begin() + static_cast<long>(ready));
     m_taken.erase(m_taken.begin(), m_taken.begin() + static_cast<long>(ready));
+    watchMotion(true);
+    m_replay.start(clicks);
+    watchMotion(m_replay.active());
 }
 
-bool ComboWatcher::replayOne(const TakenClick& click, const TakenClick* previous)
+int ComboWatcher::whyNotGiven(const TakenClick& click) const
 {
-    Display* d = m_display;
-    int reason = click.spoiled;
-    Window root = None, child = None;
-    int x = 0, y = 0, wx = 0, wy = 0;
-    unsigned int mask = 0;
-    if (!reason && !m_canReplay)
-        reason = DroppedNoXTest;
+    if (!m_canReplay)
+        return HookProtocol::DroppedNoXTest;
     // With a key held again our grab is back, and would take it once more.
-    if (!reason && keyHeld())
-        reason = DroppedKeyHeldAgain;
-    if (!reason && !XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask))
-        reason = DroppedPointerElsewhere;
-    if (!reason && (mask & kAnyButton))
-        reason = DroppedButtonDown;
-    if (!reason && (mask & 0xFF) != click.mods)
-        reason = DroppedOtherKeys;
-    if (!reason && topLevelAt(d, click.x, click.y) != click.window)
-        reason = DroppedWindowCovered;
-    if (reason) {
-        std::fprintf(stderr, "OrvantisHooks: a click taken without the capture key is dropped: %s\n",
-                     HookProtocol::clickDropText(reason));
-        m_report(HookProtocol::ClickDropped, reason, 0);
-        return false;
-    }
-    const unsigned int button = static_cast<unsigned int>(click.button);
-    if (x != click.x || y != click.y)
-        XTestFakeMotionEvent(d, -1, click.x, click.y, CurrentTime);
-    // The X server waits the click's own spacing before each event.
-    XTestFakeButtonEvent(d, button, True, previous ? elapsed(previous->released, click.pressed) : CurrentTime);
-    XTestFakeButtonEvent(d, button, False, elapsed(click.pressed, click.released));
-    XSync(d, False);
-    return true;
+    if (click.button == m_button && keyHeld())
+        return HookProtocol::DroppedKeyHeldAgain;
+    return 0;
+}
+
+void ComboWatcher::dropClick(int reason)
+{
+    std::fprintf(stderr, "OrvantisHooks: a click taken without the capture key is dropped: %s\n",
+                 HookProtocol::clickDropText(reason));
+    m_report(HookProtocol::ClickDropped, reason, 0);
 }
 
 void ComboWatcher::idle()
 {
     if (m_awaitingGrab)
         captureObserved();
-    if (m_taken.empty()) {
+    if (!m_replay.active() && m_taken.empty()) {
         m_rawPresses.clear();
         return;
     }
     // Everything the server has sent so far comes first: a later click, a
-    // window closed.
+    // window closed, the user's own input.
     XSync(m_display, False);
     if (XPending(m_display))
         return;
-    replayTaken();
+    if (m_replay.active()) {
+        m_replay.step();
+        watchMotion(m_replay.active());
+        return;
+    }
+    // A click the grab took is given back only once every button it took is up.
+    if (m_grabDown.none())
+        replayTaken();
 }
 
 void ComboWatcher::captureObserved()
@@ -384,5 +363,6 @@ void ComboWatcher::captureObserved()
 
 void ComboWatcher::stop()
 {
+    m_replay.stop();
     m_grab.release(m_display);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ClickReplay.h"
 #include "ComboGrab.h"
 #include "ComboKeys.h"
+#include "TakenClick.h"
 
 #include <X11/Xlib.h>
 
 #include <bitset>
-#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -22,26 +23,15 @@
 //   give the grab back: it was busy or stopped) the click is no capture and
 //   is given back once the button is up and no event is queued, only as it
 //   was made (see replayTaken), else dropped;
+// - another button pressed while the grab is active (the combination's
+//   button down) comes to the grab too: it is given back the same way once
+//   every button the grab took is up;
 // - a click the grab could not take although it was there (another program
 //   holds the pointer, or holds the same grab) is captured when the
 //   keyboard's modifier state at the press (XKB state events, in order) is
 //   the combination's; the program it went to keeps it;
 // - a change of the keyboard map (XKB, core mapping, devices) is read again
 //   and the grab follows it.
-struct TakenClick
-{
-    unsigned long order = 0;   // of its raw press among the events
-    int button = 0;
-    int x = 0;
-    int y = 0;
-    Window window = None;      // the top-level it was made on
-    unsigned int mods = 0;     // the modifiers held at the press
-    Time pressed = 0;
-    Time released = 0;
-    bool up = false;
-    int spoiled = 0;           // why it cannot be given back (ClickDropReason)
-};
-
 class ComboWatcher
 {
 public:
@@ -57,8 +47,11 @@ public:
     void setCombination(const std::vector<KeySym>& syms, int button);
     // One event, in order.
     void handle(XEvent& ev);
-    // Nothing is queued: a click still waiting for its grab's event went elsewhere.
+    // Nothing is queued: a click still waiting for its grab's event went
+    // elsewhere; clicks to give back go on.
     void idle();
+    // Milliseconds until idle() has more to do without an event; -1: never.
+    int waitMsecs() const { return m_replay.waitMsecs(); }
     void stop();
 
 private:
@@ -71,12 +64,18 @@ private:
     void captureObserved();
     // A change of a top-level window (moved, restacked, closed).
     void onTopLevelChanged(Window window, int why);
-    // Gives back the taken clicks that are up, in order, through XTest:
-    // each one only to the window it was made on, at its place, with the
-    // modifiers of the click, no button down and no other click after it,
-    // spaced as they were made; any other is dropped and said so.
+    // Starts giving back the taken clicks that are up, in order (see
+    // ClickReplay): each one only to the window it was made on, at its
+    // place, with the modifiers of the click, no button down and no other
+    // click after it, spaced as they were made; any other is dropped and
+    // said so.
     void replayTaken();
-    bool replayOne(const TakenClick& click, const TakenClick* previous);
+    // Why a click cannot be given back, as far as this object knows.
+    int whyNotGiven(const TakenClick& click) const;
+    void dropClick(int reason);
+    void selectRoot();
+    // Raw moves are read only while clicks are given back.
+    void watchMotion(bool on);
 
     Display* m_display;
     int m_xiOpcode;
@@ -102,4 +101,7 @@ private:
     };
     std::vector<RawPress> m_rawPresses;
     unsigned long m_order = 0;
+    std::bitset<256> m_grabDown;      // the buttons the active grab has taken, still down
+    bool m_watchingMotion = false;
+    ClickReplay m_replay;
 };

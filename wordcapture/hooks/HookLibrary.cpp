@@ -148,7 +148,8 @@ void* listenX(void*)
         XFlush(d);
         if (XPending(d))
             continue;
-        if (poll(fds, 2, -1) < 0) {
+        // Clicks being given back have their next step due.
+        if (poll(fds, 2, watcher.waitMsecs()) < 0) {
             if (errno == EINTR)
                 continue;
             break;

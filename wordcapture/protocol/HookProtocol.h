@@ -47,6 +47,7 @@ enum ClickDropReason : std::int64_t {
     DroppedWindowClosed,
     DroppedWindowCovered,
     DroppedLaterClick,
+    DroppedInputMeanwhile,
 };
 
 // What the log says for a dropped click.
@@ -62,6 +63,7 @@ inline const char* clickDropText(std::int64_t reason)
     case DroppedWindowClosed: return "its window was closed";
     case DroppedWindowCovered: return "another window is at its place";
     case DroppedLaterClick: return "another click came after it";
+    case DroppedInputMeanwhile: return "the mouse or the keyboard was used while clicks were given back";
     default: return "unknown";
     }
 }

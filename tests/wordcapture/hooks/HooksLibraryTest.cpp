@@ -6,6 +6,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <dlfcn.h>
@@ -181,6 +182,8 @@ int drive(const std::vector<std::string>& args)
     return part.size() > 1 ? X11Session::run(part) : 0;
 }
 
+class HookHost;
+
 class HooksOnXTest : public HooksLibraryTest
 {
 protected:
@@ -192,6 +195,11 @@ protected:
         HooksLibraryTest::SetUp();
         ASSERT_TRUE(session.start(false));
     }
+
+    // Stops the library's own process (left Shift + right click) while it
+    // holds its grab, left Shift held: a click made next with only right
+    // Shift held is taken and is no capture.
+    void stopHoldingTheGrab(HookHost& host, const std::string& shiftL);
 
     X11Session session;
 };
@@ -545,6 +553,21 @@ TEST_F(HooksOnXTest, EachKeyKeepsItsOwnState)
     }
 }
 
+// The next press and release the window gets: one click of `button`, both
+// at (x, y), with the modifiers `mods` held.
+void expectClick(OtherProgramWindow& other, unsigned int button, int x, int y, unsigned int mods)
+{
+    const XButtonEvent press = other.nextButton();
+    const XButtonEvent release = other.nextButton();
+    EXPECT_EQ(press.type, ButtonPress);
+    EXPECT_EQ(press.button, button);
+    EXPECT_EQ(std::make_pair(press.x, press.y), std::make_pair(x, y));
+    EXPECT_EQ(press.state & 0xFF, mods);
+    EXPECT_EQ(release.type, ButtonRelease);
+    EXPECT_EQ(release.button, button);
+    EXPECT_EQ(std::make_pair(release.x, release.y), std::make_pair(x, y));
+}
+
 // Sets the modifier map entry of a key, as xmodmap's "add" does.
 bool addModifier(const std::string& display, KeySym key, int modifierIndex)
 {
@@ -740,6 +763,16 @@ private:
     pid_t m_pid = -1;
 };
 
+void HooksOnXTest::stopHoldingTheGrab(HookHost& host, const std::string& shiftL)
+{
+    ASSERT_GT(host.pid(), 0);
+    ASSERT_EQ(next(10000).kind, HookHost::Ready);
+    // A first capture shows the key is seen and the grab taken.
+    ASSERT_EQ(drive({"xdotool", "mousemove", "300", "200", "keydown", shiftL, GrabOf3, "click", "3"}), 0);
+    ASSERT_EQ(next(10000).kind, 0);
+    ASSERT_TRUE(host.stop());
+}
+
 // A stopped program never holds the pointer: other clicks reach their
 // program at once, and the combination's click taken meanwhile is captured
 // when the program goes on, at the place it was made.
@@ -864,29 +897,17 @@ TEST_F(HooksOnXTest, AClickTakenWithoutTheKeyIsGivenBackOnlyAsItWasMade)
         OtherProgramWindow small(display, 350, 200, 100, 100);
         if (std::string(row.name) != "window closed")
             small.close();
-        HookHost host(install, notifyFd(), 0xA0);
-        ASSERT_GT(host.pid(), 0);
-        ASSERT_EQ(next(10000).kind, HookHost::Ready);
         const std::string shiftL = other.keycode("Shift_L");
         const std::string shiftR = other.keycode("Shift_R");
-        // A first capture shows the key is seen and the grab taken.
-        ASSERT_EQ(drive({"xdotool", "mousemove", "300", "200", "keydown", shiftL, GrabOf3, "click", "3"}), 0);
-        ASSERT_EQ(next(10000).kind, 0);
-        ASSERT_TRUE(host.stop());
+        HookHost host(install, notifyFd(), 0xA0);
+        ASSERT_NO_FATAL_FAILURE(stopHoldingTheGrab(host, shiftL));
         xdotool({"mousemove", "400", "250", "keyup", shiftL, "keydown", shiftR, "click", "3", "mousemove", "500",
                  "300"});
         std::unique_ptr<OtherProgramWindow> cover;
         row.meanwhile(other, small, cover);
         ASSERT_TRUE(host.resume());
         if (row.dropped == 0) {
-            const XButtonEvent press = other.nextButton();
-            const XButtonEvent release = other.nextButton();
-            EXPECT_EQ(press.type, ButtonPress);
-            EXPECT_EQ(press.button, 3u);
-            EXPECT_EQ(std::make_pair(press.x, press.y), std::make_pair(400, 250));
-            EXPECT_EQ(press.state & 0xFF, static_cast<unsigned int>(ShiftMask));
-            EXPECT_EQ(release.type, ButtonRelease);
-            EXPECT_EQ(std::make_pair(release.x, release.y), std::make_pair(400, 250));
+            expectClick(other, 3, 400, 250, ShiftMask);
             bool putBack = false;
             for (int i = 0; i < 250 && !putBack; ++i) {
                 putBack = pointerPosition(display) == std::make_pair(500, 300);
@@ -913,14 +934,10 @@ TEST_F(HooksOnXTest, ClicksGivenBackKeepTheirSpacing)
 {
     OtherProgramWindow other(session.display);
     ASSERT_TRUE(other.isOpen());
-    HookHost host(install, notifyFd(), 0xA0);
-    ASSERT_GT(host.pid(), 0);
-    ASSERT_EQ(next(10000).kind, HookHost::Ready);
     const std::string shiftL = other.keycode("Shift_L");
     const std::string shiftR = other.keycode("Shift_R");
-    ASSERT_EQ(drive({"xdotool", "mousemove", "300", "200", "keydown", shiftL, GrabOf3, "click", "3"}), 0);
-    ASSERT_EQ(next(10000).kind, 0);
-    ASSERT_TRUE(host.stop());
+    HookHost host(install, notifyFd(), 0xA0);
+    ASSERT_NO_FATAL_FAILURE(stopHoldingTheGrab(host, shiftL));
     ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftL, "keydown", shiftR, "mousemove", "400", "250", "mousedown",
                                "3", "sleep", "0.3", "mouseup", "3", "sleep", "1", "mousemove", "420", "260", "click",
                                "3"}),
@@ -939,6 +956,148 @@ TEST_F(HooksOnXTest, ClicksGivenBackKeepTheirSpacing)
     EXPECT_GE(events[1].time - events[0].time, 280u);
     EXPECT_GE(events[2].time - events[1].time, 950u);
     ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftR}), 0);
+}
+
+// The test's own hand on the pointer and keys, through XTEST: quicker to
+// act than a new xdotool, inside the moment a click given back lasts.
+class Hand
+{
+public:
+    explicit Hand(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
+    ~Hand()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display != nullptr; }
+    void move(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XSync(m_display, False);
+    }
+    void click(unsigned int button)
+    {
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XSync(m_display, False);
+    }
+    void key(KeySym key, bool down)
+    {
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), down, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+};
+
+// Clicks given back come only while nothing else happens: the user's own
+// move, click or capture meanwhile stops the replay. A press given back
+// still gets its release at its own place, the clicks not yet given are
+// dropped, and the pointer stays where the user has it.
+TEST_F(HooksOnXTest, TheUsersOwnInputStopsClicksBeingGivenBack)
+{
+    struct Row
+    {
+        const char* name;
+        bool duringThePress;   // else between the two clicks
+        std::function<void(Hand& hand)> act;
+        bool captured;
+        std::pair<int, int> pointerAtEnd;
+    };
+    const Row rows[] = {
+        {"moves during the press", true, [](Hand& hand) { hand.move(550, 350); }, false, {550, 350}},
+        // The server holds a button down once: one click, which ends there.
+        {"clicks the same button during the press", true, [](Hand& hand) { hand.click(3); }, false, {400, 250}},
+        {"clicks between the clicks", false, [](Hand& hand) { hand.click(1); }, false, {420, 260}},
+        {"captures between the clicks", false,
+         [](Hand& hand) {
+             hand.key(XK_Shift_L, true);
+             ASSERT_TRUE(grabComes(3, true));
+             hand.click(3);
+             hand.key(XK_Shift_L, false);
+         },
+         true, {420, 260}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OtherProgramWindow other(session.display);
+        ASSERT_TRUE(other.isOpen());
+        Hand hand(session.display);
+        ASSERT_TRUE(hand.isOpen());
+        const std::string shiftL = other.keycode("Shift_L");
+        const std::string shiftR = other.keycode("Shift_R");
+        HookHost host(install, notifyFd(), 0xA0);
+        ASSERT_NO_FATAL_FAILURE(stopHoldingTheGrab(host, shiftL));
+        // Two clicks taken with only the twin held, each held long and
+        // long apart: room for the hand to act in.
+        ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftL, "keydown", shiftR, "mousemove", "400", "250",
+                                   "mousedown", "3", "sleep", "1.5", "mouseup", "3", "sleep", "1.5", "mousemove",
+                                   "420", "260", "click", "3", "mousemove", "500", "300"}),
+                  0);
+        ASSERT_TRUE(host.resume());
+        const XButtonEvent press = other.nextButton();
+        ASSERT_EQ(press.type, ButtonPress);
+        EXPECT_EQ(std::make_pair(press.x, press.y), std::make_pair(400, 250));
+        if (row.duringThePress)
+            row.act(hand);
+        const XButtonEvent release = other.nextButton();
+        EXPECT_EQ(release.type, ButtonRelease);
+        EXPECT_EQ(release.button, 3u);
+        EXPECT_EQ(std::make_pair(release.x, release.y), std::make_pair(400, 250));
+        if (!row.duringThePress)
+            row.act(hand);
+        Record r = next(10000);
+        EXPECT_EQ(r.kind, 4);
+        EXPECT_EQ(r.point, 10);
+        if (row.captured) {
+            r = next(10000);
+            EXPECT_EQ(r.kind, 0);
+            EXPECT_EQ(std::make_pair(r.x(), r.y()), row.pointerAtEnd);
+        }
+        EXPECT_EQ(next(300).kind, -1);
+        EXPECT_EQ(pointerPosition(session.display), row.pointerAtEnd);
+        // Nothing else came: the user's own click at most, never the
+        // second click given back nor the captured one.
+        hand.click(2);
+        EXPECT_EQ(other.pressesUntilMiddle(), row.captured || row.duringThePress ? "" : "1");
+        ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftR}), 0);
+    }
+}
+
+// Another button clicked while the capture's button is down goes to the
+// library's grab: it is given back to its program once the capture's
+// button is up, at its place, with the keys held at it.
+TEST_F(HooksOnXTest, AnotherButtonDuringACaptureReachesItsProgram)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::string> clicks;   // after the capture's press, before the key goes up
+    };
+    const Row rows[] = {
+        {"right click within the capture", {"mousemove", "320", "210", "click", "3", "mouseup", "1"}},
+        {"right press outlasting it", {"mousemove", "320", "210", "mousedown", "3", "mouseup", "1", "mouseup", "3"}},
+    };
+    ASSERT_EQ(install(notifyFd(), 1024, 0x5B, 0x0201), 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OtherProgramWindow other(session.display);
+        ASSERT_TRUE(other.isOpen());
+        const std::string super = other.keycode("Super_L");
+        std::vector<std::string> args = {"xdotool", "mousemove", "300", "200", "keydown", super, GrabOf1, "mousedown",
+                                         "1"};
+        args.insert(args.end(), row.clicks.begin(), row.clicks.end());
+        ASSERT_EQ(drive(args), 0);
+        Record r = next();
+        EXPECT_EQ(r.kind, 0);
+        EXPECT_EQ(std::make_pair(r.x(), r.y()), std::make_pair(300, 200));
+        expectClick(other, 3, 320, 210, Mod4Mask);
+        ASSERT_EQ(X11Session::run({"xdotool", "keyup", super, "click", "2"}), 0);
+        // The capture's own button never reached it.
+        EXPECT_EQ(other.pressesUntilMiddle(), "");
+        EXPECT_EQ(next(300).kind, -1);
+    }
 }
 
 } // namespace
