@@ -37,14 +37,7 @@ void PopUpShapedwindow::createCloseButton(const QString& toolTip)
 QPainterPath PopUpShapedwindow::shadowRingPath(int i, int w, int h)
 {
     const qreal r = 20 - i;
-    QPainterPath ring;
-    ring.moveTo(i, 20);
-    ring.lineTo(i, h - 20);
-    ring.arcTo(QRectF(i, h - 20, r, r), 180, 90);
-    ring.lineTo(w - 20, h - i);
-    ring.arcTo(QRectF(w - 20, h - 20, r, r), 270, 90);
-    ring.lineTo(w - i, 20);
-    ring.arcTo(QRectF(w - 20, i, r, r), 0, 90);
+    QPainterPath ring = ShapedFrame::ringSides(i, w, h, 20);
     ring.lineTo(20, i);
     ring.arcTo(QRectF(i, i, r, r), 90, 90);
     ring.closeSubpath();

@@ -155,6 +155,20 @@ void ShapedFrame::restore(const QRect& normal, QPushButton* button, const QStrin
     logGeometry("NOR", window, normal);
 }
 
+QPainterPath ShapedFrame::ringSides(int i, int w, int h, qreal top)
+{
+    const qreal r = 20 - i;
+    QPainterPath ring;
+    ring.moveTo(i, top);
+    ring.lineTo(i, h - 20);
+    ring.arcTo(QRectF(i, h - 20, r, r), 180, 90);
+    ring.lineTo(w - 20, h - i);
+    ring.arcTo(QRectF(w - 20, h - 20, r, r), 270, 90);
+    ring.lineTo(w - i, 20);
+    ring.arcTo(QRectF(w - 20, i, r, r), 0, 90);
+    return ring;
+}
+
 QString ShapedFrame::titleButtonStyle(const QString& image)
 {
     return QStringLiteral("QPushButton{border: none;image: url(:/root/resources/%1.png);padding:2px;"

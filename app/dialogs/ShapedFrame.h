@@ -70,6 +70,11 @@ public:
     // The stylesheet of a title button showing `image` (a name in
     // ":/root/resources/", without ".png") and its hover and pressed forms.
     static QString titleButtonStyle(const QString& image);
+    // Shadow ring i of a window of w x h pixels without its top edge: from
+    // (i, top) down the left side, round the bottom corners and up the
+    // right side to the end of the top-right corner, (w - 20, i). Each
+    // window closes it along its own top.
+    static QPainterPath ringSides(int i, int w, int h, qreal top);
     // A title button as every frame has them: no text, the pictures of
     // `image`, no focus, presses that never start a drag.
     static QPushButton* makeTitleButton(QWidget* parent, const QString& image, const QString& toolTip);

@@ -204,14 +204,8 @@ QPainterPath Shapedwindow::shadowRingPath(int i, int w, int h)
 {
     const qreal e = dpiExtraSize();
     const qreal s = 20 - i;
-    QPainterPath ring;
-    ring.moveTo(i, 38);
-    ring.lineTo(i, h - 20);
-    ring.arcTo(QRectF(i, h - 20, s, s), 180, 90);
-    ring.lineTo(w - 20, h - i);
-    ring.arcTo(QRectF(w - 20, h - 20, s, s), 270, 90);
-    ring.lineTo(w - i, 20);
-    ring.arcTo(QRectF(w - 20, i, s, s), 0, 90);
+    // Below the tab of the title buttons, the top edge steps down.
+    QPainterPath ring = ShapedFrame::ringSides(i, w, h, 38);
     ring.lineTo(w - e - 62, i);
     ring.lineTo(i + w - e - 85, i + 18);
     ring.lineTo(20, i + 18);
