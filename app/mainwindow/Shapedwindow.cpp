@@ -385,7 +385,10 @@ void Shapedwindow::mouseMoveEvent(QMouseEvent* event)
             repaint();
         } else {
             logPoint(QStringLiteral("Move.Move.Cursor"), p);
+            const QPoint before = pos();
             move(reachablePosition(p));
+            if (pos() != before)
+                movedByUser();
         }
     }
     event->accept();
