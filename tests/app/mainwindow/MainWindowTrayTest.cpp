@@ -262,6 +262,8 @@ TEST_F(MainWindowTrayTest, PlaceAndSizeAreKeptAcrossARestart)
     EXPECT_EQ(settings->mainWindowHeight(), 560);
     delete window;
     window = nullptr;
+    // As the program's end does: the saves handed off are written first.
+    settings->finishSaves();
 
     // A new start reads the file written then (renamed into place: no
     // temporary file is left beside it).
