@@ -155,18 +155,17 @@ void ShapedFrame::restore(const QRect& normal, QPushButton* button, const QStrin
     logGeometry("NOR", window, normal);
 }
 
-QPainterPath ShapedFrame::ringSides(int i, int w, int h, qreal top)
+QPainterPath ShapedFrame::sides(int w, int h, qreal inset, qreal corner, qreal size, qreal top)
 {
-    const qreal r = 20 - i;
-    QPainterPath ring;
-    ring.moveTo(i, top);
-    ring.lineTo(i, h - 20);
-    ring.arcTo(QRectF(i, h - 20, r, r), 180, 90);
-    ring.lineTo(w - 20, h - i);
-    ring.arcTo(QRectF(w - 20, h - 20, r, r), 270, 90);
-    ring.lineTo(w - i, 20);
-    ring.arcTo(QRectF(w - 20, i, r, r), 0, 90);
-    return ring;
+    QPainterPath path;
+    path.moveTo(inset, top);
+    path.lineTo(inset, h - corner);
+    path.arcTo(QRectF(inset, h - corner, size, size), 180, 90);
+    path.lineTo(w - corner, h - inset);
+    path.arcTo(QRectF(w - corner, h - corner, size, size), 270, 90);
+    path.lineTo(w - inset, corner);
+    path.arcTo(QRectF(w - corner, inset, size, size), 0, 90);
+    return path;
 }
 
 QString ShapedFrame::titleButtonStyle(const QString& image)
