@@ -37,14 +37,7 @@ void PopUpShapedwindow::createCloseButton(const QString& toolTip)
 QPainterPath PopUpShapedwindow::shadowRingPath(int i, int w, int h)
 {
     const qreal r = 20 - i;
-    QPainterPath ring;
-    ring.moveTo(i, 20);
-    ring.lineTo(i, h - 20);
-    ring.arcTo(QRectF(i, h - 20, r, r), 180, 90);
-    ring.lineTo(w - 20, h - i);
-    ring.arcTo(QRectF(w - 20, h - 20, r, r), 270, 90);
-    ring.lineTo(w - i, 20);
-    ring.arcTo(QRectF(w - 20, i, r, r), 0, 90);
+    QPainterPath ring = ShapedFrame::sides(w, h, i, 20, r, 20);
     ring.lineTo(20, i);
     ring.arcTo(QRectF(i, i, r, r), 90, 90);
     ring.closeSubpath();
@@ -53,14 +46,7 @@ QPainterPath PopUpShapedwindow::shadowRingPath(int i, int w, int h)
 
 QPainterPath PopUpShapedwindow::framePath(int w, int h)
 {
-    QPainterPath frame;
-    frame.moveTo(5.5, 19.5);
-    frame.lineTo(5.5, h - 19.5);
-    frame.arcTo(QRectF(5.5, h - 19.5, 14, 14), 180, 90);
-    frame.lineTo(w - 19.5, h - 5.5);
-    frame.arcTo(QRectF(w - 19.5, h - 19.5, 14, 14), 270, 90);
-    frame.lineTo(w - 5.5, 19.5);
-    frame.arcTo(QRectF(w - 19.5, 5.5, 14, 14), 0, 90);
+    QPainterPath frame = ShapedFrame::sides(w, h, 5.5, 19.5, 14, 19.5);
     frame.lineTo(19.5, 5.5);
     frame.arcTo(QRectF(5.5, 5.5, 14, 14), 90, 90);
     frame.closeSubpath();

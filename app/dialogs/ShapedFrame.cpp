@@ -155,6 +155,19 @@ void ShapedFrame::restore(const QRect& normal, QPushButton* button, const QStrin
     logGeometry("NOR", window, normal);
 }
 
+QPainterPath ShapedFrame::sides(int w, int h, qreal inset, qreal corner, qreal size, qreal top)
+{
+    QPainterPath path;
+    path.moveTo(inset, top);
+    path.lineTo(inset, h - corner);
+    path.arcTo(QRectF(inset, h - corner, size, size), 180, 90);
+    path.lineTo(w - corner, h - inset);
+    path.arcTo(QRectF(w - corner, h - corner, size, size), 270, 90);
+    path.lineTo(w - inset, corner);
+    path.arcTo(QRectF(w - corner, inset, size, size), 0, 90);
+    return path;
+}
+
 QString ShapedFrame::titleButtonStyle(const QString& image)
 {
     return QStringLiteral("QPushButton{border: none;image: url(:/root/resources/%1.png);padding:2px;"

@@ -70,6 +70,13 @@ public:
     // The stylesheet of a title button showing `image` (a name in
     // ":/root/resources/", without ".png") and its hover and pressed forms.
     static QString titleButtonStyle(const QString& image);
+    // The left, bottom and right sides of a rounded outline (the frame's,
+    // or a shadow ring's) in a window of w x h pixels: `inset` from the
+    // window's edges, corners of `size` pixels that begin `corner` pixels
+    // from them. From (inset, top) down, round the bottom corners and up to
+    // the end of the top-right corner, (w - corner, inset); each window
+    // closes it along its own top.
+    static QPainterPath sides(int w, int h, qreal inset, qreal corner, qreal size, qreal top);
     // A title button as every frame has them: no text, the pictures of
     // `image`, no focus, presses that never start a drag.
     static QPushButton* makeTitleButton(QWidget* parent, const QString& image, const QString& toolTip);

@@ -350,7 +350,6 @@ void MainWindow::placeWindow()
     }
     setGeometry(x, y, width, height);
     // The events of this first geometry start no analytics timer.
-    skipNextMove = true;
     skipNextResize = true;
     // The log-in and welcome panels give the window another size before it
     // shows: the centre is found again for the size it really has.

@@ -335,6 +335,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void movedByUser() override;
 
 public slots:
 
@@ -678,7 +679,6 @@ private:
     QTimer* moveTimer = nullptr;
     QTimer* captureTimer = nullptr;
     QTimer* trayBalloonTimer = nullptr;
-    bool skipNextMove = false;
     bool skipNextResize = false;
     // Zelto chooses the window's place and it is still at the place chosen:
     // every size the log-in settles re-centres it.

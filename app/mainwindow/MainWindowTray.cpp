@@ -124,12 +124,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::moveEvent(QMoveEvent* event)
 {
-    if (skipNextMove) {
-        skipNextMove = false;
-    } else {
-        moveTimer->stop();
-        moveTimer->start(2000);
-    }
     // Moved by anyone but the centring (a drag, a capture's placing): the
     // place is the user's now.
     if (centring && event->pos() != centredAt)
@@ -179,6 +173,12 @@ void MainWindow::hideEvent(QHideEvent* event)
     if (mainMenuPopup && !mainMenuPopup->isHidden())
         hideMainMenu();
     Shapedwindow::hideEvent(event);
+}
+
+void MainWindow::movedByUser()
+{
+    // A drag moves the window many times a second: one event once it rests.
+    moveTimer->start(2000);
 }
 
 void MainWindow::slotMoveTimeout()

@@ -184,14 +184,8 @@ void Shapedwindow::layoutControls(int w, int h)
 QPainterPath Shapedwindow::framePath(int w, int h)
 {
     const qreal e = dpiExtraSize();
-    QPainterPath frame;
-    frame.moveTo(5.5, 37.5);
-    frame.lineTo(5.5, h - 19.5);
-    frame.arcTo(QRectF(5.5, h - 19.5, 14, 14), 180, 90);
-    frame.lineTo(w - 19.5, h - 5.5);
-    frame.arcTo(QRectF(w - 19.5, h - 19.5, 14, 14), 270, 90);
-    frame.lineTo(w - 5.5, 19.5);
-    frame.arcTo(QRectF(w - 19.5, 5.5, 14, 14), 0, 90);
+    // Below the tab of the title buttons, the top edge steps down.
+    QPainterPath frame = ShapedFrame::sides(w, h, 5.5, 19.5, 14, 37.5);
     frame.lineTo(w - e - 62.5, 5.5);
     frame.lineTo(w - e - 79.5, 23.5);
     frame.lineTo(19.5, 23.5);
@@ -204,14 +198,8 @@ QPainterPath Shapedwindow::shadowRingPath(int i, int w, int h)
 {
     const qreal e = dpiExtraSize();
     const qreal s = 20 - i;
-    QPainterPath ring;
-    ring.moveTo(i, 38);
-    ring.lineTo(i, h - 20);
-    ring.arcTo(QRectF(i, h - 20, s, s), 180, 90);
-    ring.lineTo(w - 20, h - i);
-    ring.arcTo(QRectF(w - 20, h - 20, s, s), 270, 90);
-    ring.lineTo(w - i, 20);
-    ring.arcTo(QRectF(w - 20, i, s, s), 0, 90);
+    // Below the tab of the title buttons, the top edge steps down.
+    QPainterPath ring = ShapedFrame::sides(w, h, i, 20, s, 38);
     ring.lineTo(w - e - 62, i);
     ring.lineTo(i + w - e - 85, i + 18);
     ring.lineTo(20, i + 18);
@@ -391,7 +379,10 @@ void Shapedwindow::mouseMoveEvent(QMouseEvent* event)
             repaint();
         } else {
             logPoint(QStringLiteral("Move.Move.Cursor"), p);
+            const QPoint before = pos();
             move(reachablePosition(p));
+            if (pos() != before)
+                movedByUser();
         }
     }
     event->accept();

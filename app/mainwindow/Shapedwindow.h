@@ -87,6 +87,9 @@ protected:
     // Called at the end of showSPNormal, after the native window may have
     // been recreated by the change of flags.
     virtual void normalSizeRestored();
+    // After a drag of the user's took the window to another place; the
+    // program's own moves (placing, centring, restoring) never call it.
+    virtual void movedByUser() {}
 
     // Moves the window back onto a screen when none of its header is left on
     // one (a screen went away or changed), and fits a maximised window to its

@@ -1,5 +1,7 @@
 #include "services/BufferedReply.h"
 
+#include <QPointer>
+
 #include <cstring>
 
 BufferedReply::BufferedReply(QObject* parent)
@@ -24,4 +26,24 @@ qint64 BufferedReply::readData(char* data, qint64 maxSize)
     m_buffer.remove(0, count);
     bufferRead();
     return count;
+}
+
+void BufferedReply::finish(NetworkError error, const QString& text)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    ended();
+    QPointer<BufferedReply> alive(this);
+    if (error != NoError) {
+        setError(error, text);
+        emit errorOccurred(error);
+        if (!alive)
+            return;
+    }
+    setFinished(true);
+    emit readChannelFinished();
+    if (!alive)
+        return;
+    emit finished();
 }

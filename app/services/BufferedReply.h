@@ -19,6 +19,12 @@ protected:
     qint64 readData(char* data, qint64 maxSize) override;
     // After a read took bytes out of the buffer.
     virtual void bufferRead() {}
+    // Ends the reply once: the error (if any), then readChannelFinished and
+    // finished. A slot of those signals may delete the reply, or end it
+    // again; neither reaches this reply any more.
+    void finish(NetworkError error, const QString& text);
+    // Once the reply counts as ended, before any of its signals.
+    virtual void ended() {}
 
     QByteArray m_buffer;   // what the reader may take
     bool m_ended = false;  // nothing more comes

@@ -724,26 +724,9 @@ void CappedHttpReply::pull()
     finish(error, error == NoError ? QString() : QStringLiteral("HTTP %1").arg(status));
 }
 
-void CappedHttpReply::finish(NetworkError error, const QString& text)
+void CappedHttpReply::ended()
 {
-    if (m_ended)
-        return;
-    m_ended = true;
-    {
-        std::lock_guard<std::mutex> lock(m_transfer->mutex);
-        m_transfer->receiver = nullptr;
-        m_transfer->changed.notify_all();
-    }
-    QPointer<CappedHttpReply> alive(this);
-    if (error != NoError) {
-        setError(error, text);
-        emit errorOccurred(error);
-        if (!alive)
-            return;
-    }
-    setFinished(true);
-    emit readChannelFinished();
-    if (!alive)
-        return;
-    emit finished();
+    std::lock_guard<std::mutex> lock(m_transfer->mutex);
+    m_transfer->receiver = nullptr;
+    m_transfer->changed.notify_all();
 }

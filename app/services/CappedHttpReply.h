@@ -38,6 +38,7 @@ public:
 
 protected:
     void bufferRead() override;
+    void ended() override;
 
 private slots:
     // Takes what the transfer thread has brought: headers, body, the end.
@@ -45,7 +46,6 @@ private slots:
 
 private:
     void deliverHeaders();
-    void finish(NetworkError error, const QString& text);
 
     std::shared_ptr<HttpTransfer> m_transfer;
     qint64 m_received = 0;

@@ -447,22 +447,3 @@ void PageContentReply::refuse(const QString& why)
     }
     finish(UnknownContentError, QStringLiteral("Refused: %1").arg(why));
 }
-
-void PageContentReply::finish(NetworkError error, const QString& text)
-{
-    if (m_ended)
-        return;
-    m_ended = true;
-    QPointer<PageContentReply> alive(this);
-    if (error != NoError) {
-        setError(error, text);
-        emit errorOccurred(error);
-        if (!alive)
-            return;
-    }
-    setFinished(true);
-    emit readChannelFinished();
-    if (!alive)
-        return;
-    emit finished();
-}

@@ -60,7 +60,6 @@ private:
     void deliverHeaders();
     void deliver(const QByteArray& bytes);
     void refuse(const QString& why);
-    void finish(NetworkError error, const QString& text);
 
     QPointer<QNetworkReply> m_inner;
     PageLimits m_limits;

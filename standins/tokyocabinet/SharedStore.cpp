@@ -139,7 +139,7 @@ std::size_t SharedStore::openCount()
 SharedStore* SharedStore::acquire(const std::string& name, long long imageOffset, bool filtered)
 {
     FatalTrap::install();
-    TokyoYield::quieten();
+    TokyoYield::quietenTelling("zelto_tokyocabinet");
     const StoreOptions options = StoreOptions::parse(name);
     if (options.file.empty()) {
         return nullptr;

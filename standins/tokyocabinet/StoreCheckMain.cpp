@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     Confinement::tieToCaller(timeLimitMs);
     Confinement::limitAddressSpace(memoryLimit);
     tcfatalfunc = onFatal;
-    TokyoYield::quieten();
+    TokyoYield::quietenTelling("zelto_storecheck");
     try {
         return check(argv[3], static_cast<long long>(offset), argv[5]);
     } catch (const std::bad_alloc&) {

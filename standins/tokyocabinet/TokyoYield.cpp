@@ -1,8 +1,5 @@
 #include "TokyoYield.h"
 
-#include <tcutil.h>
-#include <tcbdb.h>
-
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
@@ -10,7 +7,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,11 +75,11 @@ int findReadOnly(dl_phdr_info* info, std::size_t, void* data)
     return 1;
 }
 
-// Rebinds every relocation of `name` among `count` relocations at `table`;
-// how many it could not.
-int rebind(const link_map* map, const Tables& tables, const ElfW(Rela)* table, std::size_t count, const char* name)
+// Rebinds every relocation of `name` among `count` relocations at `table`,
+// counting in `outcome` those it did and could not.
+void rebind(const link_map* map, const Tables& tables, const ElfW(Rela)* table, std::size_t count, const char* name,
+            TokyoYield::Outcome& outcome)
 {
-    int failed = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const ElfW(Rela)& relocation = table[i];
         const auto type = ELF64_R_TYPE(relocation.r_info);
@@ -88,19 +88,56 @@ int rebind(const link_map* map, const Tables& tables, const ElfW(Rela)* table, s
         const ElfW(Sym)& symbol = tables.symbols[ELF64_R_SYM(relocation.r_info)];
         if (std::strcmp(tables.names + symbol.st_name, name) != 0)
             continue;
-        if (!writeSlot(tables, map->l_addr + relocation.r_offset, reinterpret_cast<uintptr_t>(&returnAtOnce)))
-            ++failed;
+        if (writeSlot(tables, map->l_addr + relocation.r_offset, reinterpret_cast<uintptr_t>(&returnAtOnce)))
+            ++outcome.rebound;
+        else
+            ++outcome.failed;
     }
-    return failed;
 }
 
-bool quietenOnce()
+// The name of every loaded object but the program itself (which has none).
+int collectName(dl_phdr_info* info, std::size_t, void* data)
 {
+    if (info->dlpi_name && info->dlpi_name[0])
+        static_cast<std::vector<std::string>*>(data)->emplace_back(info->dlpi_name);
+    return 0;
+}
+
+// Tokyo Cabinet's own loaded object: the one whose search finds tcbdbget
+// defined outside the program. Not the object holding the address the
+// caller sees: a program built without PIE takes a function's address at a
+// stub of its own, and one with Tokyo Cabinet linked in holds its code.
+link_map* libraryMap()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(collectName, &names);
+    for (const std::string& name : names) {
+        void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (!handle)
+            continue;
+        // From a library's handle the search covers it and what it needs,
+        // never the program.
+        void* const function = dlsym(handle, "tcbdbget");
+        Dl_info info;
+        link_map* map = nullptr;
+        const bool found = function
+            && dladdr1(function, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) && map && map->l_name
+            && map->l_name[0];
+        dlclose(handle);
+        if (found)
+            return map;
+    }
+    return nullptr;
+}
+
+TokyoYield::Outcome quietenOnce()
+{
+    TokyoYield::Outcome outcome;
 #if defined(__x86_64__)
-    Dl_info info;
-    link_map* map = nullptr;
-    if (!dladdr1(reinterpret_cast<void*>(&tcbdbget), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map)
-        return false;
+    link_map* const map = libraryMap();
+    if (!map)
+        return outcome;
+    outcome.library = map->l_name;
     Tables tables;
     tables.base = map->l_addr;
     dl_iterate_phdr(findReadOnly, &tables);
@@ -132,22 +169,43 @@ bool quietenOnce()
         }
     }
     if (!tables.symbols || !tables.names || !tables.pltIsRela)
-        return false;
-    int failed = 0;
+        return outcome;
     if (tables.plt)
-        failed += rebind(map, tables, tables.plt, tables.pltSize, "sched_yield");
+        rebind(map, tables, tables.plt, tables.pltSize, "sched_yield", outcome);
     if (tables.data)
-        failed += rebind(map, tables, tables.data, tables.dataSize, "sched_yield");
-    return failed == 0;
-#else
-    return false;
+        rebind(map, tables, tables.data, tables.dataSize, "sched_yield", outcome);
 #endif
+    return outcome;
+}
+
+// Why Tokyo Cabinet may still yield after `outcome`; empty when it does not.
+std::string stillYielding(const TokyoYield::Outcome& outcome)
+{
+    if (outcome.library.empty())
+        return "no loaded object of its own (linked into the program?); its calls of sched_yield still yield";
+    if (outcome.failed > 0)
+        return std::to_string(outcome.failed) + " slot(s) of sched_yield in " + outcome.library
+            + " could not be rebound (" + std::to_string(outcome.rebound) + " were); it still yields";
+    if (outcome.rebound == 0)
+        return "no slot of sched_yield in " + outcome.library + ": nothing rebound";
+    return std::string();
 }
 
 }  // namespace
 
-bool TokyoYield::quieten()
+const TokyoYield::Outcome& TokyoYield::quieten()
 {
-    static const bool quiet = quietenOnce();
-    return quiet;
+    static const Outcome outcome = quietenOnce();
+    return outcome;
+}
+
+void TokyoYield::quietenTelling(const char* part)
+{
+    static const bool told = [part] {
+        const std::string why = stillYielding(quieten());
+        if (!why.empty())
+            std::fprintf(stderr, "%s: Tokyo Cabinet's yields: %s\n", part, why.c_str());
+        return true;
+    }();
+    (void)told;
 }

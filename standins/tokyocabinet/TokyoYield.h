@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Debian's Tokyo Cabinet is built with its testing yields: one process-wide
 // counter advances in every internal check (thousands in one look-up), and
 // every 256th check calls sched_yield(). On a quiet machine a yield returns
@@ -10,10 +12,25 @@
 // sched_yield() are bound to a function that returns at once.
 namespace TokyoYield {
 
+// What quieten() did. Only the relocations of Tokyo Cabinet's own loaded
+// object are touched: linked into a program, its calls share that
+// program's slot of sched_yield, which is left alone (library stays empty).
+struct Outcome
+{
+    std::string library;  // the object rebound in; empty: none was found
+    int rebound = 0;      // slots of sched_yield now returning at once
+    int failed = 0;       // slots that could not be written: still yielding
+};
+
 // Rebinds Tokyo Cabinet's sched_yield() (its dynamic relocations of that
-// name) once; true when its calls no longer yield. Tokyo Cabinet is found
-// through one of its functions, so that a build named otherwise is found
-// too. A build with no such call leaves nothing to do.
-bool quieten();
+// name) once; later calls answer what the first one did. The library is
+// the loaded object that defines one of its functions, so that a build
+// named otherwise is found too.
+const Outcome& quieten();
+
+// quieten(); where Tokyo Cabinet still yields after it, says so once on
+// standard error, after `part` (the program or module). A quiet outcome is
+// not told: standard error carries only what went wrong.
+void quietenTelling(const char* part);
 
 }  // namespace TokyoYield

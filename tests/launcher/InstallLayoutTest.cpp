@@ -136,8 +136,18 @@ TEST(InstallLayout, TheInstalledTreeMatchesTheBuildTree)
     for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"})
         EXPECT_TRUE(fs::is_regular_file(icons + size + "/apps/zelto.png")) << size;
 
-    // The sample dictionary folder goes with the program, as its contents.
-    EXPECT_TRUE(fs::is_regular_file(bin + "/contents/dictionaries.cfg"));
+    // The sample dictionary folder goes with the program, as its contents
+    // and as their archive: the installed `/install` brings back, whole, what
+    // its `/uninstall` removed.
+    ASSERT_TRUE(fs::is_regular_file(bin + "/contents.zip"));
+    const std::map<std::string, std::string> contents = filesBelow(bin + "/contents");
+    ASSERT_TRUE(contents.count(bin + "/contents/dictionaries.cfg"));
+    const ChildResult uninstall = runChild(bin + "/zelto_loader", {"/uninstall"});
+    ASSERT_EQ(0, uninstall.exitCode) << uninstall.out << uninstall.err;
+    EXPECT_FALSE(fs::exists(bin + "/contents"));
+    const ChildResult again = runChild(bin + "/zelto_loader", {"/install"});
+    ASSERT_EQ(0, again.exitCode) << again.out << again.err;
+    EXPECT_TRUE(contents == filesBelow(bin + "/contents")) << "not the installed contents";
 }
 
 // The build tree's program has the switches the tests set through the

@@ -79,7 +79,7 @@ StoreWriter::StoreWriter(const std::string& path, StoreContainer container)
     databasePath = path + ".building-" + std::to_string(getpid()) + ".tcb";
     // Writing a large store makes millions of Tokyo Cabinet's checks: no
     // yield at every 256th of them (see TokyoYield).
-    TokyoYield::quieten();
+    TokyoYield::quietenTelling("StoreWriter");
     TCBDB* handle = tcbdbnew();
     // Few buckets while writing; finish() sizes the file for its pages.
     tcbdbtune(handle, 0, 0, 1021, -1, -1, 0);

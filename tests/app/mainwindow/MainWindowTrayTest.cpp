@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
@@ -213,6 +214,34 @@ TEST_F(MainWindowTrayTest, WithoutTrayTheCheckStillResetsTheTime)
     EXPECT_LT(Settings::instance()->lastSearchTime().secsTo(QDateTime::currentDateTime()), 60);
 }
 
+// A move is told to analytics only when the user dragged the window: its
+// placing at the start (restored or centred) and the program's own moves
+// record none. A drag records one, after a pause of two seconds.
+TEST_F(MainWindowTrayTest, OnlyTheUsersDragRecordsAMove)
+{
+    open(false);
+    window->move(window->pos() + QPoint(30, 20));
+    const auto moves = [] { return countEvents("UI.MainWindow.Move"); };
+    // Longer than the pause an event waits for.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return moves() > 0; }, 4000));
+
+    // Pressed in the header, away from the resize handles.
+    const QPoint start = window->mapToGlobal(QPoint(window->width() / 2, 45));
+    const auto send = [&](QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons, Qt::MouseButton button) {
+        const QPointF local = window->mapFromGlobal(global);
+        QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    };
+    const QPoint placed = window->pos();
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 3; ++step)
+        send(QEvent::MouseMove, start + QPoint(10 * step, 5 * step), Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseButtonRelease, start + QPoint(30, 15), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window->pos(), placed + QPoint(30, 15));
+    EXPECT_EQ(moves(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moves() == 1; }, 30000));
+}
+
 TEST_F(MainWindowTrayTest, PlaceAndSizeAreKeptAcrossARestart)
 {
     Settings* settings = Settings::instance();
@@ -225,18 +254,16 @@ TEST_F(MainWindowTrayTest, PlaceAndSizeAreKeptAcrossARestart)
     term->setEditText("casa");
     QTest::keyClick(term->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
-    const int moves = countEvents("UI.MainWindow.Move");
     window->move(90, 110);
     window->resize(700, 560);
     ASSERT_TRUE(QTest::qWaitFor([&] { return settings->mainWindowXPosition() == 90; }, 30000));
     EXPECT_EQ(settings->mainWindowYPosition(), 110);
     EXPECT_EQ(settings->mainWindowWidth(), 700);
     EXPECT_EQ(settings->mainWindowHeight(), 560);
-    // The move's analytics wait for a pause of two seconds.
-    EXPECT_EQ(countEvents("UI.MainWindow.Move"), moves);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return countEvents("UI.MainWindow.Move") == moves + 1; }, 30000));
     delete window;
     window = nullptr;
+    // As the program's end does: the saves handed off are written first.
+    settings->finishSaves();
 
     // A new start reads the file written then (renamed into place: no
     // temporary file is left beside it).

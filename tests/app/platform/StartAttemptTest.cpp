@@ -37,8 +37,9 @@ TEST(StartAttempt, OnlyTheProcessOfTheAttemptMarksIt)
         SCOPED_TRACE(row.what);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
-        if (!row.record.isEmpty())
+        if (!row.record.isEmpty()) {
             ASSERT_TRUE(writeWholeFile(folder.filePath(".start_attempt"), row.record));
+        }
 
         EXPECT_TRUE(StartAttempt::markWindow(folder.path()));
         EXPECT_TRUE(StartAttempt::markNoWindowNeeded(folder.path()));

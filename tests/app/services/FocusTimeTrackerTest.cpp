@@ -128,8 +128,9 @@ TEST(FocusTimeTracker, FileRoundTripAndDamagedFiles)
         QFile::remove(path);
         for (const QString& name : QDir(dir.path()).entryList({ "time_tracker.json.broken-*" }))
             QFile::remove(QDir(dir.path()).filePath(name));
-        if (!row.text.isNull())
+        if (!row.text.isNull()) {
             ASSERT_TRUE(writeWholeFile(path, row.text));
+        }
         FocusTimeTracker loaded;
         loaded.setDataDir(dir.path());
         loaded.addPeriod(QDateTime::currentDateTime(), 5);
