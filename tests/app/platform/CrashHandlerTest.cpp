@@ -48,7 +48,7 @@ TEST(CrashHandler, TwoThreadsEnteringTogetherEndInTheDialog)
     const QString dialog = folder.filePath(QStringLiteral("dialog"));
     ASSERT_TRUE(writeWholeFile(dialog, "#!/bin/sh\nexit " + QByteArray::number(kDialogCode) + "\n"));
     ASSERT_TRUE(QFile::setPermissions(dialog, QFile::ReadOwner | QFile::ExeOwner));
-    // Where the second entry ended the process, most runs did.
+    // Where the second entry ended the process, about half the runs did.
     for (int run = 0; run < 20; ++run) {
         SCOPED_TRACE(run);
         EXPECT_EXIT(endTwiceAtOnce(QFile::encodeName(dialog)), ::testing::ExitedWithCode(kDialogCode), "");
