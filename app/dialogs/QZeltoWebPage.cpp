@@ -8,6 +8,7 @@
 
 #include "dialogs/BrowserLink.h"
 #include "dialogs/PageScriptGuard.h"
+#include "dialogs/PluginsOff.h"
 #include "dialogs/ScriptTimeLimit.h"
 #include "log/AppLog.h"
 #include "services/PageNetworkAccess.h"
@@ -43,10 +44,11 @@ void withoutUnneededParts(QWebFrame* frame)
     });
 }
 
-// The bound must be in place before the engine starts with this page.
+// The bound, and the plugins off, before the engine starts with this page.
 QObject* withScriptTimeLimit(QObject* parent)
 {
     ScriptTimeLimit::install();
+    PluginsOff::install();
     return parent;
 }
 
@@ -62,11 +64,13 @@ QZeltoWebPage::QZeltoWebPage(QObject* parent)
     for (QWebSettings::WebAttribute unneeded :
          { QWebSettings::WebGLEnabled, QWebSettings::WebAudioEnabled, QWebSettings::NotificationsEnabled })
         settings()->setAttribute(unneeded, false);
+    settings()->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
     withoutUnneededParts(mainFrame());
     connect(this, &QWebPage::frameCreated, this, &withoutUnneededParts);
     // The engine's work while a page of the program's own loads is that page's.
     connect(this, &QWebPage::loadStarted, this, [this] { PageScriptGuard::ownPageLoading(this, true); });
     connect(this, &QWebPage::loadFinished, this, [this] { PageScriptGuard::ownPageLoading(this, false); });
+    connect(this, &QWebPage::loadStarted, this, [this] { m_dialogLogged = false; });
 }
 
 QZeltoWebPage::~QZeltoWebPage()
@@ -126,6 +130,39 @@ bool QZeltoWebPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequ
         }
     }
     return QWebPage::acceptNavigationRequest(frame, request, type);
+}
+
+QWebPage* QZeltoWebPage::createWindow(WebWindowType)
+{
+    dialogNotShown(mainFrame(), "a new window");
+    return nullptr;
+}
+
+void QZeltoWebPage::javaScriptAlert(QWebFrame* frame, const QString&)
+{
+    dialogNotShown(frame, "alert");
+}
+
+bool QZeltoWebPage::javaScriptConfirm(QWebFrame* frame, const QString&)
+{
+    dialogNotShown(frame, "confirm");
+    return true;
+}
+
+bool QZeltoWebPage::javaScriptPrompt(QWebFrame* frame, const QString&, const QString&, QString*)
+{
+    dialogNotShown(frame, "prompt");
+    return false;
+}
+
+void QZeltoWebPage::dialogNotShown(QWebFrame* frame, const char* kind)
+{
+    if (m_dialogLogged)
+        return;
+    m_dialogLogged = true;
+    // The page's own text stays out of the log.
+    AppLog::instance()->system()->info("The page %1 asked for %2: it is not shown",
+                                       (frame ? frame : mainFrame())->url().toString(), QLatin1String(kind));
 }
 
 // Kept in this object, so that programs that use no web view need no WebKit.

@@ -13,7 +13,10 @@ class QWebFrame;
 // platform's URL opener) and the page itself never leaves its content.
 // What it loads goes through the program's own network access
 // (PageNetworkAccess), and its scripts run under ScriptTimeLimit; a page
-// that runs scripts from outside is guarded as well (PageScriptGuard).
+// that runs scripts from outside is guarded as well (PageScriptGuard). No
+// page gets a plugin (PluginsOff), and none opens a window of the program's:
+// the engine's dialogs (alert, confirm, prompt, the question a page asks
+// as it unloads) are not shown, and a new window is never made.
 class QZeltoWebPage : public QWebPage
 {
     Q_OBJECT
@@ -38,8 +41,20 @@ public:
 
 protected:
     bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type) override;
+    QWebPage* createWindow(WebWindowType type) override;
+    void javaScriptAlert(QWebFrame* frame, const QString& message) override;
+    // Answered yes, so that the question a page asks as it unloads never
+    // keeps it (the advert is loaded again at each search).
+    bool javaScriptConfirm(QWebFrame* frame, const QString& message) override;
+    // Answered as if cancelled.
+    bool javaScriptPrompt(QWebFrame* frame, const QString& message, const QString& defaultValue,
+                          QString* result) override;
 
 private:
+    void dialogNotShown(QWebFrame* frame, const char* kind);
+
     std::function<QString()> failedLoadPage;
     PageScriptGuard* m_guard = nullptr;
+    // One log line a load, however many a page asks for.
+    bool m_dialogLogged = false;
 };

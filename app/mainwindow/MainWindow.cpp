@@ -7,6 +7,7 @@
 #include "core/TextUtils.h"
 #include "desktop/PlatformIntegration.h"
 #include "dialogs/PageScriptGuard.h"
+#include "dialogs/PluginsOff.h"
 #include "dialogs/QZeltoWebPage.h"
 #include "dialogs/ShapedFrame.h"
 #include "dialogs/UnsavedDataMessage.h"
@@ -90,7 +91,8 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
     createFrameMenuButtons();
 
     QWebSettings::globalSettings()->setAttribute(QWebSettings::JavascriptEnabled, true);
-    QWebSettings::globalSettings()->setAttribute(QWebSettings::PluginsEnabled, true);
+    // No page gets a plugin, the program's own pages none needing one.
+    PluginsOff::install();
     // One result page at a time, made anew for each search (the history
     // draws its pages again): WebKit keeps no page for going back, and keeps
     // only what the next page may reuse (its style sheets and pictures).

@@ -4,11 +4,13 @@
 
 #include "platform/OutsidePageVerdict.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "ChildDescriptors.h"
@@ -28,19 +30,30 @@ char g_noCopySwitch[] = "/nocopy";
 char* g_argvShown[5];
 char* g_argvHidden[6];
 volatile sig_atomic_t g_hidden = 0;
-volatile sig_atomic_t g_entered = 0;
 bool g_installed = false;
-const char* volatile g_verdictKind = "crash";
 
-[[noreturn]] void replaceWithDialog(int sig)
+// The thread in the crash path, 0 while none is: taken by one
+// compare-and-swap, lock-free, so that the watch's thread and a crashing
+// one never both go on.
+std::atomic<pid_t> g_enteredBy { 0 };
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the crash path's guard must be safe in a signal handler");
+
+[[noreturn]] void replaceWithDialog(int sig, const char* verdictKind)
 {
-    if (!g_entered) {
-        g_entered = 1;
-        OutsidePageVerdict::write(g_verdictKind);
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    pid_t first = 0;
+    if (g_enteredBy.compare_exchange_strong(first, self)) {
+        OutsidePageVerdict::write(verdictKind);
         ChildDescriptors::closeTheRestOnExec();
         execve(g_launcher, g_hidden ? g_argvHidden : g_argvShown, environ);
+    } else if (first != self) {
+        // Another thread is on its way to the dialog; its exec, or its
+        // end when none is possible, ends this thread too.
+        for (;;)
+            pause();
     }
-    // No dialog possible: the default action ends the process.
+    // No dialog possible, or a fault inside this path: the default action
+    // ends the process.
     signal(sig, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -52,12 +65,12 @@ const char* volatile g_verdictKind = "crash";
 
 void onSignal(int sig)
 {
-    replaceWithDialog(sig);
+    replaceWithDialog(sig, "crash");
 }
 
 void onTerminate()
 {
-    replaceWithDialog(SIGABRT);
+    replaceWithDialog(SIGABRT, "crash");
 }
 
 } // namespace
@@ -83,7 +96,7 @@ void install(const QByteArray& launcherPath, bool noCopy)
     g_argvHidden[3] = g_hiddenSwitch;
     g_argvHidden[4] = noCopy ? g_noCopySwitch : nullptr;
     g_argvHidden[5] = nullptr;
-    g_entered = 0;
+    g_enteredBy.store(0);
 
     if (!g_installed) {
         // Room for the handler when the fault is a stack overflow; never freed.
@@ -116,8 +129,7 @@ bool mainWindowHidden()
 
 void endThroughCrashPath(const char* verdictKind)
 {
-    g_verdictKind = verdictKind;
-    replaceWithDialog(SIGABRT);
+    replaceWithDialog(SIGABRT, verdictKind);
 }
 
 void unblockSignals()

@@ -9,6 +9,8 @@ class QByteArray;
 // program folder the user chose not to copy. The handlers run only async-signal-safe
 // code: they pick one of two argument vectors built at install time and
 // call execve; nothing of the crashed process's state is used after that.
+// The path is entered once: a thread that comes to it while another is on
+// its way waits for that one's exec.
 namespace CrashHandler {
 
 // Builds the argument vectors for this launcher path and process and

@@ -104,7 +104,14 @@ bool OutsidePageRecord::readVerdict(const QDateTime& now)
     const QString kind = header.value(0);
     if (header.size() != 2 || !ok || (kind != QLatin1String("crash") && kind != QLatin1String("froze")))
         return false;
-    QDateTime from = std::min(QDateTime::fromSecsSinceEpoch(when, Qt::UTC), now);
+    QDateTime from = QDateTime::fromSecsSinceEpoch(when, Qt::UTC);
+    if (from > now) {
+        // The clock was set back: the hold runs from now.
+        AppLog::instance()->system()->warn(
+            "The verdict on pages from outside was given at %1, after the present: its sources are held from now",
+            from.toString(Qt::ISODate));
+        from = now;
+    }
     bool taken = false;
     for (int i = 1; i < lines.size(); ++i) {
         const QString& source = lines[i];

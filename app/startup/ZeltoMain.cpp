@@ -13,6 +13,7 @@
 #include "core/SystemUtils.h"
 #include "core/TestingSettings.h"
 #include "desktop/AutoRun.h"
+#include "dialogs/PluginsOff.h"
 #include "dialogs/ScriptTimeLimit.h"
 #include "desktop/Processes.h"
 #include "desktop/ProductRegistry.h"
@@ -385,8 +386,10 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     FocusTimeTracker::instance()->setDataDir(dataFolder);
     FocusTimeTracker::instance()->load();
     AppLog::instance()->applyLevel();
-    // Before the first web view, whose page starts the web engine.
+    // Before the first web view, whose page starts the web engine; the
+    // plugins off before the threads that start programs.
     ScriptTimeLimit::install();
+    PluginsOff::install();
     Language::instance()->init();
     log()->info("Language initialized");
 

@@ -573,7 +573,7 @@ QString sourceText(const QString& relative)
 }
 
 // The examples of the documents load without a warning, and the overrides
-// document names every element the program reads.
+// document names every element the program reads, and every limit.
 TEST_F(TestingSettingsTest, TheDocumentsShowWhatTheProgramReads)
 {
     // The indented blocks of the documents that hold a whole file.
@@ -606,6 +606,25 @@ TEST_F(TestingSettingsTest, TheDocumentsShowWhatTheProgramReads)
     EXPECT_GE(names.size(), 25);
     for (const QString& name : names)
         EXPECT_TRUE(document.contains("`<" + name + ">`")) << name.toStdString() << " is not in the document";
+
+    // Every attribute of each limits element, in that element's row.
+    const QRegularExpression limits(QStringLiteral(R"re(readPositiveLimits\(element, "(\w+)",(.*?)\}\);)re"),
+                                    QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression limit(QStringLiteral(R"re(\{ "(\w+)", &)re"));
+    int attributes = 0;
+    for (auto match = limits.globalMatch(reader); match.hasNext();) {
+        const QRegularExpressionMatch element = match.next();
+        const QString rowStart = "| `<" + element.captured(1) + ">` |";
+        const int at = document.indexOf(rowStart);
+        ASSERT_GE(at, 0) << element.captured(1).toStdString();
+        const QString row = document.mid(at, document.indexOf('\n', at) - at);
+        for (auto named = limit.globalMatch(element.captured(2)); named.hasNext(); ++attributes) {
+            const QString attribute = named.next().captured(1);
+            EXPECT_TRUE(row.contains("`" + attribute + "`"))
+                << element.captured(1).toStdString() << " " << attribute.toStdString() << " is not in its row";
+        }
+    }
+    EXPECT_GE(attributes, 30);
 }
 
 TEST_F(TestingSettingsTest, WrongRootReadsNothing)

@@ -9,6 +9,7 @@
 
 #include "EndToEndSupport.h"
 #include "EnvironmentValue.h"
+#include "FileContents.h"
 #include "XvfbProgramTest.h"
 
 #include <QComboBox>
@@ -405,6 +406,73 @@ TEST_F(OutsidePagesEndToEnd, AKilledRunHoldsNothingBack)
         << logTail().toStdString();
     expectAnswering();
     EXPECT_FALSE(logShows(folders.log(), "is held back", 0));
+}
+
+// A plugin in the user's plugin folder and one in the folder
+// MOZ_PLUGIN_PATH names; the advert lists the plugins and holds an embed
+// and an object of their type. No plugin is loaded into the program, even
+// to be listed, and the advert finds none.
+TEST_F(OutsidePagesEndToEnd, AnAdvertNeitherLoadsNorListsAPlugin)
+{
+    QTemporaryDir named;
+    ASSERT_TRUE(named.isValid());
+    const QString userFolder = folders.home + "/.mozilla/plugins";
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    const QStringList plugins{ userFolder + "/libzeltoprobe.so", named.filePath("libzeltoprobe.so") };
+    for (const QString& plugin : plugins)
+        ASSERT_TRUE(QFile::copy(ZELTO_NPAPI_PROBE, plugin)) << plugin.toStdString();
+    const EnvironmentValue path("MOZ_PLUGIN_PATH", QFile::encodeName(named.path()));
+    answers->set("/probe.zprobe", "application/x-zelto-probe", "probe");
+    showAdverts("<html><body><p>advert</p>"
+                "<embed type=\"application/x-zelto-probe\" src=\"/probe.zprobe\" width=\"40\" height=\"40\">"
+                "<object type=\"application/x-zelto-probe\" data=\"/probe.zprobe\" width=\"40\" height=\"40\"></object>"
+                "<script>new Image().src = '/listed-' + navigator.plugins.length + '-' + navigator.mimeTypes.length;"
+                "window.onload = function () { new Image().src = '/shown'; };</script></body></html>");
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/shown") >= 1; }, 30000)) << logTail().toStdString();
+    EXPECT_EQ(requestsTo("/listed-0-0"), 1);
+    expectAnswering();
+    for (const QString& plugin : plugins)
+        EXPECT_FALSE(QFile::exists(plugin + ".record")) << readAll(plugin + ".record").toStdString();
+}
+
+// An advert that asks for every dialog of the engine and a window as it
+// loads, and asks the user whether to leave as it unloads (at each search,
+// which loads it again): no window of the program's opens, the advert's
+// script runs through, it is loaded again, and the window answers.
+TEST_F(OutsidePagesEndToEnd, AnAdvertOpensNoDialogNorWindow)
+{
+    showAdverts("<html><body><p>advert</p><script>"
+                "window.onbeforeunload = function () { return 'Leave?'; };"
+                "alert('alert');"
+                "var answers = [confirm('confirm'), prompt('prompt', 'text') === null, !window.open('/popup.html')];"
+                "window.print();"
+                "new Image().src = '/asked-' + answers.join('-');"
+                "</script></body></html>");
+    const Points points = windowPoints();
+    startLoggedIn();
+    const auto asked = [&] {
+        QStringList paths;
+        for (const RecordedRequest& request : server.requests())
+            if (request.path.startsWith("/asked-"))
+                paths << QString::fromUtf8(request.path);
+        return paths;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked().isEmpty(); }, 30000)) << logTail().toStdString();
+    EXPECT_EQ(asked(), QStringList{ "/asked-true-true-true" });
+    const auto windowsOfTheProgram = [&] {
+        return run(xdotool, { "search", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", "." },
+                   started.env)
+            .split('\n', Qt::SkipEmptyParts);
+    };
+    EXPECT_EQ(windowsOfTheProgram(), QStringList{ started.window });
+    search(points.term, "casa");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 2; }, 30000))
+        << logTail().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked().size() == 2; }, 30000)) << asked().join(' ').toStdString();
+    EXPECT_EQ(windowsOfTheProgram(), QStringList{ started.window });
+    expectAnswering();
+    EXPECT_EQ(requestsTo("/popup.html"), 0);
 }
 
 // Sixty nested flexible columns hold the window in the engine's layout, with

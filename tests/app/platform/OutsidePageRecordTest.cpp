@@ -144,6 +144,25 @@ TEST(OutsidePageRecord, ReadsItsOwnLinesAndTellsWhatItDoesNot)
     }
 }
 
+// A verdict dated after the present (the clock was set back) holds its
+// sources from now, for a day, and says so, as a held line does.
+TEST(OutsidePageRecord, AVerdictDatedAfterThePresentHoldsFromNowAndSaysSo)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1765000000, Qt::UTC);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    LogLines log;
+    OutsidePageRecord record(folder.path());
+    ASSERT_TRUE(writeWholeFile(record.verdictPath(),
+                               "crash " + QByteArray::number(now.toSecsSinceEpoch() + 3600) + "\n" + kAdvert.toUtf8() + "\n"));
+    record.start(now);
+    EXPECT_TRUE(record.held(kAdvert, now.addSecs(OutsidePageRecord::kHoldSecs - 1)));
+    EXPECT_FALSE(record.held(kAdvert, now.addSecs(OutsidePageRecord::kHoldSecs + 1)));
+    EXPECT_EQ(log.messages().filter(QStringLiteral("after the present: its sources are held from now")).size(), 1)
+        << log.messages().join('\n').toStdString();
+    record.finish();
+}
+
 // However many sources verdicts name, the record keeps to its cap and
 // reads back all it wrote.
 TEST(OutsidePageRecord, KeepsToItsCapAndReadsWhatItWrote)

@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <functional>
 #include <vector>
 
+#include "AddressSpaceHeld.h"
 #include "EnvironmentValue.h"
 #include "GuiThreadWatch.h"
 #include "GzipEncoding.h"
@@ -88,19 +88,6 @@ Behaviour hostile(Behaviour::Action action)
     return behaviour;
 }
 
-// The process's address space as /proc tells it, in bytes.
-rlim_t addressSpaceBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmSize:"))
-            return rlim_t(line.mid(7).trimmed().split(' ').first().toLongLong()) * 1024;
-    }
-    return 0;
-}
-
 // Run in a process of its own: with the address space held to what it is
 // (as a user's `ulimit -v` may), requests made at once, whose threads
 // cannot all start, fail as network errors, and once room is back the
@@ -127,15 +114,11 @@ void requestsWithNoRoomForThreads(LoopbackHttpServer& server)
     };
     if (fetch(1) != 0)
         std::exit(2);
-    rlimit before {};
-    if (getrlimit(RLIMIT_AS, &before) != 0 || addressSpaceBytes() == 0)
+    AddressSpaceHeld held(2 * 1024 * 1024);
+    if (!held.held())
         std::exit(3);
-    rlimit held = before;
-    held.rlim_cur = addressSpaceBytes() + 2 * 1024 * 1024;
-    if (setrlimit(RLIMIT_AS, &held) != 0)
-        std::exit(4);
     const int failed = fetch(32);
-    setrlimit(RLIMIT_AS, &before);
+    held.release();
     if (failed <= 0)
         std::exit(5);
     if (fetch(1) != 0)
