@@ -1,5 +1,6 @@
 #include "Loader.h"
 
+#include "ChildDescriptors.h"
 #include "CommandLine.h"
 #include "ElfExports.h"
 #include "ErrorBox.h"
@@ -298,6 +299,7 @@ TrialEnd runTrial(const std::string& folder, const std::string& path, const std:
         ::close(go[0]);
         if (word != 'g')
             ::_exit(0);
+        ChildDescriptors::closeAllBut(channel[1]);
         ::setenv(StartAttempt::kChannelVariable, std::to_string(channel[1]).c_str(), 1);
         int result = 0;
         std::string detail;

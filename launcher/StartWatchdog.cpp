@@ -78,12 +78,16 @@ StartWatchdog::End StartWatchdog::watch(pid_t program, int channel)
             listening = false;
     };
     for (;;) {
-        const pid_t done = ::waitpid(program, &end.status, WNOHANG);
+        // Once its window is there, nothing but its end is awaited.
+        const bool settled = end.window || end.noWindowNeeded;
+        const pid_t done = ::waitpid(program, &end.status, settled ? 0 : WNOHANG);
         if (done == program || (done < 0 && errno != EINTR)) {
             if (listening)
                 hear();
             break;
         }
+        if (settled)
+            continue;
         if (!end.window)
             end.window = StartAttempt::hasOwnWindow(folder, program);
         if (!end.window && !end.noWindowNeeded && std::chrono::steady_clock::now() >= deadline) {
