@@ -254,6 +254,22 @@ bool runMain(const std::string& path, const std::string& launcherPath, int argc,
     return true;
 }
 
+// Whether the user is still to be told that `version` could not be tried:
+// once per version, kept in the registry, which lives apart from the data
+// folder that could not record the trial.
+bool untriedIsNews(const QString& version)
+{
+    const QString key = QStringLiteral("Software\\Orvantis\\Zelto");
+    const QString name = QStringLiteral("ZD_UNTRIED_TOLD");
+    QString told;
+    if (Registry::valueExists(Registry::CurrentUser, key, name)
+        && Registry::readString(Registry::CurrentUser, key, name, told) && told == version)
+        return false;
+    // Where it cannot be kept, the user is told again at the next start.
+    Registry::writeString(Registry::CurrentUser, key, name, version);
+    return true;
+}
+
 // How a trial's program ended, as its launcher saw it.
 enum class TrialEnd {
     Over,          // the start is over: the launcher ends with `code`
@@ -518,7 +534,7 @@ int runLoader(int argc, char** argv)
             trialsOff = true;
             continue;
         }
-        if (!untried.isEmpty())
+        if (!untried.isEmpty() && untriedIsNews(untried))
             ::setenv(StartAttempt::kUntriedVariable, native(untried).c_str(), 1);
         int result = 0;
         std::string detail;

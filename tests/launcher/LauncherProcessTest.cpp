@@ -857,8 +857,8 @@ TEST(LauncherProcess, WhatTheProgramLeavesBehindHoldsNoStartsRecord)
 
 // A start that cannot record a new folder's trial (the data folder
 // read-only, or full) does not run that folder outside a trial: it runs the
-// proven one, whose program is told which version waits, to tell the user;
-// the new folder is tried at a start that can record it.
+// proven one, whose program is told which version waits, to tell the user
+// once; the new folder is tried at a start that can record it.
 TEST(LauncherProcess, AStartThatCannotRecordATrialRunsTheProvenFolder)
 {
     using L = LauncherSandbox;
@@ -887,7 +887,7 @@ TEST(LauncherProcess, AStartThatCannotRecordATrialRunsTheProvenFolder)
             const ChildResult result = box.run();
             EXPECT_EQ(0, result.exitCode) << result.err;
             EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
-            EXPECT_EQ("1.0.0.0", box.record().untried);
+            EXPECT_EQ(start == 0 ? "1.0.0.0" : "", box.record().untried) << "told once";
             EXPECT_NE(std::string::npos, result.err.find("cannot record the start of " + trial)) << result.err;
         }
         EXPECT_FALSE(fs::exists(trial + "/.start_attempt"));
