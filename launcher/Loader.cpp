@@ -118,7 +118,7 @@ void refuseFailedStart(const std::string& folder, const std::string& installatio
     report("skipping " + folder + ": " + cause
            + (version.isEmpty() ? std::string() : " (version " + version.toStdString() + ")"));
     const QString install = qt(installation);
-    if (version.isEmpty() || RefusedVersion::read(install) == version)
+    if (version.isEmpty() || RefusedVersion::isRefused(install, version))
         return;
     QString why;
     if (!RefusedVersion::remember(install, version, &why))

@@ -17,7 +17,9 @@
 #           just built as the next version. Log in as demo@example.org with
 #           the password demo1234; search for "casa" or "house". The
 #           stand-in stops with the program (also with the one restarted
-#           after an update). ZELTO_SPEECH_WAV=FILE makes
+#           after an update). When one of the three ports is in use (another
+#           run.sh --online), it says so and stops before it builds or
+#           touches a file. ZELTO_SPEECH_WAV=FILE makes
 #           the pronunciation button write its speech to that WAV file.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -26,6 +28,22 @@ online=0
 if [ "${1:-}" = "--online" ]; then
   online=1
   shift
+fi
+port="${ZELTO_STANDIN_PORT:-18080}"
+# The ports of the stand-in services must be free: one in use is most likely
+# another run.sh --online's, and the files below are that run's as well.
+check_ports() {
+  local p
+  for p in "$port" $((port + 1)) $((port + 2)); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
+      echo "run.sh: port $p on 127.0.0.1 is in use (another run.sh --online?);" \
+        "set ZELTO_STANDIN_PORT to a free port" >&2
+      exit 1
+    fi
+  done
+}
+if [ "$online" = 1 ]; then
+  check_ports
 fi
 bash "$root/scripts/setup-deps.sh"
 bash "$root/scripts/build.sh"
@@ -38,7 +56,8 @@ if [ "$online" = 0 ]; then
   exec "$build/bin/zelto_loader" /nocopy "$@"
 fi
 
-port="${ZELTO_STANDIN_PORT:-18080}"
+# Once more: the build takes a while.
+check_ports
 data_home="$build/online-data"
 mkdir -p "$data_home/Orvantis/Zelto"
 chmod 700 "$data_home/Orvantis/Zelto"

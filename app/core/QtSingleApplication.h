@@ -10,8 +10,8 @@ class SingleInstance;
 // The application object: a QApplication that is also the one running
 // instance of its data folder, once startInstance() has named the folder. A
 // second start finds the instance running, hands it a message ("activate",
-// "quit" or any other text, which activates) and ends. The end of the desktop session, SIGTERM and SIGHUP
-// quit the event loop so that the normal shutdown runs.
+// "quit" or any other text, which activates) and ends. The end of the desktop session, SIGTERM, SIGHUP
+// and SIGINT quit the event loop so that the normal shutdown runs.
 class QtSingleApplication : public QApplication
 {
     Q_OBJECT
@@ -37,7 +37,7 @@ public:
 
     SingleInstance* peer() const { return m_peer; }
 
-    // The signal (SIGTERM, SIGHUP) that ended the event loop, or 0.
+    // The signal (SIGTERM, SIGHUP, SIGINT) that ended the event loop, or 0.
     int endingSignal() const;
     // The loop was ended from outside: a signal or the session's end, not
     // a quit the user asked for.

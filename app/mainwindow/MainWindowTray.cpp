@@ -17,7 +17,6 @@
 #include "ui_MainWindow.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QEvent>
@@ -313,11 +312,6 @@ void MainWindow::slotFocusChanged(QWidget*, QWidget* now)
 {
     if (!now)
         return;
-    QCheckBox* autoLogin = autoLoginCheckBox();
-    if (autoLogin && now == autoLogin && autoLogin->isChecked()) {
-        if (QWidget* login = findChild<QWidget*>(QStringLiteral("pushButtonLoginLogin")))
-            login->setFocus();
-    }
     if ((now == ui->lineEditTerm || now == ui->lineEditTerm->lineEdit()) && !searchStarted)
         ui->lineEditTerm->setEditText(QString());
 }

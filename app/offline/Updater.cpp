@@ -390,12 +390,23 @@ void Updater::cleanInstallationFolder()
     // it is a newer version, for a start without /nocopy runs it.
     m_keptLibsDir.clear();
     m_keptVersion.clear();
+    m_readyLibsDir.clear();
+    m_readyVersion.clear();
+    QString ready;
     if (!isLibsFolderName(current)) {
         QString newest;
+        QString untried;
         for (const QString& name : folders) {
-            if (isLibsFolderName(name) && StartAttempt::isProven(m_appDataDir + QLatin1Char('/') + name)
-                && (newest.isEmpty() || compareLibsFolderNames(name, newest) > 0))
-                newest = name;
+            if (!isLibsFolderName(name))
+                continue;
+            const QString path = m_appDataDir + QLatin1Char('/') + name;
+            if (StartAttempt::isProven(path)) {
+                if (newest.isEmpty() || compareLibsFolderNames(name, newest) > 0)
+                    newest = name;
+            } else if (StartAttempt::state(path) == StartAttempt::NeverTried
+                       && (untried.isEmpty() || compareLibsFolderNames(name, untried) > 0)) {
+                untried = name;
+            }
         }
         const QString version = newest.isEmpty() ? QString() : folderVersion(m_appDataDir + QLatin1Char('/') + newest);
         if (!version.isEmpty() && isNewerVersion(version, QCoreApplication::applicationVersion())) {
@@ -403,9 +414,19 @@ void Updater::cleanInstallationFolder()
             m_keptLibsDir = m_appDataDir + QLatin1Char('/') + newest;
             m_keptVersion = version;
         }
+        // A folder an earlier run fetched and the user has not restarted
+        // into yet stays too, when the launcher would choose it: its version
+        // is not fetched again, and the restart runs it.
+        const QString untriedVersion =
+            untried.isEmpty() ? QString() : folderVersion(m_appDataDir + QLatin1Char('/') + untried);
+        if (!untriedVersion.isEmpty() && (newest.isEmpty() || compareLibsFolderNames(untried, newest) > 0)) {
+            ready = untried;
+            m_readyLibsDir = m_appDataDir + QLatin1Char('/') + untried;
+            m_readyVersion = untriedVersion;
+        }
     }
     for (const QString& name : folders) {
-        if (name == current || name == kTempName || name == fallback)
+        if (name == current || name == kTempName || name == fallback || name == ready)
             continue;
         removeDirectoryTree(m_appDataDir + QLatin1Char('/') + name);
     }

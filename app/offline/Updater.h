@@ -95,6 +95,8 @@ private:
     bool checkForUpdate(const QString& tempFolder, QString& version);
     bool prepareStaging(const QString& tempFolder);
     bool stagedVersionIs(const QString& tempFolder, const QString& version);
+    void dropReadyFolderUnlessOffered(const QString& version);
+    bool isAlreadyThere(const QString& version) const;
     void waitForTheProgramsMode();
     bool readUpdateJson(const QByteArray& descriptor, QByteArray& manifest);
     bool fetchUpdateFile(const QString& tempFolder, const QString& name, qint64 size, const QString& md5);
@@ -131,6 +133,12 @@ private:
     // not again.
     QString m_keptLibsDir;
     QString m_keptVersion;
+    // Running the installed program: a per-user folder fetched earlier that
+    // has never run, newer than the kept one, and its version. It stays
+    // while that version is offered; another offer drops it, so that it
+    // neither takes the restart nor adds to the folders kept.
+    QString m_readyLibsDir;
+    QString m_readyVersion;
     bool m_versionAlreadyThere = false;
     // The files the last check brought into temp, relative to it.
     QStringList m_stagedNames;

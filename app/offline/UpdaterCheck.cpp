@@ -225,7 +225,9 @@ bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
         log()->error(QStringLiteral("Missing Version tag in version.xml"));
         return false;
     }
+    // Only the version offered is kept ready.
     if (version == running) {
+        dropReadyFolderUnlessOffered(version);
         log()->info(QStringLiteral("Current version is up to date"));
         return true;
     }
@@ -233,12 +235,12 @@ bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
         log()->error("Invalid version in version.xml: %1", forLog(version));
         return false;
     }
-    if (!m_keptVersion.isEmpty() && version == m_keptVersion) {
-        log()->info("Version %1 is already installed in %2, not fetched again", version, m_keptLibsDir);
+    dropReadyFolderUnlessOffered(version);
+    if (isAlreadyThere(version)) {
         m_versionAlreadyThere = true;
         return true;
     }
-    if (version == RefusedVersion::read(m_appDataDir)) {
+    if (RefusedVersion::isRefused(m_appDataDir, version)) {
         log()->info("Version %1 was refused before, not fetched again", version);
         m_versionRefused = true;
         return true;
@@ -305,6 +307,27 @@ bool Updater::checkForUpdate(const QString& tempFolder, QString& version)
         }
     }
     m_useDeltas = false;
+    return true;
+}
+
+void Updater::dropReadyFolderUnlessOffered(const QString& version)
+{
+    if (m_readyVersion.isEmpty() || version == m_readyVersion)
+        return;
+    log()->info("Version %1 is no longer offered, %2 is removed", m_readyVersion, m_readyLibsDir);
+    removeDirectoryTree(m_readyLibsDir);
+    m_readyLibsDir.clear();
+    m_readyVersion.clear();
+}
+
+bool Updater::isAlreadyThere(const QString& version) const
+{
+    const QString folder = version == m_readyVersion ? m_readyLibsDir
+                         : version == m_keptVersion  ? m_keptLibsDir
+                                                     : QString();
+    if (folder.isEmpty())
+        return false;
+    log()->info("Version %1 is already installed in %2, not fetched again", version, folder);
     return true;
 }
 

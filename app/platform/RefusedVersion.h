@@ -1,21 +1,25 @@
 #pragma once
 
 class QString;
+class QStringList;
 
-// The version of the program that the updater must not fetch again, kept in
-// the installation folder: a version whose program folder never came up
-// (the launcher passed over it) or whose files did not carry the version
-// they were announced as. One version is kept, the last one refused; the
-// update server offers one version at a time.
+// The versions of the program that the updater must not fetch again, kept in
+// the installation folder: versions whose program folder never came up (the
+// launcher passed over it) or whose files did not carry the version they
+// were announced as. The update server may offer two bad versions in turn,
+// so each is kept, one a line, up to kMaxKept; the oldest drops out first.
+// A file of one line is the single version older programs kept.
 //
 // Beside it, the notice of a version that could not start, which the
 // program shows once.
 class RefusedVersion
 {
 public:
-    // The version refused last, or "" when there is none.
-    static QString read(const QString& installFolder);
-    // Keeps `version`; false when it cannot be written (`why` says why).
+    // The versions refused, oldest first; empty when there is none.
+    static QStringList read(const QString& installFolder);
+    static bool isRefused(const QString& installFolder, const QString& version);
+    // Keeps `version` as the newest refused; false when it cannot be written
+    // (`why` says why), and the versions kept before stay.
     static bool remember(const QString& installFolder, const QString& version, QString* why = nullptr);
 
     // The launcher leaves the notice; the program takes it (reads and
@@ -25,4 +29,6 @@ public:
 
     // The longest version text kept; a longer one is not a version.
     static const int kMaxLength = 64;
+    // The most versions kept.
+    static const int kMaxKept = 8;
 };

@@ -31,7 +31,7 @@ SessionEnd::SessionEnd(QObject* parent)
 {
     if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
-        AppLog::instance()->system()->error("Unable to create the signal pipe; SIGTERM and SIGHUP end the process at once");
+        AppLog::instance()->system()->error("Unable to create the signal pipe; SIGTERM, SIGHUP and SIGINT end the process at once");
     }
     if (g_pipe[0] >= 0) {
         m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
@@ -40,12 +40,12 @@ SessionEnd::SessionEnd(QObject* parent)
         action.sa_handler = onSignal;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGHUP, &action, nullptr);
         sigset_t set;
         sigemptyset(&set);
-        sigaddset(&set, SIGTERM);
-        sigaddset(&set, SIGHUP);
+        for (int sig : { SIGTERM, SIGHUP, SIGINT }) {
+            sigaction(sig, &action, nullptr);
+            sigaddset(&set, sig);
+        }
         sigprocmask(SIG_UNBLOCK, &set, nullptr);
     }
 }
@@ -53,8 +53,8 @@ SessionEnd::SessionEnd(QObject* parent)
 SessionEnd::~SessionEnd()
 {
     // Back to the default action: nothing reads the pipe any more.
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
+    for (int sig : { SIGTERM, SIGHUP, SIGINT })
+        signal(sig, SIG_DFL);
 }
 
 void SessionEnd::slotSignalPipe()

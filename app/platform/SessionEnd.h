@@ -4,8 +4,9 @@
 
 class QSocketNotifier;
 
-// The termination signals end the program the normal way: SIGTERM and
-// SIGHUP are written into a pipe by their handler (the only thing it does)
+// The termination signals end the program the normal way: SIGTERM, SIGHUP
+// and SIGINT (Ctrl+C in a terminal) are written into a pipe by their
+// handler (the only thing it does)
 // and read here on the GUI thread, which then emits sessionEnding(). The
 // caller quits the event loop on it, so that the normal shutdown runs (the
 // session manager's request is QtSingleApplication::commitData). One object

@@ -140,6 +140,14 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "zelto_services_standin: cannot offer the release\n";
         return 2;
     }
+    if (!coverServer.start(static_cast<quint16>(port + 1)) || !updateServer.start(static_cast<quint16>(port + 2))
+        || !server.start(static_cast<quint16>(port))) {
+        QTextStream(stderr) << "zelto_services_standin: cannot listen on 127.0.0.1:" << port << " to " << port + 2
+                            << "\n";
+        return 1;
+    }
+    // Only a stand-in that listens hands out its authority: the file may be
+    // another one's that does.
     const QString caOut = parser.value(QStringLiteral("ca-out"));
     if (!caOut.isEmpty()) {
         QFile::remove(caOut);
@@ -147,13 +155,6 @@ int main(int argc, char** argv)
             QTextStream(stderr) << "zelto_services_standin: cannot write " << caOut << "\n";
             return 1;
         }
-    }
-
-    if (!coverServer.start(static_cast<quint16>(port + 1)) || !updateServer.start(static_cast<quint16>(port + 2))
-        || !server.start(static_cast<quint16>(port))) {
-        QTextStream(stderr) << "zelto_services_standin: cannot listen on 127.0.0.1:" << port << " to " << port + 2
-                            << "\n";
-        return 1;
     }
     ContentCoverArt::serve(*covers, *webService, coverServer.hostAndPort());
     std::signal(SIGINT, quitOnSignal);

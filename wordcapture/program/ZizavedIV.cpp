@@ -1,7 +1,8 @@
 // The capture program: answers each request for the word at a screen point
 // with "word;context" (UTF-16LE with a closing NUL), read through the
-// accessibility bus, or from the PRIMARY selection when that changed in the
-// last two seconds, else with an empty word.
+// accessibility bus (asking again for a while when a program there answers
+// too late), or from the PRIMARY selection when that changed in the two
+// seconds before the request, else with an empty word.
 //
 // Requests and the quit frame come on standard input, answers go out on
 // standard output (frames in CaptureProtocol.h).
@@ -25,6 +26,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -227,16 +229,35 @@ std::string trimmedSelection(const std::string& text)
     return word;
 }
 
+// How long after a request a program that did not answer the accessibility
+// bus in time is asked again, and the longest time limit of a call then.
+constexpr long long kAskAgainMsecs = 2000;
+constexpr int kLongestCallMsecs = 1000;
+
 std::string captureOnScreen(Display* d, int x, int y)
 {
+    const long long asked = nowMs();
     TextCapture::Options options;
     if (d)
         options.preferredPid = pidAtPoint(d, x, y);
-    const TextCapture::Result found = TextCapture::wordAtPoint(x, y, options);
-    if (found.found)
-        return found.word + ";" + found.context;
+    // On a busy machine a program may answer later than a call waits: it
+    // is asked again, each call waiting longer, before the word counts as
+    // missing. A frozen program costs the bound.
+    for (bool noted = false;;) {
+        const TextCapture::Result found = TextCapture::wordAtPoint(x, y, options);
+        if (found.found)
+            return found.word + ";" + found.context;
+        if (!found.timedOut || nowMs() - asked >= kAskAgainMsecs)
+            break;
+        if (!noted) {
+            std::fprintf(stderr, "ZizavedIV: no answer in time at (%d, %d); asking again\n", x, y);
+            noted = true;
+        }
+        options.callTimeoutMsecs = std::min(options.callTimeoutMsecs * 2, kLongestCallMsecs);
+    }
+    // Fresh when the click came, however long the bus took.
     const long long changed = g_primaryChangedMs.load();
-    if (d && changed >= 0 && nowMs() - changed <= 2000) {
+    if (d && changed >= 0 && asked - changed <= 2000) {
         const std::string word = trimmedSelection(primaryText(d));
         if (!word.empty())
             return word + ";<w>";

@@ -3,6 +3,7 @@
 #include <atspi/atspi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace TextCapture {
@@ -290,11 +291,11 @@ bool connect(const Options& options)
     return ensureInitialised(options.callTimeoutMsecs);
 }
 
-Result wordAtPoint(int x, int y, const Options& options)
+namespace {
+
+Result searchAtPoint(int x, int y, const Options& options)
 {
     Result result;
-    if (!ensureInitialised(options.callTimeoutMsecs))
-        return result;
     Window window = windowAt(x, y, options.preferredPid);
     if (!window.accessible)
         return result;
@@ -387,6 +388,22 @@ Result wordAtPoint(int x, int y, const Options& options)
     result.word = encode(chars, wordStart, wordEnd);
     result.context = contextAround(around, wordStart, wordEnd, options.contextChars);
     result.found = true;
+    return result;
+}
+
+} // namespace
+
+Result wordAtPoint(int x, int y, const Options& options)
+{
+    if (!ensureInitialised(options.callTimeoutMsecs))
+        return Result();
+    // The library drops the error of most calls that ran out of time, so
+    // the time spent tells: a call gives up only once its limit has passed.
+    const auto started = std::chrono::steady_clock::now();
+    Result result = searchAtPoint(x, y, options);
+    result.timedOut = !result.found
+                      && std::chrono::steady_clock::now() - started
+                             >= std::chrono::milliseconds(options.callTimeoutMsecs);
     return result;
 }
 

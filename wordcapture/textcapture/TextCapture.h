@@ -31,6 +31,10 @@ struct Result
     bool found = false;
     std::string word;      // UTF-8, without surrounding blanks or punctuation
     std::string context;   // the text around the word, "<w>" in its place
+    // No word, and the search took a whole call's time limit: a program
+    // did not answer in time (a busy machine, a frozen program), so asking
+    // again may find a word.
+    bool timedOut = false;
     // With Options::wholeText: the widget's whole text (UTF-8) and the
     // word's character range [wordStart, wordEnd) in it.
     std::string text;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <functional>
 #include <QCheckBox>
 #include <QComboBox>
@@ -269,6 +270,45 @@ TEST_F(MainWindowLogin, AccountPagesOfTheForm)
             next = next->nextInFocusChain();
         EXPECT_EQ(next ? next->objectName() : QString(), QString(chain[i + 1])) << chain[i];
     }
+}
+
+// The keys walk the log-in page as a keyboard user does, Tab forwards and
+// Shift+Tab back, and reach the automatic log-in box, which the space bar
+// changes.
+TEST_F(MainWindowLogin, TabWalksEveryControlOfTheLogInPageInOrder)
+{
+    // The program's application object makes this connection; the tests'
+    // plain one does not.
+    QObject::connect(qApp, &QApplication::focusChanged, window, &MainWindow::slotFocusChanged);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QStringList order = { "lineEditLoginEmail", "lineEditLoginPassword", "checkBoxLoginAutoLogin",
+                                "pushButtonLoginLogin", "pushButtonLoginNotRegistered",
+                                "pushButtonLoginForgotPassword" };
+    auto walk = [&](const char* from, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* start = find(from);
+        start->setFocus(Qt::OtherFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == start; }, 30000));
+        QStringList stops = { start->objectName() };
+        for (int i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            stops << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString("(none)"));
+        }
+        return stops;
+    };
+    EXPECT_EQ(walk("lineEditLoginEmail", Qt::Key_Tab, Qt::NoModifier), order);
+    QStringList back = order;
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(walk("pushButtonLoginForgotPassword", Qt::Key_Backtab, Qt::ShiftModifier), back);
+
+    auto* box = find<QCheckBox>("checkBoxLoginAutoLogin");
+    password()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == password(); }, 30000));
+    QTest::keyClick(password(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    const bool before = box->isChecked();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_NE(box->isChecked(), before);
 }
 
 TEST_F(MainWindowLogin, StartsOnTheLogInPageWithTheEmailFieldFocused)

@@ -108,8 +108,7 @@ protected:
 
         m_running = versionOf(programFolder() + "/libzelto.so");
         ASSERT_FALSE(m_running.isEmpty());
-        const QStringList parts = m_running.split('.');
-        m_next = QStringLiteral("%1.%2.%3.%4").arg(parts[0], parts[1]).arg(parts[2].toInt() + 1).arg(parts[3]);
+        m_next = laterVersion(1);
     }
 
     void TearDown() override
@@ -124,6 +123,22 @@ protected:
     }
 
     static QString programFolder() { return QFileInfo(QStringLiteral(ZELTO_APP_LIBRARY)).absolutePath(); }
+    // The version `builds` builds after the running one.
+    QString laterVersion(int builds) const
+    {
+        const QStringList parts = m_running.split('.');
+        return QStringLiteral("%1.%2.%3.%4").arg(parts[0], parts[1]).arg(parts[2].toInt() + builds).arg(parts[3]);
+    }
+    // A key-value module of noise: a release with it passes every check,
+    // and its program ends while it loads.
+    static QByteArray noiseModule(quint32 seed)
+    {
+        QByteArray noise(300000, '\0');
+        QRandomGenerator generator(seed);
+        for (char& c : noise)
+            c = char(generator.bounded(256));
+        return noise;
+    }
     QString path(const QString& relative) const { return m_root.filePath(relative); }
     QString dataFolder() const { return path("home/data/Orvantis/Zelto"); }
     QString installation() const { return dataFolder() + "/" + kId; }
@@ -255,6 +270,20 @@ protected:
         EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
     }
 
+    // The program run with "/nocopy" (as scripts/run.sh runs it) fetches the
+    // release offered into the installation's first folder, which it makes,
+    // and ends as a session's end ends it.
+    void fetchWithNoCopy()
+    {
+        const pid_t program = start({ "/nocopy" });
+        const QString updated = installation() + "/libs_001";
+        ASSERT_TRUE(waitUntil([&] { return log().contains("Temp dir successfully renamed to: " + updated); },
+                              kUpdateMsecs))
+            << log().toStdString();
+        stop(program);
+        EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
+    }
+
     // Starts the launcher; true once `text` is in the log after what it held.
     bool startUntilLogged(pid_t& program, const QString& text, const std::map<std::string, QString>& extra = {})
     {
@@ -272,11 +301,7 @@ protected:
 // installed.
 TEST_F(UpdateThroughLauncher, AReleaseThatCannotStartFallsBackAndIsNotFetchedAgain)
 {
-    QByteArray noise(300000, '\0');
-    QRandomGenerator generator(67);
-    for (char& c : noise)
-        c = char(generator.bounded(256));
-    ASSERT_TRUE(m_updates->publishRelease(offeredFolder({ { "libzelto_tokyocabinet.so", noise } }), m_next));
+    ASSERT_TRUE(m_updates->publishRelease(offeredFolder({ { "libzelto_tokyocabinet.so", noiseModule(67) } }), m_next));
 
     const QString notes = path("home/notes.txt");
     const QString outside = path("home/elsewhere");
@@ -335,12 +360,50 @@ TEST_F(UpdateThroughLauncher, AReleaseThatCannotStartFallsBackAndIsNotFetchedAga
     EXPECT_FALSE(log().mid(secondLogStart).contains("could not start")) << "told once";
 }
 
+// Two releases that cannot start, offered in turn: each is fetched once and
+// refused, and neither is fetched again while the other one is offered.
+TEST_F(UpdateThroughLauncher, TwoBadReleasesOfferedInTurnAreEachFetchedOnce)
+{
+    const QString bad = offeredFolder({ { "libzelto_tokyocabinet.so", noiseModule(71) } });
+    const QString other = laterVersion(2);
+    ASSERT_TRUE(m_updates->publishRelease(bad, m_next));
+    fetchRelease();
+
+    // The first one fails at the next start, which fetches the second.
+    ASSERT_TRUE(m_updates->publishRelease(bad, other));
+    const QString updated = installation() + "/libs_002";
+    int logStart = log().size();
+    pid_t program = start();
+    ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("Temp dir successfully renamed to: " + updated); },
+                          kUpdateMsecs))
+        << log().mid(logStart).toStdString();
+    stop(program);
+    EXPECT_EQ(other, versionOf(updated + "/libzelto.so"));
+
+    // The second one fails too; then each is offered again.
+    for (const QString& offered : { m_next, other, m_next }) {
+        SCOPED_TRACE(offered.toStdString());
+        ASSERT_TRUE(m_updates->publishRelease(bad, offered));
+        m_server->clearRequests();
+        logStart = log().size();
+        program = start();
+        ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("exiting update thread"); }, kUpdateMsecs))
+            << log().mid(logStart).toStdString();
+        stop(program);
+        EXPECT_TRUE(log().mid(logStart).contains(QStringLiteral("Version %1 was refused before, not fetched again").arg(offered)))
+            << log().mid(logStart).toStdString();
+        EXPECT_TRUE(log().mid(logStart).contains("Zelto Version: " + m_running));
+        EXPECT_EQ(QStringList({ "update.json" }), requested());
+    }
+    EXPECT_EQ((m_next + "\n" + other + "\n").toUtf8(), readAll(installation() + "/refused_version"));
+    EXPECT_EQ(QStringList({ "libs_001" }), QDir(installation()).entryList({ "libs_*" }, QDir::Dirs));
+}
+
 // A release whose program is marked with another version than it is
 // announced as is refused, and not fetched again at the next start.
 TEST_F(UpdateThroughLauncher, AReleaseOfAnotherVersionThanAnnouncedIsNotFetchedAtEveryStart)
 {
-    const QStringList parts = m_running.split('.');
-    const QString other = QStringLiteral("%1.%2.%3.%4").arg(parts[0], parts[1]).arg(parts[2].toInt() + 2).arg(parts[3]);
+    const QString other = laterVersion(2);
     ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next, other));
 
     pid_t program = start();
@@ -510,14 +573,10 @@ TEST_F(UpdateThroughLauncher, TheProgramRunWithNoCopyUpdatesAndItsRestartRunsThe
     ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next));
     ASSERT_FALSE(QFileInfo::exists(installation()));
 
-    pid_t program = start({ "/nocopy" });
+    ASSERT_NO_FATAL_FAILURE(fetchWithNoCopy());
     const QString updated = installation() + "/libs_001";
-    ASSERT_TRUE(waitUntil([&] { return log().contains("Temp dir successfully renamed to: " + updated); },
-                          kUpdateMsecs))
-        << log().toStdString();
-    stop(program);
+    pid_t program = 0;
     EXPECT_FALSE(log().contains("Unable to create the temp dir")) << log().toStdString();
-    EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
 
     // "Reiniciar Zelto" starts the launcher again with "/restart".
     int logStart = log().size();
@@ -557,6 +616,45 @@ TEST_F(UpdateThroughLauncher, TheProgramRunWithNoCopyUpdatesAndItsRestartRunsThe
     EXPECT_EQ(m_next, versionOf(updated + "/libzelto.so"));
     EXPECT_TRUE(QFileInfo::exists(updated + "/.started"));
     EXPECT_FALSE(QFileInfo::exists(installation() + "/libs_002"));
+}
+
+// The program run with "/nocopy" fetched an update and the user did not
+// restart into it ("Más tarde"): the next runs keep that folder and fetch
+// nothing of the version it holds, and the restart runs it.
+TEST_F(UpdateThroughLauncher, AnUpdateTheUserHasNotRestartedIntoIsNotFetchedAgain)
+{
+    ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next));
+    ASSERT_NO_FATAL_FAILURE(fetchWithNoCopy());
+    const QString updated = installation() + "/libs_001";
+    pid_t program = 0;
+    struct stat fetched {};
+    ASSERT_EQ(0, ::stat(QFile::encodeName(updated + "/libzelto.so").constData(), &fetched));
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        m_server->clearRequests();
+        const int logStart = log().size();
+        program = start({ "/nocopy" });
+        ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("exiting update thread"); }, kUpdateMsecs))
+            << log().mid(logStart).toStdString();
+        stop(program);
+        EXPECT_TRUE(log().mid(logStart).contains("The version offered is already installed"))
+            << log().mid(logStart).toStdString();
+        EXPECT_EQ(QStringList({ "update.json" }), requested());
+        struct stat kept {};
+        ASSERT_EQ(0, ::stat(QFile::encodeName(updated + "/libzelto.so").constData(), &kept));
+        EXPECT_EQ(fetched.st_ino, kept.st_ino) << "the same folder, not fetched again";
+        EXPECT_EQ(QStringList({ "libs_001" }), QDir(installation()).entryList({ "libs_*" }, QDir::Dirs));
+    }
+
+    // "Reiniciar Zelto" runs it.
+    const int logStart = log().size();
+    program = start({ "/restart" });
+    ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("Version is up to date, exiting update thread"); },
+                          kUpdateMsecs))
+        << log().mid(logStart).toStdString() << output(m_started.size() - 1).toStdString();
+    stop(program);
+    EXPECT_TRUE(log().mid(logStart).contains("Zelto Version: " + m_next)) << log().mid(logStart).toStdString();
 }
 
 } // namespace

@@ -1112,4 +1112,83 @@ TEST_F(UpdaterTest, AMissingInstallationFolderIsMadeForTheUpdate)
     EXPECT_EQ(oldFiles, filesBelow(installed));
 }
 
+// The program run from the installed folder ("/nocopy") fetched a version
+// that the user has not restarted into: later runs keep that folder while
+// its version is offered, and fetch nothing of it. Another offer drops it
+// before anything is fetched, so no more folders are kept than before, and
+// the launcher's choice is always the version offered.
+TEST_F(UpdaterTest, TheInstalledProgramKeepsAFetchedFolderWhileItsVersionIsOffered)
+{
+    const QString installed = folder("installed/libs");
+    for (const auto& file : oldFiles)
+        writeFile(installed + "/" + file.first, file.second);
+    const QString newer = QStringLiteral("1.2.0.0");
+    auto marked = [&](const QString& version) {
+        QByteArray bytes = library;
+        EXPECT_TRUE(UpdateServerStandIn::markVersion(bytes, version));
+        return bytes;
+    };
+    struct Folder
+    {
+        QString name;
+        QString version;
+        bool proven;
+    };
+    const QStringList onlyTheDescriptor = { "update.json" };
+    const struct
+    {
+        const char* what;
+        QList<Folder> before;
+        QString offered;
+        int state;
+        QStringList requested;  // empty: the release is fetched
+        const char* after;
+    } rows[] = {
+        { "fetched, offered again", { { "libs_001", kNew, false } }, kNew, Updater::Finished, onlyTheDescriptor,
+          "libs_001 temp" },
+        { "fetched, another version offered", { { "libs_001", kNew, false } }, newer, Updater::Finished, {},
+          "libs_001" },
+        { "the running version offered", { { "libs_001", kNew, false } }, kRunning, Updater::UpToDate,
+          onlyTheDescriptor, "temp" },
+        { "proven, offered; fetched since, not offered", { { "libs_001", newer, true }, { "libs_002", kNew, false } },
+          newer, Updater::Finished, onlyTheDescriptor, "libs_001 temp" },
+        { "proven, and fetched since, offered", { { "libs_001", newer, true }, { "libs_002", kNew, false } }, kNew,
+          Updater::Finished, onlyTheDescriptor, "libs_001 libs_002 temp" },
+        { "fetched before the proven one", { { "libs_001", kNew, false }, { "libs_002", newer, true } }, kNew,
+          Updater::Finished, {}, "libs_002 libs_003" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir data;
+        ASSERT_TRUE(data.isValid());
+        for (const Folder& kept : row.before) {
+            writeFile(data.filePath(kept.name + "/libzelto.so"), marked(kept.version));
+            if (kept.proven)
+                writeFile(data.filePath(kept.name + "/.started"), "");
+        }
+        release[0] = ReleaseFile{ "libzelto.so", marked(row.offered) };
+        updates->publish("update.json", descriptorJson(manifestXml(row.offered, QString(), release)));
+        for (const ReleaseFile& file : release)
+            updates->publish(file.name, file.bytes);
+        server->clearRequests();
+
+        const Outcome outcome = runUpdater(installed, data.path());
+        EXPECT_EQ(row.state, outcome.state);
+        EXPECT_TRUE(outcome.ready);
+        if (row.requested.isEmpty()) {
+            EXPECT_LT(1, requested().size());
+        } else {
+            EXPECT_EQ(row.requested, requested());
+        }
+        EXPECT_EQ(row.after, QDir(data.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(' ').toStdString());
+        // The launcher, started without /nocopy, runs the version offered.
+        std::vector<RejectedFolder> rejected;
+        const std::vector<std::string> chosen = findLibsFolders(data.path().toStdString(), rejected);
+        if (row.state == Updater::Finished) {
+            ASSERT_FALSE(chosen.empty());
+            EXPECT_EQ(marked(row.offered), readAll(QString::fromStdString(chosen.front()) + "/libzelto.so"));
+        }
+    }
+}
+
 } // namespace

@@ -335,19 +335,30 @@ TEST_F(EntryProcess, CrashRestartRecoversBesideTheDialog)
     EXPECT_TRUE(waitUntil([this] { return !instanceListens() && !dataFolderLocked(); }, kWaitMsecs));
 }
 
-// SIGTERM and SIGHUP run the normal shutdown; the exit code then tells the
-// signal as 128 + N, as for a process the signal ended.
+// SIGTERM, SIGHUP and SIGINT (Ctrl+C in a terminal) run the normal
+// shutdown; the exit code then tells the signal as 128 + N, as for a process
+// the signal ended, and the real launcher names the signal.
 TEST_F(EntryProcess, TerminationSignalRunsTheNormalShutdown)
 {
-    for (int signal : { SIGTERM, SIGHUP }) {
-        SCOPED_TRACE(signal);
+    struct Row
+    {
+        int signal;
+        bool launcher;
+    };
+    for (const Row& row : { Row{ SIGTERM, false }, Row{ SIGHUP, false }, Row{ SIGINT, false }, Row{ SIGINT, true } }) {
+        SCOPED_TRACE(row.signal);
+        SCOPED_TRACE(row.launcher ? "launcher" : "driver");
         const int logStart = log().size();
-        const pid_t pid = start({});
-        ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("MainWindow shown"); }, kWaitMsecs));
-        ASSERT_EQ(::kill(pid, signal), 0);
-        EXPECT_EQ(finish(pid), 128 + signal);
-        EXPECT_TRUE(log().mid(logStart).contains(QStringLiteral("Signal %1 received: shutting down").arg(signal)));
+        const pid_t pid = row.launcher ? start({ "/nocopy" }, {}, ZELTO_LOADER) : start({});
+        ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("MainWindow shown"); }, kWaitMsecs))
+            << output(pid).toStdString();
+        ASSERT_EQ(::kill(pid, row.signal), 0);
+        EXPECT_EQ(finish(pid), 128 + row.signal);
+        EXPECT_TRUE(log().mid(logStart).contains(QStringLiteral("Signal %1 received: shutting down").arg(row.signal)));
         EXPECT_TRUE(log().mid(logStart).contains("EXITING Zelto gracefully"));
+        if (row.launcher)
+            EXPECT_TRUE(output(pid).contains(QStringLiteral("the program ended on signal %1 (").arg(row.signal)))
+                << output(pid).toStdString();
     }
 }
 

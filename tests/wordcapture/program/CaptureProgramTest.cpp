@@ -147,6 +147,13 @@ public:
         return frame;
     }
 
+    // True once an answer (or the end of the output) can be read.
+    bool outputReady(int timeoutMsecs)
+    {
+        pollfd p = {m_out, POLLIN, 0};
+        return poll(&p, 1, timeoutMsecs) > 0;
+    }
+
     // The exit code once the program ended within the time limit, else -1.
     int exitCode(int timeoutMsecs = 3000)
     {
@@ -388,6 +395,43 @@ TEST_F(CaptureOnScreenTest, WordFromTheScreenElseTheFreshSelection)
     sleep(2);
     program.request(label.first, label.second, 42);
     EXPECT_EQ(program.answer().data, utf16(";") + std::string(2, '\0'));
+}
+
+// A program that does not answer the accessibility bus in time (here one
+// stopped, as a program on a busy machine is for a moment) is asked again,
+// and once it answers its word comes: no empty answer for a time-out.
+TEST_F(CaptureOnScreenTest, AProgramThatAnswersTooLateIsAskedAgain)
+{
+    char dir[] = "/tmp/zelto-capture-errors-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string errors = std::string(dir) + "/stderr";
+    auto noted = [&] {
+        std::ifstream file(errors);
+        const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return all.find("; asking again") != std::string::npos;
+    };
+    {
+        CaptureProgram program(errors);
+        const auto word = points.at("word lineedit");
+        const std::string gato = utf16("gato;el <w> negro come pescado") + std::string(2, '\0');
+        ASSERT_EQ(askUntilFound(program, word.first, word.second), gato);
+
+        ASSERT_EQ(kill(window, SIGSTOP), 0);
+        program.request(word.first, word.second, 43);
+        // Until the program says it asks again, or answers without doing so.
+        bool askedAgain = false;
+        for (int waited = 0; waited < 30000 && !(askedAgain = noted()); waited += 20) {
+            if (program.outputReady(20))
+                break;
+        }
+        ASSERT_EQ(kill(window, SIGCONT), 0);
+        EXPECT_TRUE(askedAgain);
+        const Frame f = program.answer(30000);
+        EXPECT_EQ(f.reply, 43u);
+        EXPECT_EQ(f.data, gato);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 // Without a session bus there is no accessibility bus: the program says so

@@ -178,9 +178,11 @@ TEST_F(TextCaptureOnScreenTest, PreferredProcessWinsAndAFrozenOneCostsLittle)
 
     kill(window, SIGSTOP);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(TextCapture::wordAtPoint(p.first, p.second).found);
+    const TextCapture::Result frozen = TextCapture::wordAtPoint(p.first, p.second);
     const auto spent = std::chrono::steady_clock::now() - started;
     kill(window, SIGCONT);
+    EXPECT_FALSE(frozen.found);
+    EXPECT_TRUE(frozen.timedOut);
     EXPECT_LT(spent, std::chrono::seconds(3));
 }
 
