@@ -30,8 +30,9 @@ public:
     // blocked until this runs.
     End watch(pid_t program, int channel);
 
-    // The signals passed on, for the caller to block before it starts the
-    // program.
+    // Blocks (or unblocks) the signals that are passed on: blocked from
+    // before the program's process is made until watch() can pass them on,
+    // so that none ends the launcher alone meanwhile.
     static void blockEndingSignals(bool block);
 
 private:

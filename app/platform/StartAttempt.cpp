@@ -85,12 +85,13 @@ int attemptsIn(const QByteArray& path)
     return count > 0 && count < 1000 ? int(count) : 1;
 }
 
-// The record names the process that made the attempt, so that the marks of
-// the program are taken only from that process (not from a start handed
-// to it, nor from a process the program started).
-QByteArray attemptText(int count)
+// The record names the process that runs the attempt's program (this one,
+// or the one the launcher runs it in), so that the marks of the program are
+// taken only from that process (not from a start handed to it, nor from a
+// process the program started).
+QByteArray attemptText(int count, qint64 pid = qint64(::getpid()))
 {
-    return "tries " + QByteArray::number(count) + "\npid " + QByteArray::number(qint64(::getpid())) + '\n';
+    return "tries " + QByteArray::number(count) + "\npid " + QByteArray::number(pid) + '\n';
 }
 
 QByteArray pidText()
@@ -240,8 +241,10 @@ namespace {
 int lockFolder(const QString& folder, QString* why, bool* busy)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return failed(why, QFile::encodeName(folder), errno), -1;
+    if (fd < 0) {
+        failed(why, QFile::encodeName(folder), errno);
+        return -1;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFolderLockMsecs);
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
@@ -255,7 +258,8 @@ int lockFolder(const QString& folder, QString* why, bool* busy)
                                .arg(kFolderLockMsecs / 1000);
                 return -1;
             }
-            return failed(why, QFile::encodeName(folder), error), -1;
+            failed(why, QFile::encodeName(folder), error);
+            return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -271,15 +275,20 @@ int makeRecord(const QString& folder, int count, qint64 pid, QString* why)
     const QByteArray made = attempt + '.' + QByteArray::number(qint64(::getpid()));
     ::unlink(made.constData());
     const int fd = ::open(made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return failed(why, made, errno), -1;
-    const QByteArray text = "tries " + QByteArray::number(count) + "\npid " + QByteArray::number(pid) + '\n';
+    if (fd < 0) {
+        failed(why, made, errno);
+        return -1;
+    }
+    const QByteArray text = attemptText(count, pid);
+    // A short write says nothing in errno: a full disk, as a rule.
+    errno = 0;
     if (::write(fd, text.constData(), size_t(text.size())) != text.size() || ::fsync(fd) != 0
         || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(made.constData(), attempt.constData()) != 0) {
         const int error = errno == 0 ? ENOSPC : errno;
         ::close(fd);
         ::unlink(made.constData());
-        return failed(why, attempt, error), -1;
+        failed(why, attempt, error);
+        return -1;
     }
     if (!AtomicSave::syncFolder(QFile::encodeName(folder).toStdString())) {
         const int error = errno;
