@@ -817,11 +817,9 @@ TEST(LauncherProcess, AFolderWhoseLockIsHeldElsewhereKeepsNoStartWaiting)
 // A process that a new folder's program leaves behind holds none of the
 // launcher's locks or descriptors: the attempt that ended without a window
 // is judged as any other, and the folder before it runs in that same start.
-// A known failure stands even while some process still holds the record.
 TEST(LauncherProcess, WhatTheProgramLeavesBehindHoldsNoStartsRecord)
 {
     using L = LauncherSandbox;
-    {
     LauncherSandbox box;
     const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
     const std::string leftovers = box.root + "/leftovers";
@@ -831,28 +829,31 @@ TEST(LauncherProcess, WhatTheProgramLeavesBehindHoldsNoStartsRecord)
         EnvironmentValue end("LAUNCHER_TEST_END", "leftover");
         result = box.run();
     }
+    // Gone before the checks, so that a failed check leaves nothing running.
     std::istringstream pids(L::readFile(leftovers));
-    // Gone before the check, so that a failed check leaves nothing running.
-    for (long pid = 0; pids >> pid;) {
+    for (long pid = 0; pids >> pid;)
         kill(static_cast<pid_t>(pid), SIGKILL);
-        waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);
-    }
     EXPECT_EQ(0, result.exitCode);
     EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
     EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
-    }
+}
 
-    LauncherSandbox other;
-    const auto [otherInstallation, otherPrevious, otherTrial] = makeTrialFolders(other, L::WithMain);
-    L::writeFile(otherTrial + "/.start_failed", "the program crashed before it had run stably\n");
-    const std::string record = otherTrial + "/.start_attempt";
+// A known failure stands even while some process still holds the record.
+TEST(LauncherProcess, AKnownFailureStandsWhileTheRecordIsHeld)
+{
+    using L = LauncherSandbox;
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+    L::writeFile(trial + "/.start_failed", "the program crashed before it had run stably\n");
+    const std::string record = trial + "/.start_attempt";
     const int fd = open(record.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(0, flock(fd, LOCK_EX));
-    const ChildResult refused = other.run();
+    const ChildResult result = box.run();
     close(fd);
-    EXPECT_EQ(otherPrevious + kLibrary, other.record().library) << refused.err;
-    EXPECT_NE(std::string::npos, refused.err.find("skipping " + otherTrial + ": the program crashed")) << refused.err;
+    EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find("skipping " + trial + ": the program crashed")) << result.err;
+    EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
 }
 
 // A start that cannot record a new folder's trial (the data folder
