@@ -2,8 +2,9 @@
 // constructor appends the library's path to the file named by
 // LAUNCHER_TEST_MARKS (and the variants that die or hang on load then end
 // the process with 1 or never return); the variants with main write the
-// current directory, the library's path and the arguments to the file named
-// by LAUNCHER_TEST_RECORD, leave the marks the program leaves in a folder on
+// current directory, the library's path, the arguments and the version the
+// launcher told them it could not try to the file named by
+// LAUNCHER_TEST_RECORD, leave the marks the program leaves in a folder on
 // trial (as LAUNCHER_TEST_END says; the variant that hangs in main leaves
 // none) and end with LAUNCHER_TEST_EXIT_CODE (0 without it). A window is
 // also told on the launcher's channel, as the program tells it.
