@@ -37,4 +37,14 @@ inline void closeTheRestOnExec()
         fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
 }
 
+// In a forked child that runs on without an exec: closes every descriptor
+// past standard error but `kept`, so that nothing it starts holds what its
+// parent holds (a lock among them). Only system calls.
+inline void closeAllBut(int kept)
+{
+    if (kept > kFirstNotHanded)
+        close_range(kFirstNotHanded, static_cast<unsigned>(kept) - 1, 0);
+    close_range(static_cast<unsigned>(kept < kFirstNotHanded ? kFirstNotHanded : kept + 1), ~0U, 0);
+}
+
 } // namespace ChildDescriptors

@@ -1,5 +1,7 @@
 #include "LibraryProbe.h"
 
+#include "ChildDescriptors.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -55,6 +57,9 @@ bool loads(const std::string& library, const char* entry, int boundSecs, std::st
     }
     if (child == 0) {
         ::close(channel[0]);
+        // Nothing the library starts while it loads keeps the launcher's
+        // descriptors, the lock of the start's record among them.
+        ChildDescriptors::closeAllBut(channel[1]);
         // The child ends with the launcher: a launcher killed while its
         // library loads leaves nothing behind that holds the start's record.
         // A launcher that was gone before this took effect is seen here.

@@ -13,4 +13,5 @@ namespace LibraryProbe {
 // `cause` says what happened. The child is ended at the bound.
 bool loads(const std::string& library, const char* entry, int boundSecs, std::string& cause);
 
+
 } // namespace LibraryProbe

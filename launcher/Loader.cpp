@@ -1,5 +1,6 @@
 #include "Loader.h"
 
+#include "ChildDescriptors.h"
 #include "CommandLine.h"
 #include "ElfExports.h"
 #include "ErrorBox.h"
@@ -20,6 +21,9 @@
 #include <QString>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -221,11 +225,183 @@ int programExitCode(int result)
     return kExitOtherCode;
 }
 
+
+// Loads a program folder's library (known to export main) and runs its main
+// in this process; its result as main returned it, or false when the
+// library could not be loaded after all (`detail` says why).
+bool runMain(const std::string& path, const std::string& launcherPath, int argc, char** argv, int& result,
+             std::string& detail, bool* noEntry = nullptr)
+{
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* error = ::dlerror();
+        detail = error ? error : path;
+        return false;
+    }
+    using Entry = int (*)(int, char**);
+    auto entry = reinterpret_cast<Entry>(::dlsym(handle, kApplicationEntry));
+    if (!entry) {
+        ::dlclose(handle);
+        detail = path + " has no " + kApplicationEntry;
+        if (noEntry)
+            *noEntry = true;
+        return false;
+    }
+    std::string argvStorage;
+    std::vector<char*> arguments = buildArgv(launcherPath, argc, argv, argvStorage);
+    // The library stays loaded until the process ends.
+    result = entry(static_cast<int>(arguments.size()) - 1, arguments.data());
+    return true;
+}
+
+// Whether the user is still to be told that `version` could not be tried:
+// once per version, kept in the registry, which lives apart from the data
+// folder that could not record the trial.
+bool untriedIsNews(const QString& version)
+{
+    const QString key = QStringLiteral("Software\\Orvantis\\Zelto");
+    const QString name = QStringLiteral("ZD_UNTRIED_TOLD");
+    QString told;
+    if (Registry::valueExists(Registry::CurrentUser, key, name)
+        && Registry::readString(Registry::CurrentUser, key, name, told) && told == version)
+        return false;
+    // Where it cannot be kept, the user is told again at the next start.
+    Registry::writeString(Registry::CurrentUser, key, name, version);
+    return true;
+}
+
+// How a trial's program ended, as its launcher saw it.
+enum class TrialEnd {
+    Over,          // the start is over: the launcher ends with `code`
+    StartAgain,    // it failed to come up: the launcher starts again
+    NotStarted,    // its process could not be started or named in the record
+};
+
+// Runs a folder on trial in a process of its own, which this process
+// watches to its end, however it ends. The record's lock stays here: the
+// program, and whatever it starts, holds none of the launcher's
+// descriptors.
+TrialEnd runTrial(const std::string& folder, const std::string& path, const std::string& launcherPath, int argc,
+                  char** argv, int& code)
+{
+    int go[2];
+    int channel[2];
+    if (::pipe2(go, O_CLOEXEC) != 0)
+        return TrialEnd::NotStarted;
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        ::close(go[0]);
+        ::close(go[1]);
+        return TrialEnd::NotStarted;
+    }
+    ::fcntl(channel[0], F_SETFL, O_NONBLOCK);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    StartWatchdog::blockEndingSignals(true);
+    const pid_t launcher = ::getpid();
+    const pid_t program = ::fork();
+    if (program == 0) {
+        ::close(go[1]);
+        ::close(channel[0]);
+        StartAttempt::closeRecord();
+        // Killing the launcher kills the program it runs, as when both
+        // were one process.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != launcher)
+            ::_exit(kExitNoLibrary);
+        StartWatchdog::blockEndingSignals(false);
+        // Nothing of the folder runs before the record names this process.
+        char word = 0;
+        while (::read(go[0], &word, 1) < 0 && errno == EINTR) {
+        }
+        ::close(go[0]);
+        if (word != 'g')
+            ::_exit(0);
+        ChildDescriptors::closeAllBut(channel[1]);
+        ::setenv(StartAttempt::kChannelVariable, std::to_string(channel[1]).c_str(), 1);
+        int result = 0;
+        std::string detail;
+        if (!runMain(path, launcherPath, argc, argv, result, detail)) {
+            report("cannot load " + path + ": " + detail);
+            std::exit(kExitNoLibrary);
+        }
+        // The launcher reads the code; a restart after an update is an
+        // ordinary end.
+        std::exit(result == kProgramRestarted ? 0 : result & 0xff);
+    }
+    ::close(go[0]);
+    ::close(channel[1]);
+    QString why;
+    if (program < 0 || !StartAttempt::handTo(qt(folder), program, &why)) {
+        report("cannot start " + folder + " on trial: "
+               + (program < 0 ? std::string(std::strerror(errno)) : native(why)));
+        ::close(go[1]);
+        ::close(channel[0]);
+        if (program > 0)
+            while (::waitpid(program, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        StartWatchdog::blockEndingSignals(false);
+        return TrialEnd::NotStarted;
+    }
+    if (::write(go[1], "g", 1) != 1) {
+    }
+    ::close(go[1]);
+    StartWatchdog watchdog(folder, StartAttempt::windowBoundSecs());
+    const StartWatchdog::End end = watchdog.watch(program, channel[0]);
+    ::close(channel[0]);
+
+    const QString trial = qt(folder);
+    if (end.timedOut) {
+        const std::string cause =
+            "the program made no window within " + std::to_string(StartAttempt::windowBoundSecs()) + " s";
+        if (!StartAttempt::fail(trial, qt(cause), &why))
+            report("cannot record the failed start of " + folder + ": " + native(why));
+        report(folder + ": " + cause + "; starting again");
+        return TrialEnd::StartAgain;
+    }
+    const bool signaled = WIFSIGNALED(end.status);
+    const int signal = signaled ? WTERMSIG(end.status) : 0;
+    const int status = signaled ? 128 + signal : WEXITSTATUS(end.status);
+    code = programExitCode(status);
+    // The program proves its folder itself (a quit the user asked for, or
+    // its time up); a crash is recorded by the crash dialog's start. A
+    // start that ended by design without a window (handed to the running
+    // instance, a maintenance job), or after its window by the session's
+    // end (SIGTERM, SIGHUP, SIGINT: the program ran until then), proves
+    // nothing and counts for nothing; any other end after its window, or a
+    // kill before it, stays counted, as one cut short. One that ended by
+    // itself without a window (a return, exit(), _exit(), a crash) has
+    // failed: it stays counted, and the launcher starts again, which tries
+    // it once more or, at the last attempt, runs the folder before it.
+    if (StartAttempt::isProven(trial) || StartAttempt::state(trial) == StartAttempt::Failed)
+        return TrialEnd::Over;
+    const bool window = end.window || StartAttempt::hasOwnWindow(trial, program);
+    const bool noWindow = end.noWindowNeeded || StartAttempt::neededNoWindow(trial, program);
+    const bool endingSignal = signal == SIGTERM || signal == SIGHUP || signal == SIGINT;
+    const bool sessionEnd = endingSignal || status == 128 + SIGTERM || status == 128 + SIGHUP || status == 128 + SIGINT;
+    if ((window && sessionEnd) || (!window && noWindow)) {
+        StartAttempt::withdraw(trial);
+        return TrialEnd::Over;
+    }
+    if (window || endingSignal || signal == SIGKILL)
+        return TrialEnd::Over;
+    const std::string cause = signaled
+        ? std::string("the program crashed without a window (") + ::strsignal(signal) + ")"
+        : "the program ended without a window (" + std::to_string(status) + ")";
+    if ((signaled || StartAttempt::attempts(trial) >= StartAttempt::attemptsAllowed())
+        && !StartAttempt::fail(trial, qt(cause), &why))
+        report("cannot record the failed start of " + folder + ": " + native(why));
+    report(folder + ": " + cause + "; starting again");
+    return TrialEnd::StartAgain;
+}
+
 } // namespace
 
 int runLoader(int argc, char** argv)
 {
     Registry::setLogFunction([](const QString& text) { report(text.toStdString()); });
+    // What a launcher hands its program is for that program only, never for
+    // a launcher the program starts.
+    ::unsetenv(StartAttempt::kChannelVariable);
+    ::unsetenv(StartAttempt::kUntriedVariable);
     const QString root = DataFolder::localDataRoot();
     if (root.isEmpty())
         return fail(kExitNoLibrary, "Unable to get AppData");
@@ -259,6 +435,10 @@ int runLoader(int argc, char** argv)
     candidates.push_back({installedFolder, false, false});
 
     const std::string library = kApplicationLibrary;
+    // Set once a trial cannot be recorded: only proven folders run then, and
+    // the program tells the user which version waits.
+    bool trialsOff = false;
+    QString untried;
     for (size_t i = 0; i < candidates.size(); ++i) {
         const bool last = i + 1 == candidates.size();
         const std::string& folder = candidates[i].folder;
@@ -270,6 +450,8 @@ int runLoader(int argc, char** argv)
             refuseFailedStart(folder, installation, native(StartAttempt::failure(qt(folder))));
             continue;
         }
+        if (trialsOff && started != StartAttempt::Started && !last)
+            continue;
         if (started == StartAttempt::Stuck && !last) {
             report("skipping " + folder + ": another start has been starting it for more than "
                    + std::to_string(StartAttempt::windowBoundSecs()) + " s without a window");
@@ -305,13 +487,22 @@ int runLoader(int argc, char** argv)
             }
         }
         // Recorded before its code runs: loading it runs its libraries'
-        // constructors, which may end the process.
+        // constructors, which may end the process. A start that cannot
+        // record it tries no folder: it runs the newest proven one, and the
+        // new one waits for a start that can.
         bool attempted = false;
         if (started == StartAttempt::NeverTried || started == StartAttempt::Interrupted) {
             QString why;
-            attempted = StartAttempt::begin(qt(folder), &why);
-            if (!attempted)
-                report("cannot record the start of " + folder + ": " + native(why));
+            bool busy = false;
+            attempted = StartAttempt::begin(qt(folder), &why, &busy);
+            if (!attempted) {
+                report("cannot record the start of " + folder + ": " + native(why)
+                       + "; running the newest proven folder without trying it");
+                trialsOff = true;
+                if (!busy && untried.isEmpty())
+                    untried = folderVersion(folder);
+                continue;
+            }
         }
         // A folder on trial is loaded in a child first, so that one that
         // cannot load leaves this start to the folder before it.
@@ -329,70 +520,38 @@ int runLoader(int argc, char** argv)
                 continue;
             }
         }
-        // A library that fails to load has run none of its code.
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* detail = ::dlerror();
-            if (last)
-                return fail(kExitNoLibrary, "Unable to find " + library + ", please reinstall the application",
-                            detail ? detail : path);
-            // A new folder that cannot load is a start that failed too.
-            if (attempted) {
-                StartAttempt::fail(qt(folder), qt(detail ? detail : path));
-                refuseFailedStart(folder, installation, detail ? detail : path);
-            } else {
-                report(std::string("skipping ") + folder + ": " + (detail ? detail : path));
-            }
-            continue;
-        }
-        using Entry = int (*)(int, char**);
-        auto entry = reinterpret_cast<Entry>(::dlsym(handle, kApplicationEntry));
-        if (!entry) {
-            ::dlclose(handle);
-            if (last)
-                return fail(kExitNoEntry, "Unable to find entry point for " + library
-                                              + ", please reinstall the application");
-            report("skipping " + folder + ": " + library + " has no " + kApplicationEntry);
-            continue;
-        }
-        std::string argvStorage;
-        std::vector<char*> arguments = buildArgv(launcherPath, argc, argv, argvStorage);
-        std::unique_ptr<StartWatchdog> watchdog;
-        if (attempted)
-            watchdog = std::make_unique<StartWatchdog>(folder, StartAttempt::windowBoundSecs(), launcherPath, argv);
-        const int result = entry(static_cast<int>(arguments.size()) - 1, arguments.data());
-        watchdog.reset();
-        // The program proves its folder itself (a quit the user asked for,
-        // or its time up). A start that ended by design without a window
-        // (handed to the running instance, a maintenance job), or after its
-        // window by the session's end (SIGTERM, SIGHUP, SIGINT: the program ran
-        // until then), proves nothing and counts for nothing; any other end
-        // after its window that proved nothing stays counted, as one cut
-        // short. One that ended by itself without a window has failed: it
-        // stays counted, and the launcher starts again, which tries it once
-        // more or, at the last attempt, runs the folder before it.
         if (attempted) {
-            const QString trial = qt(folder);
-            const bool proven = StartAttempt::isProven(trial);
-            const bool window = StartAttempt::hasOwnWindow(trial);
-            const int code = result & 0xff;
-            const bool sessionEnd = code == 128 + SIGTERM || code == 128 + SIGHUP || code == 128 + SIGINT;
-            if (!proven && ((window && sessionEnd) || (!window && StartAttempt::neededNoWindow(trial)))) {
-                StartAttempt::withdraw(trial);
-            } else if (!proven && !window) {
-                const std::string cause = "the program ended without a window (" + std::to_string(result & 0xff) + ")";
-                QString why;
-                if (StartAttempt::attempts(trial) >= StartAttempt::attemptsAllowed()
-                    && !StartAttempt::fail(trial, qt(cause), &why))
-                    report("cannot record the failed start of " + folder + ": " + native(why));
-                report(folder + ": " + cause + "; starting again");
+            int code = 0;
+            const TrialEnd end = runTrial(folder, path, launcherPath, argc, argv, code);
+            if (end == TrialEnd::Over)
+                return code;
+            if (end == TrialEnd::StartAgain) {
                 ::execv(launcherPath.c_str(), argv);
                 report("cannot start " + launcherPath + " again: " + std::strerror(errno));
+                return kExitNoLibrary;
             }
+            StartAttempt::withdraw(qt(folder));
+            trialsOff = true;
+            continue;
         }
-        // The program's result is the launcher's (the library stays loaded
-        // until the process ends); a restart after an update is an ordinary
-        // end, and its code does not fit an exit status.
+        if (!untried.isEmpty() && untriedIsNews(untried))
+            ::setenv(StartAttempt::kUntriedVariable, native(untried).c_str(), 1);
+        int result = 0;
+        std::string detail;
+        bool noEntry = false;
+        if (!runMain(path, launcherPath, argc, argv, result, detail, &noEntry)) {
+            // A library that fails to load has run none of its code.
+            if (last && noEntry)
+                return fail(kExitNoEntry, "Unable to find entry point for " + library
+                                              + ", please reinstall the application");
+            if (last)
+                return fail(kExitNoLibrary, "Unable to find " + library + ", please reinstall the application",
+                            detail);
+            report("skipping " + folder + ": " + detail);
+            continue;
+        }
+        // The program's result is the launcher's; a restart after an update
+        // is an ordinary end, and its code does not fit an exit status.
         return programExitCode(result);
     }
     return kExitNoLibrary;  // not reached: the installed folder is always last

@@ -8,8 +8,10 @@
 //
 // A per-user folder that has not yet run stably is on trial (see
 // StartAttempt): each attempt is recorded before its code runs, its library
-// is loaded in a child first (LibraryProbe) and its window is awaited
-// within a bound (StartWatchdog). One that failed is passed over, its version
+// is loaded in a child first (LibraryProbe), and its program runs in a
+// process of its own that the launcher watches to its end, its window due
+// within a bound (StartWatchdog). A start that cannot record the attempt
+// runs the newest proven folder instead. One that failed is passed over, its version
 // kept as refused for the updater, and the program is left a notice to tell
 // the user (see RefusedVersion). An installation folder where programs
 // cannot run gets no copy, and none of its folders is tried (NoExecFolder).

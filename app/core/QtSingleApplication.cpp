@@ -14,6 +14,8 @@ AppLogger* log() { return AppLog::instance()->system(); }
 
 } // namespace
 
+bool QtSingleApplication::s_quitByUser = false;
+
 QtSingleApplication::QtSingleApplication(int& argc, char** argv, bool GUIenabled)
     : QApplication(argc, argv, GUIenabled)
 {
@@ -80,7 +82,7 @@ void QtSingleApplication::slotMessageReceived(const QString& message)
     if (message != QLatin1String("quit"))
         return;
     emit quitRequested();
-    quit();
+    quitByUser();
 }
 
 void QtSingleApplication::commitData(QSessionManager& manager)
@@ -96,6 +98,17 @@ void QtSingleApplication::slotSessionEnding()
 {
     m_endedFromOutside = true;
     quit();
+}
+
+void QtSingleApplication::quitByUser(int code)
+{
+    noteQuitByUser();
+    QCoreApplication::exit(code);
+}
+
+void QtSingleApplication::noteQuitByUser()
+{
+    s_quitByUser = true;
 }
 
 int QtSingleApplication::endingSignal() const

@@ -42,6 +42,13 @@ public:
     // The loop was ended from outside: a signal or the session's end, not
     // a quit the user asked for.
     bool endedFromOutside() const { return m_endedFromOutside; }
+    // The user asked to quit (the menu, the tray, the close button, "quit"
+    // from another start, the restart after an update): the one end that
+    // proves a program folder on trial. A program that ends by itself
+    // proves nothing.
+    static void quitByUser(int code = 0);
+    static void noteQuitByUser();
+    bool quitAskedByUser() const { return s_quitByUser && !m_endedFromOutside; }
 
 signals:
     void messageReceived(const QString& message);
@@ -65,4 +72,5 @@ private:
     SessionEnd* m_sessionEnd = nullptr;
     QPointer<QWidget> m_window;
     bool m_endedFromOutside = false;
+    static bool s_quitByUser;
 };

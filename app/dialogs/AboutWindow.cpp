@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "core/GuiUtils.h"
+#include "core/QtSingleApplication.h"
 #include "dialogs/MessageWindow.h"
 #include "dialogs/UpdaterAccess.h"
 #include "offline/PageText.h"
@@ -172,7 +173,7 @@ void AboutWindow::showUpdateReadyMessage()
 
 void AboutWindow::restartForUpdate()
 {
-    QCoreApplication::exit(RestartExitCode);
+    QtSingleApplication::quitByUser(RestartExitCode);
 }
 
 void AboutWindow::acceptUpdateLater()

@@ -208,7 +208,7 @@ void MainWindow::slotMenuCloseZelto()
 {
     queueEvent("UI.Menu.CloseZelto");
     clearCacheInfo();
-    QCoreApplication::quit();
+    QtSingleApplication::quitByUser();
 }
 
 void MainWindow::slotMenuStartSession()

@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "capture/BrowserExtensions.h"
+#include "core/QtSingleApplication.h"
 #include "core/Settings.h"
 #include "core/TestingSettings.h"
 #include "dialogs/MessageWindow.h"
@@ -111,7 +112,10 @@ bool MainWindow::event(QEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!trayIcon) {
-        // The last window closes and the application quits.
+        // The last window closes and the application quits; the close button
+        // (not a close the program made) is a quit the user asked for.
+        if (event->spontaneous())
+            QtSingleApplication::noteQuitByUser();
         event->accept();
         return;
     }
@@ -226,7 +230,7 @@ void MainWindow::slotTrayOpen()
 void MainWindow::slotTrayClose()
 {
     queueEvent("UI.Tray.Close");
-    QCoreApplication::quit();
+    QtSingleApplication::quitByUser();
 }
 
 void MainWindow::startTrayBalloonTimer()

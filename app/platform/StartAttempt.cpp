@@ -13,9 +13,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -27,6 +30,12 @@ const char kNoWindow[] = ".start_no_window";
 
 // Attempts cut short from outside that a folder is given.
 const int kAttemptsCutShort = 2;
+// How long a start waits for another holder of the folder's lock (another
+// start, or whatever a program left behind) before it leaves the folder.
+const int kFolderLockMsecs = 3000;
+// What a program on trial tells the launcher on its channel.
+const char kWindowByte = 'w';
+const char kNoWindowByte = 'n';
 const int kMaxCauseBytes = 1024;
 
 QByteArray pathIn(const QString& folder, const char* name)
@@ -76,17 +85,43 @@ int attemptsIn(const QByteArray& path)
     return count > 0 && count < 1000 ? int(count) : 1;
 }
 
-// The record names the process that made the attempt, so that the marks of
-// the program are taken only from that process (not from a start handed
-// to it, nor from a process the program started).
-QByteArray attemptText(int count)
+// The record names the process that runs the attempt's program (this one,
+// or the one the launcher runs it in), so that the marks of the program are
+// taken only from that process (not from a start handed to it, nor from a
+// process the program started).
+QByteArray attemptText(int count, qint64 pid = qint64(::getpid()))
 {
-    return "tries " + QByteArray::number(count) + "\npid " + QByteArray::number(qint64(::getpid())) + '\n';
+    return "tries " + QByteArray::number(count) + "\npid " + QByteArray::number(pid) + '\n';
 }
 
 QByteArray pidText()
 {
     return "pid " + QByteArray::number(qint64(::getpid())) + '\n';
+}
+
+// The launcher's channel to the program it watches, handed in the
+// environment; -1 without one.
+int channel()
+{
+    static const int fd = [] {
+        const char* value = std::getenv(StartAttempt::kChannelVariable);
+        char* end = nullptr;
+        const long number = value && *value ? std::strtol(value, &end, 10) : -1;
+        struct stat info;
+        if (number < 3 || number > INT_MAX || *end != '\0' || ::fstat(int(number), &info) != 0
+            || !S_ISFIFO(info.st_mode))
+            return -1;
+        return int(number);
+    }();
+    return fd;
+}
+
+// A mark is said on the channel too, so that the launcher knows it even
+// where the mark cannot be written (a full disk).
+void tellLauncher(char byte)
+{
+    if (channel() >= 0 && ::write(channel(), &byte, 1) < 0) {
+    }
 }
 
 // The process named in a record or mark; 0 when it names none.
@@ -171,8 +206,9 @@ StartAttempt::State StartAttempt::state(const QString& folder)
     struct stat info;
     if (::lstat(attempt.constData(), &info) != 0)
         return NeverTried;
-    // Anything but a plain file in its place was not made by a start.
-    if (!S_ISREG(info.st_mode))
+    // Anything but a plain file in its place was not made by a start; a
+    // known failure stands, whoever still holds the record.
+    if (!S_ISREG(info.st_mode) || isRegularFile(pathIn(folder, kFailed)))
         return Failed;
     const int fd = ::open(attempt.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -185,8 +221,6 @@ StartAttempt::State StartAttempt::state(const QString& folder)
         const time_t began = info.st_mtim.tv_sec;
         return std::time(nullptr) - began > windowBoundSecs() ? Stuck : Starting;
     }
-    if (isRegularFile(pathIn(folder, kFailed)))
-        return Failed;
     return attemptsIn(attempt) >= kAttemptsCutShort ? Failed : Interrupted;
 }
 
@@ -200,19 +234,85 @@ QString StartAttempt::failure(const QString& folder)
     return QStringLiteral("its last start ended before the program came up");
 }
 
-bool StartAttempt::begin(const QString& folder, QString* why)
+namespace {
+
+// Takes the folder's lock, waiting a few seconds at most: whatever holds it
+// longer (a process a release left behind) never holds a start for good.
+int lockFolder(const QString& folder, QString* why, bool* busy)
 {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        failed(why, QFile::encodeName(folder), errno);
+        return -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFolderLockMsecs);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK) {
+                if (busy)
+                    *busy = true;
+                if (why)
+                    *why = QStringLiteral("another process has held its lock for more than %1 s")
+                               .arg(kFolderLockMsecs / 1000);
+                return -1;
+            }
+            failed(why, QFile::encodeName(folder), error);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return fd;
+}
+
+// Writes the record naming `pid` and locks it: made under a name of its own
+// and locked before it takes the record's name, so that no other start sees
+// a record without its lock. The descriptor that holds the lock, or -1.
+int makeRecord(const QString& folder, int count, qint64 pid, QString* why)
+{
+    const QByteArray attempt = pathIn(folder, kAttempt);
+    const QByteArray made = attempt + '.' + QByteArray::number(qint64(::getpid()));
+    ::unlink(made.constData());
+    const int fd = ::open(made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        failed(why, made, errno);
+        return -1;
+    }
+    const QByteArray text = attemptText(count, pid);
+    // A short write says nothing in errno: a full disk, as a rule.
+    errno = 0;
+    if (::write(fd, text.constData(), size_t(text.size())) != text.size() || ::fsync(fd) != 0
+        || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(made.constData(), attempt.constData()) != 0) {
+        const int error = errno == 0 ? ENOSPC : errno;
+        ::close(fd);
+        ::unlink(made.constData());
+        failed(why, attempt, error);
+        return -1;
+    }
+    if (!AtomicSave::syncFolder(QFile::encodeName(folder).toStdString())) {
+        const int error = errno;
+        // The lock is on the record: it stays, and the start goes on.
+        failed(why, QFile::encodeName(folder), error);
+    }
+    return fd;
+}
+
+} // namespace
+
+bool StartAttempt::begin(const QString& folder, QString* why, bool* busy)
+{
+    if (busy)
+        *busy = false;
     const QByteArray attempt = pathIn(folder, kAttempt);
     // A record left by an attempt cut short counts; a mark of that attempt's
     // window proves nothing for this one.
     const int previous = isRegularFile(attempt) ? attemptsIn(attempt) : 0;
     // Only one start at a time takes the record: the folder's lock orders
     // them, and a record another live start holds is left to it.
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = lockFolder(folder, why, busy);
     if (folderFd < 0)
-        return failed(why, QFile::encodeName(folder), errno);
-    while (::flock(folderFd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+        return false;
     struct Unlock {
         int fd;
         ~Unlock() { ::close(fd); }
@@ -222,6 +322,8 @@ bool StartAttempt::begin(const QString& folder, QString* why)
         const bool free = ::flock(held, LOCK_SH | LOCK_NB) == 0;
         ::close(held);
         if (!free) {
+            if (busy)
+                *busy = true;
             if (why)
                 *why = QStringLiteral("another start is starting it");
             return false;
@@ -231,31 +333,33 @@ bool StartAttempt::begin(const QString& folder, QString* why)
     removeMark(folder, kFailed);
     removeMark(folder, kNoWindow);
 
-    // Made under a name of its own and locked before it takes the record's
-    // name, so that no other start sees a record without its lock.
-    const QByteArray made = attempt + '.' + QByteArray::number(qint64(::getpid()));
-    ::unlink(made.constData());
-    const int fd = ::open(made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = makeRecord(folder, previous + 1, qint64(::getpid()), why);
     if (fd < 0)
-        return failed(why, made, errno);
-    const QByteArray text = attemptText(previous + 1);
-    if (::write(fd, text.constData(), size_t(text.size())) != text.size() || ::fsync(fd) != 0
-        || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(made.constData(), attempt.constData()) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(made.constData());
-        return failed(why, attempt, error);
-    }
-    if (!AtomicSave::syncFolder(QFile::encodeName(folder).toStdString())) {
-        const int error = errno;
-        // The lock is on the record: it stays, and the start goes on.
-        failed(why, QFile::encodeName(folder), error);
-    }
+        return false;
     if (ownAttempt().fd >= 0)
         ::close(ownAttempt().fd);
     ownAttempt().fd = fd;
     ownAttempt().previousCount = previous;
     return true;
+}
+
+bool StartAttempt::handTo(const QString& folder, qint64 pid, QString* why)
+{
+    if (!isOwnRecord(pathIn(folder, kAttempt)))
+        return failed(why, pathIn(folder, kAttempt), ENOENT);
+    const int fd = makeRecord(folder, ownAttempt().previousCount + 1, pid, why);
+    if (fd < 0)
+        return false;
+    ::close(ownAttempt().fd);
+    ownAttempt().fd = fd;
+    return true;
+}
+
+void StartAttempt::closeRecord()
+{
+    if (ownAttempt().fd >= 0)
+        ::close(ownAttempt().fd);
+    ownAttempt().fd = -1;
 }
 
 void StartAttempt::withdraw(const QString& folder)
@@ -279,7 +383,10 @@ bool StartAttempt::fail(const QString& folder, const QString& cause, QString* wh
 
 bool StartAttempt::markWindow(const QString& folder, QString* why)
 {
-    if (!isOwnAttempt(folder) || hasOwnWindow(folder) || isRegularFile(pathIn(folder, kStarted)))
+    if (!isOwnAttempt(folder))
+        return true;
+    tellLauncher(kWindowByte);
+    if (hasOwnWindow(folder) || isRegularFile(pathIn(folder, kStarted)))
         return true;
     return writeMark(folder, kWindow, pidText(), why);
 }
@@ -289,23 +396,34 @@ bool StartAttempt::hasWindow(const QString& folder)
     return isRegularFile(pathIn(folder, kWindow));
 }
 
-bool StartAttempt::hasOwnWindow(const QString& folder)
+bool StartAttempt::hasOwnWindow(const QString& folder, qint64 process)
 {
     const QByteArray window = pathIn(folder, kWindow);
-    return isRegularFile(window) && pidIn(window) == qint64(::getpid());
+    return isRegularFile(window) && pidIn(window) == (process ? process : qint64(::getpid()));
 }
 
 bool StartAttempt::markNoWindowNeeded(const QString& folder, QString* why)
 {
     if (!isOwnAttempt(folder) || isRegularFile(pathIn(folder, kStarted)))
         return true;
+    tellLauncher(kNoWindowByte);
     return writeMark(folder, kNoWindow, pidText(), why);
 }
 
-bool StartAttempt::neededNoWindow(const QString& folder)
+bool StartAttempt::neededNoWindow(const QString& folder, qint64 process)
 {
     const QByteArray mark = pathIn(folder, kNoWindow);
-    return isRegularFile(mark) && pidIn(mark) == qint64(::getpid());
+    return isRegularFile(mark) && pidIn(mark) == (process ? process : qint64(::getpid()));
+}
+
+bool StartAttempt::isWindowByte(char byte)
+{
+    return byte == kWindowByte;
+}
+
+bool StartAttempt::isNoWindowByte(char byte)
+{
+    return byte == kNoWindowByte;
 }
 
 int StartAttempt::attempts(const QString& folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QString;
 
 // Whether a per-user program folder has proven that it runs. A new folder
@@ -9,7 +11,9 @@ class QString;
 //
 // - the launcher records the attempt (`.start_attempt`, with the count of
 //   attempts that ended unexplained) before any of the folder's code runs,
-//   and holds a lock on that record for as long as its process lives;
+//   and holds a lock on that record for as long as its process lives; the
+//   record names the process that runs the program, which the launcher
+//   starts and watches;
 // - the program notes that its main window exists (`.start_window`), or
 //   that its start ended by design without one (`.start_no_window`: handed
 //   to the running instance, a maintenance job); both name the process, and
@@ -52,9 +56,27 @@ public:
 
     // Records this process's attempt (counting a previous one that was cut
     // short). The record's lock is held until the process ends or replaces
-    // its image. False when no attempt could be recorded (`why` says why);
-    // the folder then runs unguarded.
-    static bool begin(const QString& folder, QString* why = nullptr);
+    // its image. False when no attempt could be recorded (`why` says why;
+    // `busy` when another process holds the record or the folder's lock);
+    // the folder then is not tried.
+    static bool begin(const QString& folder, QString* why = nullptr, bool* busy = nullptr);
+    // This process's record names the process `pid` (the program it runs)
+    // from now on; the count and the lock stay.
+    static bool handTo(const QString& folder, qint64 pid, QString* why = nullptr);
+    // In a process forked from the one that holds the record: closes its
+    // copy of the record's descriptor, so that nothing it starts keeps the
+    // lock.
+    static void closeRecord();
+
+    // The environment variable that names the descriptor on which the
+    // program on trial tells its launcher its marks, and what it says.
+    static constexpr const char* kChannelVariable = "ZELTO_START_CHANNEL";
+    static bool isWindowByte(char byte);
+    // The environment variable with which the launcher tells the program the
+    // version of a folder it could not try (its start could not be
+    // recorded), for the program to tell the user.
+    static constexpr const char* kUntriedVariable = "ZELTO_UNTRIED_VERSION";
+    static bool isNoWindowByte(char byte);
 
     // This process's attempt ended by itself before anything was proven
     // either way (a start handed to the running instance, /quit): it is not
@@ -69,14 +91,14 @@ public:
     // the installed program) is marked; false when the mark could not be
     // written (`why` says why).
     static bool markWindow(const QString& folder, QString* why = nullptr);
-    // Any process's window mark, and one this process made.
+    // Any process's window mark, and one this process (or `process`) made.
     static bool hasWindow(const QString& folder);
-    static bool hasOwnWindow(const QString& folder);
+    static bool hasOwnWindow(const QString& folder, qint64 process = 0);
 
     // The program's start ends by design without a window; as markWindow.
     static bool markNoWindowNeeded(const QString& folder, QString* why = nullptr);
-    // That mark, made by this process.
-    static bool neededNoWindow(const QString& folder);
+    // That mark, made by this process (or `process`).
+    static bool neededNoWindow(const QString& folder, qint64 process = 0);
 
     // The attempts the folder's record counts (0 without one), and the
     // count at which the folder is refused.

@@ -328,6 +328,24 @@ void markProgramFolderStarted(const QString& installFolder, QWidget* window)
                 log()->warn("Unable to mark the program folder as proven: %1", why);
         });
     }
+    // The launcher could not record the trial of a newer folder (the data
+    // folder read-only or full) and runs this one instead.
+    const QString untried = qEnvironmentVariable(StartAttempt::kUntriedVariable);
+    if (!untried.isEmpty()) {
+        qunsetenv(StartAttempt::kUntriedVariable);
+        log()->warn("Version %1 could not be tried: its start cannot be recorded; running the previous version",
+                    untried);
+        auto* box = new QMessageBox(
+            QMessageBox::Warning, QStringLiteral("Zelto"),
+            QCoreApplication::translate("GlobalText",
+                                        "La versión %1 de Zelto no se ha podido probar porque no se puede escribir "
+                                        "en la carpeta de datos (está protegida o llena). Se sigue usando la versión "
+                                        "anterior; la versión %1 se probará cuando se pueda escribir allí.")
+                .arg(untried),
+            QMessageBox::Ok, window);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     if (installFolder.isEmpty())
         return;
     if (NoExecFolder::takeNotice(installFolder)) {
@@ -458,8 +476,9 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     TestHooks::armAfterStart(app);
     const int exitCode = app.exec();
     // A quit the user asked for proves a folder on trial; an end from
-    // outside (a log-out's signal, the session's end) proves nothing.
-    if (!app.endedFromOutside()) {
+    // outside (a log-out's signal, the session's end) or by itself proves
+    // nothing.
+    if (app.quitAskedByUser()) {
         QString why;
         if (!StartAttempt::markProven(QDir::currentPath(), &why))
             log()->warn("Unable to mark the program folder as proven: %1", why);

@@ -39,6 +39,10 @@
         <translation>La versió %1 de Zelto no s'ha pogut iniciar. Es continua fent servir la versió anterior, i la versió %1 no es tornarà a baixar.</translation>
     </message>
     <message>
+        <source>La versión %1 de Zelto no se ha podido probar porque no se puede escribir en la carpeta de datos (está protegida o llena). Se sigue usando la versión anterior; la versión %1 se probará cuando se pueda escribir allí.</source>
+        <translation>No s&apos;ha pogut provar la versió %1 del Zelto perquè no es pot escriure a la carpeta de dades (està protegida o plena). Se segueix fent servir la versió anterior; la versió %1 es provarà quan s&apos;hi pugui escriure.</translation>
+    </message>
+    <message>
         <source>Se ha detectado una versión anterior de Zelto en el sistema. Desinstálala antes de volver a ejecutar Zelto.</source>
         <translation>S'ha detectat una versió anterior de Zelto al sistema. Desinstal·la-la abans de tornar a executar Zelto.</translation>
     </message>

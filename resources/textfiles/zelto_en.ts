@@ -39,6 +39,10 @@
         <translation>Zelto version %1 could not start. The previous version is still in use, and version %1 will not be downloaded again.</translation>
     </message>
     <message>
+        <source>La versión %1 de Zelto no se ha podido probar porque no se puede escribir en la carpeta de datos (está protegida o llena). Se sigue usando la versión anterior; la versión %1 se probará cuando se pueda escribir allí.</source>
+        <translation>Zelto version %1 could not be tried because the data folder cannot be written to (it is protected or full). The previous version is still in use; version %1 will be tried once the folder can be written to.</translation>
+    </message>
+    <message>
         <source>Se ha detectado una versión anterior de Zelto en el sistema. Desinstálala antes de volver a ejecutar Zelto.</source>
         <translation>A previous version of Zelto has been detected in your system. Uninstall it before running Zelto again.</translation>
     </message>

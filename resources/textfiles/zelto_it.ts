@@ -39,6 +39,10 @@
         <translation>Non è stato possibile avviare la versione %1 di Zelto. Si continua a usare la versione precedente e la versione %1 non verrà scaricata di nuovo.</translation>
     </message>
     <message>
+        <source>La versión %1 de Zelto no se ha podido probar porque no se puede escribir en la carpeta de datos (está protegida o llena). Se sigue usando la versión anterior; la versión %1 se probará cuando se pueda escribir allí.</source>
+        <translation>Non è stato possibile provare la versione %1 di Zelto perché non si può scrivere nella cartella dei dati (è protetta o piena). Si continua a usare la versione precedente; la versione %1 sarà provata quando si potrà scrivere nella cartella.</translation>
+    </message>
+    <message>
         <source>Se ha detectado una versión anterior de Zelto en el sistema. Desinstálala antes de volver a ejecutar Zelto.</source>
         <translation>È stata rilevata una versione precedente di Zelto nel sistema. Disinstallala prima di eseguire di nuovo Zelto.</translation>
     </message>

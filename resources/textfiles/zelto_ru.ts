@@ -39,6 +39,10 @@
         <translation>Не удалось запустить Zelto версии %1. Используется предыдущая версия; версия %1 больше не будет загружаться.</translation>
     </message>
     <message>
+        <source>La versión %1 de Zelto no se ha podido probar porque no se puede escribir en la carpeta de datos (está protegida o llena). Se sigue usando la versión anterior; la versión %1 se probará cuando se pueda escribir allí.</source>
+        <translation>Не удалось проверить версию %1 Zelto: в папку данных нельзя записывать (она защищена или переполнена). Используется предыдущая версия; версия %1 будет проверена, когда в папку снова можно будет записывать.</translation>
+    </message>
+    <message>
         <source>Se ha detectado una versión anterior de Zelto en el sistema. Desinstálala antes de volver a ejecutar Zelto.</source>
         <translation>В системе обнаружена предыдущая версия Zelto. Удалите её, прежде чем снова запускать Zelto.</translation>
     </message>

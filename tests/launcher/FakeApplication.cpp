@@ -2,11 +2,14 @@
 // constructor appends the library's path to the file named by
 // LAUNCHER_TEST_MARKS (and the variants that die or hang on load then end
 // the process with 1 or never return); the variants with main write the
-// current directory, the library's path and the arguments to the file named
-// by LAUNCHER_TEST_RECORD, leave the marks the program leaves in a folder on
+// current directory, the library's path, the arguments and the version the
+// launcher told them it could not try to the file named by
+// LAUNCHER_TEST_RECORD, leave the marks the program leaves in a folder on
 // trial (as LAUNCHER_TEST_END says; the variant that hangs in main leaves
-// none) and end with LAUNCHER_TEST_EXIT_CODE (0 without it).
+// none) and end with LAUNCHER_TEST_EXIT_CODE (0 without it). A window is
+// also told on the launcher's channel, as the program tells it.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +90,8 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
         std::fprintf(file, "arg %zu %s\n", arg.size(), arg.c_str());
     }
     std::fprintf(file, "end %s\n", argv[argc] ? "not null" : "null");
+    if (const char* untried = std::getenv("ZELTO_UNTRIED_VERSION"))
+        std::fprintf(file, "untried %s\n", untried);
     std::fclose(file);
 #if defined(FAKE_HANGS_IN_MAIN)
     for (;;)
@@ -97,7 +102,12 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     // asked for, which proves the folder), "outside" (its window, then an end
     // from outside that proves nothing), "handed" (handed to the running
     // instance, no window by design), "windowless" (no window, no mark) or
-    // "child" (a process it started makes the window, and main returns).
+    // "child" (a process it started makes the window, and main returns),
+    // "unmarked" (its window told on the channel only, as where the mark
+    // cannot be written, then a quit), "exit" or "_exit" (no window, and
+    // main calls that function), or
+    // "leftover" (no window, and a process it started stays, holding what
+    // it inherited, its pid appended to LAUNCHER_TEST_LEFTOVERS).
     const std::string end = std::getenv("LAUNCHER_TEST_END") ? std::getenv("LAUNCHER_TEST_END") : "quit";
     if (access(".start_attempt", F_OK) == 0) {
         auto mark = [](const char* name, pid_t pid) {
@@ -106,8 +116,13 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
                 std::fclose(file);
             }
         };
-        if (end == "quit" || end == "outside")
-            mark(".start_window", getpid());
+        if (end == "quit" || end == "outside" || end == "unmarked") {
+            if (end != "unmarked")
+                mark(".start_window", getpid());
+            const char* channel = std::getenv("ZELTO_START_CHANNEL");
+            if (channel && write(std::atoi(channel), "w", 1) < 0) {
+            }
+        }
         if (end == "quit")
             mark(".started", getpid());
         if (end == "handed")
@@ -122,7 +137,26 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
         }
     }
     const char* code = std::getenv("LAUNCHER_TEST_EXIT_CODE");
-    return code ? std::atoi(code) : 0;
+    const int result = code ? std::atoi(code) : 0;
+    if (end == "exit")
+        std::exit(result);
+    if (end == "_exit")
+        _exit(result);
+    if (end == "leftover" && fork() == 0) {
+        // Off the test's pipes, which it waits on; everything else kept.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (const char* leftovers = std::getenv("LAUNCHER_TEST_LEFTOVERS")) {
+            if (FILE* file = std::fopen(leftovers, "a")) {
+                std::fprintf(file, "%ld\n", static_cast<long>(getpid()));
+                std::fclose(file);
+            }
+        }
+        sleep(120);
+        _exit(0);
+    }
+    return result;
 }
 #elif defined(FAKE_HIDDEN_MAIN)
 extern "C" __attribute__((visibility("hidden"), used)) int main(int, char**)

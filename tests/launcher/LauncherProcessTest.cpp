@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -714,10 +715,10 @@ TEST(LauncherProcess, AStartHandedToTheInstanceCountsForNothing)
 // ends on normally, with 128 + 15) proves nothing and counts for nothing;
 // any other end after the window that proves nothing counts as a start cut
 // short. A start that ends by itself without a
-// window of its own (at once, or leaving the window to a process it
-// started) is a failed attempt: the launcher starts again, tries the folder
-// once more, and at the second such end runs the folder before it, in that
-// same start.
+// window of its own (main returns, calls exit() or _exit(), or leaves the
+// window to a process it started) is a failed attempt: the launcher starts
+// again, tries the folder once more, and at the second such end runs the
+// folder before it, in that same start.
 TEST(LauncherProcess, OnlyTheProgramsOwnWindowAndQuitProveAFolder)
 {
     using L = LauncherSandbox;
@@ -730,6 +731,9 @@ TEST(LauncherProcess, OnlyTheProgramsOwnWindowAndQuitProveAFolder)
     } rows[] = {
         {"windowless", "0", true, true},
         {"windowless", "1", true, true},
+        {"exit", "0", true, true},
+        {"exit", "1", true, true},
+        {"_exit", "0", true, true},
         {"child", "0", true, true},
         {"outside", "0", false, true},
         {"outside", "143", false, false},
@@ -776,6 +780,144 @@ TEST(LauncherProcess, OnlyTheProgramsOwnWindowAndQuitProveAFolder)
         result = box.run();
         EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
     }
+}
+
+// Whatever holds a new folder's lock (a process an earlier release left
+// behind) keeps no start waiting: after a few seconds the start runs the
+// proven folder without trying the new one, says so, and leaves the new one
+// for a later start.
+TEST(LauncherProcess, AFolderWhoseLockIsHeldElsewhereKeepsNoStartWaiting)
+{
+    using L = LauncherSandbox;
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+    const int held = open(trial.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(0, flock(held, LOCK_EX));
+    // A launcher that waits for good is ended, not waited for.
+    box.beforeStart = [] { return alarm(60) >= 0; };
+
+    const ChildResult result = box.run();
+    close(held);
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    EXPECT_EQ(previous + kLibrary, box.record().library);
+    EXPECT_NE(std::string::npos,
+              result.err.find("cannot record the start of " + trial + ": another process has held its lock"))
+        << result.err;
+    EXPECT_EQ("", box.record().untried) << "nothing to tell: the folder waits for a start that can try it";
+    EXPECT_FALSE(fs::exists(trial + "/.start_attempt"));
+    EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+
+    box.beforeStart = nullptr;
+    EXPECT_EQ(0, box.run().exitCode);
+    EXPECT_EQ(trial + kLibrary, box.record().library);
+    EXPECT_TRUE(fs::exists(trial + "/.started"));
+}
+
+// A process that a new folder's program leaves behind holds none of the
+// launcher's locks or descriptors: the attempt that ended without a window
+// is judged as any other, and the folder before it runs in that same start.
+TEST(LauncherProcess, WhatTheProgramLeavesBehindHoldsNoStartsRecord)
+{
+    using L = LauncherSandbox;
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+    const std::string leftovers = box.root + "/leftovers";
+    EnvironmentValue list("LAUNCHER_TEST_LEFTOVERS", leftovers.c_str());
+    ChildResult result;
+    {
+        EnvironmentValue end("LAUNCHER_TEST_END", "leftover");
+        result = box.run();
+    }
+    // Gone before the checks, so that a failed check leaves nothing running.
+    std::istringstream pids(L::readFile(leftovers));
+    for (long pid = 0; pids >> pid;)
+        kill(static_cast<pid_t>(pid), SIGKILL);
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+    EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
+}
+
+// A known failure stands even while some process still holds the record.
+TEST(LauncherProcess, AKnownFailureStandsWhileTheRecordIsHeld)
+{
+    using L = LauncherSandbox;
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+    L::writeFile(trial + "/.start_failed", "the program crashed before it had run stably\n");
+    const std::string record = trial + "/.start_attempt";
+    const int fd = open(record.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, flock(fd, LOCK_EX));
+    const ChildResult result = box.run();
+    close(fd);
+    EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find("skipping " + trial + ": the program crashed")) << result.err;
+    EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
+}
+
+// A start that cannot record a new folder's trial (the data folder
+// read-only, or full) does not run that folder outside a trial: it runs the
+// proven one, whose program is told which version waits, to tell the user
+// once; the new folder is tried at a start that can record it.
+TEST(LauncherProcess, AStartThatCannotRecordATrialRunsTheProvenFolder)
+{
+    using L = LauncherSandbox;
+    const struct
+    {
+        const char* what;
+        bool readOnly;  // else full
+    } rows[] = {
+        {"read-only", true},
+        {"full", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        LauncherSandbox box;
+        const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+        if (!canMakeNoExecMount(box.dataHome))
+            GTEST_SKIP() << "this system lets no test mount a folder of its own";
+        const std::string dataHome = box.dataHome;
+        const std::string trialFolder = trial;
+        if (row.readOnly)
+            box.beforeStart = [dataHome] { return enterReadOnlyMount(dataHome); };
+        else
+            box.beforeStart = [trialFolder] { return enterFullFolder(trialFolder); };
+
+        for (int start = 0; start < 2; ++start) {
+            const ChildResult result = box.run();
+            EXPECT_EQ(0, result.exitCode) << result.err;
+            EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+            EXPECT_EQ(start == 0 ? "1.0.0.0" : "", box.record().untried) << "told once";
+            EXPECT_NE(std::string::npos, result.err.find("cannot record the start of " + trial)) << result.err;
+        }
+        EXPECT_FALSE(fs::exists(trial + "/.start_attempt"));
+        EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+
+        box.beforeStart = nullptr;
+        EXPECT_EQ(0, box.run().exitCode);
+        EXPECT_EQ(trial + kLibrary, box.record().library);
+        EXPECT_EQ("", box.record().untried);
+        EXPECT_TRUE(fs::exists(trial + "/.started"));
+    }
+}
+
+// A program that made its window but could not write its mark (the disk
+// full) told its launcher on the channel: the user's quit ends the start,
+// and its window does not come back; the attempt stays counted.
+TEST(LauncherProcess, AWindowWhoseMarkCannotBeWrittenEndsTheStart)
+{
+    using L = LauncherSandbox;
+    EnvironmentValue end("LAUNCHER_TEST_END", "unmarked");
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+
+    const ChildResult result = box.run();
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ(trial + kLibrary, box.record().library) << result.err;
+    EXPECT_EQ(std::string::npos, result.err.find("starting again")) << result.err;
+    EXPECT_EQ(0u, L::readFile(trial + "/.start_attempt").find("tries 1\n"));
+    EXPECT_FALSE(fs::exists(installation + "/refused_version"));
 }
 
 // A new folder killed from outside while it starts (kill -9, before its

@@ -64,6 +64,8 @@ ChildResult LauncherSandbox::run(const std::vector<std::string>& args) const
 {
     fs::remove(m_record);
     fs::remove(m_marks);
+    if (beforeStart)
+        return runChild(launcher, args, "", beforeStart);
     if (noExecFolder.empty())
         return runChild(launcher, args);
     const std::string folder = noExecFolder;
@@ -202,6 +204,8 @@ LauncherSandbox::Record LauncherSandbox::record() const
                 result.library = rest;
             else if (word == "end")
                 result.nullTerminated = rest == "null";
+            else if (word == "untried")
+                result.untried = rest;
         }
     }
     return result;

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     std::string registryFile;   // its current_user.json
     // When set, the launcher runs with this folder mounted noexec.
     std::string noExecFolder;
+    // When set, runs in the launcher's process before the launcher does
+    // (a mount of its own: a folder read-only or full); false fails the run.
+    std::function<bool()> beforeStart;
 
     ChildResult run(const std::vector<std::string>& args = {}) const;
     // The launcher as a process of its own that the test waits for or ends.
@@ -73,6 +77,7 @@ public:
         std::string library;
         std::vector<std::string> argv;
         bool nullTerminated = false;
+        std::string untried;  // the version the launcher could not try, as it told the program
     };
     Record record() const;
     // The libraries whose constructors ran, in order.

@@ -197,7 +197,18 @@ TEST_F(InstalledProgram, StartsFromItsMenuEntryAndSearchesItsOwnDictionary)
     // The dictionary engine read the installed folder and nothing of the
     // build tree's: the files the program holds open or mapped.
     QStringList held;
-    const QString process = QStringLiteral("/proc/%1").arg(program.processId());
+    // The launcher runs the program itself, or, for a folder on trial (the
+    // first start's copy), in a process of its own image that it watches.
+    QString process = QStringLiteral("/proc/%1").arg(program.processId());
+    const QString launcherImage = QFileInfo(process + "/exe").symLinkTarget();
+    QFile children(QStringLiteral("%1/task/%2/children").arg(process).arg(program.processId()));
+    if (children.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& child : children.readAll().split(' ')) {
+            const QString candidate = QStringLiteral("/proc/") + QString::fromLatin1(child.trimmed());
+            if (!child.trimmed().isEmpty() && QFileInfo(candidate + "/exe").symLinkTarget() == launcherImage)
+                process = candidate;
+        }
+    }
     for (const QFileInfo& fd : QDir(process + "/fd").entryInfoList(QDir::Files | QDir::System))
         held << fd.symLinkTarget();
     QFile maps(process + "/maps");

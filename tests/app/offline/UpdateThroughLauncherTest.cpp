@@ -519,6 +519,27 @@ TEST_F(UpdateThroughLauncher, ADataFolderWhereProgramsCannotRunGetsNoCopyAndNoDo
     EXPECT_FALSE(QFileInfo::exists(installation() + "/refused_version"));
 }
 
+// A folder on trial is proven by its window and then a quit the user asked
+// for, never by a program that ends by itself after its window: the first
+// start's copy, whose program quits at once by itself, stays on trial; a
+// quit from another start then proves it.
+TEST_F(UpdateThroughLauncher, AProgramThatQuitsByItselfProvesNothing)
+{
+    const QString copied = installation() + "/libs_001";
+    const pid_t program = start({}, { { "ZELTO_TEST_EXIT_CODE", "0" } });
+    EXPECT_EQ(0, waitForExit(program, kStartMsecs)) << output(0).toStdString();
+    EXPECT_TRUE(log().contains("MainWindow shown")) << log().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copied + "/.started")) << "it quit by itself";
+    EXPECT_TRUE(readAll(copied + "/.start_attempt").startsWith("tries 1\n"));
+
+    pid_t again = 0;
+    ASSERT_TRUE(startUntilLogged(again, "MainWindow shown")) << log().toStdString();
+    const pid_t quit = start({ "/quit" });
+    EXPECT_EQ(0, waitForExit(quit, kStartMsecs));
+    EXPECT_EQ(0, waitForExit(again, kStartMsecs)) << output(1).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(copied + "/.started")) << "a quit the user asked for proves it";
+}
+
 // A start with "/nocopy" runs the installed program folder; the crash
 // dialog and its restart run from it too, and no copy is left behind.
 TEST_F(UpdateThroughLauncher, ACrashRestartKeepsToTheInstalledFolder)
