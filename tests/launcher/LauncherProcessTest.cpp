@@ -795,7 +795,7 @@ TEST(LauncherProcess, AFolderWhoseLockIsHeldElsewhereKeepsNoStartWaiting)
     ASSERT_GE(held, 0);
     ASSERT_EQ(0, flock(held, LOCK_EX));
     // A launcher that waits for good is ended, not waited for.
-    box.beforeStart = [] { return alarm(60) >= 0; };
+    box.beforeStart = [] { alarm(60); return true; };
 
     const ChildResult result = box.run();
     close(held);
