@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
+#include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
@@ -186,6 +187,65 @@ const char kDocumentCheck[] = R"JS((function () {
     return answer;
   } });
 })();)JS";
+
+// What kDocumentCheck does, without a script, for a page whose scripts are
+// off. An element's depth counts from the document: the root element is at 1.
+bool takeOutDeepElements(QWebFrame* frame, int limit)
+{
+    const QWebElement root = frame->documentElement();
+    if (root.isNull())
+        return false;
+    std::vector<QWebElement> found;
+    QWebElement node = root;
+    int depth = 1;
+    for (;;) {
+        const QWebElement child = depth <= limit ? node.firstChild() : QWebElement();
+        if (!child.isNull()) {
+            node = child;
+            if (++depth > limit)
+                found.push_back(node);
+            continue;
+        }
+        while (node != root && node.nextSibling().isNull()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node == root)
+            break;
+        node = node.nextSibling();
+        if (depth > limit)
+            found.push_back(node);
+    }
+    // In pieces of at most 256 levels, deepest first, as the script does:
+    // the engine tells each level of a piece by recursion that it left.
+    for (const QWebElement& top : found) {
+        node = top;
+        depth = 0;
+        for (bool done = false; !done;) {
+            for (QWebElement child = node.firstChild(); !child.isNull(); child = node.firstChild()) {
+                node = child;
+                ++depth;
+            }
+            for (;;) {
+                const QWebElement next = node == top ? QWebElement() : node.nextSibling();
+                const QWebElement parent = node.parent();
+                if (depth % 256 == 0 && !parent.isNull())
+                    node.removeFromDocument();
+                if (node == top || parent.isNull()) {
+                    done = true;
+                    break;
+                }
+                if (!next.isNull()) {
+                    node = next;
+                    break;
+                }
+                node = parent;
+                --depth;
+            }
+        }
+    }
+    return !found.empty();
+}
 
 } // namespace
 
@@ -486,9 +546,27 @@ void PageScriptGuard::stop(const QString& why)
     // Off in the page's settings: the engine asks them before every timer,
     // handler and call into the page's scripts.
     m_page->settings()->setAttribute(QWebSettings::JavascriptEnabled, false);
-    AppLog::instance()->system()->warn("Scripts of the page %1 stopped for good: %2",
-                                       m_page->mainFrame()->url().toString(QUrl::RemoveQuery), why);
+    const QString address = m_page->mainFrame()->url().toString(QUrl::RemoveQuery);
+    AppLog::instance()->system()->warn("Scripts of the page %1 stopped for good: %2", address, why);
+    // Whatever stopped the page may have come before the check of its
+    // documents; the engine would still style what is too deep.
+    if (takeOutDeepDocuments())
+        AppLog::instance()->system()->warn("Elements deeper than %1 levels were taken out of the page %2",
+                                           QString::number(limits().domDepth), address);
     emit scriptsStopped(why);
+}
+
+bool PageScriptGuard::takeOutDeepDocuments()
+{
+    const int limit = limits().domDepth;
+    std::vector<QWebFrame*> frames { m_page->mainFrame() };
+    bool tookOut = false;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        tookOut = takeOutDeepElements(frames[i], limit) || tookOut;
+        for (QWebFrame* child : frames[i]->childFrames())
+            frames.push_back(child);
+    }
+    return tookOut;
 }
 
 bool PageScriptGuard::checkDocuments()

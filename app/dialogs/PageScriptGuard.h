@@ -87,6 +87,9 @@ private:
     // Drops what was charged; the memory counts from `privateKiB` (if known).
     void forgive(int privateKiB);
     void watchFrame(QWebFrame* frame);
+    // The check of the documents without their scripts; true when it took
+    // anything out.
+    bool takeOutDeepDocuments();
     bool admit(const QUrl& url);
     static void publishSources();
 

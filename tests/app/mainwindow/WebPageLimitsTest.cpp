@@ -289,32 +289,88 @@ TEST_F(WebPageLimitsTest, AnOutsidePagePastItsScriptBudgetIsStoppedForGood)
     }
 }
 
+// How many levels deep the deepest element of the frame's document lies
+// (the root element is at 1).
+int deepestLevel(QWebFrame* frame)
+{
+    const QWebElement root = frame->documentElement();
+    if (root.isNull())
+        return 0;
+    QWebElement node = root;
+    int depth = 1;
+    int deepest = 1;
+    for (;;) {
+        const QWebElement child = node.firstChild();
+        if (!child.isNull()) {
+            node = child;
+            deepest = std::max(deepest, ++depth);
+            continue;
+        }
+        while (node != root && node.nextSibling().isNull()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node == root)
+            return deepest;
+        node = node.nextSibling();
+    }
+}
+
 // A script that puts elements a hundred thousand deep, which the engine's
 // styling would recurse through until the stack runs out, loses the
 // elements below the limit and its scripts before the engine styles the
-// document; the page is laid out and drawn.
+// document; the page is laid out and drawn. So does one whose scripts are
+// stopped first for their time, with a document its checks did not see
+// grow deep: elements it made as a list and then moved into a chain, by
+// the insertion call of another frame, in a run past the budget.
 TEST_F(WebPageLimitsTest, ADocumentBuiltDeeperThanTheLimitLosesTheDeepPart)
 {
+    ASSERT_TRUE(ScriptTimeLimit::installed());
     const int depth = PageScriptGuard::limits().domDepth;
-    QZeltoWebPage page;
-    PageScriptGuard* guard = page.guardOutsideScripts();
-    QSignalSpy stopped(guard, &PageScriptGuard::scriptsStopped);
-    QSignalSpy finished(&page, &QWebPage::loadFinished);
-    page.setViewportSize(QSize(400, 300));
-    page.mainFrame()->setHtml("<html><body><div id=\"kept\">kept</div><script>setTimeout(function () {"
-                              "var node = document.body;"
-                              "for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
-                              "}, 0);</script></body></html>",
-                              QUrl("qrc:/root/resources/"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
-    ASSERT_TRUE(stopped.wait(30000) || guard->stopped());
-    EXPECT_TRUE(guard->why().contains("deeper than")) << guard->why().toStdString();
-    EXPECT_LT(page.mainFrame()->findAllElements("div").count(), depth);
-    EXPECT_FALSE(page.mainFrame()->findFirstElement("#kept").isNull());
-    QImage picture(400, 300, QImage::Format_ARGB32);
-    QPainter painter(&picture);
-    page.mainFrame()->render(&painter);
-    painter.end();
+    const struct {
+        const char* name;
+        const char* script;
+        int budgetMsecs;
+        const char* why;
+        const char* title;
+    } rows[] = {
+        { "built in one run", "setTimeout(function () { var node = document.body;"
+                              " for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
+                              " }, 0);", 0, "deeper than", "" },
+        { "chained in a run past the budget",
+          // Its title is made beforehand: a new element would have the count change.
+          "document.title = 'listed'; var frame = document.body.appendChild(document.createElement('iframe')), divs = [];"
+          " for (var i = 0; i < 10000; ++i) divs.push(document.body.appendChild(document.createElement('div')));"
+          " setTimeout(function () { var append = frame.contentWindow.Node.prototype.appendChild;"
+          " for (var i = 1; i < divs.length; ++i) append.call(divs[i - 1], divs[i]);"
+          " document.title = 'chained'; var t = Date.now(); while (Date.now() - t < 700) {} }, 0);",
+          600, "ms of script", "chained" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        struct TimeBudget {
+            explicit TimeBudget(int msecs) { TestingSettings::instance()->setWebBudget(msecs, 0, 0, 0); }
+            ~TimeBudget() { TestingSettings::instance()->setWebBudget(0, 0, 0, 0); }
+        } timeBudget(row.budgetMsecs);
+        QZeltoWebPage page;
+        PageScriptGuard* guard = page.guardOutsideScripts();
+        QSignalSpy stopped(guard, &PageScriptGuard::scriptsStopped);
+        QSignalSpy finished(&page, &QWebPage::loadFinished);
+        page.setViewportSize(QSize(400, 300));
+        page.mainFrame()->setHtml(QString("<html><body><div id=\"kept\">kept</div><script>%1</script></body></html>")
+                                      .arg(row.script),
+                                  QUrl("qrc:/root/resources/"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+        ASSERT_TRUE(stopped.wait(30000) || guard->stopped());
+        EXPECT_TRUE(guard->why().contains(row.why)) << guard->why().toStdString();
+        EXPECT_EQ(page.mainFrame()->title(), QString(row.title));
+        ASSERT_LE(deepestLevel(page.mainFrame()), depth);
+        EXPECT_FALSE(page.mainFrame()->findFirstElement("#kept").isNull());
+        QImage picture(400, 300, QImage::Format_ARGB32);
+        QPainter painter(&picture);
+        page.mainFrame()->render(&painter);
+        painter.end();
+    }
 }
 
 // No page of the views, nor a frame in one, has workers or style-sheet
