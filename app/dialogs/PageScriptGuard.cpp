@@ -31,6 +31,7 @@ QSet<QObject*> g_ownLoading;
 QElapsedTimer g_sinceOwnLoad;
 constexpr qint64 kOwnLoadGraceMs = 1000;
 constexpr qint64 kMemoryCheckMs = 100;
+constexpr qint64 kLongRunUsecs = 50000;
 
 // Read on every thread's events; the list itself only on the window's thread.
 std::atomic<int> g_guardCount { 0 };
@@ -256,6 +257,8 @@ bool takeOutDeepElements(QWebFrame* frame, int limit)
 struct EngineWork {
     static bool delivering;
     static qint64 lastMemoryCheck;
+    // Turns of the event loop the engine's timers still wait for.
+    static int turnsOwed;
 
     // The engine is built without type information, so the sanitizer's
     // check of the receiver's dynamic type cannot tell its objects apart.
@@ -299,6 +302,11 @@ struct EngineWork {
             return false;
         if (std::strncmp(receiver->metaObject()->className(), "WebCore::", 9) != 0)
             return false;
+        // Its shared timer repeats until it is delivered.
+        if (type == QEvent::Timer && turnsOwed > 0) {
+            *static_cast<bool*>(data[2]) = true;
+            return true;
+        }
         // The engine styles and lays documents out from its timer, and
         // when a load ends.
         WindowWatch::Work work;
@@ -312,7 +320,35 @@ struct EngineWork {
         // What the run's own checks took out is told before its time.
         checkDocuments();
         charge(usecs);
+        if (usecs >= kLongRunUsecs)
+            waitForTheWindow();
         return true;
+    }
+
+    // After a long run the engine's next timer, due at once, waits for a
+    // whole turn of the event loop, in which the window's events that came
+    // meanwhile are handled. Nothing in Qt's glib dispatcher puts them
+    // first: in one turn it hands out timers before the window system's
+    // events, and a posted event puts timers back to their normal priority.
+    // The first call is handed out in the next turn, the second in the one
+    // after it.
+    static void waitForTheWindow()
+    {
+        if (turnsOwed > 0)
+            return;
+        turnsOwed = 2;
+        takeTurn();
+    }
+
+    static void takeTurn()
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                if (--turnsOwed > 0)
+                    takeTurn();
+            },
+            Qt::QueuedConnection);
     }
 
     // A page's scripts may end another page while the list is walked.
@@ -365,6 +401,7 @@ struct EngineWork {
 
 bool EngineWork::delivering = false;
 qint64 EngineWork::lastMemoryCheck = 0;
+int EngineWork::turnsOwed = 0;
 
 PageScriptGuard::Limits PageScriptGuard::limits()
 {

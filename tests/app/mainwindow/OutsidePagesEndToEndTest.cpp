@@ -32,6 +32,7 @@
 #include "PageStandIn.h"
 #include "StyleSheetStandIn.h"
 #include "WebServiceStandIn.h"
+#include "WindowPings.h"
 #include "mainwindow/MainWindow.h"
 
 namespace {
@@ -580,6 +581,29 @@ TEST_F(OutsidePagesEndToEnd, ADeclaredTypeDoesNotWalkAroundTheChecks)
     expectAnswering();
     EXPECT_EQ(requestsTo("/double.xsl"), 0);
     EXPECT_LT(peakResidentMB(), 600);
+}
+
+// An advert whose chain of timers burns 2.5 s a run, each under the bound
+// of one run: the window answers its pings between the runs, so it is never
+// held past that bound, and the advert's scripts are stopped at the budget.
+TEST_F(OutsidePagesEndToEnd, AnAdvertsChainOfLongRunsLetsTheWindowAnswerBetweenThem)
+{
+    // The next run is asked for first: on a busy machine the engine's
+    // watchdog may cut a run short.
+    showAdverts("<html><body><p>advert</p><script>function burn() { setTimeout(burn, 0); var t = Date.now();"
+                " while (Date.now() - t < 2500) {} } setTimeout(burn, 0);</script></body></html>");
+    startLoggedIn();
+    const WindowPings pings(started.env.value("DISPLAY"), started.window.toULong());
+    ASSERT_TRUE(pings.isValid());
+    ASSERT_TRUE(logShows(folders.log(), "iframeOpenx.php stopped for good: ", 60000)) << logTail().toStdString();
+    // The window goes on answering once the advert is stopped.
+    const int answered = pings.answered();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pings.answered() >= answered + 5; }, 30000)) << pings.answered();
+    EXPECT_TRUE(logShows(folders.log(), "ms of script in", 0)) << logTail().toStdString();
+    // The bound of one run, 3 s, and a second for a busy machine; two runs
+    // back to back held it 5 s.
+    EXPECT_LT(pings.longestWaitMs(), 4000) << logTail().toStdString();
+    expectAnswering();
 }
 
 // An advert past its script budget loses its own scripts, never those of
