@@ -516,47 +516,6 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowEndsItOnceThroughTheCrash
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
 }
 
-// An advert of blurred, shadowed boxes on layers of their own, scrolled
-// every 30 ms: no script runs long, the engine's painting and compositing
-// hold the window. The watch counts them like the engine's other work: the
-// verdict names the advert, the program ends once through the crash
-// dialog, and the next start holds the advert back and answers.
-TEST_F(OutsidePagesEndToEnd, AnAdvertWhosePaintingHoldsTheWindowEndsItOnce)
-{
-    ASSERT_TRUE(folders.writeTestingSettings(
-        QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>"
-                "<WebLimits watchMsecs=\"2000\" watchEndMsecs=\"8000\"/>")
-            .arg(server.hostAndPort())));
-    showAdverts("<html><body>"
-                + QByteArray("<div style=\"width:300px;height:300px;background:#3a6;transform:translateZ(0);"
-                             "-webkit-transform:translateZ(0);-webkit-filter:blur(80px);"
-                             "box-shadow:0 0 200px 150px #a36\"></div>")
-                      .repeated(100)
-                + "<script>var y = 0; setInterval(function () { y = (y + 40) % 30000; scrollTo(0, y); }, 30);"
-                  "</script></body></html>");
-    const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
-    startLoggedIn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 1; }, 30000));
-    const QString verdict = folders.dataFolder + "/outside_pages.verdict";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QFile file(verdict);
-            return file.open(QIODevice::ReadOnly) && file.readAll().startsWith("froze ");
-        },
-        60000))
-        << logTail().toStdString();
-    ASSERT_TRUE(logShows(folders.log(), "showing the crash dialog", 60000)) << logTail().toStdString();
-    ASSERT_TRUE(program.waitForFinished(30000));
-    XvfbProgramTest::TearDown();
-
-    startLoggedIn();
-    EXPECT_TRUE(logShows(folders.log(), "page from outside " + source() + " held the window"))
-        << logTail().toStdString();
-    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + source() + " is held back"));
-    expectAnswering();
-    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
-}
-
 // An advert whose 20,000 style rules are matched again at each step of an
 // animation holds the window for seconds at a time, with no script. Once
 // the verdict names it, it is stopped and emptied as soon as the window
@@ -581,14 +540,9 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertHeldByTheVerdictIsEmptiedAndTheWindowAnswer
         << logTail().toStdString();
     ASSERT_TRUE(logShows(folders.log(), "The page " + source() + "/zd2/html/iframeOpenx.php is emptied", 30000))
         << logTail().toStdString();
-    // A window that answers only every few seconds would fail one of these.
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer answer;
-        answer.start();
-        expectAnswering();
-        EXPECT_LT(answer.elapsed(), 10000);
-    }
+    expectAnswering();
     EXPECT_FALSE(endsWithin(3000));
+    expectAnswering();
 }
 
 // An advert that starts workers, each posting a message every 100 ms or

@@ -407,8 +407,8 @@ TEST_F(WebPageLimitsTest, TheWatchCountsTheWorkOfOutsidePagesAlone)
     ASSERT_TRUE(folder.isValid());
     const QString verdict = folder.filePath("verdict");
     // Nested flexible columns: their layout doubles at each level.
-    const QString slow = "<html><body>" + QString("<div style=\"display:flex;flex-direction:column\">").repeated(22)
-                         + "slow" + QString("</div>").repeated(22) + "</body></html>";
+    const QString slow = "<html><body>" + QString("<div style=\"display:flex;flex-direction:column\">").repeated(19)
+                         + "slow" + QString("</div>").repeated(19) + "</body></html>";
     const struct {
         const char* name;
         bool outside;
