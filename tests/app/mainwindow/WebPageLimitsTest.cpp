@@ -344,12 +344,16 @@ TEST_F(WebPageLimitsTest, ADocumentBuiltDeeperThanTheLimitLosesTheDeepPart)
                               " }, 0);", 0, "deeper than", "" },
         { "chained in a run past the budget",
           // Its title is made beforehand: a new element would have the count change.
+          // The list is hidden, so that laying it out takes next to nothing
+          // of the budget on a busy machine: the run that chains it is the
+          // one past the budget.
           "document.title = 'listed'; var frame = document.body.appendChild(document.createElement('iframe')), divs = [];"
-          " for (var i = 0; i < 10000; ++i) divs.push(document.body.appendChild(document.createElement('div')));"
+          " for (var i = 0; i < 10000; ++i) { var div = document.createElement('div'); div.style.display = 'none';"
+          " divs.push(document.body.appendChild(div)); }"
           " setTimeout(function () { var append = frame.contentWindow.Node.prototype.appendChild;"
           " for (var i = 1; i < divs.length; ++i) append.call(divs[i - 1], divs[i]);"
-          " document.title = 'chained'; var t = Date.now(); while (Date.now() - t < 700) {} }, 0);",
-          600, "ms of script", "chained" },
+          " document.title = 'chained'; var t = Date.now(); while (Date.now() - t < 1100) {} }, 0);",
+          1000, "ms of script", "chained" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
