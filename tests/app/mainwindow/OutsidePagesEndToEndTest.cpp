@@ -635,27 +635,36 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertPastItsBudgetStopsOnlyItself)
 
 namespace {
 
-// An advert that moves itself to another source, where it lays out the
-// nested columns a moment after its load: the next start holds back the
+// An advert that, once loaded, moves itself to another source, where it
+// lays out the nested columns a while after its load: the next start holds back the
 // advert's own address, which the program gave it, and the source it moved
 // to; the advert is not loaded again.
 TEST_F(OutsidePagesEndToEnd, AnAdvertThatMovesItselfIsHeldUnderItsOwnAddress)
 {
     shortWatch();
-    const QString moved = QString("http://localhost:%1").arg(server.port());
-    answers->set("/moved.html", "text/html",
-                 "<html><body><p>moved</p><script>setTimeout(function () { document.body.innerHTML = '"
-                     + flexBoxes() + "'; }, 300);</script></body></html>");
-    showAdverts("<html><body><script>location.href = '" + moved.toUtf8() + "/moved.html';</script></body></html>");
+    auto others = std::make_shared<FixedAnswers>();
+    LoopbackHttpServer other;
+    other.addService(others);
+    ASSERT_TRUE(other.start());
+    const QString moved = QString("http://127.0.0.1:%1").arg(other.port());
+    others->set("/moved.html", "text/html",
+                "<html><body><p>moved</p><script>setTimeout(function () { document.body.innerHTML = '"
+                    + flexBoxes() + "'; }, 2000);</script></body></html>");
+    // Not the welcome page's source, the service's.
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts("<html><body><script>window.onload = function () { setTimeout(function () { location.href = '"
+                    + moved.toUtf8() + "/moved.html'; }, 500); };</script></body></html>",
+                advert.mid(7));
     const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
     startLoggedIn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/moved.html") == 1; }, 30000)) << logTail().toStdString();
+    ASSERT_TRUE(other.waitForRequests(1, 30000)) << logTail().toStdString();
     heldEndedAndStartedAgain();
-    for (const QString& held : { source(), moved })
+    for (const QString& held : { advert, moved })
         EXPECT_TRUE(logShows(folders.log(), "page from outside " + held + " held the window")) << held.toStdString();
     expectAnswering();
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
-    EXPECT_EQ(requestsTo("/moved.html"), 1);
+    EXPECT_EQ(other.requestCount(), 1);
+    other.stop();
 }
 
 // An innocent advert frames a page of another source that lays out the
