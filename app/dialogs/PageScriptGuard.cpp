@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/TestingSettings.h"
@@ -247,11 +248,16 @@ struct EngineWork {
             return false;
         // A view lays its page out as it is resized and shown and before it
         // paints it; a page's answers are parsed as its replies' events
-        // arrive. The watch of the window's thread counts that work.
+        // arrive. The watch of the window's thread counts that work when it
+        // is for a guarded page, never for a page of the program's own.
         const bool pageReply = !view && receiver->parent() && receiver->inherits("QNetworkReply")
                                && receiver->parent()->inherits("PageNetworkAccess");
+        std::optional<WindowWatch::Work> work;
+        if (view ? shownGuarded(receiver) : pageReply && guarded(receiver->parent()->parent()))
+            work.emplace();
         if ((view && type != QEvent::Paint) || pageReply) {
-            WindowWatch::Work work;
+            if (!work)
+                return false;
             const PageScriptGuard::AtWork at(
                 pageReply ? qobject_cast<QWebFrame*>(static_cast<QNetworkReply*>(receiver)->request().originatingObject())
                           : nullptr,
@@ -263,7 +269,6 @@ struct EngineWork {
             return true;
         }
         if (view) {
-            WindowWatch::Work work;
             const PageScriptGuard::AtWork at(nullptr, receiver);
             checkDocuments();
             delivering = true;
@@ -276,8 +281,10 @@ struct EngineWork {
         if (std::strncmp(receiver->metaObject()->className(), "WebCore::", 9) != 0)
             return false;
         // The engine styles and lays documents out from its timer, and
-        // when a load ends.
-        WindowWatch::Work work;
+        // when a load ends; while a page of the program's own loads, that
+        // work is taken for its.
+        if (!ownPageWorks())
+            work.emplace();
         checkDocuments();
         delivering = true;
         QElapsedTimer run;
@@ -289,6 +296,31 @@ struct EngineWork {
         checkDocuments();
         charge(usecs);
         return true;
+    }
+
+    static bool ownPageWorks()
+    {
+        return !g_ownLoading.isEmpty() || (g_sinceOwnLoad.isValid() && g_sinceOwnLoad.elapsed() < kOwnLoadGraceMs);
+    }
+
+    // A page under a guard (`page` is a QWebPage, or null).
+    static bool guarded(const QObject* page)
+    {
+        for (const PageScriptGuard* guard : guards()) {
+            if (guard->m_page == page)
+                return true;
+        }
+        return false;
+    }
+
+    // A view that shows a page under a guard.
+    static bool shownGuarded(const QObject* view)
+    {
+        for (const PageScriptGuard* guard : guards()) {
+            if (guard->m_page->view() == view)
+                return true;
+        }
+        return false;
     }
 
     // A page's scripts may end another page while the list is walked.
@@ -311,8 +343,7 @@ struct EngineWork {
     {
         const PageScriptGuard::Limits limits = PageScriptGuard::limits();
         const qint64 now = monotonic().elapsed();
-        const bool ownPageWorks = !g_ownLoading.isEmpty()
-                                  || (g_sinceOwnLoad.isValid() && g_sinceOwnLoad.elapsed() < kOwnLoadGraceMs);
+        const bool ownPageWorks = EngineWork::ownPageWorks();
         const bool checkMemory = limits.memoryMB > 0 && now - lastMemoryCheck >= kMemoryCheckMs;
         const int privateKiB = checkMemory ? processPrivateKiB() : 0;
         if (checkMemory)

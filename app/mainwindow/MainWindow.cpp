@@ -175,16 +175,10 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
             bounds.freezeMsecs = testing->webWatchMsecs();
         if (testing->webWatchEndMsecs() > 0)
             bounds.endMsecs = testing->webWatchEndMsecs();
-        windowWatch = std::make_unique<WindowWatch>(bounds);
-        auto* watchPing = new QTimer(this);
-        connect(watchPing, &QTimer::timeout, this, [this] {
-            windowWatch->ping();
-            // The window answers again after the watch's verdict: its
-            // sources are held from now on, in this run too.
-            if (windowWatch->takeFrozen())
-                outsidePages->takeVerdict();
-        });
-        watchPing->start(200);
+        // The window answers again after the watch's verdict: its sources
+        // are held from now on, in this run too.
+        windowWatch = std::make_unique<WindowWatch>(bounds, std::function<void()>(),
+                                                    [this] { emptyHeldPages(outsidePages->takeVerdict()); });
     }
     bridge = new ScriptBridge(this, this);
     setUpWebPages();
@@ -420,6 +414,32 @@ void MainWindow::releaseLookupSources()
             outsidePages->release(source);
             outsideHeldLogged.remove(source);
         }
+    }
+}
+
+void MainWindow::emptyHeldPages(const QStringList& sources)
+{
+    if (sources.isEmpty())
+        return;
+    for (QWebView* view : findChildren<QWebView*>()) {
+        auto* page = qobject_cast<QZeltoWebPage*>(view->page());
+        PageScriptGuard* guard = page ? page->scriptGuard() : nullptr;
+        if (!guard)
+            continue;
+        QString held;
+        for (const QString& source : sources) {
+            if (guard->sources().contains(source)
+                || OutsidePageRecord::sourceOf(page->mainFrame()->requestedUrl()) == source)
+                held = source;
+        }
+        if (held.isEmpty())
+            continue;
+        // Its style and layout may hold the window with no script at all.
+        AppLog::instance()->system()->warn("The page %1 is emptied: its source %2 held the window",
+                                           page->mainFrame()->url().toString(QUrl::RemoveQuery), held);
+        guard->stop(QStringLiteral("its source held the window"));
+        page->triggerAction(QWebPage::Stop);
+        view->setUrl(QUrl(QStringLiteral("about:blank")));
     }
 }
 

@@ -653,6 +653,9 @@ private:
     bool outsideSourceHeld(const QString& source);
     // The user asked for the look-ups again.
     void releaseLookupSources();
+    // After the watch's verdict: the pages of those sources lose their
+    // scripts and are emptied, so that the window answers again.
+    void emptyHeldPages(const QStringList& sources);
     QSet<QString> outsideHeldLogged;
     std::vector<std::unique_ptr<TTSThreaded>> ttsThreads;
     Phonon::MediaObject* soundPlayer = nullptr;

@@ -62,7 +62,7 @@ void OutsidePageRecord::start(const QDateTime& now)
     // (or a line is not of this record).
     bool rewrite = false;
     readHeld(now, rewrite);
-    if (readVerdict(now) || rewrite)
+    if (!readVerdict(now).isEmpty() || rewrite)
         save();
     if (!OutsidePageVerdict::open(verdictPath()))
         AppLog::instance()->system()->warn("No verdict on pages from outside can be kept in %1", verdictPath());
@@ -95,7 +95,7 @@ void OutsidePageRecord::readHeld(const QDateTime& now, bool& rewrite)
     }
 }
 
-bool OutsidePageRecord::readVerdict(const QDateTime& now)
+QStringList OutsidePageRecord::readVerdict(const QDateTime& now)
 {
     const QStringList lines = readCapped(verdictPath(), "verdict on pages from outside").split(QLatin1Char('\n'));
     const QStringList header = lines.value(0).split(QLatin1Char(' '));
@@ -103,7 +103,7 @@ bool OutsidePageRecord::readVerdict(const QDateTime& now)
     const qint64 when = header.value(1).toLongLong(&ok);
     const QString kind = header.value(0);
     if (header.size() != 2 || !ok || (kind != QLatin1String("crash") && kind != QLatin1String("froze")))
-        return false;
+        return {};
     QDateTime from = QDateTime::fromSecsSinceEpoch(when, Qt::UTC);
     if (from > now) {
         // The clock was set back: the hold runs from now.
@@ -112,13 +112,13 @@ bool OutsidePageRecord::readVerdict(const QDateTime& now)
             from.toString(Qt::ISODate));
         from = now;
     }
-    bool taken = false;
+    QStringList taken;
     for (int i = 1; i < lines.size(); ++i) {
         const QString& source = lines[i];
         if (!isSource(source))
             continue;
         m_held.insert(source, from);
-        taken = true;
+        taken << source;
         const QString until = from.addSecs(kHoldSecs).toString(Qt::ISODate);
         if (kind == QLatin1String("crash"))
             AppLog::instance()->system()->warn("The program ended in a crash while the page from outside %1 was at "
@@ -138,10 +138,12 @@ bool OutsidePageRecord::readVerdict(const QDateTime& now)
     return taken;
 }
 
-void OutsidePageRecord::takeVerdict(const QDateTime& now)
+QStringList OutsidePageRecord::takeVerdict(const QDateTime& now)
 {
-    if (readVerdict(now))
+    const QStringList taken = readVerdict(now);
+    if (!taken.isEmpty())
         save();
+    return taken;
 }
 
 bool OutsidePageRecord::held(const QString& source, const QDateTime& now) const

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 class QUrl;
 
@@ -32,8 +33,9 @@ public:
     // Reads the record and takes in a verdict of the last run (each source
     // held is logged), then opens the verdict file for this run.
     void start(const QDateTime& now = QDateTime::currentDateTimeUtc());
-    // Takes in a verdict written during this run (the window watch's).
-    void takeVerdict(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // Takes in a verdict written during this run (the window watch's);
+    // answers the sources it held.
+    QStringList takeVerdict(const QDateTime& now = QDateTime::currentDateTimeUtc());
     // True while `source` is held.
     bool held(const QString& source, const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
     // The user asked for `source` again: it is no longer held.
@@ -46,7 +48,7 @@ public:
 
 private:
     void readHeld(const QDateTime& now, bool& rewrite);
-    bool readVerdict(const QDateTime& now);
+    QStringList readVerdict(const QDateTime& now);
     void save();
 
     QString m_path;

@@ -543,6 +543,35 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowEndsItOnceThroughTheCrash
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
 }
 
+// An advert whose 20,000 style rules are matched again at each step of an
+// animation holds the window for seconds at a time, with no script. Once
+// the verdict names it, it is stopped and emptied as soon as the window
+// answers, and the window goes on answering; the program is not ended.
+TEST_F(OutsidePagesEndToEnd, AnAdvertHeldByTheVerdictIsEmptiedAndTheWindowAnswers)
+{
+    ASSERT_TRUE(folders.writeTestingSettings(
+        QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>"
+                "<WebLimits watchMsecs=\"1000\" watchEndMsecs=\"120000\"/>")
+            .arg(server.hostAndPort())));
+    QByteArray rules;
+    for (int i = 0; i < 20000; ++i)
+        rules += "*:nth-child(" + QByteArray::number(i + 2) + "n+1) > * { outline-offset: " + QByteArray::number(i % 7)
+                 + "px }\n";
+    showAdverts("<html><head><style>@keyframes turn { from { margin-left: 0 } to { margin-left: 40px } }\n"
+                "div { animation: turn 1s infinite alternate }\n"
+                + rules + "</style></head><body>"
+                + QByteArray("<div><p>advert</p></div>").repeated(400) + "</body></html>");
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 1; }, 30000));
+    ASSERT_TRUE(logShows(folders.log(), "page from outside " + source() + " held the window", 60000))
+        << logTail().toStdString();
+    ASSERT_TRUE(logShows(folders.log(), "The page " + source() + "/zd2/html/iframeOpenx.php is emptied", 30000))
+        << logTail().toStdString();
+    expectAnswering();
+    EXPECT_FALSE(endsWithin(3000));
+    expectAnswering();
+}
+
 // An advert that starts workers, each posting a message every 100 ms or
 // keeping what it allocates, from a blob or an address: it finds none to
 // start, and the searches that reload it cost the program nothing.

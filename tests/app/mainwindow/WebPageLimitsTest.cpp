@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,10 @@
 #include "dialogs/QZeltoWebPage.h"
 #include "dialogs/ScriptTimeLimit.h"
 #include "log/ProcessMemory.h"
+#include "platform/OutsidePageVerdict.h"
+#include "platform/WindowWatch.h"
+
+#include <QWebView>
 
 namespace {
 
@@ -389,6 +394,58 @@ TEST_F(WebPageLimitsTest, APagePastItsBudgetStopsNoOtherPage)
         EXPECT_TRUE(QTest::qWaitFor([&] { return own.mainFrame()->title().toInt() >= ticks + 5; }, 30000));
         EXPECT_EQ(own.mainFrame()->evaluateJavaScript("1 + 1").toInt(), 2);
         EXPECT_FALSE(ownGuard->stopped()) << ownGuard->why().toStdString();
+    }
+}
+
+// The watch of the window's thread counts the engine's work for pages from
+// outside, their painting included, and never that for a page of the
+// program's own (a result page), whatever outside page is on screen
+// meanwhile: a slow layout of its own does not name the advert.
+TEST_F(WebPageLimitsTest, TheWatchCountsTheWorkOfOutsidePagesAlone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString verdict = folder.filePath("verdict");
+    // Nested flexible columns: their layout doubles at each level.
+    const QString slow = "<html><body>" + QString("<div style=\"display:flex;flex-direction:column\">").repeated(19)
+                         + "slow" + QString("</div>").repeated(19) + "</body></html>";
+    const struct {
+        const char* name;
+        bool outside;
+        bool named;
+    } rows[] = {
+        { "a page of the program's own", false, false },
+        { "a page from outside", true, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(OutsidePageVerdict::open(verdict));
+        // An advert on screen, at work.
+        QZeltoWebPage advert;
+        advert.guardOutsideScripts();
+        advert.mainFrame()->setHtml("<html><body><p>advert</p></body></html>", QUrl("http://advert.example/"));
+        OutsidePageVerdict::setSources("http://advert.example\n");
+        {
+            WindowWatch watch({ 300, 600000 }, [] {});
+            QWebView view;
+            auto* page = new QZeltoWebPage(&view);
+            if (row.outside)
+                page->guardOutsideScripts();
+            view.setPage(page);
+            view.resize(640, 480);
+            view.show();
+            QSignalSpy loaded(page, &QWebPage::loadFinished);
+            page->mainFrame()->setHtml(slow, QUrl(row.outside ? "http://advert.example/" : "qrc:/root/resources/"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 60000));
+            // Laid out again for the new size, as it paints.
+            view.resize(600, 480);
+            view.repaint();
+            EXPECT_EQ(QTest::qWaitFor([&] { return QFileInfo(verdict).size() > 0; }, row.named ? 30000 : 500),
+                      row.named);
+        }
+        OutsidePageVerdict::setSources(QByteArray());
+        OutsidePageVerdict::close();
+        QFile::remove(verdict);
     }
 }
 

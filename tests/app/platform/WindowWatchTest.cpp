@@ -2,10 +2,12 @@
 // the thread past the first bound has its sources named at once; past the
 // second the program is ended. A thread that keeps answering (a modal
 // dialog's loop), work that is not the engine's for an outside page, and a
-// window with no source from outside at work are left alone.
+// window with no source from outside at work are left alone, and so is
+// a process that was stopped.
 #include "platform/OutsidePageVerdict.h"
 #include "platform/WindowWatch.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,8 +17,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +32,20 @@ QByteArray contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs the calling thread for `msecs` of its own processor time: a stop
+// does not shorten it.
+void runFor(int msecs)
+{
+    const auto cpuMsecs = [] {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+    };
+    const long long until = cpuMsecs() + msecs;
+    while (cpuMsecs() < until) {
+    }
 }
 
 } // namespace
@@ -118,6 +140,94 @@ TEST(WindowWatch, TellsTheWindowOfEachVerdictOnce)
         watch.ping();
         EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.takeFrozen(); }, 5000));
         EXPECT_FALSE(watch.takeFrozen());
+    }
+    OutsidePageVerdict::setSources(QByteArray());
+    OutsidePageVerdict::close();
+}
+
+// A process stopped (SIGSTOP, Ctrl-Z, a debugger) while the engine works
+// for an outside page did not hold its window: once continued, the time it
+// stood still is not counted, and nothing is named or ended.
+TEST(WindowWatch, CountsNoTimeWhileTheProcessIsStopped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString verdict = folder.filePath("verdict");
+    ASSERT_TRUE(OutsidePageVerdict::open(verdict));
+    OutsidePageVerdict::setSources("http://ads.example\n");
+    const WindowWatch::Bounds bounds { 3000, 60000 };
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        WindowWatch watch(bounds, [] { _exit(3); });
+        {
+            WindowWatch::Work work;
+            runFor(100);
+            raise(SIGSTOP);
+            // The watch looks at the window again while it is still held.
+            runFor(300);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status));
+    // The stop itself, longer than the first bound.
+    std::this_thread::sleep_for(std::chrono::milliseconds(bounds.freezeMsecs + 2000));
+    kill(child, SIGCONT);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(contents(verdict), QByteArray());
+    OutsidePageVerdict::setSources(QByteArray());
+    OutsidePageVerdict::close();
+}
+
+// On the window's thread of an application, the watch pings by itself
+// while work is marked, and only then: an idle window is not woken for it.
+// After a verdict, the window is told once as it answers again.
+TEST(WindowWatch, PingsByItselfOnlyWhileWorkIsMarked)
+{
+    std::unique_ptr<QCoreApplication> application;
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "app_platform_tests";
+        static char* argv[] = { name, nullptr };
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString verdict = folder.filePath("verdict");
+    ASSERT_TRUE(OutsidePageVerdict::open(verdict));
+    OutsidePageVerdict::setSources("http://ads.example\n");
+    int answered = 0;
+    {
+        WindowWatch watch({ 300, 60000 }, [] {}, [&answered] { ++answered; });
+        EXPECT_FALSE(watch.pinging());
+        QTest::qWait(0);
+        EXPECT_FALSE(watch.pinging());
+        {
+            // Work in a nested event loop (a modal dialog's): the watch's
+            // own pings keep it from being counted.
+            WindowWatch::Work work;
+            EXPECT_TRUE(watch.pinging());
+            QTest::qWait(3 * 300);
+            EXPECT_TRUE(contents(verdict).isEmpty());
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&watch] { return !watch.pinging(); }, 30000));
+        EXPECT_EQ(answered, 0);
+
+        {
+            // The window's thread held, its events not run.
+            WindowWatch::Work work;
+            QElapsedTimer held;
+            held.start();
+            while (contents(verdict).isEmpty() && held.elapsed() < 30000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(contents(verdict).startsWith("froze ")) << contents(verdict).constData();
+        EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered > 0; }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&watch] { return !watch.pinging(); }, 30000));
+        EXPECT_EQ(answered, 1);
     }
     OutsidePageVerdict::setSources(QByteArray());
     OutsidePageVerdict::close();
