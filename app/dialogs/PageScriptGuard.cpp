@@ -3,13 +3,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
+#include <QWebSecurityOrigin>
 #include <QWebSettings>
 
 #include <atomic>
@@ -39,6 +43,30 @@ std::atomic<int> g_guardCount { 0 };
 
 std::function<bool(const QString&)> g_held;
 
+// A frame that asked for something or put elements into its document this
+// long ago is still taken to be at work.
+constexpr qint64 kWorkedMs = 2000;
+
+// The frame (or, without one, the page) whose work the engine delivers now.
+QPointer<QWebFrame> g_atWorkFrame;
+QPointer<QWebPage> g_atWorkPage;
+
+// The source of what a frame shows: a frame's own address is known to the
+// engine only for loads the program began, so its document's origin.
+QString frameSource(QWebFrame* frame)
+{
+    const QWebSecurityOrigin origin = frame->securityOrigin();
+    QUrl url;
+    url.setScheme(origin.scheme());
+    url.setHost(origin.host());
+    if (origin.port() > 0)
+        url.setPort(origin.port());
+    QString source = OutsidePageRecord::sourceOf(url);
+    if (source.isEmpty())
+        source = OutsidePageRecord::sourceOf(frame->requestedUrl());
+    return source.isEmpty() ? OutsidePageRecord::sourceOf(frame->url()) : source;
+}
+
 std::vector<PageScriptGuard*>& guards()
 {
     static std::vector<PageScriptGuard*> list;
@@ -65,7 +93,7 @@ QElapsedTimer& monotonic()
 // A watcher of the document's changes would cost the page a walk up its
 // ancestors at every change it makes.
 const char kDocumentCheck[] = R"JS((function () {
-  var limit = %1, token = '%2';
+  var limit = %1, token = '%2', markText = '%3';
   if (!window.Node || !window.HTMLCollection || !window.Document) return;
   // A window kept for the frame's next page keeps its first check, which
   // follows the window's document.
@@ -151,7 +179,10 @@ const char kDocumentCheck[] = R"JS((function () {
     later = function (run) { call(then, settled, run); };
   }
   function afterRun() { queued = false; if (check(true)) tookOut = true; }
-  function inserting() { if (!queued && later) { queued = true; later(afterRun); } }
+  // Tells the program, at once, which frame is at work.
+  var console = window.console, log = console && console.log;
+  function mark() { if (log) { try { call(log, console, markText); } catch (e) {} } }
+  function inserting() { if (!queued && later) { queued = true; mark(); later(afterRun); } }
   function wrap(proto, name) {
     var described = proto && Object.getOwnPropertyDescriptor(proto, name);
     if (!described) return;
@@ -290,6 +321,10 @@ struct EngineWork {
         if ((view && type != QEvent::Paint) || pageReply) {
             if (!work)
                 return false;
+            const PageScriptGuard::AtWork at(
+                pageReply ? qobject_cast<QWebFrame*>(static_cast<QNetworkReply*>(receiver)->request().originatingObject())
+                          : nullptr,
+                view ? receiver : nullptr);
             *static_cast<bool*>(data[2]) = application->notify(receiver, event);
             // A page's scripts may have run as its answer was parsed.
             if (pageReply)
@@ -297,6 +332,7 @@ struct EngineWork {
             return true;
         }
         if (view) {
+            const PageScriptGuard::AtWork at(nullptr, receiver);
             checkDocuments();
             delivering = true;
             *static_cast<bool*>(data[2]) = application->notify(receiver, event);
@@ -409,18 +445,30 @@ struct EngineWork {
         if (checkMemory)
             lastMemoryCheck = now;
         // A page of the program's own that runs outside scripts (a look-up)
-        // bears the engine's work only while no page from outside has
-        // scripts on: the work may well be theirs, and a budget must stop
-        // the page that spent it, never the program's own.
+        // bears the engine's work only while no page from outside (nor a
+        // frame from outside in a page of its own) has scripts on: the work
+        // may well be theirs, and a budget must stop the page that spent
+        // it, never the program's own.
         bool outsideRuns = false;
         for (const QPointer<PageScriptGuard>& guard : current())
-            outsideRuns = outsideRuns || (guard && !guard->stopped() && !guard->ownPage());
+            outsideRuns = outsideRuns
+                          || (guard && !guard->stopped() && (!guard->ownPage() || !guard->outsideFrames().empty()));
         for (const QPointer<PageScriptGuard>& guard : current()) {
             if (!guard || guard->stopped())
                 continue;
-            if (outsideRuns && guard->ownPage()) {
-                guard->forgive(privateKiB);
-                continue;
+            if (guard->ownPage()) {
+                // Frames from outside in it bear their own budget, as pages
+                // from outside do.
+                const bool framed = !ownPageWorks && guard->chargeOutsideFrames(now, usecs, limits);
+                if (outsideRuns) {
+                    guard->forgive(privateKiB);
+                    continue;
+                }
+                if (framed) {
+                    if (checkMemory)
+                        guard->checkMemory(privateKiB, limits);
+                    continue;
+                }
             }
             if (!ownPageWorks)
                 guard->charge(now, usecs, limits);
@@ -472,18 +520,13 @@ PageScriptGuard::PageScriptGuard(QWebPage* page)
             m_baselineKiB = processPrivateKiB();
     });
     if (auto* access = qobject_cast<PageNetworkAccess*>(page->networkAccessManager()))
-        access->setRequestGate([guard = QPointer<PageScriptGuard>(this)](const QUrl& url) {
-            return !guard || guard->admit(url);
+        access->setRequestGate([guard = QPointer<PageScriptGuard>(this)](const QNetworkRequest& request) {
+            return !guard || guard->admit(request);
         });
-    // The new page's first request may come before its load is told: the
-    // sources before it are kept until the load ends, and a page's frames
-    // name their own when it has.
+    // A page that moves itself keeps the sources it had since the program
+    // gave it its address.
     connect(page->mainFrame(), &QWebFrame::loadStarted, this, [this] {
-        m_previous.unite(m_sources);
-        m_sources.clear();
-        const QString source = OutsidePageRecord::sourceOf(m_page->mainFrame()->requestedUrl());
-        if (!source.isEmpty())
-            m_sources.insert(source);
+        addSource(m_page->mainFrame(), OutsidePageRecord::sourceOf(m_page->mainFrame()->requestedUrl()));
         m_loading = true;
         publishSources();
     });
@@ -491,9 +534,7 @@ PageScriptGuard::PageScriptGuard(QWebPage* page)
         m_previous.clear();
         std::vector<QWebFrame*> frames { m_page->mainFrame() };
         for (size_t i = 0; i < frames.size(); ++i) {
-            const QString source = OutsidePageRecord::sourceOf(frames[i]->url());
-            if (!source.isEmpty())
-                m_sources.insert(source);
+            addSource(frames[i], frameSource(frames[i]));
             for (QWebFrame* child : frames[i]->childFrames())
                 frames.push_back(child);
         }
@@ -520,30 +561,166 @@ void PageScriptGuard::setHeldSources(std::function<bool(const QString&)> held)
     g_held = std::move(held);
 }
 
-bool PageScriptGuard::admit(const QUrl& url)
+void PageScriptGuard::give(QWebPage* page, const QUrl& address)
 {
-    const QString source = OutsidePageRecord::sourceOf(url);
+    auto* guard = page ? page->findChild<PageScriptGuard*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!guard)
+        return;
+    // The page on screen goes on until the new one has come.
+    guard->m_previous = guard->sources();
+    guard->m_sources.clear();
+    guard->m_worked.clear();
+    guard->m_given = OutsidePageRecord::sourceOf(address);
+    publishSources();
+}
+
+QSet<QString> PageScriptGuard::sources() const
+{
+    QSet<QString> all;
+    if (!m_given.isEmpty())
+        all.insert(m_given);
+    for (const QSet<QString>& frame : m_sources)
+        all.unite(frame);
+    return all;
+}
+
+bool PageScriptGuard::admit(const QNetworkRequest& request)
+{
+    const QString source = OutsidePageRecord::sourceOf(request.url());
     if (source.isEmpty())
         return true;
     if (g_held && g_held(source))
         return false;
-    if (!m_sources.contains(source)) {
-        m_sources.insert(source);
+    auto* frame = qobject_cast<QWebFrame*>(request.originatingObject());
+    if (!frame || frame->page() != m_page)
+        frame = m_page->mainFrame();
+    addSource(frame, source);
+    worked(frame);
+    return true;
+}
+
+void PageScriptGuard::addSource(QWebFrame* frame, const QString& source)
+{
+    if (source.isEmpty())
+        return;
+    if (!m_sources.contains(frame) && frame) {
+        // What a frame that is gone had stays the page's.
+        connect(frame, &QObject::destroyed, this, [this, frame] {
+            m_sources[nullptr].unite(m_sources.take(frame));
+            m_worked.remove(frame);
+            m_frameRuns.remove(frame);
+        });
+    }
+    QSet<QString>& sources = m_sources[frame];
+    if (!sources.contains(source)) {
+        sources.insert(source);
         publishSources();
     }
+}
+
+void PageScriptGuard::worked(QWebFrame* frame)
+{
+    const qint64 now = monotonic().elapsed();
+    const auto last = m_worked.constFind(frame);
+    const bool news = last == m_worked.constEnd() || now - *last >= kWorkedMs;
+    m_worked[frame] = now;
+    if (!news)
+        return;
+    publishSources();
+    // When the mark is old, the others are named again.
+    static QTimer* expiry = [] {
+        auto* timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [] { publishSources(); });
+        return timer;
+    }();
+    expiry->start(int(kWorkedMs) + 50);
+}
+
+PageScriptGuard::AtWork::AtWork(QWebFrame* frame, QObject* view)
+{
+    QWebPage* page = nullptr;
+    for (const PageScriptGuard* guard : guards()) {
+        if (frame ? guard->m_page == frame->page() : (view && guard->m_page->view() == view))
+            page = guard->m_page;
+    }
+    if (!page)
+        return;
+    active = true;
+    previousFrame = g_atWorkFrame;
+    previousPage = g_atWorkPage;
+    g_atWorkFrame = frame;
+    g_atWorkPage = page;
+    publishSources();
+}
+
+PageScriptGuard::AtWork::~AtWork()
+{
+    if (!active)
+        return;
+    g_atWorkFrame = previousFrame;
+    g_atWorkPage = previousPage;
+    publishSources();
+}
+
+bool PageScriptGuard::consoleMark(QWebPage* page, const QString& message)
+{
+    auto* guard = page ? page->findChild<PageScriptGuard*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!guard)
+        return false;
+    const auto mark = guard->m_marks.constFind(message);
+    if (mark == guard->m_marks.constEnd())
+        return false;
+    if (*mark)
+        guard->worked(*mark);
     return true;
+}
+
+void PageScriptGuard::nameFrame(QWebFrame* frame, QSet<QString>& named) const
+{
+    if (!m_given.isEmpty())
+        named.insert(m_given);
+    named.unite(m_sources.value(frame));
+}
+
+void PageScriptGuard::nameAll(QSet<QString>& named) const
+{
+    named.unite(sources()).unite(m_previous);
 }
 
 void PageScriptGuard::publishSources()
 {
-    // A page at its load is the likelier cause; without one, any may be.
-    bool anyLoading = false;
-    for (const PageScriptGuard* guard : guards())
-        anyLoading = anyLoading || (guard->m_loading && !guard->m_sources.isEmpty());
     QSet<QString> named;
-    for (const PageScriptGuard* guard : guards()) {
-        if (!anyLoading || guard->m_loading)
-            named.unite(guard->m_sources).unite(guard->m_previous);
+    // The frame whose work the engine delivers, else the frames that worked
+    // last.
+    if (g_atWorkPage) {
+        for (const PageScriptGuard* guard : guards()) {
+            if (guard->m_page != g_atWorkPage)
+                continue;
+            if (g_atWorkFrame)
+                guard->nameFrame(g_atWorkFrame, named);
+            else
+                guard->nameAll(named);
+        }
+    }
+    if (named.isEmpty()) {
+        const qint64 now = monotonic().elapsed();
+        for (const PageScriptGuard* guard : guards()) {
+            for (auto it = guard->m_worked.constBegin(); it != guard->m_worked.constEnd(); ++it) {
+                if (now - it.value() < kWorkedMs)
+                    guard->nameFrame(it.key(), named);
+            }
+        }
+    }
+    // Else a page at its load is the likelier cause; without one, any may be.
+    if (named.isEmpty()) {
+        bool anyLoading = false;
+        for (const PageScriptGuard* guard : guards())
+            anyLoading = anyLoading || (guard->m_loading && !guard->sources().isEmpty());
+        for (const PageScriptGuard* guard : guards()) {
+            if (!anyLoading || guard->m_loading)
+                guard->nameAll(named);
+        }
     }
     QStringList sorted(named.begin(), named.end());
     sorted.sort();
@@ -556,13 +733,65 @@ void PageScriptGuard::publishSources()
 void PageScriptGuard::watchFrame(QWebFrame* frame)
 {
     QPointer<QWebFrame> watched(frame);
-    connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, watched] {
+    // What the frame's check writes to the console as the frame puts
+    // elements in: a text its page cannot read.
+    const QString markText = QString::fromLatin1(m_token) + QLatin1Char('_')
+                             + QString::number(QRandomGenerator::system()->generate64(), 36);
+    m_marks.insert(markText, watched);
+    connect(frame, &QObject::destroyed, this, [this, markText] { m_marks.remove(markText); });
+    connect(frame, &QWebFrame::urlChanged, this, [this, watched](const QUrl& url) {
+        if (watched)
+            addSource(watched, OutsidePageRecord::sourceOf(url));
+    });
+    connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, watched, markText] {
         if (!watched || m_stopped)
             return;
         watched->evaluateJavaScript(QString::fromLatin1(kDocumentCheck)
                                         .arg(limits().domDepth)
-                                        .arg(QString::fromLatin1(m_token)));
+                                        .arg(QString::fromLatin1(m_token), markText));
     });
+}
+
+std::vector<QWebFrame*> PageScriptGuard::outsideFrames() const
+{
+    std::vector<QWebFrame*> frames { m_page->mainFrame() }, outside;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        for (QWebFrame* child : frames[i]->childFrames()) {
+            if (!frameSource(child).isEmpty())
+                outside.push_back(child);
+            else
+                frames.push_back(child);
+        }
+    }
+    return outside;
+}
+
+bool PageScriptGuard::chargeOutsideFrames(qint64 nowMs, qint64 usecs, const Limits& limits)
+{
+    const std::vector<QWebFrame*> frames = outsideFrames();
+    for (QWebFrame* frame : frames) {
+        FrameRuns& charged = m_frameRuns[frame];
+        if (usecs > 0) {
+            charged.runs.emplace_back(nowMs, usecs);
+            charged.usecs += usecs;
+        }
+        while (!charged.runs.empty() && charged.runs.front().first <= nowMs - limits.windowMsecs) {
+            charged.usecs -= charged.runs.front().second;
+            charged.runs.pop_front();
+        }
+        if (charged.usecs <= qint64(limits.budgetMsecs) * 1000)
+            continue;
+        AppLog::instance()->system()->warn(QStringLiteral("The frame %1 of the page %2 was emptied: %3 ms of script in %4 ms")
+                                               .arg(frame->requestedUrl().toString(QUrl::RemoveQuery),
+                                                    m_page->mainFrame()->url().toString(QUrl::RemoveQuery))
+                                               .arg(charged.usecs / 1000)
+                                               .arg(limits.windowMsecs));
+        m_frameRuns.remove(frame);
+        // Not inside the engine's delivery: the frame's page goes on from
+        // the event loop.
+        QTimer::singleShot(0, frame, [frame] { frame->setUrl(QUrl(QStringLiteral("about:blank"))); });
+    }
+    return !frames.empty();
 }
 
 void PageScriptGuard::charge(qint64 nowMs, qint64 usecs, const Limits& limits)

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
 #include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
+class QNetworkRequest;
 class QUrl;
 class QWebFrame;
 class QWebPage;
@@ -35,11 +39,19 @@ class QWebPage;
 // the engine styles it (its styling recurses once a level and would
 // overflow the stack), and the page's scripts are stopped.
 //
-// The guard also keeps the sources (origins) the page's web requests went
-// to since its last load began, and refuses those that are held back. The
-// sources of the guarded pages still loading (of all guarded pages when
-// none is) are published for a verdict (OutsidePageVerdict): those are the
-// ones a crash or a held window is put down to.
+// A frame from outside in a page of the program's own (what a look-up
+// page frames) bears a budget of its own: past it, the frame is emptied
+// (about:blank) and the program's page goes on.
+//
+// The guard also keeps the sources (origins) each frame of the page was
+// handed or went to since the program gave the page its address (a page
+// that moves itself keeps them), and refuses those that are held back.
+// The sources published for a verdict (OutsidePageVerdict) are those of
+// the frames at work, each with the address the program gave its page:
+// the frame whose reply the engine delivers, or that asked for something
+// or put elements into its document in the last two seconds; a view's
+// events are its page's. Where no frame is known to work, they are those
+// of the pages still loading, or of all.
 class PageScriptGuard : public QObject
 {
     Q_OBJECT
@@ -71,9 +83,30 @@ public:
     // A page of the program's own began or ended a load.
     static void ownPageLoading(QObject* page, bool loading);
 
+    // The program gives `page` this address (before it loads it): its
+    // sources count from here.
+    static void give(QWebPage* page, const QUrl& address);
+
     // Says which sources are held back; their requests fail at once.
     static void setHeldSources(std::function<bool(const QString& source)> held);
-    const QSet<QString>& sources() const { return m_sources; }
+    // Every source of the page since its address was given.
+    QSet<QString> sources() const;
+
+    // The engine works for `frame` (of a guarded page, else nothing is
+    // named) while one lives; a null frame with a `view` names its page.
+    struct AtWork {
+        explicit AtWork(QWebFrame* frame, QObject* view = nullptr);
+        ~AtWork();
+        AtWork(const AtWork&) = delete;
+        AtWork& operator=(const AtWork&) = delete;
+        bool active = false;
+        QPointer<QWebFrame> previousFrame;
+        QPointer<QWebPage> previousPage;
+    };
+
+    // A line of a page's console: true when it is a frame's mark of its
+    // own work (not shown anywhere).
+    static bool consoleMark(QWebPage* page, const QString& message);
 
 signals:
     void scriptsStopped(const QString& why);
@@ -90,7 +123,16 @@ private:
     // The check of the documents without their scripts; true when it took
     // anything out.
     bool takeOutDeepDocuments();
-    bool admit(const QUrl& url);
+    bool admit(const QNetworkRequest& request);
+    void addSource(QWebFrame* frame, const QString& source);
+    void worked(QWebFrame* frame);
+    // The frames of the page that came from outside, below its main frame.
+    std::vector<QWebFrame*> outsideFrames() const;
+    // Charges the work to the page's frames from outside (in a page of the
+    // program's own); false when there is none.
+    bool chargeOutsideFrames(qint64 nowMs, qint64 usecs, const Limits& limits);
+    void nameFrame(QWebFrame* frame, QSet<QString>& named) const;
+    void nameAll(QSet<QString>& named) const;
     static void publishSources();
 
     QWebPage* m_page;
@@ -100,7 +142,17 @@ private:
     int m_baselineKiB = 0;
     bool m_stopped = false;
     bool m_loading = false;
-    QSet<QString> m_sources;
+    // The source of the address the program gave the page.
+    QString m_given;
+    QHash<QWebFrame*, QSet<QString>> m_sources;
+    // Of the address given before, until the new one has loaded.
     QSet<QString> m_previous;
+    QHash<QWebFrame*, qint64> m_worked;  // when (ms)
+    QHash<QString, QPointer<QWebFrame>> m_marks;
+    struct FrameRuns {
+        std::deque<std::pair<qint64, qint64>> runs;
+        qint64 usecs = 0;
+    };
+    QHash<QWebFrame*, FrameRuns> m_frameRuns;
     QString m_why;
 };

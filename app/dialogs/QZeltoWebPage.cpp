@@ -132,6 +132,12 @@ bool QZeltoWebPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequ
     return QWebPage::acceptNavigationRequest(frame, request, type);
 }
 
+void QZeltoWebPage::javaScriptConsoleMessage(const QString& message, int lineNumber, const QString& sourceID)
+{
+    if (!PageScriptGuard::consoleMark(this, message))
+        QWebPage::javaScriptConsoleMessage(message, lineNumber, sourceID);
+}
+
 QWebPage* QZeltoWebPage::createWindow(WebWindowType)
 {
     dialogNotShown(mainFrame(), "a new window");

@@ -49,6 +49,8 @@ protected:
     // Answered as if cancelled.
     bool javaScriptPrompt(QWebFrame* frame, const QString& message, const QString& defaultValue,
                           QString* result) override;
+    // A guarded frame marks its work here (PageScriptGuard).
+    void javaScriptConsoleMessage(const QString& message, int lineNumber, const QString& sourceID) override;
 
 private:
     void dialogNotShown(QWebFrame* frame, const char* kind);

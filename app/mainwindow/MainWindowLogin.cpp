@@ -8,6 +8,7 @@
 #include "core/TestingSettings.h"
 #include "core/TextUtils.h"
 #include "dialogs/MessageWindow.h"
+#include "dialogs/PageScriptGuard.h"
 #include "log/AppLog.h"
 #include "mainwindow/WindowHidden.h"
 #include "offline/ManagerOffline.h"
@@ -432,8 +433,10 @@ void MainWindow::loadAdsPage()
     QUrl address = build(server->adsUrl());
     if (!isWebAddress(address))
         address = build(ServerInterface::defaultAdsUrl());
-    if (isWebAddress(address) && mayLoadOutsidePage(address))
+    if (isWebAddress(address) && mayLoadOutsidePage(address)) {
+        PageScriptGuard::give(ui->webViewAds->page(), address);
         ui->webViewAds->load(address);
+    }
 }
 
 void MainWindow::slotGoToLogin() { ui->stackedWidget->setCurrentIndex(1); }

@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "dialogs/GlobalText.h"
 #include "dialogs/MessageWindow.h"
+#include "dialogs/PageScriptGuard.h"
 #include "dialogs/PopupSkipWelcomeVideoWindow.h"
 #include "log/AppLog.h"
 #include "mainwindow/QZeltoWebView.h"
@@ -161,8 +162,10 @@ void MainWindow::loadWelcomeVideo()
                              ? QStringLiteral("/zd2/html/desktopWelcomeVideo-es-v2.html")
                              : QStringLiteral("/zd2/html/desktopWelcomeVideo-en-v2.html");
     const QUrl address(ServerInterface::buildServiceUrl(path));
-    if (mayLoadOutsidePage(address))
+    if (mayLoadOutsidePage(address)) {
+        PageScriptGuard::give(ui->webViewWelcome->page(), address);
         ui->webViewWelcome->load(address);
+    }
 }
 
 QString MainWindow::noConnectionPage(bool dark) const
@@ -181,7 +184,9 @@ QString MainWindow::noConnectionPage(bool dark) const
 
 void MainWindow::clearWelcomeVideo()
 {
-    ui->webViewWelcome->load(QUrl(QStringLiteral("about:blank")));
+    const QUrl blank(QStringLiteral("about:blank"));
+    PageScriptGuard::give(ui->webViewWelcome->page(), blank);
+    ui->webViewWelcome->load(blank);
 }
 
 void MainWindow::slotSkipWelcomeVideo(bool checked)

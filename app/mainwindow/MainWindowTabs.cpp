@@ -6,6 +6,7 @@
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "dialogs/BrowserLink.h"
+#include "dialogs/PageScriptGuard.h"
 #include "dialogs/QZeltoWebPage.h"
 #include "log/AppLog.h"
 #include "mainwindow/LookupBridge.h"
@@ -231,6 +232,7 @@ void MainWindow::loadLookupPage(QWebView* view, const QString& name, bool withLi
     LookupBridge* bridge = lookupBridges.value(name);
     if (bridge)
         connect(frame, &QWebFrame::javaScriptWindowObjectCleared, bridge, [bridge, frame] { bridge->addToFrame(frame); });
+    PageScriptGuard::give(view->page(), resourceBase);
     view->setHtml(page, resourceBase);
 }
 

@@ -59,7 +59,7 @@ QNetworkReply* PageNetworkAccess::createRequest(Operation operation, const QNetw
         AppLog::instance()->network()->info("Page request not made offline: %1", request.url().toString());
         return new RefusedReply(operation, request, this);
     }
-    if (web && m_gate && !m_gate(request.url()))
+    if (web && m_gate && !m_gate(request))
         return new RefusedReply(operation, request, this, "Held back");
     QNetworkReply* reply = NetworkAccess::createRequest(operation, request, outgoingData);
     if (!web)

@@ -28,9 +28,10 @@ public:
     // The shipped limits with the developer's overrides.
     static PageLimits limits();
 
-    // Asked before each web request of the page; a request it refuses
-    // fails at once, as one made offline does.
-    void setRequestGate(std::function<bool(const QUrl&)> gate) { m_gate = std::move(gate); }
+    // Asked before each web request of the page (its originating object is
+    // the frame that asks); a request it refuses fails at once, as one made
+    // offline does.
+    void setRequestGate(std::function<bool(const QNetworkRequest&)> gate) { m_gate = std::move(gate); }
 
 public slots:
     // The page's main frame begins a new document: its pictures get a new
@@ -42,6 +43,6 @@ protected:
                                  QIODevice* outgoingData) override;
 
 private:
-    std::function<bool(const QUrl&)> m_gate;
+    std::function<bool(const QNetworkRequest&)> m_gate;
     std::shared_ptr<PagePictureBudget> m_pictures;
 };

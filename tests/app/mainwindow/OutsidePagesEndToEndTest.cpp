@@ -43,6 +43,14 @@ const char kDeepDocument[] =
     "for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
     "</script></body></html>";
 
+// Sixty nested flexible columns: laying them out holds the window for
+// minutes.
+QByteArray flexBoxes()
+{
+    return QByteArray("<div style=\"display:flex;flex-direction:column\">").repeated(60) + "advert"
+           + QByteArray("</div>").repeated(60);
+}
+
 class OutsidePagesEndToEnd : public XvfbProgramTest
 {
 protected:
@@ -105,6 +113,25 @@ protected:
         ASSERT_TRUE(folders.writeTestingSettings(
             QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/><WebLimits scriptMsecs=\"120000\"/>")
                 .arg(server.hostAndPort())));
+    }
+
+    // The watch's bounds made short: a verdict at 2 s, the end at 8 s.
+    void shortWatch()
+    {
+        ASSERT_TRUE(folders.writeTestingSettings(
+            QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>"
+                    "<WebLimits watchMsecs=\"2000\" watchEndMsecs=\"8000\"/>")
+                .arg(server.hostAndPort())));
+    }
+
+    // The program held the window, was ended through the crash dialog, and
+    // is started again.
+    void heldEndedAndStartedAgain()
+    {
+        ASSERT_TRUE(logShows(folders.log(), "showing the crash dialog", 60000)) << logTail().toStdString();
+        ASSERT_TRUE(program.waitForFinished(30000));
+        XvfbProgramTest::TearDown();
+        startLoggedIn();
     }
 
     // The welcome page shown after the log-in, in either language.
@@ -654,6 +681,114 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertPastItsBudgetStopsOnlyItself)
         EXPECT_TRUE(QTest::qWaitFor([&] { return searches() > before; }, 30000)) << logTail().toStdString();
     }
     EXPECT_FALSE(logShows(folders.log(), "Scripts of the page qrc:", 1000)) << logTail().toStdString();
+    expectAnswering();
+}
+
+} // namespace
+
+namespace {
+
+// An advert that, once loaded, moves itself to another source, where it
+// lays out the nested columns a while after its load: the next start holds back the
+// advert's own address, which the program gave it, and the source it moved
+// to; the advert is not loaded again.
+TEST_F(OutsidePagesEndToEnd, AnAdvertThatMovesItselfIsHeldUnderItsOwnAddress)
+{
+    shortWatch();
+    auto others = std::make_shared<FixedAnswers>();
+    LoopbackHttpServer other;
+    other.addService(others);
+    ASSERT_TRUE(other.start());
+    const QString moved = QString("http://127.0.0.1:%1").arg(other.port());
+    others->set("/moved.html", "text/html",
+                "<html><body><p>moved</p><script>setTimeout(function () { document.body.innerHTML = '"
+                    + flexBoxes() + "'; }, 2000);</script></body></html>");
+    // Not the welcome page's source, the service's.
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts("<html><body><script>window.onload = function () { setTimeout(function () { location.href = '"
+                    + moved.toUtf8() + "/moved.html'; }, 500); };</script></body></html>",
+                advert.mid(7));
+    const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
+    startLoggedIn();
+    ASSERT_TRUE(other.waitForRequests(1, 30000)) << logTail().toStdString();
+    heldEndedAndStartedAgain();
+    for (const QString& held : { advert, moved })
+        EXPECT_TRUE(logShows(folders.log(), "page from outside " + held + " held the window")) << held.toStdString();
+    expectAnswering();
+    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+    EXPECT_EQ(other.requestCount(), 1);
+    other.stop();
+}
+
+// An innocent advert frames a page of another source that lays out the
+// nested columns a while after its load; the welcome page, with a script
+// of a source of its own, is on screen beside them and does nothing. The
+// verdict names the advert's address and the framed page's source only:
+// the next start asks for the welcome page and its script again, and not
+// for the advert.
+TEST_F(OutsidePagesEndToEnd, AVerdictNamesTheFrameAtWorkAndNotThePagesBesideIt)
+{
+    auto others = std::make_shared<FixedAnswers>();
+    LoopbackHttpServer other;
+    other.addService(others);
+    ASSERT_TRUE(other.start());
+    const QString guilty = QString("http://127.0.0.1:%1").arg(other.port());
+    const QString welcomeScript = QString("http://localhost:%1").arg(other.port());
+    others->set("/guilty.html", "text/html",
+                "<html><body><p>framed</p><script>setTimeout(function () { document.body.innerHTML = '"
+                    + flexBoxes() + "'; }, 4000);</script></body></html>");
+    others->set("/welcome.js", "application/javascript", "document.title = 'welcome';");
+    showWelcomePage("<html><body><p>welcome</p><script src=\"" + welcomeScript.toUtf8()
+                    + "/welcome.js\"></script></body></html>");
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts("<html><body><iframe src=\"" + guilty.toUtf8() + "/guilty.html\"></iframe></body></html>",
+                advert.mid(7));
+    shortWatch();
+    const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == 1; }, 30000)) << logTail().toStdString();
+    const auto scriptRequests = [&] {
+        int count = 0;
+        for (const RecordedRequest& request : other.requests())
+            count += request.path == "/welcome.js" ? 1 : 0;
+        return count;
+    };
+    heldEndedAndStartedAgain();
+    for (const QString& held : { advert, guilty })
+        EXPECT_TRUE(logShows(folders.log(), "page from outside " + held + " held the window")) << held.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == 2; }, 30000)) << logTail().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scriptRequests() == 2; }, 30000)) << logTail().toStdString();
+    expectAnswering();
+    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+    for (const QString& innocent : { source(), welcomeScript })
+        EXPECT_FALSE(logShows(folders.log(), innocent + " held the window", 0)) << innocent.toStdString();
+    other.stop();
+}
+
+// The definition look-up's answer to a word not found frames a page of
+// another source whose timers burn 2.5 s a run: that frame is emptied past
+// its budget, the look-up page keeps its scripts, and the next search asks
+// the look-up service again.
+TEST_F(OutsidePagesEndToEnd, ALookUpPageGoesOnWithoutAFramePastItsBudget)
+{
+    const QString framed = QString("http://localhost:%1").arg(server.port());
+    answers->set("/burn.html", "text/html",
+                 "<html><body><p>framed</p><script>function burn() { var t = Date.now();"
+                 " while (Date.now() - t < 2500) {} setTimeout(burn, 0); } setTimeout(burn, 0);</script></body></html>");
+    writeFixture("lookups/define-none.json",
+                 "(function () { var frame = document.createElement('iframe'); frame.src = '" + framed.toUtf8()
+                     + "/burn.html'; document.body.appendChild(frame); return {}; })()");
+    const Points points = windowPoints();
+    startLoggedIn();
+    const auto lookUps = [&] { return requestsTo("/dictionary/json"); };
+    search(points.term, "zzqxv");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUps() == 1 && requestsTo("/burn.html") == 1; }, 30000))
+        << lookUps() << " " << logTail().toStdString();
+    ASSERT_TRUE(logShows(folders.log(), "The frame " + framed + "/burn.html of the page qrc:", 60000))
+        << logTail().toStdString();
+    search(points.term, "qqzxw");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lookUps() == 2; }, 30000)) << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "Scripts of the page qrc:", 0)) << logTail().toStdString();
     expectAnswering();
 }
 
