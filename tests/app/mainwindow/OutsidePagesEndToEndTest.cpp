@@ -773,8 +773,10 @@ TEST_F(OutsidePagesEndToEnd, ALookUpPageGoesOnWithoutAFramePastItsBudget)
 {
     const QString framed = QString("http://localhost:%1").arg(server.port());
     answers->set("/burn.html", "text/html",
-                 "<html><body><p>framed</p><script>function burn() { var t = Date.now();"
-                 " while (Date.now() - t < 2500) {} setTimeout(burn, 0); } setTimeout(burn, 0);</script></body></html>");
+                 // The next run is asked for first: the engine may cut a run
+                 // short of its bound, which would end the chain.
+                 "<html><body><p>framed</p><script>function burn() { setTimeout(burn, 0); var t = Date.now();"
+                 " while (Date.now() - t < 2500) {} } setTimeout(burn, 0);</script></body></html>");
     writeFixture("lookups/define-none.json",
                  "(function () { var frame = document.createElement('iframe'); frame.src = '" + framed.toUtf8()
                      + "/burn.html'; document.body.appendChild(frame); return {}; })()");
