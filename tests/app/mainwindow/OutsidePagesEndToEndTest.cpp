@@ -352,8 +352,9 @@ TEST_F(OutsidePagesEndToEnd, AHostileWelcomePageLosesItsScriptsAndTheWindowGoesO
           " for (var j = 0; j < block.length; j += 512) block[j] = i + 1; kept.push(block); }"
           " }, 20);</script></body></html>",
           // A busy machine's page faults count as script time: the time
-          // budget is past reach, so the row is judged by memory alone.
-          "memory grew by", "<WebLimits budgetMsecs=\"60000\" windowMsecs=\"10000\"/>" },
+          // budget is past reach, so the row is judged by memory alone. Its
+          // bound is named, as a sanitizer build has none of its own.
+          "memory grew by", "<WebLimits budgetMsecs=\"60000\" windowMsecs=\"10000\" memoryMB=\"256\"/>" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
