@@ -345,14 +345,20 @@ TEST_F(CaptureEndToEnd, ACaptureWithTheMainMenuOpenIsCaptured)
 
     QString page;
     bool shown = false;
+    bool opened = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
         runTool(xdotool, { "mousemove", "--window", window, QString::number(menuPoint.x()),
                            QString::number(menuPoint.y()), "click", "1" });
-        ASSERT_TRUE(QTest::qWaitFor(menuOpen, 30000)) << "the menu did not open";
+        // On a busy machine the first click may come before the window
+        // takes clicks: it is made again.
+        if (!QTest::qWaitFor(menuOpen, 15000))
+            continue;
+        opened = true;
         runTool(xdotool, { "mousemove", QString::number(x), QString::number(y), "keydown", "ctrl", "click", "3",
                            "keyup", "ctrl" });
         shown = pageShows("cat", page);
     }
+    ASSERT_TRUE(opened) << "the menu did not open";
     const QString text = logText();
     ASSERT_TRUE(shown) << "page: " << page.left(300).toStdString() << "\nlog: " << text.right(3000).toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !menuOpen(); }, 30000)) << "the menu stayed open";
