@@ -78,7 +78,10 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     const char* recordPath = std::getenv("LAUNCHER_TEST_RECORD");
     if (!recordPath)
         return 3;
-    FILE* file = std::fopen(recordPath, "w");
+    // Written aside and renamed into place: a test that waits for the
+    // record never reads half of it.
+    const std::string partPath = std::string(recordPath) + ".part";
+    FILE* file = std::fopen(partPath.c_str(), "w");
     if (!file)
         return 4;
     char cwd[PATH_MAX];
@@ -92,7 +95,8 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     std::fprintf(file, "end %s\n", argv[argc] ? "not null" : "null");
     if (const char* untried = std::getenv("ZELTO_UNTRIED_VERSION"))
         std::fprintf(file, "untried %s\n", untried);
-    std::fclose(file);
+    if (std::fclose(file) != 0 || std::rename(partPath.c_str(), recordPath) != 0)
+        return 4;
 #if defined(FAKE_HANGS_IN_MAIN)
     for (;;)
         pause();
