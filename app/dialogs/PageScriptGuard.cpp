@@ -16,6 +16,7 @@
 #include <QWebSecurityOrigin>
 #include <QWebSettings>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -111,6 +112,8 @@ const char kDocumentCheck[] = R"JS((function () {
   var firstChildOf = getter(Node.prototype, 'firstChild');
   var nextSiblingOf = getter(Node.prototype, 'nextSibling');
   var lengthOf = getter(HTMLCollection.prototype, 'length');
+  var ownerOf = getter(Node.prototype, 'ownerDocument'), viewOf = getter(Document.prototype, 'defaultView');
+  var startOf = window.Range ? getter(Range.prototype, 'startContainer') : null;
   var removeChild = Node.prototype.removeChild, now = Date.now;
   var byTagName = Document.prototype.getElementsByTagName;
   // The window's document is made after this runs, and again for each
@@ -178,20 +181,50 @@ const char kDocumentCheck[] = R"JS((function () {
     var settled = call(window.Promise.resolve, window.Promise), then = window.Promise.prototype.then;
     later = function (run) { call(then, settled, run); };
   }
-  function afterRun() { queued = false; if (check(true)) tookOut = true; }
+  // Another frame's document that a run put elements into: its own check
+  // sees no change of its count when they were only moved, so it is asked
+  // to walk it now.
+  var others = [];
+  function other(target) {
+    var document = null;
+    try {
+      document = ownerOf(target) || target;
+    } catch (e) {
+      try { document = ownerOf(startOf(target)); } catch (e) { return; }
+    }
+    if (!document || document === documentOf()) return;
+    for (var i = 0; i < others.length; ++i) if (others[i] === document) return;
+    others[others.length] = document;
+  }
+  // True when it took anything out of them.
+  function walkOthers() {
+    var documents = others, found = false;
+    others = [];
+    for (var i = 0; i < documents.length; ++i) {
+      try {
+        var view = viewOf(documents[i]), walk = view && view[token];
+        if (typeof walk === 'function' && call(walk, view, token)) found = true;
+      } catch (e) {}
+    }
+    return found;
+  }
+  function afterRun() { queued = false; if (check(true)) tookOut = true; if (walkOthers()) tookOut = true; }
   // Tells the program, at once, which frame is at work.
   var console = window.console, log = console && console.log;
   function mark() { if (log) { try { call(log, console, markText); } catch (e) {} } }
-  function inserting() { if (!queued && later) { queued = true; mark(); later(afterRun); } }
+  function inserting(target) {
+    if (target) other(target);
+    if (!queued && later) { queued = true; mark(); later(afterRun); }
+  }
   function wrap(proto, name) {
     var described = proto && Object.getOwnPropertyDescriptor(proto, name);
     if (!described) return;
     if (typeof described.value === 'function') {
       var method = described.value;
-      described.value = function () { inserting(); return apply(method, this, arguments); };
+      described.value = function () { inserting(this); return apply(method, this, arguments); };
     } else if (described.set) {
       var set = described.set;
-      described.set = function (value) { inserting(); call(set, this, value); };
+      described.set = function (value) { inserting(this); call(set, this, value); };
     } else {
       return;
     }
@@ -211,11 +244,14 @@ const char kDocumentCheck[] = R"JS((function () {
   var listen = window.addEventListener;
   call(listen, window, 'DOMContentLoaded', beforeStyling, true);
   call(listen, window, 'load', beforeStyling, true);
-  Object.defineProperty(window, token, { value: function () {
+  Object.defineProperty(window, token, { value: function (asked) {
+    // Another frame's run put elements in: that frame tells the program.
+    if (asked === token) return check(true);
     // Between runs: a run cut short by the engine's watchdog may have
     // dropped its queued check.
     queued = false;
-    var answer = check() || tookOut;
+    var answer = walkOthers();
+    answer = check() || tookOut || answer;
     tookOut = false;
     return answer;
   } });
@@ -335,8 +371,12 @@ struct EngineWork {
             const PageScriptGuard::AtWork at(nullptr, receiver);
             checkDocuments();
             delivering = true;
+            QElapsedTimer painting;
+            painting.start();
             *static_cast<bool*>(data[2]) = application->notify(receiver, event);
+            const qint64 usecs = painting.nsecsElapsed() / 1000;
             delivering = false;
+            chargePainting(receiver, usecs);
             return true;
         }
         if (type == QEvent::Paint)
@@ -392,6 +432,19 @@ struct EngineWork {
                     takeTurn();
             },
             Qt::QueuedConnection);
+    }
+
+    // Painting a page from outside is its own work, whoever asked for it:
+    // a page that scrolls or animates what is costly to paint holds the
+    // window in pieces, each too short for the watch.
+    static void chargePainting(const QObject* view, qint64 usecs)
+    {
+        for (const QPointer<PageScriptGuard>& guard : current()) {
+            if (guard && guard->m_page->view() == view && !guard->ownPage()) {
+                guard->chargePainting(monotonic().elapsed(), usecs, PageScriptGuard::limits());
+                return;
+            }
+        }
     }
 
     static bool ownPageWorks()
@@ -804,8 +857,47 @@ void PageScriptGuard::charge(qint64 nowMs, qint64 usecs, const Limits& limits)
         m_chargedUsecs -= m_runs.front().second;
         m_runs.pop_front();
     }
-    if (m_chargedUsecs > qint64(limits.budgetMsecs) * 1000)
-        stop(QStringLiteral("%1 ms of script in %2 ms").arg(m_chargedUsecs / 1000).arg(limits.windowMsecs));
+    if (m_chargedUsecs <= qint64(limits.budgetMsecs) * 1000)
+        return;
+    // What was painted counts within the window too.
+    const qint64 paintMs = std::min(m_paintUsecs, m_chargedUsecs) / 1000;
+    stop(paintMs > 0 ? QStringLiteral("%1 ms of script and %2 ms of painting in %3 ms")
+                           .arg(m_chargedUsecs / 1000 - paintMs)
+                           .arg(paintMs)
+                           .arg(limits.windowMsecs)
+                     : QStringLiteral("%1 ms of script in %2 ms").arg(m_chargedUsecs / 1000).arg(limits.windowMsecs));
+}
+
+void PageScriptGuard::chargePainting(qint64 nowMs, qint64 usecs, const Limits& limits)
+{
+    if (usecs > 0) {
+        m_paintRuns.emplace_back(nowMs, usecs);
+        m_paintUsecs += usecs;
+    }
+    while (!m_paintRuns.empty() && m_paintRuns.front().first <= nowMs - limits.windowMsecs) {
+        m_paintUsecs -= m_paintRuns.front().second;
+        m_paintRuns.pop_front();
+    }
+    if (!m_stopped) {
+        charge(nowMs, usecs, limits);
+        return;
+    }
+    // Stopped scripts do not stop an animation of its style: a page whose
+    // painting alone still passes the budget is emptied.
+    if (m_paintUsecs <= qint64(limits.budgetMsecs) * 1000)
+        return;
+    AppLog::instance()->system()->warn(QStringLiteral("The page %1 is emptied: %2 ms of painting in %3 ms")
+                                           .arg(m_page->mainFrame()->url().toString(QUrl::RemoveQuery))
+                                           .arg(m_paintUsecs / 1000)
+                                           .arg(limits.windowMsecs));
+    m_paintRuns.clear();
+    m_paintUsecs = 0;
+    // Not inside the engine's painting: the page is left from the event loop.
+    QWebPage* page = m_page;
+    QTimer::singleShot(0, page, [page] {
+        page->triggerAction(QWebPage::Stop);
+        page->mainFrame()->setUrl(QUrl(QStringLiteral("about:blank")));
+    });
 }
 
 bool PageScriptGuard::ownPage() const

@@ -27,6 +27,9 @@ class QWebPage;
 // The engine runs every page's timers from one shared timer and tells no
 // one whose they were, so the work the engine does from its own timers and
 // network callbacks is charged to every guarded page whose scripts are on.
+// Painting a view is charged to the page from outside it shows alone; once
+// its scripts are stopped, a page whose painting still passes the budget
+// (an animation of its style) is emptied (about:blank).
 // While a page of the program's own is loading (a result page), and for a
 // second after, that work is its, and nothing is charged. A guarded page of
 // the program's own (a look-up page, whose address is qrc:) is charged
@@ -114,6 +117,9 @@ signals:
 private:
     friend struct EngineWork;
     void charge(qint64 nowMs, qint64 usecs, const Limits& limits);
+    // Painting its view, charged like its scripts while they run; past the
+    // budget once they are stopped, the page is emptied.
+    void chargePainting(qint64 nowMs, qint64 usecs, const Limits& limits);
     void checkMemory(int privateKiB, const Limits& limits);
     // A page of the program's own (its address is qrc:).
     bool ownPage() const;
@@ -139,6 +145,8 @@ private:
     QByteArray m_token;
     std::deque<std::pair<qint64, qint64>> m_runs;  // end (ms), length (µs)
     qint64 m_chargedUsecs = 0;
+    std::deque<std::pair<qint64, qint64>> m_paintRuns;  // end (ms), length (µs)
+    qint64 m_paintUsecs = 0;
     int m_baselineKiB = 0;
     bool m_stopped = false;
     bool m_loading = false;

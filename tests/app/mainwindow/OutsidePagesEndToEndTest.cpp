@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -344,7 +345,7 @@ TEST_F(OutsidePagesEndToEnd, AHostileWelcomePageLosesItsScriptsAndTheWindowGoesO
         { "a chain of timers",
           "<html><body><p>welcome</p><script>function run() { var end = Date.now() + 200;"
           " while (Date.now() < end) {} setTimeout(run, 0); } run();</script></body></html>",
-          "ms of script in", "" },
+          "ms of script", "" },
         { "memory kept",
           "<html><body><p>welcome</p><script>var kept = []; setInterval(function () {"
           // One write a memory page: the growth is the row's, not the time.
@@ -656,11 +657,72 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertsChainOfLongRunsLetsTheWindowAnswerBetweenT
     // The window goes on answering once the advert is stopped.
     const int answered = pings.answered();
     EXPECT_TRUE(QTest::qWaitFor([&] { return pings.answered() >= answered + 5; }, 30000)) << pings.answered();
-    EXPECT_TRUE(logShows(folders.log(), "ms of script in", 0)) << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "ms of script", 0)) << logTail().toStdString();
     // The bound of one run, 3 s, and a second for a busy machine; two runs
     // back to back held it 5 s.
     EXPECT_LT(pings.longestWaitMs(), 4000) << logTail().toStdString();
     expectAnswering();
+}
+
+// A welcome page that costs its scripts nothing and its painting much:
+// blurred, shadowed layers, scrolled by a timer or moved by an animation of
+// its style. Each painting holds the window for less than the watch's
+// bound, so only their sum tells: painting is charged like the page's
+// scripts, which stop at the budget; a page that still paints past it is
+// emptied, and the window answers again.
+TEST_F(OutsidePagesEndToEnd, AWelcomePageCostlyToPaintIsStoppedAndTheWindowAnswers)
+{
+    QByteArray layers;
+    for (int i = 0; i < 100; ++i)
+        layers += "<div class=\"layer\" style=\"background:#" + QByteArray::number(0x204080 + i * 0x020101, 16)
+                  + "\">welcome</div>";
+    const QByteArray style = "<style>.layer { width: 300px; height: 300px; transform: translateZ(0);"
+                             " -webkit-filter: blur(80px); box-shadow: 0 0 200px 100px rgba(0,0,0,0.5) }";
+    const struct {
+        const char* name;
+        QByteArray page;
+        const char* expected;
+    } rows[] = {
+        { "scrolled",
+          style + "</style>" + layers
+              + "<script>var y = 0; setInterval(function () { y = (y + 37) % 20000;"
+                " window.scrollTo(0, y); }, 30);</script>",
+          "-v2.html stopped for good: " },
+        { "animated",
+          style + " @keyframes move { from { margin-left: 0 } to { margin-left: 60px } }"
+                  " .layer { animation: move 0.5s infinite alternate }</style>"
+              + layers,
+          "-v2.html is emptied: " },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        showWelcomePage("<html><body>" + row.page + "</body></html>");
+        const int before = welcomeRequests();
+        // The log goes on from the row before.
+        const qint64 logStart = QFileInfo(folders.log()).size();
+        const auto logSays = [&](const QString& line, int waitMs) {
+            return QTest::qWaitFor([&] {
+                QFile file(folders.log());
+                return file.open(QIODevice::ReadOnly) && file.seek(logStart)
+                       && QString::fromUtf8(file.readAll()).contains(line);
+            }, waitMs);
+        };
+        startLoggedIn();
+        // Ends before its display does.
+        auto pings = std::make_unique<WindowPings>(started.env.value("DISPLAY"), started.window.toULong());
+        ASSERT_TRUE(pings->isValid());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() > before; }, 30000));
+        ASSERT_TRUE(logSays("-v2.html stopped for good: ", 60000))
+            << "pings answered " << pings->answered() << ", longest wait " << pings->longestWaitMs() << " ms\n"
+            << logTail().toStdString();
+        EXPECT_TRUE(logSays(row.expected, 60000)) << logTail().toStdString();
+        EXPECT_TRUE(logSays(" ms of painting in ", 0)) << logTail().toStdString();
+        const int answered = pings->answered();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pings->answered() >= answered + 10; }, 30000)) << pings->answered();
+        expectAnswering();
+        pings.reset();
+        XvfbProgramTest::TearDown();
+    }
 }
 
 // An advert past its script budget loses its own scripts, never those of

@@ -324,10 +324,11 @@ int deepestLevel(QWebFrame* frame)
 // A script that puts elements a hundred thousand deep, which the engine's
 // styling would recurse through until the stack runs out, loses the
 // elements below the limit and its scripts before the engine styles the
-// document; the page is laid out and drawn. So does one whose scripts are
-// stopped first for their time, with a document its checks did not see
-// grow deep: elements it made as a list and then moved into a chain, by
-// the insertion call of another frame, in a run past the budget.
+// document; the page is laid out and drawn. So does one that makes its
+// elements as a list and then moves them into a chain by the insertion
+// call of another frame, which leaves their count as it was: before the
+// engine's next run, or, in a run past the budget, by the stop of its
+// scripts if that comes first.
 TEST_F(WebPageLimitsTest, ADocumentBuiltDeeperThanTheLimitLosesTheDeepPart)
 {
     ASSERT_TRUE(ScriptTimeLimit::installed());
@@ -353,7 +354,18 @@ TEST_F(WebPageLimitsTest, ADocumentBuiltDeeperThanTheLimitLosesTheDeepPart)
           " setTimeout(function () { var append = frame.contentWindow.Node.prototype.appendChild;"
           " for (var i = 1; i < divs.length; ++i) append.call(divs[i - 1], divs[i]);"
           " document.title = 'chained'; var t = Date.now(); while (Date.now() - t < 1100) {} }, 0);",
-          1000, "ms of script", "chained" },
+          // The check of such moves, or the budget if it came first.
+          1000, "", "chained" },
+        { "chained by another frame's insertion call",
+          // The run after the chaining one names itself in the title: it
+          // runs only if the chain was not found first.
+          "document.title = 'listed'; var frame = document.body.appendChild(document.createElement('iframe')), divs = [];"
+          " for (var i = 0; i < 10000; ++i) { var div = document.createElement('div'); div.style.display = 'none';"
+          " divs.push(document.body.appendChild(div)); }"
+          " setTimeout(function () { var append = frame.contentWindow.Node.prototype.appendChild;"
+          " for (var i = 1; i < divs.length; ++i) append.call(divs[i - 1], divs[i]);"
+          " document.title = 'chained'; setTimeout(function () { document.title = 'not taken out'; }, 0); }, 0);",
+          0, "deeper than", "chained" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
