@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "FixedAnswers.h"
@@ -35,6 +36,7 @@
 #include "WebServiceStandIn.h"
 #include "WindowPings.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/SingleInstance.h"
 
 namespace {
 
@@ -642,8 +644,9 @@ TEST_F(OutsidePagesEndToEnd, ADeclaredTypeDoesNotWalkAroundTheChecks)
 }
 
 // An advert whose chain of timers burns 2.5 s a run, each under the bound
-// of one run: the window answers its pings between the runs, so it is never
-// held past that bound, and the advert's scripts are stopped at the budget.
+// of one run: the window answers between the runs, both a window manager's
+// pings and a second start's "activate", so it is never held past that
+// bound, and the advert's scripts are stopped at the budget.
 TEST_F(OutsidePagesEndToEnd, AnAdvertsChainOfLongRunsLetsTheWindowAnswerBetweenThem)
 {
     // The next run is asked for first: on a busy machine the engine's
@@ -653,14 +656,34 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertsChainOfLongRunsLetsTheWindowAnswerBetweenT
     startLoggedIn();
     const WindowPings pings(started.env.value("DISPLAY"), started.window.toULong());
     ASSERT_TRUE(pings.isValid());
-    ASSERT_TRUE(logShows(folders.log(), "iframeOpenx.php stopped for good: ", 60000)) << logTail().toStdString();
+    // A second start asks the program to show its window, as a person
+    // does, over the program's own socket, every 200 ms while the chain runs.
+    const EnvironmentValue runtime("XDG_RUNTIME_DIR", QFile::encodeName(folders.runtime));
+    SingleInstance second(folders.dataFolder);
+    ASSERT_TRUE(second.isClient());
+    const QString stopped = "iframeOpenx.php stopped for good: ";
+    qint64 longestAnswerMs = 0;
+    int asked = 0;
+    QElapsedTimer chain;
+    chain.start();
+    while (!logShows(folders.log(), stopped, 0) && chain.elapsed() < 60000) {
+        QElapsedTimer answer;
+        answer.start();
+        ASSERT_TRUE(second.sendMessage("activate", 30000));
+        longestAnswerMs = std::max(longestAnswerMs, answer.elapsed());
+        ++asked;
+        (void)QTest::qWaitFor([&] { return logShows(folders.log(), stopped, 0); }, 200);
+    }
+    ASSERT_TRUE(logShows(folders.log(), stopped, 0)) << logTail().toStdString();
+    EXPECT_GE(asked, 1);
     // The window goes on answering once the advert is stopped.
     const int answered = pings.answered();
     EXPECT_TRUE(QTest::qWaitFor([&] { return pings.answered() >= answered + 5; }, 30000)) << pings.answered();
     EXPECT_TRUE(logShows(folders.log(), "ms of script", 0)) << logTail().toStdString();
     // The bound of one run, 3 s, and a second for a busy machine; two runs
-    // back to back held it 5 s.
+    // back to back held the answer to "activate" 5 s.
     EXPECT_LT(pings.longestWaitMs(), 4000) << logTail().toStdString();
+    EXPECT_LT(longestAnswerMs, 4000) << asked << " asked; " << logTail().toStdString();
     expectAnswering();
 }
 
