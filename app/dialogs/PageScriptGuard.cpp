@@ -507,7 +507,9 @@ struct EngineWork {
             outsideRuns = outsideRuns
                           || (guard && !guard->stopped() && (!guard->ownPage() || !guard->outsideFrames().empty()));
         for (const QPointer<PageScriptGuard>& guard : current()) {
-            if (!guard || guard->stopped())
+            // A page that was never given anything (the advert's while no
+            // advert is shown) runs nothing of its own.
+            if (!guard || guard->stopped() || guard->empty())
                 continue;
             if (guard->ownPage()) {
                 // Frames from outside in it bear their own budget, as pages
@@ -898,6 +900,11 @@ void PageScriptGuard::chargePainting(qint64 nowMs, qint64 usecs, const Limits& l
         page->triggerAction(QWebPage::Stop);
         page->mainFrame()->setUrl(QUrl(QStringLiteral("about:blank")));
     });
+}
+
+bool PageScriptGuard::empty() const
+{
+    return m_page->mainFrame()->url().isEmpty() && m_page->mainFrame()->requestedUrl().isEmpty();
 }
 
 bool PageScriptGuard::ownPage() const

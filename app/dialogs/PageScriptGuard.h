@@ -123,6 +123,8 @@ private:
     void checkMemory(int privateKiB, const Limits& limits);
     // A page of the program's own (its address is qrc:).
     bool ownPage() const;
+    // Nothing was ever loaded into the page.
+    bool empty() const;
     // Drops what was charged; the memory counts from `privateKiB` (if known).
     void forgive(int privateKiB);
     void watchFrame(QWebFrame* frame);

@@ -429,7 +429,9 @@ TEST_F(WebPageLimitsTest, PagesHaveNoWorkersNorTransforms)
 
 // An outside page past its budget, of time or of memory, loses its own
 // scripts only: a guarded page of the program's own beside it (a look-up
-// page) keeps its timers and the program's calls into it.
+// page) keeps its timers and the program's calls into it, and a guarded
+// page that was never given anything (the advert's while no advert is
+// shown) keeps its scripts for what it is given later.
 TEST_F(WebPageLimitsTest, APagePastItsBudgetStopsNoOtherPage)
 {
     ASSERT_TRUE(ScriptTimeLimit::installed());
@@ -454,6 +456,8 @@ TEST_F(WebPageLimitsTest, APagePastItsBudgetStopsNoOtherPage)
                                  " setInterval(function () { document.title = ++ticks; }, 100);</script></body></html>",
                                  QUrl("qrc:/root/resources/"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !ownLoaded.isEmpty(); }, 30000));
+        QZeltoWebPage empty;
+        const PageScriptGuard* emptyGuard = empty.guardOutsideScripts();
         QZeltoWebPage advert;
         PageScriptGuard* advertGuard = advert.guardOutsideScripts();
         QSignalSpy stopped(advertGuard, &PageScriptGuard::scriptsStopped);
@@ -461,6 +465,7 @@ TEST_F(WebPageLimitsTest, APagePastItsBudgetStopsNoOtherPage)
                                     QUrl("http://advert.example/"));
         ASSERT_TRUE(stopped.wait(60000) || advertGuard->stopped());
         EXPECT_FALSE(ownGuard->stopped()) << ownGuard->why().toStdString();
+        EXPECT_FALSE(emptyGuard->stopped()) << emptyGuard->why().toStdString();
         // The program's own page goes on: its timers, and a call into it.
         const int ticks = own.mainFrame()->title().toInt();
         EXPECT_TRUE(QTest::qWaitFor([&] { return own.mainFrame()->title().toInt() >= ticks + 5; }, 30000));
