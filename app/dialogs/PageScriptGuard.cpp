@@ -825,15 +825,8 @@ bool PageScriptGuard::chargeOutsideFrames(qint64 nowMs, qint64 usecs, const Limi
 {
     const std::vector<QWebFrame*> frames = outsideFrames();
     for (QWebFrame* frame : frames) {
-        FrameRuns& charged = m_frameRuns[frame];
-        if (usecs > 0) {
-            charged.runs.emplace_back(nowMs, usecs);
-            charged.usecs += usecs;
-        }
-        while (!charged.runs.empty() && charged.runs.front().first <= nowMs - limits.windowMsecs) {
-            charged.usecs -= charged.runs.front().second;
-            charged.runs.pop_front();
-        }
+        Ledger& charged = m_frameRuns[frame];
+        charged.add(nowMs, usecs, limits.windowMsecs);
         if (charged.usecs <= qint64(limits.budgetMsecs) * 1000)
             continue;
         AppLog::instance()->system()->warn(QStringLiteral("The frame %1 of the page %2 was emptied: %3 ms of script in %4 ms")
@@ -849,51 +842,48 @@ bool PageScriptGuard::chargeOutsideFrames(qint64 nowMs, qint64 usecs, const Limi
     return !frames.empty();
 }
 
+void PageScriptGuard::Ledger::add(qint64 nowMs, qint64 runUsecs, int windowMsecs)
+{
+    if (runUsecs > 0) {
+        runs.emplace_back(nowMs, runUsecs);
+        usecs += runUsecs;
+    }
+    while (!runs.empty() && runs.front().first <= nowMs - windowMsecs) {
+        usecs -= runs.front().second;
+        runs.pop_front();
+    }
+}
+
 void PageScriptGuard::charge(qint64 nowMs, qint64 usecs, const Limits& limits)
 {
-    if (usecs > 0) {
-        m_runs.emplace_back(nowMs, usecs);
-        m_chargedUsecs += usecs;
-    }
-    while (!m_runs.empty() && m_runs.front().first <= nowMs - limits.windowMsecs) {
-        m_chargedUsecs -= m_runs.front().second;
-        m_runs.pop_front();
-    }
-    if (m_chargedUsecs <= qint64(limits.budgetMsecs) * 1000)
+    m_charged.add(nowMs, usecs, limits.windowMsecs);
+    if (m_charged.usecs <= qint64(limits.budgetMsecs) * 1000)
         return;
     // What was painted counts within the window too.
-    const qint64 paintMs = std::min(m_paintUsecs, m_chargedUsecs) / 1000;
+    const qint64 paintMs = std::min(m_painted.usecs, m_charged.usecs) / 1000;
     stop(paintMs > 0 ? QStringLiteral("%1 ms of script and %2 ms of painting in %3 ms")
-                           .arg(m_chargedUsecs / 1000 - paintMs)
+                           .arg(m_charged.usecs / 1000 - paintMs)
                            .arg(paintMs)
                            .arg(limits.windowMsecs)
-                     : QStringLiteral("%1 ms of script in %2 ms").arg(m_chargedUsecs / 1000).arg(limits.windowMsecs));
+                     : QStringLiteral("%1 ms of script in %2 ms").arg(m_charged.usecs / 1000).arg(limits.windowMsecs));
 }
 
 void PageScriptGuard::chargePainting(qint64 nowMs, qint64 usecs, const Limits& limits)
 {
-    if (usecs > 0) {
-        m_paintRuns.emplace_back(nowMs, usecs);
-        m_paintUsecs += usecs;
-    }
-    while (!m_paintRuns.empty() && m_paintRuns.front().first <= nowMs - limits.windowMsecs) {
-        m_paintUsecs -= m_paintRuns.front().second;
-        m_paintRuns.pop_front();
-    }
+    m_painted.add(nowMs, usecs, limits.windowMsecs);
     if (!m_stopped) {
         charge(nowMs, usecs, limits);
         return;
     }
     // Stopped scripts do not stop an animation of its style: a page whose
     // painting alone still passes the budget is emptied.
-    if (m_paintUsecs <= qint64(limits.budgetMsecs) * 1000)
+    if (m_painted.usecs <= qint64(limits.budgetMsecs) * 1000)
         return;
     AppLog::instance()->system()->warn(QStringLiteral("The page %1 is emptied: %2 ms of painting in %3 ms")
                                            .arg(m_page->mainFrame()->url().toString(QUrl::RemoveQuery))
-                                           .arg(m_paintUsecs / 1000)
+                                           .arg(m_painted.usecs / 1000)
                                            .arg(limits.windowMsecs));
-    m_paintRuns.clear();
-    m_paintUsecs = 0;
+    m_painted.clear();
     // Not inside the engine's painting: the page is left from the event loop.
     QWebPage* page = m_page;
     QTimer::singleShot(0, page, [page] {
@@ -914,8 +904,7 @@ bool PageScriptGuard::ownPage() const
 
 void PageScriptGuard::forgive(int privateKiB)
 {
-    m_runs.clear();
-    m_chargedUsecs = 0;
+    m_charged.clear();
     if (privateKiB > 0)
         m_baselineKiB = privateKiB;
 }
@@ -937,8 +926,7 @@ void PageScriptGuard::stop(const QString& why)
         return;
     m_stopped = true;
     m_why = why;
-    m_runs.clear();
-    m_chargedUsecs = 0;
+    m_charged.clear();
     // Off in the page's settings: the engine asks them before every timer,
     // handler and call into the page's scripts.
     m_page->settings()->setAttribute(QWebSettings::JavascriptEnabled, false);

@@ -145,10 +145,20 @@ private:
 
     QWebPage* m_page;
     QByteArray m_token;
-    std::deque<std::pair<qint64, qint64>> m_runs;  // end (ms), length (µs)
-    qint64 m_chargedUsecs = 0;
-    std::deque<std::pair<qint64, qint64>> m_paintRuns;  // end (ms), length (µs)
-    qint64 m_paintUsecs = 0;
+    // Runs of work within the last window of time.
+    struct Ledger {
+        std::deque<std::pair<qint64, qint64>> runs;  // end (ms), length (µs)
+        qint64 usecs = 0;
+        // Adds a run that ends now and forgets those before the window.
+        void add(qint64 nowMs, qint64 runUsecs, int windowMsecs);
+        void clear()
+        {
+            runs.clear();
+            usecs = 0;
+        }
+    };
+    Ledger m_charged;
+    Ledger m_painted;
     int m_baselineKiB = 0;
     bool m_stopped = false;
     bool m_loading = false;
@@ -159,10 +169,6 @@ private:
     QSet<QString> m_previous;
     QHash<QWebFrame*, qint64> m_worked;  // when (ms)
     QHash<QString, QPointer<QWebFrame>> m_marks;
-    struct FrameRuns {
-        std::deque<std::pair<qint64, qint64>> runs;
-        qint64 usecs = 0;
-    };
-    QHash<QWebFrame*, FrameRuns> m_frameRuns;
+    QHash<QWebFrame*, Ledger> m_frameRuns;
     QString m_why;
 };
