@@ -10,7 +10,7 @@ packages=(
   libphonon4qt5-dev phonon4qt5 phonon4qt5-backend-gstreamer
   gstreamer1.0-plugins-good gstreamer1.0-alsa
   libtokyocabinet-dev libpugixml-dev libre2-dev libcjson-dev libutfcpp-dev
-  libjsoncpp-dev zlib1g-dev libjpeg62-turbo-dev libxslt1-dev libxxhash-dev libspdlog-dev libssl-dev openssl zip
+  libjsoncpp-dev zlib1g-dev libbz2-dev libjpeg62-turbo-dev libxslt1-dev libxxhash-dev libspdlog-dev libssl-dev openssl zip
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcld2-dev libespeak-ng-dev libelf-dev
   xvfb xauth fonts-dejavu-core xdotool x11-xkb-utils sox openbox
@@ -21,9 +21,12 @@ packages=(
   wspanish wamerican wcatalan wportuguese wfrench wngerman witalian
 )
 
+# One query for every package: a start that has everything waits for nothing.
+installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null \
+  | awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }' || true)"
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  if ! grep -qxF "$p" <<<"$installed"; then
     missing+=("$p")
   fi
 done
