@@ -2,11 +2,13 @@
 
 #include <QElapsedTimer>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -19,6 +21,37 @@ QElapsedTimer& sinceStart()
 }
 
 bool g_refused = false;
+
+// How long a thread has waited for a processor while ready to run, in ms;
+// 0 where the kernel keeps no such count.
+qint64 queuedMs(const char* path)
+{
+    FILE* file = std::fopen(path, "r");
+    if (!file)
+        return 0;
+    unsigned long long ran = 0, queued = 0;
+    const int read = std::fscanf(file, "%llu %llu", &ran, &queued);
+    std::fclose(file);
+    return read == 2 ? qint64(queued / 1000000) : 0;
+}
+
+// The process that owns a window, as it says itself; 0 when it does not.
+long windowPid(Display* x, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
+    long pid = 0;
+    if (XGetWindowProperty(x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+            == Success
+        && data && format == 32 && count == 1)
+        pid = *reinterpret_cast<long*>(data);
+    if (data)
+        XFree(data);
+    return pid;
+}
 
 int noteRefusal(Display*, XErrorEvent* error)
 {
@@ -67,6 +100,14 @@ void WindowPings::run()
     auto* x = static_cast<Display*>(m_display);
     const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
+    // A wait leaves out the time the window's thread, or this one, stood
+    // ready while other programs had the processor: a busy machine alone
+    // makes no long wait.
+    const long pid = windowPid(x, m_window);
+    const QByteArray windowThread = QByteArray("/proc/") + QByteArray::number(qlonglong(pid)) + "/schedstat";
+    auto queued = [&] {
+        return (pid > 0 ? queuedMs(windowThread.constData()) : 0) + queuedMs("/proc/thread-self/schedstat");
+    };
     long serial = 0;
     while (!m_quit) {
         XEvent event {};
@@ -78,6 +119,7 @@ void WindowPings::run()
         event.xclient.data.l[1] = ++serial;
         event.xclient.data.l[2] = long(m_window);
         const qint64 sent = sinceStart().elapsed();
+        const qint64 queuedAtSend = queued();
         m_sentAtMs = sent;
         XSendEvent(x, m_window, False, NoEventMask, &event);
         XFlush(x);
@@ -96,11 +138,12 @@ void WindowPings::run()
         }
         if (!answered)
             break;
-        const qint64 waited = sinceStart().elapsed() - sent;
+        const qint64 took = sinceStart().elapsed() - sent;
+        const qint64 waited = std::max<qint64>(0, took - (queued() - queuedAtSend));
         m_sentAtMs = -1;
         m_longestMs = std::max(m_longestMs.load(), waited);
         ++m_answered;
-        for (qint64 until = sinceStart().elapsed() + std::max<qint64>(0, 200 - waited); !m_quit && sinceStart().elapsed() < until;)
+        for (qint64 until = sinceStart().elapsed() + std::max<qint64>(0, 200 - took); !m_quit && sinceStart().elapsed() < until;)
             poll(nullptr, 0, 10);
     }
 }

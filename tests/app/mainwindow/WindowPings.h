@@ -9,7 +9,8 @@
 // (_NET_WM_PING, every 200 ms) from a thread and an X connection of its own,
 // and keeps the longest wait for an answer: how long the window's thread
 // went without handling its events. The window's program answers from its
-// event loop, so a script that holds that thread holds the answer. Needs
+// event loop, so a script that holds that thread holds the answer. Time the
+// window's thread stood ready for a busy processor is left out. Needs
 // the root window's redirect, so no window manager may run on the display.
 class WindowPings
 {

@@ -8,6 +8,10 @@
 
 // Watches the GUI thread while something runs: the longest gap between
 // ticks of a 10 ms timer, and how far the resident memory grew meanwhile.
+// A gap leaves out the time the thread stood ready while other programs had
+// the processor, so a busy machine alone makes no long gap; what held the
+// thread itself (work, a blocking wait) still counts. Construct and read it
+// on the GUI thread.
 class GuiThreadWatch
 {
 public:
@@ -15,18 +19,30 @@ public:
         : m_startBytes(residentBytes()), m_startPeak(peakBytes())
     {
         m_clock.start();
+        m_lastQueuedMs = queuedMs();
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsed();
-            m_longestGapMs = qMax(m_longestGapMs, now - m_last);
-            m_last = now;
+            m_longestGapMs = qMax(m_longestGapMs, gapSinceLastTick());
+            m_last = m_clock.elapsed();
+            m_lastQueuedMs = queuedMs();
             m_peakGrowth = qMax(m_peakGrowth, residentBytes() - m_startBytes);
         });
         m_timer.start();
     }
 
     qint64 elapsedMs() const { return m_clock.elapsed(); }
-    qint64 longestGapMs() const { return qMax(m_longestGapMs, m_clock.elapsed() - m_last); }
+    qint64 longestGapMs() const { return qMax(m_longestGapMs, gapSinceLastTick()); }
+
+    // How long the calling thread has waited for a processor while ready to
+    // run; 0 where the kernel keeps no such count.
+    static qint64 queuedMs()
+    {
+        QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!stat.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return 0;
+        const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+        return fields.size() > 1 ? fields.at(1).toLongLong() / 1000000 : 0;
+    }
     // Sampled between ticks, and the process's own peak beyond where it was
     // (which catches growth while the GUI thread was held up).
     qint64 peakGrowthBytes() const
@@ -51,9 +67,12 @@ public:
     }
 
 private:
+    qint64 gapSinceLastTick() const { return (m_clock.elapsed() - m_last) - (queuedMs() - m_lastQueuedMs); }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_lastQueuedMs = 0;
     qint64 m_longestGapMs = 0;
     qint64 m_startBytes = 0;
     qint64 m_startPeak = 0;

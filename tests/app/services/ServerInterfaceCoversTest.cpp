@@ -364,29 +364,6 @@ TEST_F(ServerInterfaceCovers, WindowBatchesEndByTheirRules)
     EXPECT_EQ(0, coverServer.requestCount());
 }
 
-
-// The longest time the GUI thread went without running its timers while
-// it was watched.
-class GuiGapMeter
-{
-public:
-    GuiGapMeter()
-    {
-        m_clock.start();
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = qMax(m_longest, m_clock.restart());
-        });
-        m_timer.start();
-    }
-    qint64 longestMs() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
-
 // Whatever a cover server sends, only a PNG or a JPEG within the limits
 // becomes a cover; anything else is dropped with a log line and its cover
 // stays blank, and no picture holds up the window while it is decoded.
@@ -484,7 +461,7 @@ TEST_F(ServerInterfaceCovers, HostileCoversAreDroppedWithoutHoldingUpTheWindow)
     } restoreLimits;
 
     QSignalSpy done(client.get(), &ServerInterface::contentImagesReceived);
-    GuiGapMeter gaps;
+    GuiThreadWatch gaps;
     int index = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -514,8 +491,8 @@ TEST_F(ServerInterfaceCovers, HostileCoversAreDroppedWithoutHoldingUpTheWindow)
     }
     // A picture the program would have decoded for seconds held the window
     // up for all that time.
-    std::printf("[          ] longest GUI gap: %lld ms\n", static_cast<long long>(gaps.longestMs()));
-    EXPECT_LT(gaps.longestMs(), 1000);
+    std::printf("[          ] longest GUI gap: %lld ms\n", static_cast<long long>(gaps.longestGapMs()));
+    EXPECT_LT(gaps.longestGapMs(), 1000);
     EXPECT_FALSE(client->isDownloadingCovers());
 }
 
