@@ -17,36 +17,55 @@
 #           just built as the next version. Log in as demo@example.org with
 #           the password demo1234; search for "casa" or "house". The
 #           stand-in stops with the program (also with the one restarted
-#           after an update). When one of the three ports is in use (another
-#           run.sh --online), it says so and stops before it builds or
-#           touches a file. ZELTO_SPEECH_WAV=FILE makes
-#           the pronunciation button write its speech to that WAV file.
+#           after an update). While another run.sh --online of the same build
+#           runs (its data folder in use), or when one of the three ports is
+#           in use, it says so and stops before it builds or touches a file.
+#           ZELTO_SPEECH_WAV=FILE makes the pronunciation button write its
+#           speech to that WAV file.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${ZELTO_BUILD_DIR:-$root/build}"
+# Resolved paths: after an update the program starts itself again by the
+# path the system resolved, and the online run follows it by that path.
+root="$(cd "$(dirname "$0")/.." && pwd -P)"
+build="$(realpath -m "${ZELTO_BUILD_DIR:-$root/build}")"
 online=0
 if [ "${1:-}" = "--online" ]; then
   online=1
   shift
 fi
 port="${ZELTO_STANDIN_PORT:-18080}"
-# The ports of the stand-in services must be free: one in use is most likely
-# another run.sh --online's, and the files below are that run's as well.
+data_home="$build/online-data"
+# One online run per data folder: a second one would write the running one's
+# authority and overrides, and its program would hand over to the running
+# one's window. The lock is held while this script runs (its children do not
+# inherit it, so nothing they leave behind keeps it).
+take_data_folder() {
+  mkdir -p "$data_home"
+  exec 9>>"$data_home/run.lock"
+  if ! flock -n 9; then
+    echo "run.sh: another run.sh --online runs with the data folder $data_home;" \
+      "quit its Zelto first" >&2
+    exit 1
+  fi
+}
+# The ports of the stand-in services must be free. This build's data folder
+# is not in use (above), so one in use is another program's or another
+# build's, and another port is safe.
 check_ports() {
   local p
   for p in "$port" $((port + 1)) $((port + 2)); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
-      echo "run.sh: port $p on 127.0.0.1 is in use (another run.sh --online?);" \
+      echo "run.sh: port $p on 127.0.0.1 is in use (another program, or the run.sh --online of another build?);" \
         "set ZELTO_STANDIN_PORT to a free port" >&2
       exit 1
     fi
   done
 }
 if [ "$online" = 1 ]; then
+  take_data_folder
   check_ports
 fi
-bash "$root/scripts/setup-deps.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/setup-deps.sh" 9>&-
+bash "$root/scripts/build.sh" 9>&-
 # The launcher changes the current directory: the folder must be absolute.
 ZELTO_DICTIONARY_FOLDER="$(realpath -m "${ZELTO_DICTIONARY_FOLDER:-$build/sample}")"
 export ZELTO_DICTIONARY_FOLDER
@@ -58,7 +77,6 @@ fi
 
 # Once more: the build takes a while.
 check_ports
-data_home="$build/online-data"
 mkdir -p "$data_home/Orvantis/Zelto"
 chmod 700 "$data_home/Orvantis/Zelto"
 # The update on offer: the next patch version of the one just built.
@@ -82,7 +100,7 @@ $speech
 </TestingSettings>
 XML
 "$build/bin/zelto_services_standin" --port "$port" --release "$build/bin/libs" --release-version "$next_version" \
-  --ca-out "$ca" &
+  --ca-out "$ca" 9>&- &
 standin=$!
 trap 'kill "$standin" 2>/dev/null || true; wait "$standin" 2>/dev/null || true' EXIT
 # Wait until it listens (or has died).
@@ -100,7 +118,7 @@ export XDG_DATA_HOME="$data_home"
 export ZELTO_DEVELOPER_CA="$ca"
 export ZELTO_FORCE_ONLINE="${ZELTO_FORCE_ONLINE:-1}"
 status=0
-"$build/bin/zelto_loader" /nocopy "$@" || status=$?
+"$build/bin/zelto_loader" /nocopy "$@" 9>&- || status=$?
 # The stand-in stays while a program restarted after an update runs.
 source "$root/scripts/online-restart.sh"
 wait_for_restarted_program "$build" "$data_home"

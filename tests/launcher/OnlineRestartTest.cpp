@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -87,6 +90,125 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
+// No event loop runs here: the condition is polled.
+template <typename Condition>
+bool waitFor(Condition condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// The first of three free ports in a row on 127.0.0.1.
+quint16 freePorts()
+{
+    for (int tries = 0; tries < 50; ++tries) {
+        const quint16 first = HeldPort(0).port();
+        if (first < 1024 || first > 65530)
+            continue;
+        HeldPort a(first), b(first + 1), c(first + 2);
+        if (a.port() && b.port() && c.port())
+            return first;
+    }
+    return 0;
+}
+
+bool listens(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return connected;
+}
+
+// A copy of the tree whose installing and building do nothing, with a build
+// folder holding the real stand-in services (without the release they offer)
+// and a loader that runs until "$MARKS/stop" appears (or the folder of
+// marks goes, so that a failed test leaves nothing running). With RESTART set, the
+// loader instead starts itself again as "Reiniciar Zelto" does (by its
+// resolved path, with "/restart") and ends. Each run gets a folder of marks.
+class OnlineRunTree
+{
+public:
+    OnlineRunTree()
+    {
+        const QString tree = path();
+        const QString bin = tree + "/build/bin";
+        m_valid = QDir().mkpath(tree + "/scripts")
+                  && QFile::copy(ZELTO_SOURCE_DIR "/scripts/run.sh", tree + "/scripts/run.sh")
+                  && QFile::copy(ZELTO_SOURCE_DIR "/scripts/online-restart.sh", tree + "/scripts/online-restart.sh")
+                  && QFile::copy(ZELTO_SOURCE_DIR "/CMakeLists.txt", tree + "/CMakeLists.txt")
+                  && writeFile(tree + "/scripts/setup-deps.sh", "exit 0\n")
+                  && writeFile(tree + "/scripts/build.sh", "exit 0\n")
+                  && writeFile(bin + "/zelto_services_standin",
+                                "#!/bin/sh\n"
+                                "while [ $# -gt 0 ]; do\n"
+                                "  case \"$1\" in --port) port=\"$2\";; --ca-out) ca=\"$2\";; esac\n"
+                                "  shift\n"
+                                "done\n"
+                                "touch \"$MARKS/standin\"\n"
+                                "exec '" ZELTO_BUILD_DIR "/bin/zelto_services_standin' --port \"$port\" --ca-out \"$ca\"\n",
+                                true)
+                  && writeFile(bin + "/zelto_loader",
+                               "#!/bin/sh\n"
+                               "if [ -n \"$RESTART\" ] && [ \"$1\" != /restart ]; then\n"
+                               "  \"$(readlink -f \"$0\")\" /restart &\n"
+                               "  exit 0\n"
+                               "fi\n"
+                               "touch \"$MARKS/running\"\n"
+                               "while [ ! -e \"$MARKS/stop\" ] && [ -d \"$MARKS\" ]; do sleep 0.05; done\n",
+                               true);
+    }
+    ~OnlineRunTree()
+    {
+        // Whatever a failed test left running ends.
+        for (const QString& marks : m_marks)
+            QFile(marks + "/stop").open(QIODevice::WriteOnly);
+        for (auto& run : m_runs)
+            run->waitForFinished(30000);
+    }
+    bool isValid() const { return m_valid; }
+    QString path() const { return m_root.path() + "/tree"; }
+    QString dataHome() const { return path() + "/build/online-data"; }
+
+    // Starts scripts/run.sh --online (the script at `tree`, a path to this
+    // tree) on the ports from `port`; returns the run's folder of marks.
+    QProcess& start(const QString& tree, quint16 port, QString& marks, bool restart = false)
+    {
+        marks = m_root.path() + "/marks" + QString::number(m_runs.size());
+        QDir().mkpath(marks);
+        m_marks << marks;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("ZELTO_BUILD_DIR");
+        env.insert("ZELTO_STANDIN_PORT", QString::number(port));
+        env.insert("MARKS", marks);
+        if (restart)
+            env.insert("RESTART", "1");
+        m_runs.push_back(std::make_unique<QProcess>());
+        QProcess& run = *m_runs.back();
+        run.setProcessEnvironment(env);
+        run.start("bash", {tree + "/scripts/run.sh", "--online"});
+        run.waitForStarted(30000);
+        return run;
+    }
+
+private:
+    QTemporaryDir m_root;
+    bool m_valid = false;
+    QStringList m_marks;
+    std::vector<std::unique_ptr<QProcess>> m_runs;
+};
+
 }  // namespace
 
 TEST(OnlineRestart, TheServicesWaitForTheRestartedProgramOfTheirOwnDataFolder)
@@ -127,6 +249,63 @@ TEST(OnlineRestart, TheServicesWaitForTheRestartedProgramOfTheirOwnDataFolder)
 
     QFile(otherStop).open(QIODevice::WriteOnly);
     EXPECT_TRUE(other.waitForFinished(30000));
+}
+
+// The launcher restarts the program by its resolved path: the services
+// wait for it however the build folder and the data folder were named.
+TEST(OnlineRestart, TheRestartedProgramIsFollowedByItsResolvedPath)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString build = root.path() + "/build";
+    const QString loader = build + "/bin/zelto_loader";
+    ASSERT_TRUE(writeFakeLoader(loader));
+    const QString linked = root.path() + "/linked build";
+    ASSERT_TRUE(QFile::link(build, linked));
+    const QString stop = root.path() + "/stop";
+
+    QProcess restarted;
+    startLoader(restarted, loader, build + "/online-data", stop);
+    ASSERT_TRUE(restarted.waitForStarted(30000));
+    QProcess waiter;
+    startWaiter(waiter, linked, linked + "/online-data");
+    ASSERT_TRUE(waiter.waitForStarted(30000));
+    EXPECT_FALSE(waiter.waitForFinished(1500)) << "the services did not wait for the restarted program";
+    QFile(stop).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(restarted.waitForFinished(30000));
+    ASSERT_TRUE(waiter.waitForFinished(30000));
+    EXPECT_EQ(waiter.readAllStandardOutput().trimmed(), QByteArray("waited"));
+}
+
+// A restarted program that has ended but that its parent has not reaped yet
+// (as an orphan's new parent may take a while to) is no longer waited for.
+TEST(OnlineRestart, AnEndedProgramNotYetReapedIsNotWaitedFor)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString build = root.path() + "/build";
+    const QString loader = build + "/bin/zelto_loader";
+    ASSERT_TRUE(writeFakeLoader(loader));
+    const QString data = root.path() + "/online-data";
+    const QString stop = root.path() + "/stop";
+
+    // A parent that never reaps the loader it starts.
+    QProcess parent;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", data);
+    env.insert("STOP", stop);
+    parent.setProcessEnvironment(env);
+    parent.start("bash", {"-c", "\"$0\" /restart & exec sleep 120", loader});
+    ASSERT_TRUE(parent.waitForStarted(30000));
+    QProcess waiter;
+    startWaiter(waiter, build, data);
+    ASSERT_TRUE(waiter.waitForStarted(30000));
+    EXPECT_FALSE(waiter.waitForFinished(1500)) << "the services did not wait for the restarted program";
+    QFile(stop).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(waiter.waitForFinished(30000)) << "the services waited for an ended program";
+    EXPECT_EQ(waiter.readAllStandardOutput().trimmed(), QByteArray("waited"));
+    parent.kill();
+    parent.waitForFinished(30000);
 }
 
 // A second run.sh --online, while the first one's services hold the port,
@@ -207,4 +386,80 @@ TEST(OnlineRun, AStandInThatCannotListenLeavesTheAuthorityFileAlone)
     EXPECT_EQ(run.exitCode(), 1);
     EXPECT_TRUE(run.readAllStandardError().contains("cannot listen"));
     EXPECT_EQ(readFile(ca), QByteArray("the first run's authority\n"));
+}
+
+// While one run.sh --online runs, a second one of the same build refuses
+// whatever its port, before it writes anything, and points nowhere that
+// would lead to the first run's files: on its own ports it would write the
+// first run's authority and overrides, and its program would hand over to
+// the first one's window. Once the first run ends, the next one starts.
+TEST(OnlineRun, ASecondRunBesideTheFirstRefusesOnAnyPort)
+{
+    OnlineRunTree tree;
+    ASSERT_TRUE(tree.isValid());
+    const quint16 firstPort = freePorts();
+    ASSERT_NE(firstPort, 0);
+    QString firstMarks;
+    QProcess& first = tree.start(tree.path(), firstPort, firstMarks);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(firstMarks + "/running"); }, 60000))
+        << first.readAllStandardError().toStdString();
+    const QString ca = tree.dataHome() + "/standin-ca.pem";
+    const QString overrides = tree.dataHome() + "/Orvantis/Zelto/testing_settings.xml";
+    const QByteArray firstCa = readFile(ca);
+    const QByteArray firstOverrides = readFile(overrides);
+    ASSERT_TRUE(firstCa.contains("BEGIN CERTIFICATE"));
+    ASSERT_TRUE(firstOverrides.contains(QStringLiteral("127.0.0.1:%1").arg(firstPort).toUtf8()));
+
+    const quint16 secondPort = freePorts();
+    ASSERT_NE(secondPort, 0);
+    QString secondMarks;
+    QProcess& second = tree.start(tree.path(), secondPort, secondMarks);
+    ASSERT_TRUE(second.waitForFinished(60000)) << "the second run went on beside the first";
+    EXPECT_EQ(second.exitCode(), 1);
+    const QByteArray said = second.readAllStandardError();
+    EXPECT_TRUE(said.contains("another run.sh --online runs with the data folder")) << said.toStdString();
+    EXPECT_FALSE(said.contains("ZELTO_STANDIN_PORT")) << said.toStdString();
+    EXPECT_EQ(readFile(ca), firstCa);
+    EXPECT_EQ(readFile(overrides), firstOverrides);
+    EXPECT_FALSE(QFileInfo::exists(secondMarks + "/standin"));
+    EXPECT_FALSE(QFileInfo::exists(secondMarks + "/running"));
+    EXPECT_TRUE(listens(firstPort)) << "the first run's services stopped";
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    QFile(firstMarks + "/stop").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0);
+
+    QString thirdMarks;
+    QProcess& third = tree.start(tree.path(), secondPort, thirdMarks);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(thirdMarks + "/running"); }, 60000))
+        << third.readAllStandardError().toStdString();
+    EXPECT_TRUE(readFile(overrides).contains(QStringLiteral("127.0.0.1:%1").arg(secondPort).toUtf8()));
+    QFile(thirdMarks + "/stop").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(third.waitForFinished(60000));
+    EXPECT_EQ(third.exitCode(), 0);
+}
+
+// From a checkout reached through a symbolic link, the program restarted
+// after an update runs by the resolved path; the services stay while it
+// runs and stop with it.
+TEST(OnlineRun, TheServicesStayWithTheProgramRestartedInASymlinkedCheckout)
+{
+    OnlineRunTree tree;
+    ASSERT_TRUE(tree.isValid());
+    const QString linked = QFileInfo(tree.path()).path() + "/linked tree";
+    ASSERT_TRUE(QFile::link(tree.path(), linked));
+    const quint16 port = freePorts();
+    ASSERT_NE(port, 0);
+    QString marks;
+    QProcess& run = tree.start(linked, port, marks, true);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(marks + "/running"); }, 60000))
+        << run.readAllStandardError().toStdString();
+    EXPECT_FALSE(run.waitForFinished(1500)) << "the run ended under the restarted program";
+    EXPECT_TRUE(listens(port)) << "the services stopped under the restarted program";
+
+    QFile(marks + "/stop").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_FALSE(listens(port));
 }
