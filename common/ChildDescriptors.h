@@ -42,9 +42,18 @@ inline void closeTheRestOnExec()
 // parent holds (a lock among them). Only system calls.
 inline void closeAllBut(int kept)
 {
-    if (kept > kFirstNotHanded)
-        close_range(kFirstNotHanded, static_cast<unsigned>(kept) - 1, 0);
-    close_range(static_cast<unsigned>(kept < kFirstNotHanded ? kFirstNotHanded : kept + 1), ~0U, 0);
+    const unsigned from = static_cast<unsigned>(kept < kFirstNotHanded ? kFirstNotHanded : kept + 1);
+    const bool below = kept <= kFirstNotHanded || close_range(kFirstNotHanded, static_cast<unsigned>(kept) - 1, 0) == 0;
+    if (below && close_range(from, ~0U, 0) == 0)
+        return;
+    // A kernel before 5.11, or one that refuses it: one by one.
+    struct rlimit limit {};
+    const rlim_t last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                            ? limit.rlim_cur : 65536;
+    for (rlim_t fd = kFirstNotHanded; fd < last; ++fd) {
+        if (static_cast<int>(fd) != kept)
+            close(static_cast<int>(fd));
+    }
 }
 
 } // namespace ChildDescriptors

@@ -71,3 +71,17 @@ std::vector<char*> buildArgv(const std::string& launcherPath, int argc, char** a
     result.push_back(nullptr);
     return result;
 }
+
+bool hasNoTrialSwitch(int argc, char** argv)
+{
+    for (const char* name : {"/hidden", "/quit", "/install", "/uninstall", "/uninstall_impersonate"}) {
+        if (hasSwitch(argc, argv, name))
+            return true;
+    }
+    return false;
+}
+
+bool hasRestartSwitch(int argc, char** argv)
+{
+    return hasSwitch(argc, argv, "/restart");
+}

@@ -9,6 +9,7 @@
 #include "LibsFolder.h"
 #include "ProgramCopy.h"
 #include "StartWatchdog.h"
+#include "TrialDisplay.h"
 
 #include "platform/DataFolder.h"
 #include "platform/FileVersion.h"
@@ -22,6 +23,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,13 +116,16 @@ QString folderVersion(const std::string& folder)
 // A new folder that did not come up: it is passed over, its version is kept
 // as refused, so that the updater does not fetch it again, and the program
 // that runs instead tells the user, once per version.
-void refuseFailedStart(const std::string& folder, const std::string& installation, const std::string& cause)
+void refuseFailedStart(const std::string& folder, const std::string& installation, const std::string& cause,
+                       const QString& installedVersion)
 {
     const QString version = folderVersion(folder);
     report("skipping " + folder + ": " + cause
            + (version.isEmpty() ? std::string() : " (version " + version.toStdString() + ")"));
     const QString install = qt(installation);
-    if (version.isEmpty() || RefusedVersion::isRefused(install, version))
+    // The installed version runs whatever a copy of it did: refusing it
+    // would only keep the user from it.
+    if (version.isEmpty() || version == installedVersion || RefusedVersion::isRefused(install, version))
         return;
     QString why;
     if (!RefusedVersion::remember(install, version, &why))
@@ -199,6 +206,12 @@ void noteCrash()
     const StartAttempt::State state = StartAttempt::state(folder);
     if (state == StartAttempt::Started || state == StartAttempt::NeverTried)
         return;
+    // The program's end on a display that went away (a log-out): the
+    // session ended, the folder did not fail.
+    if (!TrialDisplay::reachable()) {
+        report("the display is gone; the end of " + std::string(buffer) + " is not counted as a crash");
+        return;
+    }
     QString why;
     if (!StartAttempt::fail(folder, QStringLiteral("the program crashed before it had run stably"), &why))
         report("cannot record the crash of " + std::string(buffer) + ": " + native(why));
@@ -259,15 +272,41 @@ bool runMain(const std::string& path, const std::string& launcherPath, int argc,
 // folder that could not record the trial.
 bool untriedIsNews(const QString& version)
 {
+    // The program marks it told once it has shown the notice; a start handed
+    // to a running instance shows nothing and marks nothing.
     const QString key = QStringLiteral("Software\\Orvantis\\Zelto");
     const QString name = QStringLiteral("ZD_UNTRIED_TOLD");
     QString told;
-    if (Registry::valueExists(Registry::CurrentUser, key, name)
-        && Registry::readString(Registry::CurrentUser, key, name, told) && told == version)
+    return !(Registry::valueExists(Registry::CurrentUser, key, name)
+             && Registry::readString(Registry::CurrentUser, key, name, told) && told == version);
+}
+
+// Whether another process holds the data folder's lock: the running
+// instance, answering or not. Read from the kernel's list of locks, so
+// that asking takes no lock that a starting instance could find held.
+bool instanceRunning(const std::string& dataFolder, pid_t except = 0)
+{
+    struct stat info {};
+    if (::stat(dataFolder.c_str(), &info) != 0)
         return false;
-    // Where it cannot be kept, the user is told again at the next start.
-    Registry::writeString(Registry::CurrentUser, key, name, version);
-    return true;
+    char device[64];
+    std::snprintf(device, sizeof(device), "%02x:%02x:%llu", ::major(info.st_dev), ::minor(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino));
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    const std::string wanted = std::string(" ") + device + " ";
+    while (std::getline(locks, line)) {
+        const std::string::size_type at = line.find(wanted);
+        if (line.find("FLOCK") == std::string::npos || line.find("->") != std::string::npos
+            || at == std::string::npos)
+            continue;
+        // The field before the device is the holder's process.
+        const std::string::size_type pidStart = line.rfind(' ', at - 1);
+        const long holder = std::strtol(line.c_str() + (pidStart == std::string::npos ? 0 : pidStart + 1), nullptr, 10);
+        if (except == 0 || holder != static_cast<long>(except))
+            return true;
+    }
+    return false;
 }
 
 // How a trial's program ended, as its launcher saw it.
@@ -281,8 +320,8 @@ enum class TrialEnd {
 // watches to its end, however it ends. The record's lock stays here: the
 // program, and whatever it starts, holds none of the launcher's
 // descriptors.
-TrialEnd runTrial(const std::string& folder, const std::string& path, const std::string& launcherPath, int argc,
-                  char** argv, int& code)
+TrialEnd runTrial(const std::string& folder, const std::string& path, const std::string& launcherPath,
+                  const std::string& dataFolder, int argc, char** argv, int& code)
 {
     int go[2];
     int channel[2];
@@ -297,9 +336,17 @@ TrialEnd runTrial(const std::string& folder, const std::string& path, const std:
     std::fflush(stdout);
     std::fflush(stderr);
     StartWatchdog::blockEndingSignals(true);
+    // A program that ended before it read "go" makes the write fail, not
+    // end the launcher.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction pipeBefore {};
+    ::sigaction(SIGPIPE, &ignore, &pipeBefore);
     const pid_t launcher = ::getpid();
     const pid_t program = ::fork();
     if (program == 0) {
+        ::sigaction(SIGPIPE, &pipeBefore, nullptr);
         ::close(go[1]);
         ::close(channel[0]);
         StartAttempt::closeRecord();
@@ -307,14 +354,16 @@ TrialEnd runTrial(const std::string& folder, const std::string& path, const std:
         // were one process.
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != launcher)
             ::_exit(kExitNoLibrary);
-        StartWatchdog::blockEndingSignals(false);
-        // Nothing of the folder runs before the record names this process.
+        // Nothing of the folder runs before the record names this process;
+        // a session's signal meanwhile waits for it (the launcher passes
+        // on what it gets once it watches).
         char word = 0;
         while (::read(go[0], &word, 1) < 0 && errno == EINTR) {
         }
         ::close(go[0]);
         if (word != 'g')
             ::_exit(0);
+        StartWatchdog::blockEndingSignals(false);
         ChildDescriptors::closeAllBut(channel[1]);
         ::setenv(StartAttempt::kChannelVariable, std::to_string(channel[1]).c_str(), 1);
         int result = 0;
@@ -338,17 +387,50 @@ TrialEnd runTrial(const std::string& folder, const std::string& path, const std:
         if (program > 0)
             while (::waitpid(program, nullptr, 0) < 0 && errno == EINTR) {
             }
+        ::sigaction(SIGPIPE, &pipeBefore, nullptr);
         StartWatchdog::blockEndingSignals(false);
         return TrialEnd::NotStarted;
     }
     if (::write(go[1], "g", 1) != 1) {
     }
     ::close(go[1]);
-    StartWatchdog watchdog(folder, StartAttempt::windowBoundSecs());
+    ::sigaction(SIGPIPE, &pipeBefore, nullptr);
+    const QString trial = qt(folder);
+    StartWatchdog watchdog(
+        folder, StartAttempt::windowBoundSecs(), StartAttempt::provenAfterSecs(),
+        [&dataFolder, program] { return instanceRunning(dataFolder, program); },
+        [&trial, &folder] {
+            QString why;
+            if (!StartAttempt::prove(trial, &why))
+                report("cannot mark " + folder + " as proven: " + native(why));
+        });
     const StartWatchdog::End end = watchdog.watch(program, channel[0]);
     ::close(channel[0]);
 
-    const QString trial = qt(folder);
+    const bool signaled = WIFSIGNALED(end.status);
+    const int signal = signaled ? WTERMSIG(end.status) : 0;
+    const int status = signaled ? 128 + signal : WEXITSTATUS(end.status);
+    // Only the launcher proves a folder: its window seen shown for the
+    // up-time bound, or a quit the user asked for, said by a program that
+    // then ended normally, no signal passed on to it. Whatever mark the
+    // program left itself does not stand.
+    const bool userQuit = end.window && end.quitByUser && !end.signalPassed && !end.displayLost && !signaled
+        && (status == 0 || status == (kProgramRestarted & 0xff));
+    if (end.upTimeProven || userQuit) {
+        QString why;
+        if (!end.upTimeProven && !StartAttempt::prove(trial, &why))
+            report("cannot mark " + folder + " as proven: " + native(why));
+    } else {
+        StartAttempt::unprove(trial);
+    }
+    // A display that went away (a log-out), or one that could not be
+    // opened, is no failure of the folder: it counts nothing.
+    if (end.displayLost && !StartAttempt::isProven(trial) && StartAttempt::state(trial) != StartAttempt::Failed) {
+        StartAttempt::withdraw(trial);
+        report(folder + ": the display went away; this start is not counted");
+        code = programExitCode(status);
+        return TrialEnd::Over;
+    }
     if (end.timedOut) {
         const std::string cause =
             "the program made no window within " + std::to_string(StartAttempt::windowBoundSecs()) + " s";
@@ -357,26 +439,26 @@ TrialEnd runTrial(const std::string& folder, const std::string& path, const std:
         report(folder + ": " + cause + "; starting again");
         return TrialEnd::StartAgain;
     }
-    const bool signaled = WIFSIGNALED(end.status);
-    const int signal = signaled ? WTERMSIG(end.status) : 0;
-    const int status = signaled ? 128 + signal : WEXITSTATUS(end.status);
     code = programExitCode(status);
-    // The program proves its folder itself (a quit the user asked for, or
-    // its time up); a crash is recorded by the crash dialog's start. A
-    // start that ended by design without a window (handed to the running
-    // instance, a maintenance job), or after its window by the session's
-    // end (SIGTERM, SIGHUP, SIGINT: the program ran until then), proves
-    // nothing and counts for nothing; any other end after its window, or a
+    // Proven above, or not at all; a crash is recorded by the crash
+    // dialog's start. A start that ended by design without a window (handed
+    // to a running instance), or after its window by the session's end
+    // (SIGTERM, SIGHUP, SIGINT, or any end after the launcher passed one
+    // on: the program ran until then), proves nothing and counts for
+    // nothing; any other end after its window, or a
     // kill before it, stays counted, as one cut short. One that ended by
     // itself without a window (a return, exit(), _exit(), a crash) has
     // failed: it stays counted, and the launcher starts again, which tries
     // it once more or, at the last attempt, runs the folder before it.
     if (StartAttempt::isProven(trial) || StartAttempt::state(trial) == StartAttempt::Failed)
         return TrialEnd::Over;
-    const bool window = end.window || StartAttempt::hasOwnWindow(trial, program);
-    const bool noWindow = end.noWindowNeeded || StartAttempt::neededNoWindow(trial, program);
+    const bool window = end.window;
+    // "No window needed" holds only beside a running instance.
+    const bool noWindow = end.noWindowNeeded
+        || (StartAttempt::neededNoWindow(trial, program) && instanceRunning(dataFolder, program));
     const bool endingSignal = signal == SIGTERM || signal == SIGHUP || signal == SIGINT;
-    const bool sessionEnd = endingSignal || status == 128 + SIGTERM || status == 128 + SIGHUP || status == 128 + SIGINT;
+    const bool sessionEnd = endingSignal || end.signalPassed || status == 128 + SIGTERM || status == 128 + SIGHUP
+        || status == 128 + SIGINT;
     if ((window && sessionEnd) || (!window && noWindow)) {
         StartAttempt::withdraw(trial);
         return TrialEnd::Over;
@@ -398,6 +480,9 @@ TrialEnd runTrial(const std::string& folder, const std::string& path, const std:
 int runLoader(int argc, char** argv)
 {
     Registry::setLogFunction([](const QString& text) { report(text.toStdString()); });
+    // A trial's end is read from its process's status, which an inherited
+    // "ignore" would throw away.
+    ::signal(SIGCHLD, SIG_DFL);
     // What a launcher hands its program is for that program only, never for
     // a launcher the program starts.
     ::unsetenv(StartAttempt::kChannelVariable);
@@ -435,6 +520,20 @@ int runLoader(int argc, char** argv)
     candidates.push_back({installedFolder, false, false});
 
     const std::string library = kApplicationLibrary;
+    const std::string dataFolder = dataRoot + "/Orvantis/Zelto";
+    const QString installedVersion = folderVersion(installedFolder);
+    // A folder is tried only in a start that can show its window and prove
+    // it: not a hidden start, a job for the running instance or a
+    // maintenance job, nor one beside a running instance (which takes the
+    // start over, or does not answer), nor one that cannot open a display.
+    // The newest proven folder runs then, and the new one waits.
+    std::string noTrial;
+    if (hasNoTrialSwitch(argc, argv))
+        noTrial = "this start shows no window of its own";
+    else if (!hasRestartSwitch(argc, argv) && instanceRunning(dataFolder))
+        noTrial = "another instance is running";
+    else if (!TrialDisplay::reachable())
+        noTrial = "no display can be opened";
     // Set once a trial cannot be recorded: only proven folders run then, and
     // the program tells the user which version waits.
     bool trialsOff = false;
@@ -447,7 +546,17 @@ int runLoader(int argc, char** argv)
         const StartAttempt::State started =
             candidates[i].perUser ? StartAttempt::state(qt(folder)) : StartAttempt::Started;
         if (started == StartAttempt::Failed && !last) {
-            refuseFailedStart(folder, installation, native(StartAttempt::failure(qt(folder))));
+            refuseFailedStart(folder, installation, native(StartAttempt::failure(qt(folder))), installedVersion);
+            continue;
+        }
+        if (!noTrial.empty() && started != StartAttempt::Started && !last) {
+            report("not trying " + folder + " now: " + noTrial);
+            continue;
+        }
+        // A folder on trial runs only in its trial: another start's, at this
+        // moment, leaves this one to the newest proven folder.
+        if (started == StartAttempt::Starting && !last) {
+            report("skipping " + folder + ": another start is trying it");
             continue;
         }
         if (trialsOff && started != StartAttempt::Started && !last)
@@ -513,7 +622,7 @@ int runLoader(int argc, char** argv)
                     QString why;
                     if (!StartAttempt::fail(qt(folder), qt(cause), &why))
                         report("cannot record the failed start of " + folder + ": " + native(why));
-                    refuseFailedStart(folder, installation, cause);
+                    refuseFailedStart(folder, installation, cause, installedVersion);
                 } else {
                     report("skipping " + folder + ": " + cause);
                 }
@@ -522,7 +631,7 @@ int runLoader(int argc, char** argv)
         }
         if (attempted) {
             int code = 0;
-            const TrialEnd end = runTrial(folder, path, launcherPath, argc, argv, code);
+            const TrialEnd end = runTrial(folder, path, launcherPath, dataFolder, argc, argv, code);
             if (end == TrialEnd::Over)
                 return code;
             if (end == TrialEnd::StartAgain) {

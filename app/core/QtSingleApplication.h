@@ -45,9 +45,13 @@ public:
     // The user asked to quit (the menu, the tray, the close button, "quit"
     // from another start, the restart after an update): the one end that
     // proves a program folder on trial. A program that ends by itself
-    // proves nothing.
+    // proves nothing: a quit counts as the user's only while the user's
+    // own input (a click, a key, the window manager's close) is being
+    // handled, or from a start that is no process of this one's.
     static void quitByUser(int code = 0);
     static void noteQuitByUser();
+
+    bool notify(QObject* receiver, QEvent* event) override;
     bool quitAskedByUser() const { return s_quitByUser && !m_endedFromOutside; }
 
 signals:
@@ -73,4 +77,6 @@ private:
     QPointer<QWidget> m_window;
     bool m_endedFromOutside = false;
     static bool s_quitByUser;
+    // How deep the user's own input is being handled.
+    static int s_userInputDepth;
 };

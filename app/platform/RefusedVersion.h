@@ -6,8 +6,9 @@ class QStringList;
 // The versions of the program that the updater must not fetch again, kept in
 // the installation folder: versions whose program folder never came up (the
 // launcher passed over it) or whose files did not carry the version they
-// were announced as. The update server may offer two bad versions in turn,
-// so each is kept, one a line, up to kMaxKept; the oldest drops out first.
+// were announced as. The update server may offer bad versions in turn, as
+// many as it likes: each is kept, one a line, up to kMaxKept (far more than
+// a server rotates; about 64 KB); the oldest drops out first.
 // A file of one line is the single version older programs kept.
 //
 // Beside it, the notice of a version that could not start, which the
@@ -30,5 +31,5 @@ public:
     // The longest version text kept; a longer one is not a version.
     static const int kMaxLength = 64;
     // The most versions kept.
-    static const int kMaxKept = 8;
+    static const int kMaxKept = 1000;
 };

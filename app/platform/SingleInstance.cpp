@@ -392,6 +392,11 @@ void SingleInstance::readMessage(QLocalSocket* socket)
     socket->setProperty(kAnswered, true);
     socket->write(&kAck, 1);
     // Written before the connection closes; the socket goes once it has.
+    ucred sender {};
+    socklen_t senderSize = sizeof sender;
+    m_senderPid = getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &sender,
+                             &senderSize) == 0 ? sender.pid : -1;
     socket->disconnectFromServer();
     emit messageReceived(QString::fromUtf8(text));
+    m_senderPid = -1;
 }

@@ -63,6 +63,9 @@ public:
                      const std::function<void()>& impatient = {});
     // The process that took the last message sent (the holder), or -1.
     qint64 holderPid() const { return m_holderPid; }
+    // The process that sent the message being delivered (messageReceived),
+    // as the kernel knows it; -1 when unknown.
+    qint64 senderPid() const { return m_senderPid; }
 
     // Tries the lock once more (its holder may have ended since); true when
     // this process holds it now and listens.
@@ -106,5 +109,6 @@ private:
     bool m_primary = false;
     bool m_closing = false;
     qint64 m_holderPid = -1;
+    qint64 m_senderPid = -1;
     int m_readTimeoutMsecs;
 };

@@ -36,6 +36,7 @@ const int kFolderLockMsecs = 3000;
 // What a program on trial tells the launcher on its channel.
 const char kWindowByte = 'w';
 const char kNoWindowByte = 'n';
+const char kUserQuitByte = 'q';
 const int kMaxCauseBytes = 1024;
 
 QByteArray pathIn(const QString& folder, const char* name)
@@ -118,9 +119,9 @@ int channel()
 
 // A mark is said on the channel too, so that the launcher knows it even
 // where the mark cannot be written (a full disk).
-void tellLauncher(char byte)
+void tellLauncher(const QByteArray& bytes)
 {
-    if (channel() >= 0 && ::write(channel(), &byte, 1) < 0) {
+    if (channel() >= 0 && ::write(channel(), bytes.constData(), size_t(bytes.size())) < 0) {
     }
 }
 
@@ -200,9 +201,17 @@ int StartAttempt::provenAfterSecs()
 
 StartAttempt::State StartAttempt::state(const QString& folder)
 {
-    if (isRegularFile(pathIn(folder, kStarted)))
-        return Started;
     const QByteArray attempt = pathIn(folder, kAttempt);
+    // A folder is proven once its trial is over: while a launcher still
+    // holds the record, it decides, whatever mark lies there.
+    if (isRegularFile(pathIn(folder, kStarted))) {
+        const int held = ::open(attempt.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        const bool free = held < 0 || ::flock(held, LOCK_SH | LOCK_NB) == 0;
+        if (held >= 0)
+            ::close(held);
+        if (free)
+            return Started;
+    }
     struct stat info;
     if (::lstat(attempt.constData(), &info) != 0)
         return NeverTried;
@@ -381,11 +390,11 @@ bool StartAttempt::fail(const QString& folder, const QString& cause, QString* wh
     return writeMark(folder, kFailed, cause.toUtf8().left(kMaxCauseBytes) + '\n', why);
 }
 
-bool StartAttempt::markWindow(const QString& folder, QString* why)
+bool StartAttempt::markWindow(const QString& folder, QString* why, quint64 windowId)
 {
     if (!isOwnAttempt(folder))
         return true;
-    tellLauncher(kWindowByte);
+    tellLauncher(kWindowByte + QByteArray::number(windowId) + ';');
     if (hasOwnWindow(folder) || isRegularFile(pathIn(folder, kStarted)))
         return true;
     return writeMark(folder, kWindow, pidText(), why);
@@ -406,7 +415,7 @@ bool StartAttempt::markNoWindowNeeded(const QString& folder, QString* why)
 {
     if (!isOwnAttempt(folder) || isRegularFile(pathIn(folder, kStarted)))
         return true;
-    tellLauncher(kNoWindowByte);
+    tellLauncher(QByteArray(1, kNoWindowByte));
     return writeMark(folder, kNoWindow, pidText(), why);
 }
 
@@ -426,6 +435,11 @@ bool StartAttempt::isNoWindowByte(char byte)
     return byte == kNoWindowByte;
 }
 
+bool StartAttempt::isUserQuitByte(char byte)
+{
+    return byte == kUserQuitByte;
+}
+
 int StartAttempt::attempts(const QString& folder)
 {
     const QByteArray attempt = pathIn(folder, kAttempt);
@@ -437,11 +451,23 @@ int StartAttempt::attemptsAllowed()
     return kAttemptsCutShort;
 }
 
-bool StartAttempt::markProven(const QString& folder, QString* why)
+void StartAttempt::markQuitByUser(const QString& folder)
 {
-    if (!isOwnAttempt(folder) || !hasOwnWindow(folder) || isRegularFile(pathIn(folder, kStarted)))
+    if (isOwnAttempt(folder))
+        tellLauncher(QByteArray(1, kUserQuitByte));
+}
+
+bool StartAttempt::prove(const QString& folder, QString* why)
+{
+    if (!isOwnRecord(pathIn(folder, kAttempt)) || isRegularFile(pathIn(folder, kStarted)))
         return true;
-    return writeMark(folder, kStarted, QByteArray(), why);
+    return writeMark(folder, kStarted, QByteArray("proven by the launcher\n"), why);
+}
+
+void StartAttempt::unprove(const QString& folder)
+{
+    if (isOwnRecord(pathIn(folder, kAttempt)))
+        removeMark(folder, kStarted);
 }
 
 bool StartAttempt::isProven(const QString& folder)

@@ -21,9 +21,12 @@ class QString;
 // - a start that fails for a known reason leaves its cause
 //   (`.start_failed`): its library could not be loaded, the program
 //   crashed, or it made no window within the bound;
-// - a folder that ran stably is marked (`.started`) by the process that
-//   made its window, when the user quit it or it has been up for the
-//   bound; its records then no longer matter.
+// - a folder that ran stably is marked (`.started`) by the launcher that
+//   watched its trial: its window seen shown (on X, asked of the server)
+//   for the up-time bound, or a quit the user asked for that the program
+//   said on the channel ('q'), then an ordinary end with no signal passed
+//   on; its records then no longer matter. A mark the program left itself
+//   is removed at the trial's end, and none counts while the trial runs.
 //
 // An attempt that ended without proof or cause was cut short (a kill, a
 // signal of a log-out, a lost display, a power cut) or ended by itself
@@ -77,6 +80,7 @@ public:
     // recorded), for the program to tell the user.
     static constexpr const char* kUntriedVariable = "ZELTO_UNTRIED_VERSION";
     static bool isNoWindowByte(char byte);
+    static bool isUserQuitByte(char byte);
 
     // This process's attempt ended by itself before anything was proven
     // either way (a start handed to the running instance, /quit): it is not
@@ -90,7 +94,9 @@ public:
     // The program made its main window. Only a folder with an attempt (not
     // the installed program) is marked; false when the mark could not be
     // written (`why` says why).
-    static bool markWindow(const QString& folder, QString* why = nullptr);
+    // `windowId` names the window (on X, for the launcher to check); it is
+    // said on the channel as "w<id>;".
+    static bool markWindow(const QString& folder, QString* why = nullptr, quint64 windowId = 0);
     // Any process's window mark, and one this process (or `process`) made.
     static bool hasWindow(const QString& folder);
     static bool hasOwnWindow(const QString& folder, qint64 process = 0);
@@ -105,9 +111,13 @@ public:
     static int attempts(const QString& folder);
     static int attemptsAllowed();
 
-    // The folder has run stably; only this process's attempt whose window
-    // this process made is marked.
-    static bool markProven(const QString& folder, QString* why = nullptr);
+    // The program tells its launcher that the user asked it to quit; the
+    // launcher proves the folder if the program then ends normally.
+    static void markQuitByUser(const QString& folder);
+    // In the launcher that holds the record: the folder has run stably, or
+    // (unprove) a mark the program left itself is taken away.
+    static bool prove(const QString& folder, QString* why = nullptr);
+    static void unprove(const QString& folder);
     static bool isProven(const QString& folder);
 
     // The names of the records inside a program folder; an update may not

@@ -317,17 +317,13 @@ protected:
 // no program can run, are told once, over the window.
 void markProgramFolderStarted(const QString& installFolder, QWidget* window)
 {
+    // The launcher that watches a folder on trial checks the window named
+    // here itself, and proves the folder once it has been shown long
+    // enough.
     const QString folder = QDir::currentPath();
     QString why;
-    if (!StartAttempt::markWindow(folder, &why))
+    if (!window->isHidden() && !StartAttempt::markWindow(folder, &why, static_cast<quint64>(window->winId())))
         log()->warn("Unable to mark the program folder as started: %1", why);
-    if (!StartAttempt::isProven(folder)) {
-        QTimer::singleShot(StartAttempt::provenAfterSecs() * 1000, window, [folder] {
-            QString why;
-            if (!StartAttempt::markProven(folder, &why))
-                log()->warn("Unable to mark the program folder as proven: %1", why);
-        });
-    }
     // The launcher could not record the trial of a newer folder (the data
     // folder read-only or full) and runs this one instead.
     const QString untried = qEnvironmentVariable(StartAttempt::kUntriedVariable);
@@ -345,6 +341,9 @@ void markProgramFolderStarted(const QString& installFolder, QWidget* window)
             QMessageBox::Ok, window);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
+        // Told now; a start that shows nothing tells it later.
+        Registry::writeString(Registry::CurrentUser, QStringLiteral("Software\\Orvantis\\Zelto"),
+                              QStringLiteral("ZD_UNTRIED_TOLD"), untried);
     }
     if (installFolder.isEmpty())
         return;
@@ -478,11 +477,8 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     // A quit the user asked for proves a folder on trial; an end from
     // outside (a log-out's signal, the session's end) or by itself proves
     // nothing.
-    if (app.quitAskedByUser()) {
-        QString why;
-        if (!StartAttempt::markProven(QDir::currentPath(), &why))
-            log()->warn("Unable to mark the program folder as proven: %1", why);
-    }
+    if (app.quitAskedByUser())
+        StartAttempt::markQuitByUser(QDir::currentPath());
 
     OrvantisHooks::deinit();
     if (WordCaptureEventLoop* loop = WordCaptureEventLoop::instance())
@@ -652,8 +648,9 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
             // In the user's language, read from the settings that the
             // running instance owns and that this start leaves alone.
             Language::instance()->initWithoutStoring(Settings::storedLanguage(dataFolder));
-            StartMessage::show(QStringLiteral("Zelto"), StartMessage::instanceSilentText());
+            // Said before the message waits for the user: the start is over.
             noteNoWindowNeeded();
+            StartMessage::show(QStringLiteral("Zelto"), StartMessage::instanceSilentText());
             AppLog::instance()->shutdown();
             return kExitInstanceBusy;
         }

@@ -71,3 +71,34 @@ TEST(CommandLine, TheLauncherPathReplacesTheFirstArgumentAndTheRestPassesUntouch
     EXPECT_STREQ("/x/zelto_loader", only[0]);
     EXPECT_EQ(nullptr, only[1]);
 }
+
+// A start that shows no window of its own tries no folder; only whole
+// words count, in any case.
+TEST(CommandLine, StartsThatShowNoWindowOfTheirOwnAreFound)
+{
+    struct Row
+    {
+        std::vector<std::string> words;
+        bool noTrial;
+        bool restart;
+    };
+    const Row rows[] = {
+        {{"zelto_loader"}, false, false},
+        {{"zelto_loader", "/hidden"}, true, false},
+        {{"zelto_loader", "/Hidden"}, true, false},
+        {{"zelto_loader", "/quit"}, true, false},
+        {{"zelto_loader", "/install"}, true, false},
+        {{"zelto_loader", "/uninstall"}, true, false},
+        {{"zelto_loader", "/UNINSTALL_IMPERSONATE"}, true, false},
+        {{"zelto_loader", "x/hidden"}, false, false},
+        {{"zelto_loader", "/restart"}, false, true},
+        {{"zelto_loader", "/nocopy", "/RESTART"}, false, true},
+        {{"/opt/hidden/zelto_loader"}, false, false},
+    };
+    for (const Row& row : rows) {
+        Arguments arguments(row.words);
+        SCOPED_TRACE(row.words.back());
+        EXPECT_EQ(row.noTrial, hasNoTrialSwitch(arguments.argc(), arguments.argv()));
+        EXPECT_EQ(row.restart, hasRestartSwitch(arguments.argc(), arguments.argv()));
+    }
+}

@@ -10,16 +10,75 @@
 // also told on the launcher's channel, as the program tells it.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#if defined(FAKE_WITH_MAIN)
+#include <xcb/xcb.h>
+#endif
 
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
+
+void tellLauncher(const std::string& bytes)
+{
+    const char* channel = std::getenv("ZELTO_START_CHANNEL");
+    if (channel && write(std::atoi(channel), bytes.data(), bytes.size()) < 0) {
+    }
+}
+
+#if defined(FAKE_WITH_MAIN)
+// A top-level window of this process on the display, mapped, named to the
+// launcher as the program names its main window; then waits for the
+// display to go, and ends as a program that lost it does (abort()).
+// `hide` unmaps it again before it is named.
+void showWindowUntilTheDisplayGoes(bool hide)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (!connection || xcb_connection_has_error(connection))
+        _exit(70);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    static const char kName[] = "_NET_WM_PID";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(kName) - 1, kName), nullptr);
+    const uint32_t pid = static_cast<uint32_t>(getpid());
+    if (atom)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+    std::free(atom);
+    xcb_map_window(connection, window);
+    if (hide)
+        xcb_unmap_window(connection, window);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    tellLauncher("w" + std::to_string(window) + ";");
+    if (FILE* file = std::fopen(".start_window", "w")) {
+        std::fprintf(file, "pid %ld\n", static_cast<long>(getpid()));
+        std::fclose(file);
+    }
+    while (!xcb_connection_has_error(connection)) {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        usleep(50000);
+    }
+    abort();
+}
+#endif
+
+void quitOnTerm(int)
+{
+    // A release whose own handler of the session's signal runs its quit
+    // path: it says the user quit, and ends normally.
+    tellLauncher("q");
+    _exit(0);
+}
 
 std::string libraryPath()
 {
@@ -97,13 +156,46 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
         std::fprintf(file, "untried %s\n", untried);
     if (std::fclose(file) != 0 || std::rename(partPath.c_str(), recordPath) != 0)
         return 4;
+    // The notice of a version that could not be tried is shown over the
+    // window and then marked told in the registry, as the program does;
+    // a start handed to a running instance (LAUNCHER_TEST_NOTICE "unshown")
+    // shows and marks nothing.
+    const char* untried = std::getenv("ZELTO_UNTRIED_VERSION");
+    const char* notice = std::getenv("LAUNCHER_TEST_NOTICE");
+    const char* registry = std::getenv("ZELTO_REGISTRY_DIR");
+    if (untried && registry && !(notice && std::string(notice) == "unshown")) {
+        const std::string hive = std::string(registry) + "/current_user.json";
+        std::string text;
+        if (FILE* in = std::fopen(hive.c_str(), "r")) {
+            char buffer[4096];
+            size_t got = 0;
+            while ((got = std::fread(buffer, 1, sizeof(buffer), in)) > 0)
+                text.append(buffer, got);
+            std::fclose(in);
+        }
+        const std::string id = "\"ZD_CURID\"";
+        const size_t at = text.find(id);
+        if (at != std::string::npos && text.find("ZD_UNTRIED_TOLD") == std::string::npos) {
+            text.insert(at, "\"ZD_UNTRIED_TOLD\": \"" + std::string(untried) + "\", ");
+            if (FILE* out = std::fopen(hive.c_str(), "w")) {
+                std::fwrite(text.data(), 1, text.size(), out);
+                std::fclose(out);
+            }
+        }
+    }
 #if defined(FAKE_HANGS_IN_MAIN)
     for (;;)
         pause();
 #endif
     // The program's marks in a folder on trial, as LAUNCHER_TEST_END says
     // its start ends: "quit" (the default: its window, then a quit the user
-    // asked for, which proves the folder), "outside" (its window, then an end
+    // asked for, said to the launcher), "selfproven" (its window, then its
+    // own proof mark and an end by itself), "termquit" (its window, then
+    // waits; a SIGTERM runs its quit path), "up" (its window, then waits),
+    // "xwindow" or "xhidden" (a real window on the display, hidden again at
+    // once for "xhidden", until the display goes), "claimhang" or
+    // "claimexit" (a window said on the channel, none made, then hangs or
+    // returns), "outside" (its window, then an end
     // from outside that proves nothing), "handed" (handed to the running
     // instance, no window by design), "windowless" (no window, no mark) or
     // "child" (a process it started makes the window, and main returns),
@@ -120,17 +212,66 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
                 std::fclose(file);
             }
         };
-        if (end == "quit" || end == "outside" || end == "unmarked") {
+        if (end == "termquit")
+            signal(SIGTERM, quitOnTerm);
+        if (end == "quit" || end == "outside" || end == "unmarked" || end == "selfproven" || end == "termquit"
+            || end == "up") {
             if (end != "unmarked")
                 mark(".start_window", getpid());
-            const char* channel = std::getenv("ZELTO_START_CHANNEL");
-            if (channel && write(std::atoi(channel), "w", 1) < 0) {
-            }
+            tellLauncher("w");
         }
-        if (end == "quit")
+        if (end == "quit" || end == "unmarked")
+            tellLauncher("q");
+        if (end == "selfproven")
             mark(".started", getpid());
-        if (end == "handed")
+        if (end == "claimhang" || end == "claimexit")
+            tellLauncher("w");
+        if (end == "termquit" || end == "up" || end == "claimhang")
+            for (;;)
+                pause();
+#if defined(FAKE_WITH_MAIN)
+        if (end == "xwindow" || end == "xhidden")
+            showWindowUntilTheDisplayGoes(end == "xhidden");
+#endif
+        if (end == "handed") {
+            // The running instance it hands its start to, made here when
+            // LAUNCHER_TEST_INSTANCE names the file for its pid: it holds
+            // the data folder's lock until it is ended.
+            if (const char* instance = std::getenv("LAUNCHER_TEST_INSTANCE")) {
+                const std::string data = std::string(std::getenv("XDG_DATA_HOME")) + "/Orvantis/Zelto";
+                int ready[2];
+                if (pipe(ready) != 0)
+                    return 5;
+                if (fork() == 0) {
+                    close(ready[0]);
+                    setsid();
+                    const int null = open("/dev/null", O_WRONLY);
+                    dup2(null, 1);
+                    dup2(null, 2);
+                    if (const char* channel = std::getenv("ZELTO_START_CHANNEL"))
+                        close(std::atoi(channel));
+                    const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY);
+                    if (fd < 0 || flock(fd, LOCK_EX) != 0)
+                        _exit(1);
+                    if (FILE* file = std::fopen(instance, "w")) {
+                        std::fprintf(file, "%ld\n", static_cast<long>(getpid()));
+                        std::fclose(file);
+                    }
+                    if (write(ready[1], "r", 1) < 0) {
+                    }
+                    close(ready[1]);
+                    sleep(120);
+                    _exit(0);
+                }
+                close(ready[1]);
+                char byte = 0;
+                if (read(ready[0], &byte, 1) != 1)
+                    return 5;
+                close(ready[0]);
+            }
             mark(".start_no_window", getpid());
+            tellLauncher("n");
+        }
         if (end == "child") {
             const pid_t child = fork();
             if (child == 0) {

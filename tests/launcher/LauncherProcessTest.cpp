@@ -6,6 +6,8 @@
 #include "EnvironmentValue.h"
 #include "NoExecMount.h"
 #include "Sanitizers.h"
+#include "WaitUntil.h"
+#include "X11Session.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,18 @@ TrialFolders makeTrialFolders(LauncherSandbox& box, LauncherSandbox::Library tri
     LauncherSandbox::writeFile(folders.previous + "/.started", "");
     LauncherSandbox::makeProgramFolder(folders.trial, trialLibrary);
     return folders;
+}
+
+// Ends the running instance the fake program made (its pid in `pidFile`).
+void endInstance(const std::string& pidFile)
+{
+    const pid_t pid = static_cast<pid_t>(std::atol(LauncherSandbox::readFile(pidFile).c_str()));
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        // Not our child: gone once kill() finds nothing.
+        waitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) == pid || kill(pid, 0) != 0; }, 30000);
+    }
+    fs::remove(pidFile);
 }
 
 mode_t modeOf(const std::string& path)
@@ -587,9 +601,10 @@ TEST(LauncherProcess, ANewFolderThatCannotLoadIsRefusedAtOnce)
 }
 
 // A folder that another process is starting at this moment (it holds the
-// record's lock) is not a failed start; one that another process has been
-// starting for longer than the bound without a window is not loaded, and not
-// refused either: that process decides.
+// record's lock) is not a failed start, and it runs only in that process's
+// trial: this start runs the folder before it, which hands over to the
+// program once it is up. Nor is one that another process has been starting
+// for longer than the bound without a window refused: that process decides.
 TEST(LauncherProcess, AFolderAnotherProcessIsStartingIsNotAFailure)
 {
     using L = LauncherSandbox;
@@ -599,9 +614,9 @@ TEST(LauncherProcess, AFolderAnotherProcessIsStartingIsNotAFailure)
         bool window;  // it has made its window
         const char* expected;
     } rows[] = {
-        {0, false, "libs_002"},
-        {50, false, "libs_002"},
-        {70, true, "libs_002"},
+        {0, false, "libs_001"},
+        {50, false, "libs_001"},
+        {70, true, "libs_001"},
         {70, false, "libs_001"},
         {3600, false, "libs_001"},
     };
@@ -696,11 +711,14 @@ TEST(LauncherProcess, AStartHandedToTheInstanceCountsForNothing)
         SCOPED_TRACE(before);
         LauncherSandbox box;
         const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+        const std::string instance = box.root + "/instance";
+        EnvironmentValue made("LAUNCHER_TEST_INSTANCE", QByteArray::fromStdString(instance));
         if (*before)
             L::writeFile(trial + "/.start_attempt", before);
         for (int start = 0; start < 3; ++start) {
             EXPECT_EQ(0, box.run().exitCode);
             EXPECT_EQ(trial + kLibrary, box.record().library);
+            endInstance(instance);
         }
         EXPECT_EQ(before, L::readFile(trial + "/.start_attempt").substr(0, std::string(before).size()));
         EXPECT_EQ(*before != 0, fs::exists(trial + "/.start_attempt"));
@@ -884,11 +902,14 @@ TEST(LauncherProcess, AStartThatCannotRecordATrialRunsTheProvenFolder)
         else
             box.beforeStart = [trialFolder] { return enterFullFolder(trialFolder); };
 
-        for (int start = 0; start < 2; ++start) {
+        // A start handed to a running instance shows no notice: the next
+        // one that shows its window tells it, once.
+        for (int start = 0; start < 3; ++start) {
+            EnvironmentValue notice("LAUNCHER_TEST_NOTICE", "unshown", start == 0);
             const ChildResult result = box.run();
             EXPECT_EQ(0, result.exitCode) << result.err;
             EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
-            EXPECT_EQ(start == 0 ? "1.0.0.0" : "", box.record().untried) << "told once";
+            EXPECT_EQ(start < 2 ? "1.0.0.0" : "", box.record().untried) << "told once it is shown";
             EXPECT_NE(std::string::npos, result.err.find("cannot record the start of " + trial)) << result.err;
         }
         EXPECT_FALSE(fs::exists(trial + "/.start_attempt"));
@@ -1089,4 +1110,254 @@ TEST(LauncherProcess, TheLoadingChildEndsWithItsLauncher)
     close(fd);
     if (!gone)
         kill(probe, SIGKILL);
+}
+
+namespace {
+
+// The exit code once the launcher started with LauncherSandbox::start() has
+// ended; -1 when it did not end in time (it is then killed).
+int waitForLauncher(pid_t pid, int msecs = 120000)
+{
+    int status = 0;
+    if (!waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, msecs)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A private X server for the launcher and its program; the variables it
+// sets are put back afterwards.
+struct XDisplay
+{
+    EnvironmentValue display{"DISPLAY", qgetenv("DISPLAY"), qEnvironmentVariableIsSet("DISPLAY")};
+    EnvironmentValue platform{"QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM"), qEnvironmentVariableIsSet("QT_QPA_PLATFORM")};
+    EnvironmentValue runtime{"XDG_RUNTIME_DIR", qgetenv("XDG_RUNTIME_DIR"), qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")};
+    EnvironmentValue accessibility{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", qgetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"),
+                                   qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")};
+    X11Session session;
+};
+
+} // namespace
+
+// A log-out ends the X server under a program on trial whose window is up:
+// the program ends as one that lost its display does (abort()), and that
+// is no failure of the folder. Neither the first such end nor a second
+// counts, and nothing is refused.
+TEST(LauncherProcess, ALostDisplayCountsNothingAgainstTheFolderOnTrial)
+{
+    if (!X11Session::missingTools(false, false).empty())
+        GTEST_SKIP() << "no Xvfb";
+    using L = LauncherSandbox;
+    EnvironmentValue end("LAUNCHER_TEST_END", "xwindow");
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+    for (int logOut = 0; logOut < 2; ++logOut) {
+        SCOPED_TRACE(logOut);
+        XDisplay x;
+        ASSERT_TRUE(x.session.start(false));
+        fs::remove(trial + "/.start_window");
+        const pid_t launcher = box.start();
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(trial + "/.start_window"); }, 120000));
+        x.session.killX();
+        EXPECT_EQ(128 + SIGABRT, waitForLauncher(launcher));
+        EXPECT_FALSE(fs::exists(trial + "/.start_failed"));
+        EXPECT_FALSE(fs::exists(trial + "/.started"));
+        EXPECT_FALSE(fs::exists(trial + "/.start_attempt")) << "counted";
+        EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+    }
+
+    // With no display to be had, nothing is tried at all.
+    XDisplay none;
+    qputenv("DISPLAY", ":9999");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const ChildResult result = box.run();
+    EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find("no display can be opened")) << result.err;
+    EXPECT_FALSE(fs::exists(trial + "/.start_attempt"));
+}
+
+// A start that finds another instance running (answering or not: a
+// stopped one, or a leftover holding the data folder's lock) tries nothing:
+// the newest proven folder runs and hands over or tells the user, and the
+// folder on trial is left as it was.
+TEST(LauncherProcess, AStartBesideARunningInstanceTriesNoFolder)
+{
+    using L = LauncherSandbox;
+    EnvironmentValue end("LAUNCHER_TEST_END", "claimhang");
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+    const std::string data = box.dataHome + "/Orvantis/Zelto";
+    // A frozen instance: a process that holds the lock and runs nothing.
+    const pid_t instance = fork();
+    if (instance == 0) {
+        const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    ASSERT_GT(instance, 0);
+    int status = 0;
+    ASSERT_EQ(instance, waitpid(instance, &status, WUNTRACED));
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    for (int start = 0; start < 2; ++start) {
+        const ChildResult result = box.run();
+        EXPECT_EQ(0, result.exitCode) << result.err;
+        EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+        EXPECT_NE(std::string::npos, result.err.find("another instance is running")) << result.err;
+    }
+    EXPECT_EQ((std::set<std::string>{"libzelto.so"}), entries(trial));
+    EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+    kill(instance, SIGKILL);
+    waitpid(instance, nullptr, 0);
+
+    // A restart begins while the instance it replaces still ends: it tries.
+    EnvironmentValue quit("LAUNCHER_TEST_END", "quit");
+    const ChildResult restarted = box.run({"/restart"});
+    EXPECT_EQ(trial + kLibrary, box.record().library) << restarted.err;
+}
+
+// Only the user proves a folder: a quit the user asked for that the
+// program says, or its window up for the up-time bound. A program that
+// writes its own proof and ends, one whose handler of a passed-on SIGTERM
+// runs its quit path, and a hidden start (the autostart's, which tries
+// nothing) prove nothing.
+TEST(LauncherProcess, OnlyTheUserOrTheUpTimeProvesAFolder)
+{
+    using L = LauncherSandbox;
+    {
+        SCOPED_TRACE("its own proof");
+        EnvironmentValue end("LAUNCHER_TEST_END", "selfproven");
+        LauncherSandbox box;
+        const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+        const ChildResult result = box.run();
+        EXPECT_EQ(trial + kLibrary, box.record().library) << result.err;
+        EXPECT_FALSE(fs::exists(trial + "/.started"));
+        EXPECT_EQ(0u, L::readFile(trial + "/.start_attempt").find("tries 1\n"));
+    }
+    {
+        SCOPED_TRACE("a quit after a passed-on SIGTERM");
+        EnvironmentValue end("LAUNCHER_TEST_END", "termquit");
+        LauncherSandbox box;
+        const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+        const pid_t launcher = box.start();
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(trial + "/.start_window"); }, 120000));
+        kill(launcher, SIGTERM);
+        EXPECT_EQ(0, waitForLauncher(launcher));
+        EXPECT_FALSE(fs::exists(trial + "/.started"));
+        EXPECT_FALSE(fs::exists(trial + "/.start_attempt")) << "a session's end counts nothing";
+    }
+    {
+        SCOPED_TRACE("a hidden start");
+        EnvironmentValue end("LAUNCHER_TEST_END", "up");
+        EnvironmentValue soon("ZELTO_START_PROVEN_SECS", "1");
+        LauncherSandbox box;
+        const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+        for (const char* hidden : {"/hidden", "/HIDDEN"}) {
+            const ChildResult result = box.run({hidden});
+            EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+        }
+        EXPECT_EQ((std::set<std::string>{"libzelto.so"}), entries(trial));
+
+        // Up for the bound with its window: proven by the launcher while it runs.
+        const pid_t launcher = box.start();
+        EXPECT_TRUE(waitUntil([&] { return fs::exists(trial + "/.started"); }, 120000));
+        kill(launcher, SIGKILL);
+        waitForLauncher(launcher);
+        EXPECT_TRUE(fs::exists(trial + "/.started"));
+    }
+    {
+        SCOPED_TRACE("the user's quit");
+        EnvironmentValue end("LAUNCHER_TEST_END", "quit");
+        LauncherSandbox box;
+        const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+        EXPECT_EQ(0, box.run().exitCode);
+        EXPECT_TRUE(fs::exists(trial + "/.started"));
+    }
+}
+
+// "No window needed" counts only beside a running instance: a program on
+// trial that says it and ends with no instance there has failed to come
+// up, and the folder before it runs in that same start.
+TEST(LauncherProcess, NoWindowNeededWithNoInstanceIsAFailedStart)
+{
+    using L = LauncherSandbox;
+    EnvironmentValue end("LAUNCHER_TEST_END", "handed");
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+    const ChildResult result = box.run();
+    EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find(trial + ": the program ended without a window")) << result.err;
+    EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
+}
+
+// A folder on trial runs only in its trial: a second start while another
+// start tries it runs the newest proven folder, at once.
+TEST(LauncherProcess, ASecondStartDuringATrialRunsTheProvenFolder)
+{
+    using L = LauncherSandbox;
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::HangsInMain);
+    const pid_t first = box.start();
+    ASSERT_TRUE(waitUntil([&] { return box.record().library == trial + kLibrary; }, 120000));
+    const ChildResult second = box.run();
+    EXPECT_EQ(0, second.exitCode) << second.err;
+    EXPECT_EQ(previous + kLibrary, box.record().library) << second.err;
+    EXPECT_NE(std::string::npos, second.err.find("another start is trying it")) << second.err;
+    kill(first, SIGKILL);
+    waitForLauncher(first);
+}
+
+// On X a window counts only when the launcher sees it shown: a program
+// that says it has one and makes none, or hides it at once, has made no
+// window; the bound holds and the folder before it runs in the same start.
+// One whose window is shown for the up-time bound is proven.
+TEST(LauncherProcess, OnXAWindowCountsOnlyWhenTheLauncherSeesItShown)
+{
+    if (!X11Session::missingTools(false, false).empty())
+        GTEST_SKIP() << "no Xvfb";
+    using L = LauncherSandbox;
+    XDisplay x;
+    ASSERT_TRUE(x.session.start(false));
+    EnvironmentValue bound("ZELTO_START_WINDOW_SECS", "3");
+    for (const char* said : {"claimexit", "claimhang", "xhidden"}) {
+        SCOPED_TRACE(said);
+        EnvironmentValue end("LAUNCHER_TEST_END", said);
+        LauncherSandbox box;
+        const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+        const ChildResult result = box.run();
+        EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+        EXPECT_FALSE(fs::exists(trial + "/.started"));
+        EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
+    }
+
+    EnvironmentValue end("LAUNCHER_TEST_END", "xwindow");
+    EnvironmentValue soon("ZELTO_START_PROVEN_SECS", "1");
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+    const pid_t launcher = box.start();
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(trial + "/.started"); }, 120000));
+    kill(launcher, SIGKILL);
+    waitForLauncher(launcher);
+    EXPECT_TRUE(fs::exists(trial + "/.started"));
+}
+
+// A launcher started with SIGCHLD ignored (some desktops and shells hand it
+// on so) still reads how the program on trial ended: a code of its own is
+// passed on, not taken for 0.
+TEST(LauncherProcess, TheProgramsEndIsReadWhenSIGCHLDComesIgnored)
+{
+    using L = LauncherSandbox;
+    EnvironmentValue end("LAUNCHER_TEST_END", "outside");
+    EnvironmentValue code("LAUNCHER_TEST_EXIT_CODE", "7");
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+    box.beforeStart = [] { return signal(SIGCHLD, SIG_IGN) != SIG_ERR; };
+    const ChildResult result = box.run();
+    EXPECT_EQ(2, result.exitCode) << result.err;
+    EXPECT_EQ(trial + kLibrary, box.record().library) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find("the program ended with code 7")) << result.err;
 }

@@ -43,6 +43,14 @@ LauncherSandbox::LauncherSandbox()
     fs::create_directories(root + "/install");
     fs::copy_file(ZELTO_LOADER, launcher);
     makeProgramFolder(installedLibs, WithMain);
+    // The installed program is an older version than the folders an update
+    // brings, as it is once updates come (the launcher never refuses the
+    // installed version).
+    std::string installed = readFile(installedLibs + "/libzelto.so");
+    const std::string mark("1.0.0.0\0", 8);
+    for (size_t at = installed.find(mark); at != std::string::npos; at = installed.find(mark, at + 1))
+        installed.replace(at, mark.size(), std::string("0.9.0.0\0", 8));
+    writeFile(installedLibs + "/libzelto.so", installed);
 
     setenv("HOME", (root + "/home").c_str(), 1);
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);

@@ -43,10 +43,10 @@ TEST(StartAttempt, OnlyTheProcessOfTheAttemptMarksIt)
 
         EXPECT_TRUE(StartAttempt::markWindow(folder.path()));
         EXPECT_TRUE(StartAttempt::markNoWindowNeeded(folder.path()));
-        EXPECT_TRUE(StartAttempt::markProven(folder.path()));
+        StartAttempt::markQuitByUser(folder.path());
         EXPECT_EQ(row.marks, StartAttempt::hasOwnWindow(folder.path()));
         EXPECT_EQ(row.marks, StartAttempt::neededNoWindow(folder.path()));
-        EXPECT_EQ(row.marks, StartAttempt::isProven(folder.path()));
+        EXPECT_FALSE(StartAttempt::isProven(folder.path())) << "only the launcher proves a folder";
         if (row.marks) {
             EXPECT_EQ("pid " + own + "\n", readAll(folder.filePath(".start_window")));
         }
@@ -59,8 +59,6 @@ TEST(StartAttempt, OnlyTheProcessOfTheAttemptMarksIt)
     ASSERT_TRUE(writeWholeFile(folder.filePath(".start_window"), "pid " + other + "\n"));
     EXPECT_TRUE(StartAttempt::hasWindow(folder.path()));
     EXPECT_FALSE(StartAttempt::hasOwnWindow(folder.path()));
-    EXPECT_TRUE(StartAttempt::markProven(folder.path()));
-    EXPECT_FALSE(StartAttempt::isProven(folder.path())) << "proven without a window of its own";
 }
 
 // Two starts that both found the folder free: the one that comes second
