@@ -528,16 +528,15 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowEndsItOnceThroughTheCrash
     const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
     startLoggedIn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 1; }, 30000));
-    QElapsedTimer sinceAdvert;
-    sinceAdvert.start();
     const QString verdict = folders.dataFolder + "/outside_pages.verdict";
     const auto verdictNames = [&] {
         QFile file(verdict);
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(source().toUtf8() + '\n');
     };
     ASSERT_TRUE(QTest::qWaitFor(verdictNames, 30000)) << logTail().toStdString();
-    // The bound, and time for the advert's layout to begin.
-    EXPECT_LT(sinceAdvert.elapsed(), 2000 + 5000);
+    // The verdict comes at the first bound of the window thread's
+    // processor time, well before the end at the second.
+    EXPECT_FALSE(logShows(folders.log(), "showing the crash dialog", 0)) << logTail().toStdString();
     ASSERT_TRUE(logShows(folders.log(), "showing the crash dialog", 60000)) << logTail().toStdString();
     ASSERT_TRUE(program.waitForFinished(30000));
     XvfbProgramTest::TearDown();
