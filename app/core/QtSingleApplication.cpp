@@ -4,6 +4,7 @@
 #include "log/AppLog.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
+#include "platform/WindowWatch.h"
 
 #include <QFile>
 #include <QSessionManager>
@@ -86,6 +87,12 @@ QtSingleApplication::QtSingleApplication(int& argc, char** argv, bool GUIenabled
 }
 
 QtSingleApplication::~QtSingleApplication() = default;
+
+bool QtSingleApplication::notify(QObject* receiver, QEvent* event)
+{
+    const WindowWatch::Delivery delivery;
+    return QApplication::notify(receiver, event);
+}
 
 void QtSingleApplication::startInstance(const QString& dataFolder)
 {

@@ -54,6 +54,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
     bool quitAskedByUser() const { return s_quitByUser && !m_endedFromOutside; }
 
+    // Marks each delivery for the watch of the window's thread.
+    bool notify(QObject* receiver, QEvent* event) override;
+
 signals:
     void messageReceived(const QString& message);
     // A running instance was asked to quit: emitted just before the event

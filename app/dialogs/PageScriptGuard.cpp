@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -43,6 +44,10 @@ constexpr qint64 kLongRunUsecs = 50000;
 std::atomic<int> g_guardCount { 0 };
 
 std::function<bool(const QString&)> g_held;
+std::function<void(const QStringList&)> g_hold;
+// The engine's shared work is charged to more than one page or frame now:
+// a stop it causes cannot be told to be that page's, and holds nothing.
+bool g_sharedCharge = false;
 
 // A frame that asked for something or put elements into its document this
 // long ago is still taken to be at work.
@@ -349,22 +354,40 @@ struct EngineWork {
         // paints it; a page's answers are parsed as its replies' events
         // arrive. The watch of the window's thread counts that work when it
         // is for a guarded page, never for a page of the program's own.
-        const bool pageReply = !view && receiver->parent() && receiver->inherits("QNetworkReply")
-                               && receiver->parent()->inherits("PageNetworkAccess");
+        // A reply of a page's network access, or one it wraps (whose
+        // request still names the frame that asked).
+        QObject* replyPage = nullptr;
+        QWebFrame* replyFrame = nullptr;
+        if (!view && receiver->inherits("QNetworkReply")) {
+            replyFrame = qobject_cast<QWebFrame*>(static_cast<QNetworkReply*>(receiver)->request().originatingObject());
+            if (receiver->parent() && receiver->parent()->inherits("PageNetworkAccess"))
+                replyPage = receiver->parent()->parent();
+            else if (replyFrame)
+                replyPage = replyFrame->page();
+        }
+        const bool pageReply = replyPage && guarded(replyPage);
         std::optional<WindowWatch::Work> work;
-        if (view ? shownGuarded(receiver) : pageReply && guarded(receiver->parent()->parent()))
+        if (view ? shownGuarded(receiver) : pageReply)
             work.emplace();
         if ((view && type != QEvent::Paint) || pageReply) {
             if (!work)
                 return false;
-            const PageScriptGuard::AtWork at(
-                pageReply ? qobject_cast<QWebFrame*>(static_cast<QNetworkReply*>(receiver)->request().originatingObject())
-                          : nullptr,
-                view ? receiver : nullptr);
+            const PageScriptGuard::AtWork at(pageReply ? replyFrame : nullptr, view ? receiver : nullptr);
+            delivering = pageReply;
+            QElapsedTimer run;
+            run.start();
             *static_cast<bool*>(data[2]) = application->notify(receiver, event);
-            // A page's scripts may have run as its answer was parsed.
-            if (pageReply)
+            const qint64 usecs = run.nsecsElapsed() / 1000;
+            delivering = false;
+            // A page's scripts may have run as its answer was parsed: the
+            // handlers of replies that arrive together are charged one by
+            // one, each to its page.
+            if (pageReply) {
                 checkDocuments();
+                chargeReply(replyPage, usecs);
+                if (usecs >= kLongRunUsecs)
+                    waitForTheWindow();
+            }
             return true;
         }
         if (view) {
@@ -389,10 +412,9 @@ struct EngineWork {
             return true;
         }
         // The engine styles and lays documents out from its timer, and
-        // when a load ends; while a page of the program's own loads, that
-        // work is taken for its.
-        if (!ownPageWorks())
-            work.emplace();
+        // when a load ends, for every page at once: the watch counts it
+        // whatever page loads meanwhile.
+        work.emplace();
         checkDocuments();
         delivering = true;
         QElapsedTimer run;
@@ -444,6 +466,18 @@ struct EngineWork {
                 guard->chargePainting(monotonic().elapsed(), usecs, PageScriptGuard::limits());
                 return;
             }
+        }
+    }
+
+    static void chargeReply(const QObject* page, qint64 usecs)
+    {
+        const PageScriptGuard::Limits limits = PageScriptGuard::limits();
+        for (const QPointer<PageScriptGuard>& guard : current()) {
+            if (!guard || guard->m_page != page || guard->stopped())
+                continue;
+            if (!guard->ownPage() || !guard->chargeOutsideFrames(monotonic().elapsed(), usecs, limits))
+                guard->charge(monotonic().elapsed(), usecs, limits);
+            return;
         }
     }
 
@@ -503,14 +537,36 @@ struct EngineWork {
         // may well be theirs, and a budget must stop the page that spent
         // it, never the program's own.
         bool outsideRuns = false;
-        for (const QPointer<PageScriptGuard>& guard : current())
-            outsideRuns = outsideRuns
-                          || (guard && !guard->stopped() && (!guard->ownPage() || !guard->outsideFrames().empty()));
+        bool thirdPartyRuns = false;
+        for (const QPointer<PageScriptGuard>& guard : current()) {
+            if (!guard || guard->stopped())
+                continue;
+            outsideRuns = outsideRuns || !guard->ownPage() || !guard->outsideFrames().empty();
+            thirdPartyRuns = thirdPartyRuns || (!guard->ownPage() && !guard->m_servicePage && !guard->empty())
+                             || (guard->ownPage() && !guard->outsideFrames().empty());
+        }
+        int bearers = 0;
+        for (const QPointer<PageScriptGuard>& guard : current()) {
+            if (!guard || guard->stopped() || guard->empty())
+                continue;
+            if (guard->ownPage())
+                bearers += int(guard->outsideFrames().size());
+            else if (!guard->m_servicePage || !thirdPartyRuns)
+                ++bearers;
+        }
+        g_sharedCharge = bearers > 1;
+        const auto shared = qScopeGuard([] { g_sharedCharge = false; });
         for (const QPointer<PageScriptGuard>& guard : current()) {
             // A page that was never given anything (the advert's while no
             // advert is shown) runs nothing of its own.
             if (!guard || guard->stopped() || guard->empty())
                 continue;
+            // A page of the service bears it only while no page of a third
+            // party runs scripts: the work may well be theirs.
+            if (guard->m_servicePage && thirdPartyRuns) {
+                guard->forgive(privateKiB);
+                continue;
+            }
             if (guard->ownPage()) {
                 // Frames from outside in it bear their own budget, as pages
                 // from outside do.
@@ -625,6 +681,7 @@ void PageScriptGuard::give(QWebPage* page, const QUrl& address)
     guard->m_previous = guard->sources();
     guard->m_sources.clear();
     guard->m_worked.clear();
+    guard->m_inserted.clear();
     guard->m_given = OutsidePageRecord::sourceOf(address);
     publishSources();
 }
@@ -663,6 +720,7 @@ void PageScriptGuard::addSource(QWebFrame* frame, const QString& source)
         connect(frame, &QObject::destroyed, this, [this, frame] {
             m_sources[nullptr].unite(m_sources.take(frame));
             m_worked.remove(frame);
+            m_inserted.remove(frame);
             m_frameRuns.remove(frame);
         });
     }
@@ -673,11 +731,17 @@ void PageScriptGuard::addSource(QWebFrame* frame, const QString& source)
     }
 }
 
-void PageScriptGuard::worked(QWebFrame* frame)
+void PageScriptGuard::worked(QWebFrame* frame, bool inserted)
 {
     const qint64 now = monotonic().elapsed();
+    bool news = false;
+    if (inserted) {
+        const auto lastInserted = m_inserted.constFind(frame);
+        news = lastInserted == m_inserted.constEnd() || now - *lastInserted >= kWorkedMs;
+        m_inserted[frame] = now;
+    }
     const auto last = m_worked.constFind(frame);
-    const bool news = last == m_worked.constEnd() || now - *last >= kWorkedMs;
+    news = news || last == m_worked.constEnd() || now - *last >= kWorkedMs;
     m_worked[frame] = now;
     if (!news)
         return;
@@ -727,7 +791,7 @@ bool PageScriptGuard::consoleMark(QWebPage* page, const QString& message)
     if (mark == guard->m_marks.constEnd())
         return false;
     if (*mark)
-        guard->worked(*mark);
+        guard->worked(*mark, true);
     return true;
 }
 
@@ -758,31 +822,121 @@ void PageScriptGuard::publishSources()
                 guard->nameAll(named);
         }
     }
+    // Else a frame that put elements into its document: its layout is the
+    // likeliest work.
     if (named.isEmpty()) {
         const qint64 now = monotonic().elapsed();
         for (const PageScriptGuard* guard : guards()) {
-            for (auto it = guard->m_worked.constBegin(); it != guard->m_worked.constEnd(); ++it) {
+            for (auto it = guard->m_inserted.constBegin(); it != guard->m_inserted.constEnd(); ++it) {
                 if (now - it.value() < kWorkedMs)
                     guard->nameFrame(it.key(), named);
             }
         }
     }
-    // Else a page at its load is the likelier cause; without one, any may be.
-    if (named.isEmpty()) {
+    // Where the work cannot be told apart, pages of third parties (the
+    // advert, what a look-up page frames) are named first; a page of the
+    // service only once a start without them held the window again.
+    for (const bool service : { false, true }) {
+        if (!named.isEmpty())
+            break;
+        const qint64 now = monotonic().elapsed();
+        for (const PageScriptGuard* guard : guards()) {
+            if (guard->m_servicePage != service)
+                continue;
+            for (auto it = guard->m_worked.constBegin(); it != guard->m_worked.constEnd(); ++it) {
+                if (now - it.value() < kWorkedMs)
+                    guard->nameFrame(it.key(), named);
+            }
+        }
+        // Else a page at its load is the likelier cause; without one, any may be.
+        if (!named.isEmpty())
+            break;
         bool anyLoading = false;
         for (const PageScriptGuard* guard : guards())
-            anyLoading = anyLoading || (guard->m_loading && !guard->sources().isEmpty());
+            anyLoading = anyLoading
+                         || (guard->m_servicePage == service && guard->m_loading && !guard->sources().isEmpty());
         for (const PageScriptGuard* guard : guards()) {
-            if (!anyLoading || guard->m_loading)
+            if (guard->m_servicePage == service && (!anyLoading || guard->m_loading))
                 guard->nameAll(named);
         }
     }
-    QStringList sorted(named.begin(), named.end());
-    sorted.sort();
+    // The addresses the program handed out come first: a record kept to a
+    // number of lines keeps them.
+    QSet<QString> given;
+    for (const PageScriptGuard* guard : guards()) {
+        if (!guard->m_given.isEmpty() && named.contains(guard->m_given))
+            given.insert(guard->m_given);
+    }
+    QStringList first(given.begin(), given.end());
+    first.sort();
+    QStringList rest;
+    for (const QString& source : named) {
+        if (!given.contains(source))
+            rest << source;
+    }
+    rest.sort();
     QByteArray lines;
-    for (const QString& source : sorted)
+    for (const QString& source : first + rest)
         lines += source.toUtf8() + '\n';
     OutsidePageVerdict::setSources(lines);
+}
+
+QSet<QString> PageScriptGuard::sourcesBelow(QWebFrame* frame) const
+{
+    QSet<QString> sources { frameSource(frame) };
+    std::vector<QWebFrame*> below { frame };
+    for (size_t i = 0; i < below.size(); ++i) {
+        sources.unite(m_sources.value(below[i]));
+        for (QWebFrame* child : below[i]->childFrames())
+            below.push_back(child);
+    }
+    sources.remove(QString());
+    // Never those of the page that frames it (a look-up page's service).
+    if (frame != m_page->mainFrame()) {
+        sources.subtract(m_sources.value(m_page->mainFrame()));
+        sources.remove(m_given);
+    }
+    return sources;
+}
+
+void PageScriptGuard::emptyHeld(const QStringList& held)
+{
+    const auto heldOf = [&held](const QSet<QString>& sources) {
+        for (const QString& source : held) {
+            if (sources.contains(source))
+                return source;
+        }
+        return QString();
+    };
+    if (ownPage()) {
+        for (QWebFrame* frame : outsideFrames()) {
+            const QString source = heldOf(sourcesBelow(frame));
+            if (source.isEmpty())
+                continue;
+            AppLog::instance()->system()->warn(QStringLiteral("The frame %1 of the page %2 is emptied: its source %3 held the window")
+                                                   .arg(frame->requestedUrl().toString(QUrl::RemoveQuery),
+                                                        m_page->mainFrame()->url().toString(QUrl::RemoveQuery), source));
+            frame->setUrl(QUrl(QStringLiteral("about:blank")));
+        }
+        return;
+    }
+    QSet<QString> sources = this->sources();
+    sources.insert(OutsidePageRecord::sourceOf(m_page->mainFrame()->requestedUrl()));
+    const QString source = heldOf(sources);
+    if (source.isEmpty())
+        return;
+    // Its style and layout may hold the window with no script at all.
+    AppLog::instance()->system()->warn("The page %1 is emptied: its source %2 held the window",
+                                       m_page->mainFrame()->url().toString(QUrl::RemoveQuery), source);
+    stop(QStringLiteral("its source held the window"), false);
+    m_page->triggerAction(QWebPage::Stop);
+    m_page->mainFrame()->setUrl(QUrl(QStringLiteral("about:blank")));
+}
+
+void PageScriptGuard::setServicePage(bool service)
+{
+    m_servicePage = service;
+    publishSources();
 }
 
 void PageScriptGuard::watchFrame(QWebFrame* frame)
@@ -835,6 +989,8 @@ bool PageScriptGuard::chargeOutsideFrames(qint64 nowMs, qint64 usecs, const Limi
                                                .arg(charged.usecs / 1000)
                                                .arg(limits.windowMsecs));
         m_frameRuns.remove(frame);
+        if (!g_sharedCharge)
+            holdSources(sourcesBelow(frame));
         // Not inside the engine's delivery: the frame's page goes on from
         // the event loop.
         QTimer::singleShot(0, frame, [frame] { frame->setUrl(QUrl(QStringLiteral("about:blank"))); });
@@ -865,20 +1021,24 @@ void PageScriptGuard::charge(qint64 nowMs, qint64 usecs, const Limits& limits)
                            .arg(m_charged.usecs / 1000 - paintMs)
                            .arg(paintMs)
                            .arg(limits.windowMsecs)
-                     : QStringLiteral("%1 ms of script in %2 ms").arg(m_charged.usecs / 1000).arg(limits.windowMsecs));
+                     : QStringLiteral("%1 ms of script in %2 ms").arg(m_charged.usecs / 1000).arg(limits.windowMsecs), !g_sharedCharge);
 }
 
 void PageScriptGuard::chargePainting(qint64 nowMs, qint64 usecs, const Limits& limits)
 {
     m_painted.add(nowMs, usecs, limits.windowMsecs);
     if (!m_stopped) {
+        const qint64 paintedUsecs = m_painted.usecs;
         charge(nowMs, usecs, limits);
+        // Stopped by a budget its painting alone passes: stopping its
+        // scripts would leave every repaint as costly.
+        if (!m_stopped || paintedUsecs <= qint64(limits.budgetMsecs) * 1000)
+            return;
+    } else if (m_painted.usecs <= qint64(limits.budgetMsecs) * 1000) {
         return;
     }
     // Stopped scripts do not stop an animation of its style: a page whose
-    // painting alone still passes the budget is emptied.
-    if (m_painted.usecs <= qint64(limits.budgetMsecs) * 1000)
-        return;
+    // painting alone passes the budget is emptied.
     AppLog::instance()->system()->warn(QStringLiteral("The page %1 is emptied: %2 ms of painting in %3 ms")
                                            .arg(m_page->mainFrame()->url().toString(QUrl::RemoveQuery))
                                            .arg(m_painted.usecs / 1000)
@@ -920,7 +1080,7 @@ void PageScriptGuard::checkMemory(int privateKiB, const Limits& limits)
         stop(QStringLiteral("memory grew by %1 MB, more than %2 MB").arg(grownKiB / 1024).arg(limits.memoryMB));
 }
 
-void PageScriptGuard::stop(const QString& why)
+void PageScriptGuard::stop(const QString& why, bool hold)
 {
     if (m_stopped)
         return;
@@ -937,7 +1097,32 @@ void PageScriptGuard::stop(const QString& why)
     if (takeOutDeepDocuments())
         AppLog::instance()->system()->warn("Elements deeper than %1 levels were taken out of the page %2",
                                            QString::number(limits().domDepth), address);
+    // Stopped once is enough: its sources are held, as a verdict's are.
+    if (hold && !ownPage())
+        holdSources(sources());
     emit scriptsStopped(why);
+}
+
+void PageScriptGuard::setHoldSources(std::function<void(const QStringList& sources)> hold)
+{
+    g_hold = std::move(hold);
+}
+
+void PageScriptGuard::holdSources(const QSet<QString>& sources) const
+{
+    if (!g_hold || sources.isEmpty())
+        return;
+    // The address the program handed out first.
+    QStringList list;
+    if (!m_given.isEmpty() && sources.contains(m_given))
+        list << m_given;
+    QStringList rest;
+    for (const QString& source : sources) {
+        if (source != m_given)
+            rest << source;
+    }
+    rest.sort();
+    g_hold(list + rest);
 }
 
 bool PageScriptGuard::takeOutDeepDocuments()

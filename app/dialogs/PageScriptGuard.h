@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -76,7 +77,9 @@ public:
 
     bool stopped() const { return m_stopped; }
     const QString& why() const { return m_why; }
-    void stop(const QString& why);
+    // Stops the page's scripts for good; `hold`: its sources are held too
+    // (setHoldSources), as a verdict holds them.
+    void stop(const QString& why, bool hold = true);
 
     // Takes out of the page's documents what lies deeper than the limit,
     // and then stops its scripts; true when it took anything out. Done
@@ -92,8 +95,20 @@ public:
 
     // Says which sources are held back; their requests fail at once.
     static void setHeldSources(std::function<bool(const QString& source)> held);
+    // Holds sources for a day (the record of pages from outside): those of
+    // a page from outside stopped for a budget, of a frame emptied for its
+    // own, the address handed out first.
+    static void setHoldSources(std::function<void(const QStringList& sources)> hold);
     // Every source of the page since its address was given.
     QSet<QString> sources() const;
+    // A verdict held `held`: a page from outside with any of them is
+    // stopped and emptied; in a page of the program's own, only the frames
+    // from outside with any of them are emptied.
+    void emptyHeld(const QStringList& held);
+
+    // A page of the service (the welcome page): named by a verdict only
+    // where no page of a third party can be.
+    void setServicePage(bool service);
 
     // The engine works for `frame` (of a guarded page, else nothing is
     // named) while one lives; a null frame with a `view` names its page.
@@ -133,13 +148,17 @@ private:
     bool takeOutDeepDocuments();
     bool admit(const QNetworkRequest& request);
     void addSource(QWebFrame* frame, const QString& source);
-    void worked(QWebFrame* frame);
+    // `inserted`: it put elements into its document.
+    void worked(QWebFrame* frame, bool inserted = false);
     // The frames of the page that came from outside, below its main frame.
     std::vector<QWebFrame*> outsideFrames() const;
     // Charges the work to the page's frames from outside (in a page of the
     // program's own); false when there is none.
     bool chargeOutsideFrames(qint64 nowMs, qint64 usecs, const Limits& limits);
     void nameFrame(QWebFrame* frame, QSet<QString>& named) const;
+    // The sources of a frame and of those below it.
+    QSet<QString> sourcesBelow(QWebFrame* frame) const;
+    void holdSources(const QSet<QString>& sources) const;
     void nameAll(QSet<QString>& named) const;
     static void publishSources();
 
@@ -162,12 +181,14 @@ private:
     int m_baselineKiB = 0;
     bool m_stopped = false;
     bool m_loading = false;
+    bool m_servicePage = false;
     // The source of the address the program gave the page.
     QString m_given;
     QHash<QWebFrame*, QSet<QString>> m_sources;
     // Of the address given before, until the new one has loaded.
     QSet<QString> m_previous;
     QHash<QWebFrame*, qint64> m_worked;  // when (ms)
+    QHash<QWebFrame*, qint64> m_inserted;  // when (ms)
     QHash<QString, QPointer<QWebFrame>> m_marks;
     QHash<QWebFrame*, Ledger> m_frameRuns;
     QString m_why;

@@ -168,6 +168,7 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
     outsidePages = std::make_unique<OutsidePageRecord>(QFileInfo(Settings::instance()->settingsFilePath()).absolutePath());
     outsidePages->start();
     PageScriptGuard::setHeldSources([this](const QString& source) { return outsideSourceHeld(source); });
+    PageScriptGuard::setHoldSources([this](const QStringList& sources) { outsidePages->hold(sources); });
     {
         WindowWatch::Bounds bounds;
         const TestingSettings* testing = TestingSettings::instance();
@@ -226,6 +227,7 @@ MainWindow::~MainWindow()
     PlatformIntegration::instance()->mainWindowDestroyed();
     windowWatch.reset();
     PageScriptGuard::setHeldSources({});
+    PageScriptGuard::setHoldSources({});
     if (outsidePages)
         outsidePages->finish();
     delete xslPages;
@@ -423,23 +425,8 @@ void MainWindow::emptyHeldPages(const QStringList& sources)
         return;
     for (QWebView* view : findChildren<QWebView*>()) {
         auto* page = qobject_cast<QZeltoWebPage*>(view->page());
-        PageScriptGuard* guard = page ? page->scriptGuard() : nullptr;
-        if (!guard)
-            continue;
-        QString held;
-        for (const QString& source : sources) {
-            if (guard->sources().contains(source)
-                || OutsidePageRecord::sourceOf(page->mainFrame()->requestedUrl()) == source)
-                held = source;
-        }
-        if (held.isEmpty())
-            continue;
-        // Its style and layout may hold the window with no script at all.
-        AppLog::instance()->system()->warn("The page %1 is emptied: its source %2 held the window",
-                                           page->mainFrame()->url().toString(QUrl::RemoveQuery), held);
-        guard->stop(QStringLiteral("its source held the window"));
-        page->triggerAction(QWebPage::Stop);
-        view->setUrl(QUrl(QStringLiteral("about:blank")));
+        if (PageScriptGuard* guard = page ? page->scriptGuard() : nullptr)
+            guard->emptyHeld(sources);
     }
 }
 
@@ -452,7 +439,7 @@ void MainWindow::setUpWebPages()
     ads->guardOutsideScripts();
     auto* welcome = new QZeltoWebPage(ui->webViewWelcome);
     ui->webViewWelcome->setPage(welcome);
-    welcome->guardOutsideScripts();
+    welcome->guardOutsideScripts()->setServicePage(true);
     welcome->setFailedLoadPage([this] { return noConnectionPage(true); });
     connect(ui->webViewAds->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared,
             this, &MainWindow::slotAddObjectToWebViewAds);

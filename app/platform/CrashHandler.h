@@ -25,8 +25,8 @@ void setMainWindowHidden(bool hidden);
 bool mainWindowHidden();
 
 // Ends the process as a crash does (the crash dialog when installed), the
-// verdict on the pages from outside at work written as `verdictKind`.
-// From any thread.
+// verdict on the pages from outside at work written as `verdictKind` (null:
+// none). From any thread.
 [[noreturn]] void endThroughCrashPath(const char* verdictKind);
 
 // Unblocks the crash signals (for a process started by a handler).

@@ -129,13 +129,40 @@ QStringList OutsidePageRecord::readVerdict(const QDateTime& now)
                 "The page from outside %1 held the window: it is not loaded before %2 unless asked for", source,
                 until);
     }
-    // The oldest give way.
-    while (m_held.size() > kMaxSources) {
-        auto oldest = std::min_element(m_held.begin(), m_held.end());
-        m_held.erase(oldest);
-    }
+    // The oldest give way; of this verdict, its last lines (the verdict
+    // names the addresses the program handed out first).
+    keepToCap(from, taken);
     QFile::resize(verdictPath(), 0);
     return taken;
+}
+
+void OutsidePageRecord::keepToCap(const QDateTime& from, QStringList latest)
+{
+    while (m_held.size() > kMaxSources) {
+        auto oldest = std::min_element(m_held.begin(), m_held.end());
+        if (oldest.value() == from && !latest.isEmpty())
+            m_held.remove(latest.takeLast());
+        else
+            m_held.erase(oldest);
+    }
+}
+
+void OutsidePageRecord::hold(const QStringList& sources, const QDateTime& now)
+{
+    QStringList taken;
+    for (const QString& source : sources) {
+        if (!isSource(source) || held(source, now))
+            continue;
+        m_held.insert(source, now);
+        taken << source;
+        AppLog::instance()->system()->warn(
+            "The page from outside %1 was stopped for its budget: it is not loaded before %2 unless asked for",
+            source, now.addSecs(kHoldSecs).toString(Qt::ISODate));
+    }
+    if (taken.isEmpty())
+        return;
+    keepToCap(now, taken);
+    save();
 }
 
 QStringList OutsidePageRecord::takeVerdict(const QDateTime& now)

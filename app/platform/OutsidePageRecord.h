@@ -10,7 +10,8 @@ class QUrl;
 // Which sources of pages from outside (an origin, "https://host[:port]",
 // whatever view loaded it: the advert, a look-up, the welcome page) are held
 // back, kept in "outside_pages" in the data folder ("held <origin>
-// <seconds since 1970>" a line). Only a verdict holds a source: the crash
+// <seconds since 1970>" a line). A page stopped for a budget holds its
+// sources at once (hold); otherwise only a verdict holds a source: the crash
 // handler or the window watch names the sources at work in
 // "outside_pages.verdict" (OutsidePageVerdict); the next start, or the
 // window's thread once it answers again, takes them in and holds them for
@@ -36,6 +37,9 @@ public:
     // Takes in a verdict written during this run (the window watch's);
     // answers the sources it held.
     QStringList takeVerdict(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // Holds `sources` from now, as a verdict does: their page was stopped
+    // for a budget (the first ones are kept past the cap).
+    void hold(const QStringList& sources, const QDateTime& now = QDateTime::currentDateTimeUtc());
     // True while `source` is held.
     bool held(const QString& source, const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
     // The user asked for `source` again: it is no longer held.
@@ -49,6 +53,9 @@ public:
 private:
     void readHeld(const QDateTime& now, bool& rewrite);
     QStringList readVerdict(const QDateTime& now);
+    // Keeps to kMaxSources: the oldest give way; of those held at `from`,
+    // the last of `latest`.
+    void keepToCap(const QDateTime& from, QStringList latest);
     void save();
 
     QString m_path;

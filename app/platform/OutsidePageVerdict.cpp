@@ -110,7 +110,7 @@ bool write(const char* kind)
 {
     const int fd = g_descriptor.load();
     const Sources* sources = g_published.load();
-    if (fd < 0 || !sources)
+    if (!kind || fd < 0 || !sources)
         return false;
     // The watch and a crash at the same moment: the first writes.
     if (g_writing.test_and_set())

@@ -20,8 +20,9 @@ void close();
 void setSources(const QByteArray& lines);
 bool hasSources();
 
-// Writes the verdict over what the file held; kind is "crash" or "froze".
-// Async-signal-safe; false when there is nothing to name or no file.
+// Writes the verdict over what the file held; kind is "crash" or "froze"
+// (null: no verdict, the work was the program's own). Async-signal-safe;
+// false when there is nothing to name or no file.
 bool write(const char* kind);
 
 } // namespace OutsidePageVerdict

@@ -3,146 +3,168 @@
 #include "platform/CrashHandler.h"
 #include "platform/OutsidePageVerdict.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+
+#include <pthread.h>
 
 namespace {
 
 std::atomic<int> g_workDepth { 0 };
-// How often work began (the depth left 0).
-std::atomic<unsigned long long> g_workBegun { 0 };
-// The watch of the window's thread (that thread only).
-WindowWatch* g_watch = nullptr;
+// The window's thread: deliveries it is inside, deliveries begun, turns of
+// its loop.
+std::atomic<int> g_deliveryDepth { 0 };
+std::atomic<unsigned long long> g_deliveries { 0 };
+std::atomic<unsigned long long> g_turns { 0 };
+thread_local bool t_windowThread = false;
 
-constexpr int kPingMsecs = 200;
+// A thread that ran less than this in a step of the watch was idle.
+constexpr long long kIdleNsecs = 1000000;
+constexpr int kIdleStepMsecs = 500;
+
+// The answer of the window after a verdict, while the watch lives.
+struct Answer {
+    std::function<void()> answered;
+};
 
 } // namespace
 
 WindowWatch::Work::Work()
 {
-    if (g_workDepth.fetch_add(1) == 0) {
-        g_workBegun.fetch_add(1);
-        if (g_watch)
-            g_watch->workBegan();
-    }
+    g_workDepth.fetch_add(1, std::memory_order_relaxed);
 }
 
 WindowWatch::Work::~Work()
 {
-    g_workDepth.fetch_sub(1);
+    g_workDepth.fetch_sub(1, std::memory_order_relaxed);
 }
+
+WindowWatch::Delivery::Delivery()
+    : marked(t_windowThread)
+{
+    if (!marked)
+        return;
+    g_deliveryDepth.fetch_add(1, std::memory_order_relaxed);
+    g_deliveries.fetch_add(1, std::memory_order_relaxed);
+}
+
+WindowWatch::Delivery::~Delivery()
+{
+    if (marked)
+        g_deliveryDepth.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void WindowWatch::turned()
+{
+    g_turns.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
+std::shared_ptr<Answer> g_answer;
+QMetaObject::Connection g_aboutToBlock;
+QMetaObject::Connection g_awake;
+} // namespace
 
 WindowWatch::WindowWatch(Bounds bounds, std::function<void()> end, std::function<void()> answered)
     : m_bounds { bounds.freezeMsecs, std::max(bounds.endMsecs, bounds.freezeMsecs) }, m_end(std::move(end)),
       m_answered(std::move(answered))
 {
     if (!m_end)
-        m_end = [] { CrashHandler::endThroughCrashPath("froze"); };
+        m_end = [] { CrashHandler::endThroughCrashPath(g_workDepth.load() > 0 ? "froze" : nullptr); };
+    if (pthread_getcpuclockid(pthread_self(), &m_clock) != 0)
+        m_clock = CLOCK_THREAD_CPUTIME_ID;
+    t_windowThread = true;
     const QCoreApplication* application = QCoreApplication::instance();
     if (application && QThread::currentThread() == application->thread()) {
-        m_pingTimer = std::make_unique<QTimer>();
-        m_pingTimer->setInterval(kPingMsecs);
-        QObject::connect(m_pingTimer.get(), &QTimer::timeout, [this] { pingTick(); });
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+            g_aboutToBlock = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { turned(); });
+            g_awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [] { turned(); });
+        }
+        if (m_answered)
+            g_answer = std::make_shared<Answer>(Answer { m_answered });
     }
-    g_watch = this;
     m_thread = std::thread([this] { run(); });
 }
 
 WindowWatch::~WindowWatch()
 {
-    if (g_watch == this)
-        g_watch = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
     }
     m_wake.notify_all();
     m_thread.join();
+    QObject::disconnect(g_aboutToBlock);
+    QObject::disconnect(g_awake);
+    g_answer.reset();
+    t_windowThread = false;
 }
 
-void WindowWatch::ping()
+long long WindowWatch::threadNsecs() const
 {
-    m_pings.fetch_add(1);
-}
-
-bool WindowWatch::pinging() const
-{
-    return m_pingTimer && m_pingTimer->isActive();
-}
-
-void WindowWatch::workBegan()
-{
-    if (m_idle.load()) {
-        // Taken so that the watch cannot miss the wake between its look at
-        // the depth and its wait.
-        { std::lock_guard<std::mutex> lock(m_mutex); }
-        m_wake.notify_one();
-    }
-    if (m_pingTimer && !m_pingTimer->isActive())
-        m_pingTimer->start();
-}
-
-void WindowWatch::pingTick()
-{
-    ping();
-    // The window answers again after the watch's verdict.
-    if (m_answered && takeFrozen())
-        m_answered();
-    const unsigned long long begun = g_workBegun.load();
-    if (g_workDepth.load() == 0 && begun == m_workSeenByPing && !(m_answered && m_frozen.load()))
-        m_pingTimer->stop();
-    m_workSeenByPing = begun;
+    timespec now {};
+    if (clock_gettime(m_clock, &now) != 0)
+        return 0;
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
 void WindowWatch::run()
 {
     using namespace std::chrono;
-    const milliseconds step(std::clamp(m_bounds.freezeMsecs / 20, 10, 100));
-    // A step of the loop counts for no more than this, whatever the clock
-    // says: after a stop (SIGSTOP, a debugger) the process did not run.
-    const long long maxStepMsecs = 4 * step.count();
+    const int stepMsecs = std::clamp(m_bounds.freezeMsecs / 20, 10, 100);
     long long held = 0;
     bool written = false;
-    unsigned long long workSeen = 0;
-    unsigned long long pingsSeen = 0;
-    auto last = steady_clock::now();
+    bool idle = true;
+    unsigned long long turnsSeen = g_turns.load();
+    unsigned long long deliveriesSeen = g_deliveries.load();
+    long long ranBefore = threadNsecs();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        if (g_workDepth.load() == 0) {
-            m_idle.store(true);
-            m_wake.wait_for(lock, seconds(1), [this] { return m_quit || g_workDepth.load() > 0; });
-            m_idle.store(false);
-        } else {
-            m_wake.wait_for(lock, step, [this] { return m_quit; });
-        }
+        m_wake.wait_for(lock, milliseconds(idle ? kIdleStepMsecs : stepMsecs), [this] { return m_quit; });
         if (m_quit)
             return;
-        const auto now = steady_clock::now();
-        const long long ran = std::min<long long>(duration_cast<milliseconds>(now - last).count(), maxStepMsecs);
-        last = now;
-        // Work that began anew, or a ping, says the thread answered.
-        const unsigned long long work = g_workBegun.load();
-        const unsigned long long pings = m_pings.load();
-        const bool answered = work != workSeen || pings != pingsSeen;
-        workSeen = work;
-        pingsSeen = pings;
-        if (answered || g_workDepth.load() == 0 || !OutsidePageVerdict::hasSources()) {
+        const long long ranNow = threadNsecs();
+        const long long ran = ranNow - ranBefore;
+        ranBefore = ranNow;
+        const unsigned long long turns = g_turns.load();
+        const unsigned long long deliveries = g_deliveries.load();
+        // Only time in deliveries counts: a thread outside them (the
+        // program's start, a test's own code) holds no event of the window.
+        const bool delivering = g_deliveryDepth.load() > 0 || deliveries != deliveriesSeen;
+        deliveriesSeen = deliveries;
+        idle = ran < kIdleNsecs;
+        if (turns != turnsSeen || !delivering) {
+            turnsSeen = turns;
             held = 0;
             written = false;
             continue;
         }
         held += ran;
-        if (held < m_bounds.freezeMsecs)
-            continue;
-        if (!written && OutsidePageVerdict::write("froze")) {
+        if (!written && held >= m_bounds.freezeMsecs * 1000000LL) {
             written = true;
-            m_frozen.store(true);
+            if (g_workDepth.load() > 0 && OutsidePageVerdict::write("froze")) {
+                m_frozen.store(true);
+                // Told as the window answers again, on its thread.
+                if (const std::shared_ptr<Answer> answer = g_answer) {
+                    std::weak_ptr<Answer> weak = answer;
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [weak, this] {
+                            if (const std::shared_ptr<Answer> told = weak.lock()) {
+                                if (takeFrozen())
+                                    told->answered();
+                            }
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
         }
-        if (held >= m_bounds.endMsecs) {
+        if (held >= m_bounds.endMsecs * 1000000LL) {
             lock.unlock();
             m_end();
             return;

@@ -3,23 +3,26 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 
-class QTimer;
+#include <time.h>
 
-// Watches the window's thread from a thread of its own while the web engine
-// works on it for pages from outside (marked by Work). While work is
-// marked, the window's thread pings the watch from its event loop (a modal
-// dialog's loop too), so that only work that holds the thread counts, not
-// a wait; with no work marked, neither thread wakes more than once a
-// second. Work that holds the thread past freezeMsecs has the verdict
-// written at once (OutsidePageVerdict, "froze"); past endMsecs the user is
-// not left with a dead window: `end` is called, by default the crash
-// handler's path to the crash dialog. Only time the process runs counts: a
-// process stopped (SIGSTOP, a debugger) holds no window. Nothing is done
-// while no source from outside is at work.
+// Watches the window's thread from a thread of its own. The window's thread
+// marks where each event delivery begins and ends (Delivery, from the
+// application's notify) and each turn of its event loop (its dispatcher's
+// aboutToBlock and awake); the watch reads the marks on its own clock and
+// never wakes the window. What it counts is the processor time the window's
+// thread spends in deliveries with no turn of its loop between them: work
+// back to back (replies that arrive together) adds up, a wait (an idle
+// loop, a modal dialog's, a stopped or throttled process) counts nothing.
+//
+// Past freezeMsecs the verdict is written at once (OutsidePageVerdict,
+// "froze") when the engine works for pages from outside (marked by Work);
+// past endMsecs the user is not left with a dead window, whoever's work it
+// is: `end` is called, by default the crash handler's path to the crash
+// dialog, whose verdict names no source when the work was the program's
+// own.
 class WindowWatch
 {
 public:
@@ -35,34 +38,37 @@ public:
         Work(const Work&) = delete;
         Work& operator=(const Work&) = delete;
     };
+    // One event delivery on the window's thread (other threads mark nothing).
+    struct Delivery {
+        Delivery();
+        ~Delivery();
+        Delivery(const Delivery&) = delete;
+        Delivery& operator=(const Delivery&) = delete;
+        bool marked;
+    };
+    // The window's event loop took a turn: its events had their chance.
+    // Called by the dispatcher's signals once the watch is made with an
+    // application; by hand elsewhere.
+    static void turned();
 
+    // Made on the window's thread, whose processor time it counts.
     // `answered` runs on the window's thread when it answers again after a
-    // verdict of the watch (once a verdict). Made on the window's thread,
-    // with an application there, the watch pings by itself while work is
-    // marked.
+    // verdict of the watch (once a verdict; with an application only).
     explicit WindowWatch(Bounds bounds, std::function<void()> end = {}, std::function<void()> answered = {});
     ~WindowWatch();
 
-    // From the window's thread, often (a few times a second) while work is marked.
-    void ping();
     // True once after each verdict the watch wrote (window's thread).
     bool takeFrozen() { return m_frozen.exchange(false); }
-    // True while the watch's own pings run (window's thread).
-    bool pinging() const;
 
 private:
     void run();
-    void workBegan();
-    void pingTick();
+    long long threadNsecs() const;
 
     const Bounds m_bounds;
     std::function<void()> m_end;
     std::function<void()> m_answered;
-    std::atomic<unsigned long long> m_pings { 0 };
+    clockid_t m_clock;
     std::atomic<bool> m_frozen { false };
-    std::atomic<bool> m_idle { false };
-    std::unique_ptr<QTimer> m_pingTimer;
-    unsigned long long m_workSeenByPing = 0;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_quit = false;

@@ -382,6 +382,8 @@ TEST_F(OutsidePagesEndToEnd, AHostileWelcomePageLosesItsScriptsAndTheWindowGoesO
         expectAnswering();
         XvfbProgramTest::TearDown();
         QFile::remove(folders.log());
+        // A page stopped is held: the next row's welcome page comes anew.
+        QFile::remove(folders.dataFolder + "/outside_pages");
     }
 }
 
@@ -526,16 +528,15 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowEndsItOnceThroughTheCrash
     const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
     startLoggedIn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 1; }, 30000));
-    QElapsedTimer sinceAdvert;
-    sinceAdvert.start();
     const QString verdict = folders.dataFolder + "/outside_pages.verdict";
     const auto verdictNames = [&] {
         QFile file(verdict);
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(source().toUtf8() + '\n');
     };
     ASSERT_TRUE(QTest::qWaitFor(verdictNames, 30000)) << logTail().toStdString();
-    // The bound, and time for the advert's layout to begin.
-    EXPECT_LT(sinceAdvert.elapsed(), 2000 + 5000);
+    // The verdict comes at the first bound of the window thread's
+    // processor time, well before the end at the second.
+    EXPECT_FALSE(logShows(folders.log(), "showing the crash dialog", 0)) << logTail().toStdString();
     ASSERT_TRUE(logShows(folders.log(), "showing the crash dialog", 60000)) << logTail().toStdString();
     ASSERT_TRUE(program.waitForFinished(30000));
     XvfbProgramTest::TearDown();
@@ -710,7 +711,7 @@ TEST_F(OutsidePagesEndToEnd, AWelcomePageCostlyToPaintIsStoppedAndTheWindowAnswe
           style + "</style>" + layers
               + "<script>var y = 0; setInterval(function () { y = (y + 37) % 20000;"
                 " window.scrollTo(0, y); }, 30);</script>",
-          "-v2.html stopped for good: " },
+          "-v2.html is emptied: " },
         { "animated",
           style + " @keyframes move { from { margin-left: 0 } to { margin-left: 60px } }"
                   " .layer { animation: move 0.5s infinite alternate }</style>"
@@ -743,8 +744,12 @@ TEST_F(OutsidePagesEndToEnd, AWelcomePageCostlyToPaintIsStoppedAndTheWindowAnswe
         const int answered = pings->answered();
         EXPECT_TRUE(QTest::qWaitFor([&] { return pings->answered() >= answered + 10; }, 30000)) << pings->answered();
         expectAnswering();
+        // Held, as a verdict's source is: one start is all it costs.
+        EXPECT_TRUE(logSays("The page from outside " + source() + " was stopped for its budget", 0))
+            << logTail().toStdString();
         pings.reset();
         XvfbProgramTest::TearDown();
+        QFile::remove(folders.dataFolder + "/outside_pages");
     }
 }
 
@@ -878,6 +883,139 @@ TEST_F(OutsidePagesEndToEnd, ALookUpPageGoesOnWithoutAFramePastItsBudget)
     EXPECT_TRUE(QTest::qWaitFor([&] { return lookUps() == 2; }, 30000)) << logTail().toStdString();
     EXPECT_FALSE(logShows(folders.log(), "Scripts of the page qrc:", 0)) << logTail().toStdString();
     expectAnswering();
+}
+
+// The advert moves itself to a page of another source that lays out the
+// nested columns as the search's own pages load. The engine's timers work
+// for all pages at once: the watch counts them all the same, the verdict
+// names the advert's address and where it went, the program ends once, and
+// the next start loads neither.
+TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowWhileOurPagesLoadEndsItOnce)
+{
+    shortWatch();
+    auto others = std::make_shared<FixedAnswers>();
+    LoopbackHttpServer other;
+    other.addService(others);
+    ASSERT_TRUE(other.start());
+    const QString moved = QString("http://127.0.0.1:%1").arg(other.port());
+    // It lays the columns out once the test says so (its answer to /go).
+    others->set("/moved.html", "text/html",
+                "<html><body><p>moved</p><script>function poll() { var asked = new XMLHttpRequest();"
+                " asked.onloadend = function () { if (asked.status == 200) setTimeout(function () {"
+                " document.body.innerHTML = '" + flexBoxes() + "'; }, 0); else setTimeout(poll, 50); };"
+                " asked.open('GET', '/go'); asked.send(); } poll();</script></body></html>");
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts("<html><body><script>window.onload = function () { setTimeout(function () { location.href = '"
+                    + moved.toUtf8() + "/moved.html'; }, 200); };</script></body></html>",
+                advert.mid(7));
+    const Points points = windowPoints();
+    const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
+    startLoggedIn();
+    ASSERT_TRUE(other.waitForRequests(2, 30000)) << logTail().toStdString();
+    search(points.term, "casa");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return searches() >= 1; }, 30000)) << logTail().toStdString();
+    others->set("/go", "text/plain", "go");
+    ASSERT_TRUE(logShows(folders.log(), "showing the crash dialog", 60000)) << logTail().toStdString();
+    const auto movedRequests = [&] {
+        int count = 0;
+        for (const RecordedRequest& request : other.requests())
+            count += request.path == "/moved.html" ? 1 : 0;
+        return count;
+    };
+    // The search may have shown the advert again.
+    const int advertAsked = requestsTo("/zd2/html/iframeOpenx.php");
+    const int movedAsked = movedRequests();
+    heldEndedAndStartedAgain();
+    for (const QString& held : { advert, moved })
+        EXPECT_TRUE(logShows(folders.log(), "page from outside " + held + " held the window")) << held.toStdString();
+    expectAnswering();
+    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), advertAsked);
+    EXPECT_EQ(movedRequests(), movedAsked);
+    other.stop();
+}
+
+// The advert asks ten sources at once; each answer's handler burns 2.5 s.
+// The answers arrive together, yet their handlers are charged one by one:
+// the advert is stopped for its budget, the window's longest wait stays far
+// below the ten runs', and the window answers.
+TEST_F(OutsidePagesEndToEnd, AnAdvertsHandlersOfAnswersThatArriveTogetherAreChargedOneByOne)
+{
+    std::vector<std::unique_ptr<LoopbackHttpServer>> sources;
+    QByteArray asks;
+    for (int i = 0; i < 10; ++i) {
+        auto answers = std::make_shared<FixedAnswers>();
+        answers->set("/answer", "text/plain", "answer");
+        sources.push_back(std::make_unique<LoopbackHttpServer>());
+        sources.back()->addService(answers);
+        ASSERT_TRUE(sources.back()->start());
+        asks += "ask('http://127.0.0.1:" + QByteArray::number(sources.back()->port()) + "/answer');";
+    }
+    showAdverts("<html><body><p>advert</p><script>function ask(address) { var asked = new XMLHttpRequest();"
+                " asked.onloadend = function () { var t = Date.now(); while (Date.now() - t < 2500) {} };"
+                " asked.open('GET', address); asked.send(); }"
+                " window.onload = function () { setTimeout(function () { " + asks + " }, 1000); };</script></body></html>");
+    startLoggedIn();
+    const WindowPings pings(started.env.value("DISPLAY"), started.window.toULong());
+    ASSERT_TRUE(pings.isValid());
+    for (const auto& source : sources)
+        ASSERT_TRUE(source->waitForRequests(1, 30000)) << logTail().toStdString();
+    ASSERT_TRUE(logShows(folders.log(), "iframeOpenx.php stopped for good: ", 60000)) << logTail().toStdString();
+    const int answered = pings.answered();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pings.answered() >= answered + 5; }, 30000)) << pings.answered();
+    // Ten runs back to back held the window 25 s; the budget stops the
+    // advert after its second.
+    EXPECT_LT(pings.longestWaitMs(), 10000) << logTail().toStdString();
+    expectAnswering();
+    for (const auto& source : sources)
+        source->stop();
+}
+
+// The advert lays the nested columns out from a timer, by showing what it
+// had hidden, while the welcome page beside it fetches all the time. The
+// engine's timer cannot tell whose work it is: the advert, a third party,
+// is held, not the service's host; the next start asks for the welcome page
+// again and not for the advert.
+TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowBesideABusyWelcomePageIsHeldAndNotTheWelcomePage)
+{
+    shortWatch();
+    showWelcomePage("<html><body><p>welcome</p><script>setInterval(function () {"
+                    " new Image().src = '/poll?' + Date.now(); }, 100);</script></body></html>");
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts("<html><body><p>advert</p><div id=\"boxes\" style=\"display:none\">" + flexBoxes()
+                    + "</div><script>window.onload = function () { setTimeout(function () {"
+                      " document.getElementById('boxes').style.display = 'block'; }, 2000); };</script></body></html>",
+                advert.mid(7));
+    const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == 1; }, 30000)) << logTail().toStdString();
+    heldEndedAndStartedAgain();
+    EXPECT_TRUE(logShows(folders.log(), "page from outside " + advert + " held the window")) << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), source() + " held the window", 0)) << logTail().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == 2; }, 30000)) << logTail().toStdString();
+    expectAnswering();
+    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+}
+
+// An advert whose script burns 2.8 s at a time is stopped for its budget,
+// and its source is held as a verdict's is: the next start does not load
+// it, and says why.
+TEST_F(OutsidePagesEndToEnd, AnAdvertStoppedForItsBudgetIsNotLoadedAtTheNextStart)
+{
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts("<html><body><p>advert</p><script>function burn() { setTimeout(burn, 500); var t = Date.now();"
+                " while (Date.now() - t < 2800) {} } setTimeout(burn, 0);</script></body></html>",
+                advert.mid(7));
+    startLoggedIn();
+    ASSERT_TRUE(logShows(folders.log(), "iframeOpenx.php stopped for good: ", 60000)) << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " was stopped for its budget", 0))
+        << logTail().toStdString();
+    expectAnswering();
+    XvfbProgramTest::TearDown();
+
+    startLoggedIn();
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " is held back")) << logTail().toStdString();
+    expectAnswering();
+    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
 }
 
 } // namespace

@@ -474,10 +474,11 @@ TEST_F(WebPageLimitsTest, APagePastItsBudgetStopsNoOtherPage)
     }
 }
 
-// The watch of the window's thread counts the engine's work for pages from
-// outside, their painting included, and never that for a page of the
-// program's own (a result page), whatever outside page is on screen
-// meanwhile: a slow layout of its own does not name the advert.
+// The verdict of the watch of the window's thread names the sources when
+// the engine works for pages from outside, their painting included, and
+// not for a page of the program's own (a result page) painted while an
+// outside page is on screen: a slow layout of its own does not name the
+// advert.
 TEST_F(WebPageLimitsTest, TheWatchCountsTheWorkOfOutsidePagesAlone)
 {
     QTemporaryDir folder;
@@ -514,9 +515,13 @@ TEST_F(WebPageLimitsTest, TheWatchCountsTheWorkOfOutsidePagesAlone)
             QSignalSpy loaded(page, &QWebPage::loadFinished);
             page->mainFrame()->setHtml(slow, QUrl(row.outside ? "http://advert.example/" : "qrc:/root/resources/"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 60000));
-            // Laid out again for the new size, as it paints.
-            view.resize(600, 480);
-            view.repaint();
+            // Laid out again for the new size, as it paints, in one
+            // delivery of the window's.
+            {
+                const WindowWatch::Delivery delivery;
+                view.resize(600, 480);
+                view.repaint();
+            }
             EXPECT_EQ(QTest::qWaitFor([&] { return QFileInfo(verdict).size() > 0; }, row.named ? 30000 : 500),
                       row.named);
         }

@@ -1,9 +1,9 @@
-// The watch of the window's thread: work for pages from outside that holds
-// the thread past the first bound has its sources named at once; past the
-// second the program is ended. A thread that keeps answering (a modal
-// dialog's loop), work that is not the engine's for an outside page, and a
-// window with no source from outside at work are left alone, and so is
-// a process that was stopped.
+// The watch of the window's thread: processor time the thread spends in
+// event deliveries with no turn of its loop between them counts. Past the
+// first bound the sources of work for pages from outside are named at once;
+// past the second the program is ended, whoever's work it is. A thread whose
+// loop keeps turning (a modal dialog's), one that waits, time outside any
+// delivery and a process that was stopped count nothing.
 #include "platform/OutsidePageVerdict.h"
 #include "platform/WindowWatch.h"
 
@@ -54,20 +54,24 @@ TEST(WindowWatch, NamesTheSourcesOfWorkThatHoldsTheWindowAndEndsItPastTheSecondB
 {
     const WindowWatch::Bounds bounds { 300, 1200 };
     enum Until { Verdict, End, Time };
+    enum Held { OneDelivery, BackToBack, Turning, Waiting, OutsideDeliveries };
     const struct {
         const char* name;
         bool sources;
         bool engineWork;
-        bool answering;
+        Held held;
         Until until;
         bool verdict;
         bool ended;
     } rows[] = {
-        { "held past the first bound", true, true, false, Verdict, true, false },
-        { "held past the second bound", true, true, false, End, true, true },
-        { "answering all along (a modal dialog)", true, true, true, Time, false, false },
-        { "held by the program's own work", true, false, false, Time, false, false },
-        { "held with no source from outside", false, true, false, Time, false, false },
+        { "held past the first bound", true, true, OneDelivery, Verdict, true, false },
+        { "held past the second bound", true, true, OneDelivery, End, true, true },
+        { "deliveries back to back (replies that came together)", true, true, BackToBack, End, true, true },
+        { "its loop turning all along (a modal dialog)", true, true, Turning, Time, false, false },
+        { "a delivery that waits", true, true, Waiting, Time, false, false },
+        { "busy outside any delivery", true, true, OutsideDeliveries, Time, false, false },
+        { "held by the program's own work", true, false, OneDelivery, End, false, true },
+        { "held with no source from outside", false, true, OneDelivery, End, false, true },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -91,12 +95,24 @@ TEST(WindowWatch, NamesTheSourcesOfWorkThatHoldsTheWindowAndEndsItPastTheSecondB
                     return ended.load();
                 return held.elapsed() >= 3 * bounds.endMsecs / 2;
             };
-            // The window's thread held, or answering its events (pinging).
+            std::optional<WindowWatch::Delivery> delivery;
+            if (row.held == OneDelivery || row.held == Turning || row.held == Waiting)
+                delivery.emplace();
             while (!done() && held.elapsed() < 30000) {
-                if (row.answering)
-                    watch.ping();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (row.held == Waiting) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    continue;
+                }
+                if (row.held == BackToBack) {
+                    const WindowWatch::Delivery one;
+                    runFor(20);
+                    continue;
+                }
+                if (row.held == Turning)
+                    WindowWatch::turned();
+                runFor(20);
             }
+            delivery.reset();
             const QByteArray named = contents(verdict);
             EXPECT_EQ(!named.isEmpty(), row.verdict) << named.constData();
             if (row.verdict) {
@@ -130,14 +146,16 @@ TEST(WindowWatch, TellsTheWindowOfEachVerdictOnce)
         SCOPED_TRACE(source);
         OutsidePageVerdict::setSources(source);
         {
-            WindowWatch::Work work;
+            const WindowWatch::Delivery delivery;
+            const WindowWatch::Work work;
             QElapsedTimer held;
             held.start();
             while (!contents(verdict).endsWith(source) && held.elapsed() < 30000)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                runFor(5);
         }
         EXPECT_TRUE(contents(verdict).endsWith(source));
-        watch.ping();
+        // The window's loop turns again.
+        WindowWatch::turned();
         EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.takeFrozen(); }, 5000));
         EXPECT_FALSE(watch.takeFrozen());
     }
@@ -161,7 +179,8 @@ TEST(WindowWatch, CountsNoTimeWhileTheProcessIsStopped)
     if (child == 0) {
         WindowWatch watch(bounds, [] { _exit(3); });
         {
-            WindowWatch::Work work;
+            const WindowWatch::Delivery delivery;
+            const WindowWatch::Work work;
             runFor(100);
             raise(SIGSTOP);
             // The watch looks at the window again while it is still held.
@@ -182,10 +201,10 @@ TEST(WindowWatch, CountsNoTimeWhileTheProcessIsStopped)
     OutsidePageVerdict::close();
 }
 
-// On the window's thread of an application, the watch pings by itself
-// while work is marked, and only then: an idle window is not woken for it.
-// After a verdict, the window is told once as it answers again.
-TEST(WindowWatch, PingsByItselfOnlyWhileWorkIsMarked)
+// On the window's thread of an application, the turns of its loop are
+// marked by themselves: work in a nested loop (a modal dialog's) is not
+// counted. After a verdict, the window is told once as it answers again.
+TEST(WindowWatch, TellsTheWindowOnceAsItAnswersAgain)
 {
     std::unique_ptr<QCoreApplication> application;
     if (!QCoreApplication::instance()) {
@@ -202,31 +221,32 @@ TEST(WindowWatch, PingsByItselfOnlyWhileWorkIsMarked)
     int answered = 0;
     {
         WindowWatch watch({ 300, 60000 }, [] {}, [&answered] { ++answered; });
-        EXPECT_FALSE(watch.pinging());
-        QTest::qWait(0);
-        EXPECT_FALSE(watch.pinging());
         {
-            // Work in a nested event loop (a modal dialog's): the watch's
-            // own pings keep it from being counted.
-            WindowWatch::Work work;
-            EXPECT_TRUE(watch.pinging());
-            QTest::qWait(3 * 300);
+            // Busy in a nested loop that keeps turning.
+            const WindowWatch::Delivery delivery;
+            const WindowWatch::Work work;
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 3 * 300) {
+                QCoreApplication::processEvents();
+                runFor(10);
+            }
             EXPECT_TRUE(contents(verdict).isEmpty());
         }
-        EXPECT_TRUE(QTest::qWaitFor([&watch] { return !watch.pinging(); }, 30000));
         EXPECT_EQ(answered, 0);
 
         {
             // The window's thread held, its events not run.
-            WindowWatch::Work work;
+            const WindowWatch::Delivery delivery;
+            const WindowWatch::Work work;
             QElapsedTimer held;
             held.start();
             while (contents(verdict).isEmpty() && held.elapsed() < 30000)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                runFor(20);
         }
         EXPECT_TRUE(contents(verdict).startsWith("froze ")) << contents(verdict).constData();
         EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered > 0; }, 30000));
-        EXPECT_TRUE(QTest::qWaitFor([&watch] { return !watch.pinging(); }, 30000));
+        QTest::qWait(100);
         EXPECT_EQ(answered, 1);
     }
     OutsidePageVerdict::setSources(QByteArray());
