@@ -67,6 +67,7 @@ int QtSingleApplication::s_userInputDepth = 0;
 
 bool QtSingleApplication::notify(QObject* receiver, QEvent* event)
 {
+    const WindowWatch::Delivery delivery;
     const bool input = event->spontaneous() && isUserInput(event->type());
     if (!input)
         return QApplication::notify(receiver, event);
@@ -87,12 +88,6 @@ QtSingleApplication::QtSingleApplication(int& argc, char** argv, bool GUIenabled
 }
 
 QtSingleApplication::~QtSingleApplication() = default;
-
-bool QtSingleApplication::notify(QObject* receiver, QEvent* event)
-{
-    const WindowWatch::Delivery delivery;
-    return QApplication::notify(receiver, event);
-}
 
 void QtSingleApplication::startInstance(const QString& dataFolder)
 {

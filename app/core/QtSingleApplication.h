@@ -51,10 +51,10 @@ public:
     static void quitByUser(int code = 0);
     static void noteQuitByUser();
 
-    bool notify(QObject* receiver, QEvent* event) override;
     bool quitAskedByUser() const { return s_quitByUser && !m_endedFromOutside; }
 
-    // Marks each delivery for the watch of the window's thread.
+    // Marks each delivery for the watch of the window's thread, and the
+    // user's own input for quitByUser.
     bool notify(QObject* receiver, QEvent* event) override;
 
 signals:
