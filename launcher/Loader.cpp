@@ -459,7 +459,9 @@ TrialEnd runTrial(const std::string& folder, const std::string& path, const std:
     const bool endingSignal = signal == SIGTERM || signal == SIGHUP || signal == SIGINT;
     const bool sessionEnd = endingSignal || end.signalPassed || status == 128 + SIGTERM || status == 128 + SIGHUP
         || status == 128 + SIGINT;
-    if ((window && sessionEnd) || (!window && noWindow)) {
+    // A signal the launcher passed on ends this start whatever the program
+    // managed before it: the session is going, so nothing starts again.
+    if (end.signalPassed || (window && sessionEnd) || (!window && noWindow)) {
         StartAttempt::withdraw(trial);
         return TrialEnd::Over;
     }
