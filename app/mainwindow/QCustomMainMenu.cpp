@@ -296,8 +296,10 @@ bool QCustomMainMenu::event(QEvent* event)
         // open for Qt then.
         if (event->type() == QEvent::Hide && !event->spontaneous())
             emit signalMenuHidden();
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
+            focusFirstEntry();
             grabPointerIfUnmanaged();
+        }
         else
             releasePointer();
         break;
@@ -305,6 +307,19 @@ bool QCustomMainMenu::event(QEvent* event)
         break;
     }
     return QDialog::event(event);
+}
+
+void QCustomMainMenu::focusFirstEntry()
+{
+    // The dialog would hand the keyboard back to the entry last left with
+    // the arrows, Space then choosing it (even "Salir").
+    for (int index : { menuAyuda, menuConfiguracion, menuCerrarSesion, menuSalir }) {
+        QCustomMainMenuItem* entry = item(index);
+        if (entry->isVisibleTo(this) && entry->isEnabled() && entry->focusPolicy() != Qt::NoFocus) {
+            entry->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void QCustomMainMenu::paintEvent(QPaintEvent* event)

@@ -66,6 +66,8 @@ protected:
 
 private:
     QCustomMainMenuItem* item(int index) const;
+    // The keyboard starts on the first entry it can take each time the menu opens.
+    void focusFirstEntry();
     // Without a window manager nothing takes the activation from the menu
     // when the user clicks outside it: it holds the pointer while open, and
     // a press outside closes it.

@@ -89,6 +89,28 @@ void say(const char* message)
     std::cout << message;
 }
 
+// The length of the well-formed UTF-8 character of three or four bytes at
+// `at` (U+0800 and up), or 0.
+size_t wholeHighCharacter(const std::string& text, size_t at)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || text.size() - at < length) {
+        return 0;
+    }
+    uint32_t code = lead & (length == 3 ? 0x0F : 0x07);
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    const bool shortest = length == 3 ? code >= 0x800 : code >= 0x10000;
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return shortest && !surrogate && code <= 0x10FFFF ? length : 0;
+}
+
 bool isSeparator(uint16_t unit)
 {
     return unit == ' ' || unit == '-';
@@ -439,6 +461,11 @@ bool bin2_delaf_manager::utf8ToUtf16(const std::string& text, Units& units)
         } else if (byte >= 0xC0 && byte <= 0xDF && i + 1 < text.size()) {
             const unsigned char next = static_cast<unsigned char>(text[++i]);
             units[count++] = static_cast<uint16_t>(((byte & 0x1F) << 6) | (next & 0x3F));
+        } else if (const size_t length = wholeHighCharacter(text, i)) {
+            // A character no unit of the store holds (an emoji of a pasted
+            // text): the word is absent, which is no encoding error.
+            ok = false;
+            i += length - 1;
         } else {
             say("Encoding error\n");
             ok = false;
@@ -500,8 +527,8 @@ bool bin2_delaf_manager::mayHold(const std::string& key) const
     if (!automaton.base) {
         return true;
     }
-    // Read as utf8ToUtf16 reads; a key it cannot convert is left to get(),
-    // which reports it.
+    // Read as utf8ToUtf16 reads; a malformed key is left to get(), which
+    // reports it.
     bool missing = false;
     for (size_t i = 0; i < key.size(); ++i) {
         const unsigned char byte = static_cast<unsigned char>(key[i]);
@@ -510,6 +537,11 @@ bool bin2_delaf_manager::mayHold(const std::string& key) const
             unit = byte;
         } else if (byte >= 0xC0 && byte <= 0xDF && i + 1 < key.size()) {
             unit = static_cast<uint16_t>(((byte & 0x1F) << 6) | (static_cast<unsigned char>(key[++i]) & 0x3F));
+        } else if (const size_t length = wholeHighCharacter(key, i)) {
+            // No transition carries a character that high.
+            missing = true;
+            i += length - 1;
+            continue;
         } else {
             return true;
         }

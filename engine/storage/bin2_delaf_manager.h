@@ -34,8 +34,10 @@ public:
 
     typedef std::vector<uint16_t> Units;
 
-    // Conversions limited to code points below U+0800; false (after the
-    // "Encoding error" line) for anything else.
+    // Conversions limited to code points below U+0800. utf8ToUtf16 is false
+    // for a word holding a character from U+0800 up (no word of the store
+    // holds one), and for malformed bytes, each said by an "Encoding error"
+    // line; utf16ToUtf8 says that line for a unit from U+0800 up.
     static bool utf8ToUtf16(const std::string& text, Units& units);
     static bool utf16ToUtf8(const Units& units, std::string& text);
 

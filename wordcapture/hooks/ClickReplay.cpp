@@ -20,7 +20,7 @@ unsigned int buttonMask(int button)
 }
 
 // From one server time to a later one (server time wraps). Past two
-// seconds any spacing reads alike (no double click, a long press), and the
+// seconds any spacing reads alike (no double click), and the
 // replay waits no longer than that.
 std::chrono::milliseconds elapsed(Time from, Time to)
 {
@@ -147,7 +147,9 @@ void ClickReplay::beginNext()
         m_atX = click.x;
         m_atY = click.y;
         m_phase = Press;
-        m_due = m_given ? m_lastGiven + elapsed(m_lastReleased, click.pressed) : Clock::now();
+        // From press to press as made: neither that time nor the time from a
+        // release to the next press is shorter than it was.
+        m_due = m_given ? m_lastGiven + elapsed(m_lastPressed, click.pressed) : Clock::now();
         XFlush(d);
         return;
     }
@@ -162,13 +164,8 @@ void ClickReplay::step()
     int x = 0, y = 0;
     unsigned int mask = 0;
     const bool known = queryPointer(x, y, mask);
-    const unsigned int down = m_phase == Release ? buttonMask(current().button) : 0;
-    if (m_input || !known || x != m_atX || y != m_atY || (mask & kAnyButton) != down) {
+    if (m_input || !known || x != m_atX || y != m_atY || (mask & kAnyButton)) {
         m_input = true;
-        if (m_phase == Release) {
-            releaseAtItsPlace(known, x, y);
-            ++m_next;
-        }
         dropRest(m_next, DroppedInputMeanwhile);
         finish();
         return;
@@ -176,46 +173,27 @@ void ClickReplay::step()
     if (Clock::now() < m_due)
         return;
     const TakenClick& click = current();
-    const unsigned int button = static_cast<unsigned int>(click.button);
-    if (m_phase == Press) {
-        // Its window may have moved or been covered while it waited.
-        if (const int reason = why(click, known, mask)) {
-            m_drop(reason);
-            ++m_next;
-            beginNext();
-            return;
-        }
-        XTestFakeButtonEvent(d, button, True, CurrentTime);
-        ++m_ownPresses;
-        m_phase = Release;
-        m_due = Clock::now() + elapsed(click.pressed, click.released);
-        XFlush(d);
+    // Its window may have moved or been covered while it waited.
+    if (const int reason = why(click, known, mask)) {
+        m_drop(reason);
+        ++m_next;
+        beginNext();
         return;
     }
+    // Press and release leave in one write: the server gets both or
+    // neither, so a press of ours is never left down, whenever this
+    // process ends.
+    const unsigned int button = static_cast<unsigned int>(click.button);
+    XFlush(d);
+    XTestFakeButtonEvent(d, button, True, CurrentTime);
     XTestFakeButtonEvent(d, button, False, CurrentTime);
+    XFlush(d);
+    ++m_ownPresses;
     m_given = true;
-    m_lastReleased = click.released;
+    m_lastPressed = click.pressed;
     m_lastGiven = Clock::now();
     ++m_next;
     beginNext();
-}
-
-void ClickReplay::releaseAtItsPlace(bool known, int userX, int userY)
-{
-    Display* d = m_display;
-    const TakenClick& click = current();
-    const bool moved = known && (userX != click.x || userY != click.y);
-    // The press given back must not become a drag to where the user went.
-    if (moved) {
-        XTestFakeMotionEvent(d, -1, click.x, click.y, CurrentTime);
-        ++m_ownMotions;
-    }
-    XTestFakeButtonEvent(d, static_cast<unsigned int>(click.button), False, CurrentTime);
-    if (moved) {
-        XTestFakeMotionEvent(d, -1, userX, userY, CurrentTime);
-        ++m_ownMotions;
-    }
-    XFlush(d);
 }
 
 void ClickReplay::dropRest(size_t from, int reason)
@@ -252,12 +230,6 @@ int ClickReplay::waitMsecs() const
 
 void ClickReplay::stop()
 {
-    if (m_phase == Release) {
-        int x = 0, y = 0;
-        unsigned int mask = 0;
-        const bool known = queryPointer(x, y, mask);
-        releaseAtItsPlace(known, x, y);
-    }
     m_phase = Idle;
     m_clicks.clear();
     m_next = 0;

@@ -10,13 +10,14 @@ struct TakenClick;
 
 // Gives taken clicks back through XTest, one step at a time on the
 // listener's thread, which keeps reading events in between: the pointer
-// goes to a click's place, its press comes after the time the user left
-// between it and the click before, its release after the time its button
-// was down; after the last, the pointer goes back. Before each step, and at
-// each event meanwhile, it checks that nothing else happened: the user's
-// own key, button or move (its own events aside) stops it, a press already
-// given gets its release at once at its own place, the clicks not yet given
-// are dropped, and the pointer stays where the user has it.
+// goes to a click's place, its press comes as long after the press before
+// as the user made it, its release with it in the same write (the server
+// never holds a press of ours, so none is left down when this process
+// ends, killed too); after the last, the pointer goes back. Before each
+// click, and at each event meanwhile, it checks that nothing else happened:
+// the user's own key, button or move (its own events aside) stops it, the
+// clicks not yet given are dropped, and the pointer stays where the user
+// has it.
 class ClickReplay
 {
 public:
@@ -43,18 +44,17 @@ public:
     void step();
     // Milliseconds until the next step is due; -1 when none is.
     int waitMsecs() const;
-    // Ends at once: a press given gets its release.
+    // Ends at once; no press of its own is down.
     void stop();
 
 private:
-    enum Phase { Idle, Press, Release };
+    enum Phase { Idle, Press };
 
     const TakenClick& current() const;
     // Why the click cannot be given now, with the pointer as queried.
     int why(const TakenClick& click, bool known, unsigned int mask);
     // Starts the next click that can be given back, or ends.
     void beginNext();
-    void releaseAtItsPlace(bool known, int userX, int userY);
     void dropRest(size_t from, int reason);
     void finish();
     bool queryPointer(int& x, int& y, unsigned int& mask);
@@ -70,8 +70,8 @@ private:
     int m_homeX = 0, m_homeY = 0;
     int m_atX = 0, m_atY = 0;
     bool m_homeKnown = false;
-    // The server time of the last release given, and when it was given.
-    Time m_lastReleased = 0;
+    // The server time the last click given was pressed, and when it was given.
+    Time m_lastPressed = 0;
     Clock::time_point m_lastGiven;
     bool m_given = false;
     int m_ownPresses = 0;

@@ -239,7 +239,6 @@ void ComboWatcher::handle(XEvent& ev)
         for (TakenClick& click : m_taken) {
             if (!click.up && click.button == release->detail) {
                 click.up = true;
-                click.released = release->time;
                 break;
             }
         }

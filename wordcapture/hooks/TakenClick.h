@@ -12,7 +12,6 @@ struct TakenClick
     Window window = None;      // the top-level it was made on
     unsigned int mods = 0;     // the modifiers held at the press
     Time pressed = 0;
-    Time released = 0;
     bool up = false;
     int spoiled = 0;           // why it cannot be given back (ClickDropReason)
 };

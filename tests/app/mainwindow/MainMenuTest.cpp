@@ -652,6 +652,47 @@ TEST_F(MainMenuTest, EveryWayOfHidingTheMenuLetsTheButtonOpenItAgain)
     window->setMenuButtonsSettleMsecs(400);
 }
 
+// Opened from the keyboard (Space on its button), the menu has the
+// keyboard on its first entry each time, wherever the arrows left it the
+// time before: Space then opens "Ayuda", never chooses "Salir".
+TEST_F(MainMenuTest, TheKeyboardOpensTheMenuOnItsFirstEntryEachTime)
+{
+    for (bool loggedIn : { false, true }) {
+        if (loggedIn)
+            window->showLoggedInUi();
+        const QList<QPushButton*> pair = framePair();
+        ASSERT_EQ(pair.size(), 2);
+        QPushButton* anchor = loggedIn ? find<QPushButton>("pushButtonMainMenu") : pair[0];
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(std::string(loggedIn ? "logged in" : "logged out") + ", opening " + std::to_string(round));
+            if (QApplication::activeWindow() != window)
+                window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return anchor->isVisible(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 10000));
+            anchor->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(anchor->hasFocus());
+            QTest::keyClick(anchor, Qt::Key_Space);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return menu()->isVisible(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == menu(); }, 10000));
+            EXPECT_EQ(QApplication::focusWidget(), button(menu(), Menu::menuAyuda));
+            if (round == 3) {
+                // Space on the first entry opens its group.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                EXPECT_TRUE(button(menu(), Menu::menuAyuda)->isChecked());
+                EXPECT_TRUE(menu()->isVisible());
+            } else {
+                // The keyboard leaves it on a later entry each round, as
+                // Down does on the desktop.
+                const int later[] = { Menu::menuConfiguracion, Menu::menuSalir, Menu::menuConfiguracion };
+                button(menu(), later[round])->setFocus(Qt::TabFocusReason);
+                ASSERT_EQ(QApplication::focusWidget(), button(menu(), later[round]));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->isVisible(); }, 10000));
+        }
+    }
+}
+
 TEST_F(MainMenuTest, SitePagesFollowTheInterfaceLanguage)
 {
     RecordingOpener opener;

@@ -154,7 +154,8 @@ TEST_F(Bin2DelafManagerTest, WordsNotInTheAutomatonAreNotFound)
 }
 
 // A word holding a unit that no transition carries is known absent without a
-// walk; any other may be held (or is left to get(), which reports it).
+// walk; any other may be held (a malformed one is left to get(), which
+// reports it).
 TEST_F(Bin2DelafManagerTest, MayHoldOnlyWordsOfUnitsTheTransitionsCarry)
 {
     bin2_delaf_manager store(makeWfa("units.wfa", {{"gato", ".N"}, {"ca\xC3\xB1o", ".N"}}));
@@ -162,7 +163,8 @@ TEST_F(Bin2DelafManagerTest, MayHoldOnlyWordsOfUnitsTheTransitionsCarry)
     const Row rows[] = {
         {"gato", true}, {"ca\xC3\xB1o", true}, {"toga", true},  // absent, but of known units
         {"gato negro", false}, {"gatx", false}, {"GATO", false}, {"\xC3\xB1", true},
-        {"gato\xE2\x82\xAC", true}, {"x\xC3", true},          // not convertible: left to get()
+        {"gato\xE2\x82\xAC", false},                          // no transition carries U+20AC
+        {"x\xC3", true},                                       // malformed: left to get()
         {"", true},
     };
     for (const Row& row : rows) {
@@ -175,13 +177,41 @@ TEST_F(Bin2DelafManagerTest, MayHoldOnlyWordsOfUnitsTheTransitionsCarry)
     EXPECT_TRUE(missing.mayHold("gato negro"));
 }
 
-// Keys hold code points below U+0800 only; anything else cannot be looked up.
-TEST_F(Bin2DelafManagerTest, UnsupportedKeyBytesAreEncodingErrors)
+// Keys hold code points below U+0800 only. A word with a higher character
+// (an emoji or a euro sign of a pasted text, a replacement character) is
+// absent and nothing is said; only malformed bytes are encoding errors.
+TEST_F(Bin2DelafManagerTest, HighCharactersAreAbsentAndOnlyMalformedBytesAreEncodingErrors)
 {
-    bin2_delaf_manager store(makeWfa("enc.wfa", {{"gato", ".N"}}));
-    EXPECT_EQ(std::make_pair(std::string(), std::string("Encoding error\nEncoding error\nEncoding error\n")),
-              lookUp(store, "gato\xE2\x82\xAC"));
-    EXPECT_EQ(std::make_pair(std::string(), std::string("Encoding error\n")), lookUp(store, "gato\xC3"));
+    bin2_delaf_manager store(makeWfa("enc.wfa", {{"gato", ".N"}, {"\xD0\xBC\xD0\xB8\xD1\x80", ".N"}}));
+    struct Row
+    {
+        const char* name;
+        std::string key;
+        std::string answer;
+        std::string printed;
+    };
+    const std::string error = "Encoding error\n";
+    const Row rows[] = {
+        {"latin", "gato", "gato", ""},
+        {"cyrillic", "\xD0\xBC\xD0\xB8\xD1\x80", "\xD0\xBC\xD0\xB8\xD1\x80", ""},
+        {"euro sign", "gato\xE2\x82\xAC", "", ""},
+        {"emoji", "gato \xF0\x9F\x98\x80", "", ""},
+        {"cyrillic and emoji", "\xD0\xBC\xD0\xB8\xD1\x80 \xF0\x9F\x8E\x89 gato", "", ""},
+        {"replacement character", "gato\xEF\xBF\xBD", "", ""},
+        {"cut lead byte", "gato\xC3", "", error},
+        {"emoji cut short", "gato\xF0\x9F\x98", "", error + error + error},
+        {"stray continuation byte", "ga\x80to", "", error},
+        {"encoded surrogate", "gato\xED\xA0\xBD", "", error + error + error},
+        {"overlong three bytes", "gato\xE0\x81\xA1", "", error + error + error},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(std::make_pair(row.answer, row.printed), lookUp(store, row.key));
+        // A key known absent up front is absent on a look-up too.
+        if (!store.mayHold(row.key)) {
+            EXPECT_EQ("", row.answer);
+        }
+    }
 }
 
 TEST_F(Bin2DelafManagerTest, DerivedCodesRoundTrip)

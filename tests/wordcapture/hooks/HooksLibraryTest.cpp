@@ -758,6 +758,13 @@ public:
         return kill(m_pid, SIGSTOP) == 0 && waitpid(m_pid, &status, WUNTRACED) == m_pid && WIFSTOPPED(status);
     }
     bool resume() { return kill(m_pid, SIGCONT) == 0; }
+    // Ends it as a crash would, no handler run.
+    bool killNow()
+    {
+        const bool killed = ::kill(m_pid, SIGKILL) == 0 && waitpid(m_pid, nullptr, 0) == m_pid;
+        m_pid = -1;
+        return killed;
+    }
 
 private:
     pid_t m_pid = -1;
@@ -928,8 +935,9 @@ TEST_F(HooksOnXTest, AClickTakenWithoutTheKeyIsGivenBackOnlyAsItWasMade)
     }
 }
 
-// Two clicks taken 1 s apart are given back 1 s apart, not as a double
-// click; each keeps how long its button was down.
+// Two clicks taken 1 s apart are given back no closer, not as a double
+// click: from press to press as they were made, so from release to press
+// no shorter either.
 TEST_F(HooksOnXTest, ClicksGivenBackKeepTheirSpacing)
 {
     OtherProgramWindow other(session.display);
@@ -953,9 +961,60 @@ TEST_F(HooksOnXTest, ClicksGivenBackKeepTheirSpacing)
     EXPECT_EQ(events[0].x, 400);
     EXPECT_EQ(events[2].x, 420);
     // Server times, in milliseconds; xdotool sleeps at least as long.
-    EXPECT_GE(events[1].time - events[0].time, 280u);
+    EXPECT_GE(events[2].time - events[0].time, 1250u);
     EXPECT_GE(events[2].time - events[1].time, 950u);
     ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftR}), 0);
+}
+
+// The buttons down on the display, asked on a connection of its own.
+unsigned int buttonsDown(const std::string& display)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return ~0u;
+    Window root = None, child = None;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+    XCloseDisplay(d);
+    return mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
+}
+
+// A click given back is never left down: the program giving it killed as
+// soon as its press arrives (a crash, SIGKILL), the click's button still
+// comes up, although the click was made long.
+TEST_F(HooksOnXTest, AClickGivenBackIsNeverLeftDownWhenItsProgramEnds)
+{
+    OtherProgramWindow other(session.display);
+    ASSERT_TRUE(other.isOpen());
+    const std::string shiftL = other.keycode("Shift_L");
+    const std::string shiftR = other.keycode("Shift_R");
+    HookHost host(install, notifyFd(), 0xA0);
+    ASSERT_NO_FATAL_FAILURE(stopHoldingTheGrab(host, shiftL));
+    ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftL, "keydown", shiftR, "mousemove", "400", "250", "mousedown",
+                               "3", "sleep", "1.5", "mouseup", "3", "mousemove", "500", "300"}),
+              0);
+    ASSERT_EQ(buttonsDown(session.display), 0u);
+    ASSERT_TRUE(host.resume());
+    const XButtonEvent press = other.nextButton();
+    ASSERT_EQ(press.type, ButtonPress);
+    ASSERT_TRUE(host.killNow());
+    bool up = false;
+    for (int i = 0; i < 250 && !up; ++i) {
+        up = buttonsDown(session.display) == 0;
+        if (!up)
+            usleep(20000);
+    }
+    EXPECT_TRUE(up) << std::hex << buttonsDown(session.display);
+    if (!up)
+        X11Session::run({"xdotool", "mouseup", "3"});
+    const XButtonEvent release = other.nextButton();
+    EXPECT_EQ(release.type, ButtonRelease);
+    EXPECT_EQ(release.button, 3u);
+    EXPECT_EQ(std::make_pair(release.x, release.y), std::make_pair(400, 250));
+    // Nothing else came.
+    ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftR, "mousemove", "20", "20", "click", "2"}), 0);
+    EXPECT_EQ(other.pressesUntilMiddle(), "");
 }
 
 // The test's own hand on the pointer and keys, through XTEST: quicker to
@@ -992,32 +1051,31 @@ private:
 };
 
 // Clicks given back come only while nothing else happens: the user's own
-// move, click or capture meanwhile stops the replay. A press given back
-// still gets its release at its own place, the clicks not yet given are
-// dropped, and the pointer stays where the user has it.
+// move, click, key or capture between them stops the replay. The clicks
+// not yet given are dropped, and the pointer stays where the user has it.
 TEST_F(HooksOnXTest, TheUsersOwnInputStopsClicksBeingGivenBack)
 {
     struct Row
     {
         const char* name;
-        bool duringThePress;   // else between the two clicks
         std::function<void(Hand& hand)> act;
         bool captured;
         std::pair<int, int> pointerAtEnd;
+        const char* userPresses;   // the presses the window gets of the hand's own
     };
     const Row rows[] = {
-        {"moves during the press", true, [](Hand& hand) { hand.move(550, 350); }, false, {550, 350}},
-        // The server holds a button down once: one click, which ends there.
-        {"clicks the same button during the press", true, [](Hand& hand) { hand.click(3); }, false, {400, 250}},
-        {"clicks between the clicks", false, [](Hand& hand) { hand.click(1); }, false, {420, 260}},
-        {"captures between the clicks", false,
-         [](Hand& hand) {
+        {"moves", [](Hand& hand) { hand.move(550, 350); }, false, {550, 350}, ""},
+        {"clicks", [](Hand& hand) { hand.click(1); }, false, {420, 260}, "1"},
+        {"presses a key", [](Hand& hand) {
+             hand.key(XK_a, true);
+             hand.key(XK_a, false);
+         }, false, {420, 260}, ""},
+        {"captures", [](Hand& hand) {
              hand.key(XK_Shift_L, true);
              ASSERT_TRUE(grabComes(3, true));
              hand.click(3);
              hand.key(XK_Shift_L, false);
-         },
-         true, {420, 260}},
+         }, true, {420, 260}, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1029,24 +1087,29 @@ TEST_F(HooksOnXTest, TheUsersOwnInputStopsClicksBeingGivenBack)
         const std::string shiftR = other.keycode("Shift_R");
         HookHost host(install, notifyFd(), 0xA0);
         ASSERT_NO_FATAL_FAILURE(stopHoldingTheGrab(host, shiftL));
-        // Two clicks taken with only the twin held, each held long and
-        // long apart: room for the hand to act in.
+        // Two clicks taken with only the twin held, long apart: room for
+        // the hand to act in.
         ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftL, "keydown", shiftR, "mousemove", "400", "250",
-                                   "mousedown", "3", "sleep", "1.5", "mouseup", "3", "sleep", "1.5", "mousemove",
+                                   "mousedown", "3", "sleep", "0.5", "mouseup", "3", "sleep", "1.5", "mousemove",
                                    "420", "260", "click", "3", "mousemove", "500", "300"}),
                   0);
         ASSERT_TRUE(host.resume());
         const XButtonEvent press = other.nextButton();
         ASSERT_EQ(press.type, ButtonPress);
         EXPECT_EQ(std::make_pair(press.x, press.y), std::make_pair(400, 250));
-        if (row.duringThePress)
-            row.act(hand);
         const XButtonEvent release = other.nextButton();
         EXPECT_EQ(release.type, ButtonRelease);
         EXPECT_EQ(release.button, 3u);
         EXPECT_EQ(std::make_pair(release.x, release.y), std::make_pair(400, 250));
-        if (!row.duringThePress)
-            row.act(hand);
+        // The pointer waits at the next click's place.
+        bool there = false;
+        for (int i = 0; i < 250 && !there; ++i) {
+            there = pointerPosition(session.display) == std::make_pair(420, 260);
+            if (!there)
+                usleep(20000);
+        }
+        ASSERT_TRUE(there);
+        row.act(hand);
         Record r = next(10000);
         EXPECT_EQ(r.kind, 4);
         EXPECT_EQ(r.point, 10);
@@ -1057,10 +1120,11 @@ TEST_F(HooksOnXTest, TheUsersOwnInputStopsClicksBeingGivenBack)
         }
         EXPECT_EQ(next(300).kind, -1);
         EXPECT_EQ(pointerPosition(session.display), row.pointerAtEnd);
+        EXPECT_EQ(buttonsDown(session.display), 0u);
         // Nothing else came: the user's own click at most, never the
         // second click given back nor the captured one.
         hand.click(2);
-        EXPECT_EQ(other.pressesUntilMiddle(), row.captured || row.duringThePress ? "" : "1");
+        EXPECT_EQ(other.pressesUntilMiddle(), row.userPresses);
         ASSERT_EQ(X11Session::run({"xdotool", "keyup", shiftR}), 0);
     }
 }
