@@ -11,10 +11,21 @@
 
 namespace {
 
+// The message on screen, if any.
+bool showing = false;
+
 void showAddress(const QUrl& url, QWidget* parent)
 {
     const QString address = url.toString(QUrl::FullyEncoded);
     AppLog::instance()->system()->error("Unable to ShellExecute: %1", address);
+    // One message at a time: a failure that comes while it is open (the
+    // opener's answer to an earlier click) is in the log alone.
+    if (showing)
+        return;
+    showing = true;
+    struct Shown {
+        ~Shown() { showing = false; }
+    } shown;
     MessageWindow message(MessageWindow::NewPasswordSent,
                           QCoreApplication::translate("BrowserLink", "No se ha podido abrir el navegador"),
                           QCoreApplication::translate("BrowserLink",

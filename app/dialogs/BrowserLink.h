@@ -5,7 +5,8 @@ class QWidget;
 
 // Opens a web address in the desktop's browser. Where no browser opens, the
 // address is shown in a message over `parent` from which the user can copy
-// it, so that a link never does nothing visible.
+// it, so that a link never does nothing visible: once for each time it is
+// asked, never a second message over one still open.
 class BrowserLink
 {
 public:

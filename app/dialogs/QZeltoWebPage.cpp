@@ -1,5 +1,7 @@
 #include "dialogs/QZeltoWebPage.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
@@ -10,6 +12,7 @@
 #include "dialogs/PageScriptGuard.h"
 #include "dialogs/PluginsOff.h"
 #include "dialogs/ScriptTimeLimit.h"
+#include "dialogs/UserClick.h"
 #include "log/AppLog.h"
 #include "services/PageNetworkAccess.h"
 #include "services/ProxyManager.h"
@@ -70,7 +73,10 @@ QZeltoWebPage::QZeltoWebPage(QObject* parent)
     // The engine's work while a page of the program's own loads is that page's.
     connect(this, &QWebPage::loadStarted, this, [this] { PageScriptGuard::ownPageLoading(this, true); });
     connect(this, &QWebPage::loadFinished, this, [this] { PageScriptGuard::ownPageLoading(this, false); });
-    connect(this, &QWebPage::loadStarted, this, [this] { m_dialogLogged = false; });
+    connect(this, &QWebPage::loadStarted, this, [this] {
+        m_dialogLogged = false;
+        m_scriptClickLogged = false;
+    });
 }
 
 QZeltoWebPage::~QZeltoWebPage()
@@ -116,12 +122,50 @@ bool QZeltoWebPage::extension(Extension extension, const ExtensionOption* option
     return QWebPage::extension(extension, option, output);
 }
 
+bool QZeltoWebPage::event(QEvent* event)
+{
+    // Only what the window system brings is the user's: the engine follows
+    // a link on the release of a click, or on a key, while handling it.
+    bool byUser = false;
+    if (event->spontaneous()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_userPressed = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            byUser = m_userPressed;
+            m_userPressed = false;
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            byUser = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    const UserClick::Handling handling(byUser);
+    return QWebPage::event(event);
+}
+
 bool QZeltoWebPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type)
 {
     if (type == NavigationTypeLinkClicked && linkDelegationPolicy() == DelegateAllLinks) {
         const QUrl url = request.url();
         // Links ending in "#" only run a page script; the page keeps them.
         if (!url.toString().endsWith(QLatin1Char('#'))) {
+            // A link a script clicks (element.click(), a timer's or a
+            // handler's second) opens nothing and leaves nothing.
+            if (!UserClick::take()) {
+                if (!m_scriptClickLogged)
+                    AppLog::instance()->system()->info("The page %1 followed a link without the user's click: "
+                                                       "it is not opened",
+                                                       (frame ? frame : mainFrame())->url().toString());
+                m_scriptClickLogged = true;
+                return false;
+            }
             const QString scheme = url.scheme().toLower();
             if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
                 BrowserLink::open(url, view());

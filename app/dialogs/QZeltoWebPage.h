@@ -38,6 +38,8 @@ public:
     bool extension(Extension extension, const ExtensionOption* option, ExtensionReturn* output) override;
     // Should the engine ever ask, a script that runs that long is stopped.
     bool shouldInterruptJavaScript() override;
+    // The user's clicks and keys are marked for the link they may open.
+    bool event(QEvent* event) override;
 
 protected:
     bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type) override;
@@ -59,4 +61,8 @@ private:
     PageScriptGuard* m_guard = nullptr;
     // One log line a load, however many a page asks for.
     bool m_dialogLogged = false;
+    // A mouse button the user pressed on the page, not yet released.
+    bool m_userPressed = false;
+    // One log line a load for the links a page's script clicks.
+    bool m_scriptClickLogged = false;
 };

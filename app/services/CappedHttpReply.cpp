@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -31,6 +32,8 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // What a transfer's thread and its reply share; the mutex guards all but
 // the fixed request and the abort flag.
+struct TransferGroup;
+
 struct HttpTransfer {
     enum Refusal { None, HeadersTooLarge, BodyTooLarge, UnaskedEncoding };
 
@@ -49,6 +52,7 @@ struct HttpTransfer {
     QList<QByteArray> acceptedEncodings;
     HttpLimits limits;
     qint64 maxBodyBytes = 0;
+    std::shared_ptr<TransferGroup> group;  // none: only the threads' bound
 
     std::atomic<bool> aborted{false};
 
@@ -83,6 +87,14 @@ struct HttpTransfer {
     void wake();
 };
 
+// The transfers of one caller that may run at once (a web page's); the
+// rest wait their turn. Counted under TransferThreads' mutex.
+struct TransferGroup {
+    explicit TransferGroup(int atOnce) : atOnce(atOnce) {}
+    const int atOnce;
+    int running = 0;
+};
+
 namespace {
 
 AppLogger* log()
@@ -92,14 +104,20 @@ AppLogger* log()
 
 using Clock = std::chrono::steady_clock;
 
-// Threads of transfers still running; at exit they are stopped and waited
-// for (briefly) before libcurl and OpenSSL go.
+// The threads that carry transfers: at most kMaxThreads at once, each
+// taking the next waiting transfer when its own ends, so that a page that
+// asks for a thousand pictures costs a bounded number of threads (and
+// stacks). At exit they are stopped and waited for (briefly) before
+// libcurl and OpenSSL go.
 class TransferThreads
 {
 public:
+    static constexpr int kMaxThreads = 64;
+
     ~TransferThreads()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        m_waiting.clear();
         for (const auto& weak : m_live) {
             if (auto transfer = weak.lock()) {
                 transfer->aborted = true;
@@ -110,44 +128,86 @@ public:
         m_idle.wait_for(lock, std::chrono::seconds(3), [this] { return m_running == 0; });
     }
 
-    // False, with why, when no thread could be had (the process's limits
-    // reached): that transfer fails, nothing else.
+    // Runs the transfer now, or queues it while the threads or its group
+    // are all busy. False, with why, when no thread could be had (the
+    // process's limits reached): that transfer fails, nothing else.
     bool start(const std::shared_ptr<HttpTransfer>& transfer, void (*run)(std::shared_ptr<HttpTransfer>),
                QString* why)
     {
-        try {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_live.erase(std::remove_if(m_live.begin(), m_live.end(),
-                                            [](const std::weak_ptr<HttpTransfer>& weak) { return weak.expired(); }),
-                             m_live.end());
-                m_live.push_back(transfer);
-                ++m_running;
-            }
-            std::thread([this, transfer, run] {
-                run(transfer);
-                std::lock_guard<std::mutex> lock(m_mutex);
-                --m_running;
-                m_idle.notify_all();
-            }).detach();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_live.erase(std::remove_if(m_live.begin(), m_live.end(),
+                                    [](const std::weak_ptr<HttpTransfer>& weak) { return weak.expired(); }),
+                     m_live.end());
+        if (m_running >= kMaxThreads || !hasRoom(*transfer)) {
+            m_waiting.push_back(transfer);
+            m_live.push_back(transfer);
             return true;
+        }
+        try {
+            std::thread([this, transfer, run] { work(transfer, run); }).detach();
         } catch (const std::system_error& e) {
             *why = QString::fromLocal8Bit(e.what());
+            return false;
         } catch (const std::bad_alloc&) {
             *why = QStringLiteral("out of memory");
+            return false;
         }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_live.empty() && m_live.back().lock() == transfer) {
-            m_live.pop_back();
-            --m_running;
-        }
-        return false;
+        m_live.push_back(transfer);
+        ++m_running;
+        if (transfer->group)
+            ++transfer->group->running;
+        return true;
     }
 
 private:
+    static bool hasRoom(const HttpTransfer& transfer)
+    {
+        return !transfer.group || transfer.group->running < transfer.group->atOnce;
+    }
+
+    // One thread: its transfer, then each waiting one it may take.
+    void work(std::shared_ptr<HttpTransfer> transfer, void (*run)(std::shared_ptr<HttpTransfer>))
+    {
+        while (transfer) {
+            if (!transfer->aborted)
+                run(transfer);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (transfer->group)
+                --transfer->group->running;
+            transfer = takeWaiting();
+            if (transfer) {
+                if (transfer->group)
+                    ++transfer->group->running;
+            } else {
+                --m_running;
+                m_idle.notify_all();
+            }
+        }
+    }
+
+    // Under the mutex: the first waiting transfer whose group has room;
+    // those given up meanwhile are dropped.
+    std::shared_ptr<HttpTransfer> takeWaiting()
+    {
+        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+            if ((*it)->aborted) {
+                it = m_waiting.erase(it);
+                continue;
+            }
+            if (hasRoom(**it)) {
+                std::shared_ptr<HttpTransfer> next = *it;
+                m_waiting.erase(it);
+                return next;
+            }
+            ++it;
+        }
+        return nullptr;
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_idle;
     int m_running = 0;
+    std::deque<std::shared_ptr<HttpTransfer>> m_waiting;
     std::vector<std::weak_ptr<HttpTransfer>> m_live;
 };
 
@@ -479,7 +539,8 @@ void HttpTransfer::wake()
 
 CappedHttpReply::CappedHttpReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,
                                  const QByteArray& verb, const QByteArray& body, const QNetworkProxy& proxy,
-                                 const HttpLimits& limits, QObject* parent)
+                                 const HttpLimits& limits, QObject* parent,
+                                 std::shared_ptr<TransferGroup> group)
     : BufferedReply(parent), m_transfer(std::make_shared<HttpTransfer>())
 {
     setRequest(request);
@@ -494,6 +555,7 @@ CappedHttpReply::CappedHttpReply(QNetworkAccessManager::Operation operation, con
     transfer.hasBody = !body.isEmpty() || operation == QNetworkAccessManager::PostOperation
                        || operation == QNetworkAccessManager::PutOperation;
     transfer.limits = limits;
+    transfer.group = std::move(group);
     transfer.maxBodyBytes = qint64(limits.bodyMegabytes) * 1024 * 1024;
     // The caller's own cap (an update file's size may pass the default),
     // fixed before the transfer starts.
@@ -544,6 +606,11 @@ CappedHttpReply::CappedHttpReply(QNetworkAccessManager::Operation operation, con
             finish(UnknownNetworkError, QStringLiteral("No thread for the transfer: %1").arg(why));
         });
     }
+}
+
+std::shared_ptr<TransferGroup> CappedHttpReply::group(int atOnce)
+{
+    return std::make_shared<TransferGroup>(std::max(1, atOnce));
 }
 
 CappedHttpReply::~CappedHttpReply()

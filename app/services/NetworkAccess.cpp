@@ -24,6 +24,13 @@ NetworkAccess::NetworkAccess(QObject* parent)
 {
 }
 
+NetworkAccess::~NetworkAccess() = default;
+
+void NetworkAccess::setTransfersAtOnce(int atOnce)
+{
+    m_transfers = CappedHttpReply::group(atOnce);
+}
+
 HttpLimits NetworkAccess::defaultLimits()
 {
     QMutexLocker lock(&limitsMutex);
@@ -71,5 +78,5 @@ QNetworkReply* NetworkAccess::createRequest(Operation operation, const QNetworkR
     const int timeout = request.attribute(TimeoutAttribute).toInt(&given);
     if (given && timeout > 0)
         limits.timeoutMsecs = timeout;
-    return new CappedHttpReply(operation, request, verb, body, chosen, limits, this);
+    return new CappedHttpReply(operation, request, verb, body, chosen, limits, this, m_transfers);
 }

@@ -3,7 +3,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
+#include <memory>
+
 #include "core/HttpLimits.h"
+
+struct TransferGroup;
 
 // The program's one way to HTTP and HTTPS: every manager of the program is
 // one of these. Requests are carried by libcurl on a thread of their own,
@@ -35,6 +39,12 @@ public:
         static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 72);
 
     explicit NetworkAccess(QObject* parent = nullptr);
+    ~NetworkAccess() override;
+
+    // At most `atOnce` HTTP transfers of this manager run at a time; the
+    // others wait their turn (their time-outs running). By default only the
+    // bound on all transfers of the process holds (CappedHttpReply).
+    void setTransfersAtOnce(int atOnce);
 
     // The caps of every request; tests lower them.
     static HttpLimits defaultLimits();
@@ -43,4 +53,7 @@ public:
 protected:
     QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
                                  QIODevice* outgoingData) override;
+
+private:
+    std::shared_ptr<TransferGroup> m_transfers;
 };

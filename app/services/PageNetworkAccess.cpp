@@ -46,6 +46,7 @@ protected:
 PageNetworkAccess::PageNetworkAccess(QObject* parent)
     : NetworkAccess(parent)
 {
+    setTransfersAtOnce(kTransfersAtOnce);
 }
 
 QNetworkReply* PageNetworkAccess::createRequest(Operation operation, const QNetworkRequest& request,

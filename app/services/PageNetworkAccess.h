@@ -16,6 +16,9 @@
 // request fails at once, so no name is resolved and no connection opened.
 // What comes back reaches the engine within PageLimits (PageContentReply),
 // the pictures of one document within one budget (PagePictureBudget).
+// A page's transfers run a few at a time (kTransfersAtOnce), the rest
+// waiting their turn: a page that asks for a thousand pictures at once
+// costs no more threads than one that asks for eight.
 class PagePictureBudget;
 
 class PageNetworkAccess : public NetworkAccess
@@ -23,6 +26,9 @@ class PageNetworkAccess : public NetworkAccess
     Q_OBJECT
 
 public:
+    // As a browser's connections to one host.
+    static constexpr int kTransfersAtOnce = 8;
+
     explicit PageNetworkAccess(QObject* parent = nullptr);
 
     // The shipped limits with the developer's overrides.

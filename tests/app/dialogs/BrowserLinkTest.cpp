@@ -115,3 +115,34 @@ TEST(BrowserLinkTest, AnOpenerThatFindsNoBrowserBringsTheAddressWithTheFocusOnIt
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
+
+// Two links asked for one after the other, with no browser: the failure
+// of the second comes while the message of the first is open, and is not
+// shown over it nor after it.
+TEST(BrowserLinkTest, AFailureWhileTheMessageIsOpenBringsNoSecondMessage)
+{
+    FakeXdgOpen opener(3);
+    QWidget owner;
+    owner.show();
+    int messages = 0;
+    QPointer<MessageWindow> seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* message = qobject_cast<MessageWindow*>(QApplication::activeModalWidget());
+        if (!message || message == seen)
+            return;
+        seen = message;
+        ++messages;
+        // Closed once the second opener has ended meanwhile.
+        QTimer::singleShot(2000, message, [message] { message->done(0); });
+    });
+    poll.start();
+    EXPECT_TRUE(BrowserLink::open(QUrl("https://example.org/a"), &owner));
+    EXPECT_TRUE(BrowserLink::open(QUrl("https://example.org/b"), &owner));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+    QTest::qWait(1000);  // a second message would be up by now
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}

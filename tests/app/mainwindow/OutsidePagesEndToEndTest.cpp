@@ -25,6 +25,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include "FixedAnswers.h"
 #include "FixtureStore.h"
@@ -37,6 +40,7 @@
 #include "WindowPings.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/SingleInstance.h"
+#include "services/PageNetworkAccess.h"
 
 namespace {
 
@@ -53,6 +57,62 @@ QByteArray flexBoxes()
     return QByteArray("<div style=\"display:flex;flex-direction:column\">").repeated(60) + "advert"
            + QByteArray("</div>").repeated(60);
 }
+
+// A one-pixel GIF.
+const QByteArray kPicture = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUwAOw==");
+
+// An xdg-open first on PATH while it lives: each start appends its
+// arguments as one line, and it ends as one that finds no browser (3).
+class NoBrowserOpener
+{
+public:
+    NoBrowserOpener()
+        : calls(folder.filePath("calls"))
+    {
+        QFile script(folder.filePath("xdg-open"));
+        if (script.open(QIODevice::WriteOnly)) {
+            script.write(QString("#!/bin/sh\necho \"$*\" >> '%1'\nexit 3\n").arg(calls).toUtf8());
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        path = std::make_unique<EnvironmentValue>("PATH", folder.path().toUtf8() + ':' + qgetenv("PATH"));
+    }
+
+    QStringList started() const
+    {
+        QFile file(calls);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                               : QStringList();
+    }
+
+private:
+    QTemporaryDir folder;
+    QString calls;
+    std::unique_ptr<EnvironmentValue> path;
+};
+
+// The address space of what this process starts held to `kilobytes`, as
+// `ulimit -v` does; put back when it goes.
+class ChildAddressSpace
+{
+public:
+    explicit ChildAddressSpace(rlim_t kilobytes)
+    {
+        if (getrlimit(RLIMIT_AS, &before) != 0)
+            return;
+        rlimit held = before;
+        held.rlim_cur = kilobytes * 1024;
+        set = setrlimit(RLIMIT_AS, &held) == 0;
+    }
+    ~ChildAddressSpace()
+    {
+        if (set)
+            setrlimit(RLIMIT_AS, &before);
+    }
+
+    rlimit before {};
+    bool set = false;
+};
 
 class OutsidePagesEndToEnd : public XvfbProgramTest
 {
@@ -1019,3 +1079,81 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertStoppedForItsBudgetIsNotLoadedAtTheNextStar
 }
 
 } // namespace
+
+// An advert that asks for a thousand pictures at once, from ten servers
+// that each take a while to answer, as the checks run it (`ulimit -v
+// 6291456`): its transfers run a few at a time, every picture is fetched,
+// no transfer goes without a thread and the program goes on.
+TEST_F(OutsidePagesEndToEnd, AnAdvertOfAThousandPicturesTakesAFewTransfersAtATime)
+{
+    constexpr int kServers = 10;
+    constexpr int kPictures = 1000;
+    std::vector<std::unique_ptr<LoopbackHttpServer>> pictures;
+    Behaviour slow;
+    slow.httpStatus = 200;
+    slow.gzip = Behaviour::GzipOff;
+    slow.body = kPicture;
+    slow.delayMs = 300;
+    QByteArray page = "<html><body><p>advert</p>";
+    for (int i = 0; i < kServers; ++i) {
+        pictures.push_back(std::make_unique<LoopbackHttpServer>());
+        pictures.back()->setDefaultBehaviour(slow);
+        ASSERT_TRUE(pictures.back()->start());
+    }
+    for (int i = 0; i < kPictures; ++i)
+        page += "<img width=1 height=1 src=\"http://" + pictures[i % kServers]->hostAndPort().toUtf8() + "/p/"
+                + QByteArray::number(i) + ".gif\">";
+    showAdverts(page + "</body></html>");
+    {
+        const ChildAddressSpace limited(6291456);
+        ASSERT_TRUE(limited.set);
+        startLoggedIn();
+    }
+    int mostAtOnce = 0;
+    const auto fetched = [&] {
+        int open = 0;
+        int requests = 0;
+        for (const auto& server : pictures) {
+            open += server->openConnectionCount();
+            requests += server->requestCount();
+        }
+        mostAtOnce = std::max(mostAtOnce, open);
+        return requests;
+    };
+    const bool all = QTest::qWaitFor([&] { return fetched() >= kPictures || program.state() != QProcess::Running; },
+                                     300000);
+    EXPECT_TRUE(all) << fetched() << " pictures fetched; " << logTail().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running) << logTail().toStdString();
+    // A closed connection is seen by its server a moment after the next
+    // one opened.
+    EXPECT_LE(mostAtOnce, 2 * PageNetworkAccess::kTransfersAtOnce);
+    QFile log(folders.log());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(log.readAll().contains("no thread for")) << logTail().toStdString();
+    expectAnswering();
+}
+
+// The advert's script clicks its own link, which covers it, twice a
+// second, with no browser to open: nothing is opened and no message comes.
+// The user's own click is the view's test (QZeltoWebPageTest).
+TEST_F(OutsidePagesEndToEnd, AnAdvertsScriptThatClicksItsLinkOpensNoBrowser)
+{
+    const QString landing = "http://" + server.hostAndPort() + "/landing";
+    showAdverts(("<html><body style=\"margin:0\"><a id=\"l\" href=\"" + landing
+                 + "\" style=\"position:fixed;left:0;top:0;right:0;bottom:0;display:block\">advert</a>"
+                   "<script>setInterval(function () { document.getElementById('l').click(); }, 500);</script>"
+                   "</body></html>")
+                    .toUtf8());
+    NoBrowserOpener opener;
+    startLoggedIn();
+    const auto told = [&] {
+        QFile log(folders.log());
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count("Unable to ShellExecute") : -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") > 0; }, 30000));
+    EXPECT_TRUE(logShows(folders.log(), "followed a link without the user's click")) << logTail().toStdString();
+    QTest::qWait(5000);  // ten of the script's clicks
+    EXPECT_EQ(opener.started(), QStringList());
+    EXPECT_EQ(told(), 0);
+    expectAnswering();
+}

@@ -21,6 +21,7 @@
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "dialogs/QZeltoWebPage.h"
+#include "dialogs/UserClick.h"
 #include "mainwindow/QZeltoStyle.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/WebActionTexts.h"
@@ -122,17 +123,52 @@ TEST(QZeltoWebPageTest, LinkNavigationTable)
         { "http://example.org/a", QWebPage::NavigationTypeFormSubmitted, QWebPage::DelegateAllLinks, true, false,
           false },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.url);
-        RecordingOpener opener;
-        TestPage page;
-        page.setLinkDelegationPolicy(c.policy);
-        QSignalSpy clicked(&page, &QWebPage::linkClicked);
-        const QUrl url(QString::fromLatin1(c.url));
-        EXPECT_EQ(page.acceptNavigationRequest(page.mainFrame(), QNetworkRequest(url), c.type), c.accepted);
-        EXPECT_EQ(opener.opened, c.opened ? QStringList{ url.toString() } : QStringList());
-        EXPECT_EQ(clicked.count(), c.clickedSignal ? 1 : 0);
+    // As the user's click has it followed; without one (a page's script
+    // clicked the link) a delegated link is neither opened nor told.
+    for (const bool byUser : { true, false }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.url) + (byUser ? " by the user" : " by a script"));
+            RecordingOpener opener;
+            TestPage page;
+            page.setLinkDelegationPolicy(c.policy);
+            QSignalSpy clicked(&page, &QWebPage::linkClicked);
+            const QUrl url(QString::fromLatin1(c.url));
+            const bool delegated = c.clickedSignal && !url.toString().endsWith('#');
+            const UserClick::Handling handling(byUser);
+            EXPECT_EQ(page.acceptNavigationRequest(page.mainFrame(), QNetworkRequest(url), c.type), c.accepted);
+            EXPECT_EQ(opener.opened, c.opened && byUser ? QStringList{ url.toString() } : QStringList());
+            EXPECT_EQ(clicked.count(), c.clickedSignal && (byUser || !delegated) ? 1 : 0);
+        }
     }
+}
+
+// A page-wide link that the page's script clicks, from a timer and from
+// the user's own click: only the user's click opens the browser, once a
+// click, by the mouse or by the keyboard.
+TEST(QZeltoWebPageTest, OnlyTheUsersClickOpensALinkOnceAClick)
+{
+    RecordingOpener opener;
+    LoadedView loaded(
+        "<html><body style='margin:0'><a id='all' href='http://example.org/advert' "
+        "style='position:fixed;left:0;top:0;right:0;bottom:0;display:block'>advert</a><script>"
+        "var link = document.getElementById('all');"
+        "setInterval(function () { link.click(); }, 50);"
+        "link.addEventListener('mouseup', function () { for (var i = 0; i < 5; ++i) link.click(); });"
+        "</script></body></html>");
+    QTest::qWait(500);  // ten of the script's clicks
+    EXPECT_TRUE(opener.opened.isEmpty());
+
+    QTest::mouseClick(&loaded.view, Qt::LeftButton, Qt::NoModifier, loaded.centerOf("#all"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, 30000));
+    QTest::qWait(300);
+    EXPECT_EQ(opener.opened, QStringList({ "http://example.org/advert" }));
+
+    loaded.page->mainFrame()->evaluateJavaScript("link.focus();");
+    QTest::keyClick(&loaded.view, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened.size() > 1; }, 30000));
+    QTest::qWait(300);
+    EXPECT_EQ(opener.opened, QStringList({ "http://example.org/advert", "http://example.org/advert" }));
+    EXPECT_EQ(loaded.page->mainFrame()->requestedUrl(), QUrl("qrc:/root/resources/"));
 }
 
 TEST(QZeltoWebPageTest, ClickedLinksOpenInTheBrowserAndTheViewStays)

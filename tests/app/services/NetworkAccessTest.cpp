@@ -26,6 +26,7 @@
 #include "LoopbackHttpServer.h"
 #include "core/TestingSettings.h"
 #include "services/NetworkAccess.h"
+#include "services/PageNetworkAccess.h"
 #include "services/ProxyManagerPAC.h"
 #include "services/QtSoapHttpTransport.h"
 #include "services/QtSoapMessage.h"
@@ -450,6 +451,92 @@ TEST_F(NetworkAccessHostile, ARequestWithNoThreadFailsAloneAsANetworkError)
     behaviour.delayMs = 1000;
     server.setDefaultBehaviour(behaviour);
     EXPECT_EXIT(requestsWithNoRoomForThreads(server), ::testing::ExitedWithCode(0), "");
+}
+
+// Requests made at once, more than threads may carry them, from a web
+// page's manager and from a plain one: each manager's share and the bound
+// on all threads hold at the server, and every request is answered in turn.
+TEST_F(NetworkAccessHostile, ManyRequestsAtOnceRunAFewAtATimeAndAllAreAnswered)
+{
+    Behaviour behaviour;
+    behaviour.httpStatus = 200;
+    behaviour.gzip = Behaviour::GzipOff;
+    behaviour.body = "answer";
+    behaviour.delayMs = 100;
+    PageNetworkAccess page;
+    NetworkAccess plain;
+    const struct {
+        const char* name;
+        NetworkAccess* access;
+        int count;
+        int atOnce;
+    } rows[] = {
+        { "a page's", &page, 200, PageNetworkAccess::kTransfersAtOnce },
+        { "a plain manager's", &plain, 300, 64 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackHttpServer fresh;
+        fresh.setDefaultBehaviour(behaviour);
+        ASSERT_TRUE(fresh.start());
+        const QUrl at(QStringLiteral("http://%1/picture").arg(fresh.hostAndPort()));
+        std::vector<QNetworkReply*> replies;
+        for (int i = 0; i < row.count; ++i)
+            replies.push_back(row.access->get(QNetworkRequest(at)));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); }); },
+            120000));
+        int answered = 0;
+        for (QNetworkReply* reply : replies) {
+            answered += reply->error() == QNetworkReply::NoError && reply->readAll() == "answer" ? 1 : 0;
+            delete reply;
+        }
+        EXPECT_EQ(answered, row.count);
+        EXPECT_EQ(fresh.requestCount(), row.count);
+        EXPECT_LE(fresh.maxRequestsInFlight(), row.atOnce);
+        EXPECT_GE(fresh.maxRequestsInFlight(), std::min(row.atOnce, 4));
+        fresh.stop();
+    }
+}
+
+// A thousand requests at once with 6 GB more of address space, as a
+// user's `ulimit -v` may hold it: a thread's stack each (8 MB) would not
+// fit; the threads they take (their stacks and malloc's arenas) do, and
+// all are answered.
+void thousandRequestsInHeldSpace(LoopbackHttpServer& server)
+{
+    NetworkAccess access;
+    const QUrl address(QStringLiteral("http://%1/page").arg(server.hostAndPort()));
+    AddressSpaceHeld held(6LL * 1024 * 1024 * 1024);
+    if (!held.held())
+        std::exit(3);
+    std::vector<QNetworkReply*> replies;
+    for (int i = 0; i < 1000; ++i)
+        replies.push_back(access.get(QNetworkRequest(address)));
+    if (!QTest::qWaitFor(
+            [&] { return std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); }); },
+            120000))
+        std::exit(4);
+    for (QNetworkReply* reply : replies) {
+        if (reply->error() != QNetworkReply::NoError)
+            std::exit(5);
+    }
+    std::exit(0);
+}
+
+TEST_F(NetworkAccessHostile, AThousandRequestsAtOnceFitInAHeldAddressSpace)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own mappings do not fit a held address space";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Behaviour behaviour;
+    behaviour.httpStatus = 200;
+    behaviour.gzip = Behaviour::GzipOff;
+    behaviour.body = "answer";
+    behaviour.delayMs = 200;
+    server.setDefaultBehaviour(behaviour);
+    EXPECT_EXIT(thousandRequestsInHeldSpace(server), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NetworkAccess, EveryManagerOfTheProgramIsOne)
