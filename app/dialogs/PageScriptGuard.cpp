@@ -1030,9 +1030,9 @@ void PageScriptGuard::chargePainting(qint64 nowMs, qint64 usecs, const Limits& l
     if (!m_stopped) {
         const qint64 paintedUsecs = m_painted.usecs;
         charge(nowMs, usecs, limits);
-        // Stopped by a budget its painting alone passes: stopping its
+        // Stopped by a budget spent mostly on painting: stopping its
         // scripts would leave every repaint as costly.
-        if (!m_stopped || paintedUsecs <= qint64(limits.budgetMsecs) * 1000)
+        if (!m_stopped || paintedUsecs * 2 <= qint64(limits.budgetMsecs) * 1000)
             return;
     } else if (m_painted.usecs <= qint64(limits.budgetMsecs) * 1000) {
         return;
