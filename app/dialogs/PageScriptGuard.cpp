@@ -28,6 +28,7 @@
 #include "log/ProcessMemory.h"
 #include "platform/OutsidePageRecord.h"
 #include "platform/OutsidePageVerdict.h"
+#include "platform/RunClock.h"
 #include "platform/WindowWatch.h"
 #include "services/PageNetworkAccess.h"
 
@@ -374,10 +375,9 @@ struct EngineWork {
                 return false;
             const PageScriptGuard::AtWork at(pageReply ? replyFrame : nullptr, view ? receiver : nullptr);
             delivering = pageReply;
-            QElapsedTimer run;
-            run.start();
+            const RunClock run;
             *static_cast<bool*>(data[2]) = application->notify(receiver, event);
-            const qint64 usecs = run.nsecsElapsed() / 1000;
+            const qint64 usecs = run.usecs();
             delivering = false;
             // A page's scripts may have run as its answer was parsed: the
             // handlers of replies that arrive together are charged one by
@@ -394,10 +394,9 @@ struct EngineWork {
             const PageScriptGuard::AtWork at(nullptr, receiver);
             checkDocuments();
             delivering = true;
-            QElapsedTimer painting;
-            painting.start();
+            const RunClock painting;
             *static_cast<bool*>(data[2]) = application->notify(receiver, event);
-            const qint64 usecs = painting.nsecsElapsed() / 1000;
+            const qint64 usecs = painting.usecs();
             delivering = false;
             chargePainting(receiver, usecs);
             return true;
@@ -417,10 +416,9 @@ struct EngineWork {
         work.emplace();
         checkDocuments();
         delivering = true;
-        QElapsedTimer run;
-        run.start();
+        const RunClock run;
         *static_cast<bool*>(data[2]) = application->notify(receiver, event);
-        const qint64 usecs = run.nsecsElapsed() / 1000;
+        const qint64 usecs = run.usecs();
         delivering = false;
         // What the run's own checks took out is told before its time.
         checkDocuments();
