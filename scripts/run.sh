@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it through its
 # launcher on the sample dictionary folder that the build makes, offline.
+# While the program runs already, it only brings its window forward.
 # "/nocopy" makes the launcher run the program folder just built
 # (build/bin/libs) rather than a per-user copy of an earlier build.
 #
@@ -60,12 +61,24 @@ check_ports() {
     fi
   done
 }
+# Whether a program holds the lock of this data folder: then a start only
+# brings its window forward, and a build now would change nothing it runs.
+# Read from the kernel's list, so that no lock is taken.
+program_runs() {
+  local folder="$1" inode
+  [ -d "$folder" ] && [ -r /proc/locks ] || return 1
+  inode="$(stat -c %i "$folder")" || return 1
+  grep -qE "FLOCK +ADVISORY +WRITE +[0-9]+ +[0-9a-f]+:[0-9a-f]+:$inode " /proc/locks
+}
 if [ "$online" = 1 ]; then
   take_data_folder
   check_ports
 fi
-bash "$root/scripts/setup-deps.sh" 9>&-
-bash "$root/scripts/build.sh" 9>&-
+if [ "$online" = 1 ] || [ ! -x "$build/bin/zelto_loader" ] \
+  || ! program_runs "${XDG_DATA_HOME:-$HOME/.local/share}/Orvantis/Zelto"; then
+  bash "$root/scripts/setup-deps.sh" 9>&-
+  bash "$root/scripts/build.sh" 9>&-
+fi
 # The launcher changes the current directory: the folder must be absolute.
 ZELTO_DICTIONARY_FOLDER="$(realpath -m "${ZELTO_DICTIONARY_FOLDER:-$build/sample}")"
 export ZELTO_DICTIONARY_FOLDER

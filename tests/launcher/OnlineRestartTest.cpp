@@ -15,7 +15,9 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -148,8 +150,8 @@ public:
                   && QFile::copy(ZELTO_SOURCE_DIR "/scripts/run.sh", tree + "/scripts/run.sh")
                   && QFile::copy(ZELTO_SOURCE_DIR "/scripts/online-restart.sh", tree + "/scripts/online-restart.sh")
                   && QFile::copy(ZELTO_SOURCE_DIR "/CMakeLists.txt", tree + "/CMakeLists.txt")
-                  && writeFile(tree + "/scripts/setup-deps.sh", "exit 0\n")
-                  && writeFile(tree + "/scripts/build.sh", "exit 0\n")
+                  && writeFile(tree + "/scripts/setup-deps.sh", "touch \"$MARKS/installed\"\n")
+                  && writeFile(tree + "/scripts/build.sh", "touch \"$MARKS/built\"\n")
                   && writeFile(bin + "/zelto_services_standin",
                                 "#!/bin/sh\n"
                                 "while [ $# -gt 0 ]; do\n"
@@ -462,4 +464,47 @@ TEST(OnlineRun, TheServicesStayWithTheProgramRestartedInASymlinkedCheckout)
     ASSERT_TRUE(run.waitForFinished(60000));
     EXPECT_EQ(run.exitCode(), 0);
     EXPECT_FALSE(listens(port));
+}
+
+// Beside a program that runs with the user's data folder (its lock held), a
+// start only brings that program's window forward: it neither installs nor
+// builds, so it is quick. Without one, it does both first.
+TEST(OfflineRun, AStartBesideTheRunningProgramNeitherInstallsNorBuilds)
+{
+    OnlineRunTree tree;
+    ASSERT_TRUE(tree.isValid());
+    QTemporaryDir dataHome;
+    const QString folder = dataHome.path() + "/Orvantis/Zelto";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* name;
+        bool held;
+        bool builds;
+    } rows[] = { { "a program runs", true, false }, { "none runs", false, true } };
+    int run = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int lock = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(lock, 0);
+        if (row.held)
+            ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        const QString marks = dataHome.path() + "/marks" + QString::number(run++);
+        ASSERT_TRUE(QDir().mkpath(marks));
+        // The stand-in loader ends at once.
+        QFile(marks + "/stop").open(QIODevice::WriteOnly);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("ZELTO_BUILD_DIR");
+        env.insert("XDG_DATA_HOME", dataHome.path());
+        env.insert("MARKS", marks);
+        QProcess start;
+        start.setProcessEnvironment(env);
+        start.start("bash", { tree.path() + "/scripts/run.sh" });
+        const bool finished = start.waitForFinished(60000);
+        ::close(lock);
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(marks + "/running"));
+        EXPECT_EQ(QFileInfo::exists(marks + "/installed"), row.builds);
+        EXPECT_EQ(QFileInfo::exists(marks + "/built"), row.builds);
+    }
 }
