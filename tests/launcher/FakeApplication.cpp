@@ -72,7 +72,7 @@ void showWindowUntilTheDisplayGoes(bool hide)
 }
 #endif
 
-void quitOnTerm(int)
+[[maybe_unused]] void quitOnTerm(int)
 {
     // A release whose own handler of the session's signal runs its quit
     // path: it says the user quit, and ends normally.
