@@ -486,8 +486,9 @@ TEST(OfflineRun, AStartBesideTheRunningProgramNeitherInstallsNorBuilds)
         SCOPED_TRACE(row.name);
         const int lock = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(lock, 0);
-        if (row.held)
+        if (row.held) {
             ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        }
         const QString marks = dataHome.path() + "/marks" + QString::number(run++);
         ASSERT_TRUE(QDir().mkpath(marks));
         // The stand-in loader ends at once.

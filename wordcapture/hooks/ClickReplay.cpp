@@ -14,11 +14,6 @@ using namespace HookProtocol;
 
 constexpr unsigned int kAnyButton = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
 
-unsigned int buttonMask(int button)
-{
-    return button >= 1 && button <= 5 ? Button1Mask << (button - 1) : 0;
-}
-
 // From one server time to a later one (server time wraps). Past two
 // seconds any spacing reads alike (no double click), and the
 // replay waits no longer than that.
