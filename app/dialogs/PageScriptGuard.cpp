@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "platform/OutsidePageRecord.h"
 #include "platform/OutsidePageVerdict.h"
 #include "platform/RunClock.h"
+#include "platform/WindowTurns.h"
 #include "platform/WindowWatch.h"
 #include "services/PageNetworkAccess.h"
 
@@ -331,8 +333,6 @@ bool takeOutDeepElements(QWebFrame* frame, int limit)
 struct EngineWork {
     static bool delivering;
     static qint64 lastMemoryCheck;
-    // Turns of the event loop the engine's timers still wait for.
-    static int turnsOwed;
 
     // The engine is built without type information, so the sanitizer's
     // check of the receiver's dynamic type cannot tell its objects apart.
@@ -355,47 +355,24 @@ struct EngineWork {
         // paints it; a page's answers are parsed as its replies' events
         // arrive. The watch of the window's thread counts that work when it
         // is for a guarded page, never for a page of the program's own.
-        // A reply of a page's network access, or one it wraps (whose
-        // request still names the frame that asked).
-        QObject* replyPage = nullptr;
-        QWebFrame* replyFrame = nullptr;
-        if (!view && receiver->inherits("QNetworkReply")) {
-            replyFrame = qobject_cast<QWebFrame*>(static_cast<QNetworkReply*>(receiver)->request().originatingObject());
-            if (receiver->parent() && receiver->parent()->inherits("PageNetworkAccess"))
-                replyPage = receiver->parent()->parent();
-            else if (replyFrame)
-                replyPage = replyFrame->page();
-        }
-        const bool pageReply = replyPage && guarded(replyPage);
-        std::optional<WindowWatch::Work> work;
-        if (view ? shownGuarded(receiver) : pageReply)
-            work.emplace();
-        if ((view && type != QEvent::Paint) || pageReply) {
-            if (!work)
-                return false;
-            const PageScriptGuard::AtWork at(pageReply ? replyFrame : nullptr, view ? receiver : nullptr);
-            delivering = pageReply;
-            const RunClock run;
-            *static_cast<bool*>(data[2]) = application->notify(receiver, event);
-            const qint64 usecs = run.usecs();
-            delivering = false;
-            // A page's scripts may have run as its answer was parsed: the
-            // handlers of replies that arrive together are charged one by
-            // one, each to its page.
-            if (pageReply) {
-                checkDocuments();
-                chargeReply(replyPage, usecs);
-                if (usecs >= kLongRunUsecs)
-                    waitForTheWindow();
-            }
+        bool* handled = static_cast<bool*>(data[2]);
+        if (!view && deliverReply(receiver, [&] { *handled = application->notify(receiver, event); }))
             return true;
-        }
+        std::optional<WindowWatch::Work> work;
         if (view) {
+            if (shownGuarded(receiver))
+                work.emplace();
             const PageScriptGuard::AtWork at(nullptr, receiver);
+            if (type != QEvent::Paint) {
+                if (!work)
+                    return false;
+                *handled = application->notify(receiver, event);
+                return true;
+            }
             checkDocuments();
             delivering = true;
             const RunClock painting;
-            *static_cast<bool*>(data[2]) = application->notify(receiver, event);
+            *handled = application->notify(receiver, event);
             const qint64 usecs = painting.usecs();
             delivering = false;
             chargePainting(receiver, usecs);
@@ -405,8 +382,9 @@ struct EngineWork {
             return false;
         if (std::strncmp(receiver->metaObject()->className(), "WebCore::", 9) != 0)
             return false;
-        // Its shared timer repeats until it is delivered.
-        if (type == QEvent::Timer && turnsOwed > 0) {
+        // After a long run its next timer, due at once, waits for the
+        // window's events; the shared timer repeats until it is delivered.
+        if (type == QEvent::Timer && WindowTurns::owed()) {
             *static_cast<bool*>(data[2]) = true;
             return true;
         }
@@ -424,34 +402,49 @@ struct EngineWork {
         checkDocuments();
         charge(usecs);
         if (usecs >= kLongRunUsecs)
-            waitForTheWindow();
+            WindowTurns::owe();
         return true;
     }
 
-    // After a long run the engine's next timer, due at once, waits for a
-    // whole turn of the event loop, in which the window's events that came
-    // meanwhile are handled. Nothing in Qt's glib dispatcher puts them
-    // first: in one turn it hands out timers before the window system's
-    // events, and a posted event puts timers back to their normal priority.
-    // The first call is handed out in the next turn, the second in the one
-    // after it.
-    static void waitForTheWindow()
+    // Delivers what a reply of a guarded page brings (`deliver`), timed and
+    // charged to its page: a page's scripts may run as its answer is
+    // parsed, and the handlers of replies that arrive together are charged
+    // one by one, the window's events coming between two long ones. False,
+    // with nothing delivered, for any other receiver.
+    static bool deliverReply(QObject* receiver, const std::function<void()>& deliver)
     {
-        if (turnsOwed > 0)
-            return;
-        turnsOwed = 2;
-        takeTurn();
+        // A reply of a page's network access, or one it wraps (whose
+        // request still names the frame that asked).
+        if (!receiver->inherits("QNetworkReply"))
+            return false;
+        QObject* replyPage = nullptr;
+        auto* replyFrame = qobject_cast<QWebFrame*>(static_cast<QNetworkReply*>(receiver)->request().originatingObject());
+        if (receiver->parent() && receiver->parent()->inherits("PageNetworkAccess"))
+            replyPage = receiver->parent()->parent();
+        else if (replyFrame)
+            replyPage = replyFrame->page();
+        if (!replyPage || !guarded(replyPage))
+            return false;
+        const WindowWatch::Work work;
+        const PageScriptGuard::AtWork at(replyFrame);
+        delivering = true;
+        const RunClock run;
+        deliver();
+        const qint64 usecs = run.usecs();
+        delivering = false;
+        checkDocuments();
+        chargeReply(replyPage, usecs);
+        if (usecs >= kLongRunUsecs)
+            WindowTurns::owe();
+        return true;
     }
 
-    static void takeTurn()
+    // What was put off for the window's turns runs as a delivery to the
+    // reply would.
+    static void runPutOff(QObject* context, const std::function<void()>& call)
     {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [] {
-                if (--turnsOwed > 0)
-                    takeTurn();
-            },
-            Qt::QueuedConnection);
+        if (delivering || !deliverReply(context, call))
+            call();
     }
 
     // Painting a page from outside is its own work, whoever asked for it:
@@ -589,7 +582,6 @@ struct EngineWork {
 
 bool EngineWork::delivering = false;
 qint64 EngineWork::lastMemoryCheck = 0;
-int EngineWork::turnsOwed = 0;
 
 PageScriptGuard::Limits PageScriptGuard::limits()
 {
@@ -616,6 +608,7 @@ PageScriptGuard::PageScriptGuard(QWebPage* page)
     if (!hooked) {
         hooked = true;
         QInternal::registerCallback(QInternal::EventNotifyCallback, &EngineWork::measure);
+        WindowTurns::setRunner(&EngineWork::runPutOff);
     }
     m_token.prepend("zeltoDocumentCheck_");
     m_baselineKiB = processPrivateKiB();

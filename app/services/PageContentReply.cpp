@@ -9,6 +9,7 @@
 #include <new>
 
 #include "log/AppLog.h"
+#include "platform/WindowTurns.h"
 #include "platform/WindowWatch.h"
 #include "services/DataPictures.h"
 #include "services/ImageHeader.h"
@@ -160,6 +161,8 @@ void PageContentReply::takeHeaders()
 {
     if (m_ended || !m_inner)
         return;
+    if (WindowTurns::putOff(this, [this] { takeHeaders(); }))
+        return;
     m_headersTaken = true;
     for (const QByteArray& name : m_inner->rawHeaderList())
         setRawHeader(name, m_inner->rawHeader(name));
@@ -176,6 +179,8 @@ void PageContentReply::takeHeaders()
 void PageContentReply::takeBody()
 {
     if (m_ended || !m_inner)
+        return;
+    if (WindowTurns::putOff(this, [this] { takeBody(); }))
         return;
     if (m_mode == Passing) {
         if (m_buffer.size() < kPassingBytes)
@@ -331,16 +336,20 @@ void PageContentReply::checkMarkup()
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, prepared] {
-                if (!self)
-                    return;
-                // The engine parses, styles and lays the page out as it is
-                // handed on: work the window's watch counts.
-                WindowWatch::Work work;
-                if (!prepared)
-                    self->refuse(QStringLiteral("markup that could not be scanned, out of memory"));
-                else
-                    self->markupScanned(prepared->text, prepared->contentType, prepared->scan,
-                                        prepared->refusedData, prepared->transforms, prepared->dataPixels);
+                const auto handOn = [self, prepared] {
+                    if (!self)
+                        return;
+                    // The engine parses, styles and lays the page out as it
+                    // is handed on: work the window's watch counts.
+                    WindowWatch::Work work;
+                    if (!prepared)
+                        self->refuse(QStringLiteral("markup that could not be scanned, out of memory"));
+                    else
+                        self->markupScanned(prepared->text, prepared->contentType, prepared->scan,
+                                            prepared->refusedData, prepared->transforms, prepared->dataPixels);
+                };
+                if (self && !WindowTurns::putOff(self, handOn))
+                    handOn();
             },
             Qt::QueuedConnection);
     });
@@ -405,6 +414,8 @@ void PageContentReply::deliver(const QByteArray& bytes)
 void PageContentReply::innerFinished()
 {
     if (m_ended || !m_inner)
+        return;
+    if (WindowTurns::putOff(this, [this] { innerFinished(); }))
         return;
     // The rest, whatever the engine still holds.
     if (m_mode == Passing)

@@ -994,10 +994,10 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowWhileOurPagesLoadEndsItOn
     other.stop();
 }
 
-// The advert asks ten sources at once; each answer's handler burns 2.5 s.
-// The answers arrive together, yet their handlers are charged one by one:
-// the advert is stopped for its budget, the window's longest wait stays far
-// below the ten runs', and the window answers.
+// The advert asks ten sources at once; each answer's handler burns 2.8 s.
+// The answers arrive together, yet their handlers are charged one by one,
+// with the window's events between them: the advert is stopped for its
+// budget, the window never waits past the bound of one run, and it answers.
 TEST_F(OutsidePagesEndToEnd, AnAdvertsHandlersOfAnswersThatArriveTogetherAreChargedOneByOne)
 {
     std::vector<std::unique_ptr<LoopbackHttpServer>> sources;
@@ -1011,7 +1011,7 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertsHandlersOfAnswersThatArriveTogetherAreChar
         asks += "ask('http://127.0.0.1:" + QByteArray::number(sources.back()->port()) + "/answer');";
     }
     showAdverts("<html><body><p>advert</p><script>function ask(address) { var asked = new XMLHttpRequest();"
-                " asked.onloadend = function () { var t = Date.now(); while (Date.now() - t < 2500) {} };"
+                " asked.onloadend = function () { var t = Date.now(); while (Date.now() - t < 2800) {} };"
                 " asked.open('GET', address); asked.send(); }"
                 " window.onload = function () { setTimeout(function () { " + asks + " }, 1000); };</script></body></html>");
     startLoggedIn();
@@ -1022,9 +1022,10 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertsHandlersOfAnswersThatArriveTogetherAreChar
     ASSERT_TRUE(logShows(folders.log(), "iframeOpenx.php stopped for good: ", 60000)) << logTail().toStdString();
     const int answered = pings.answered();
     EXPECT_TRUE(QTest::qWaitFor([&] { return pings.answered() >= answered + 5; }, 30000)) << pings.answered();
-    // Ten runs back to back held the window 25 s; the budget stops the
-    // advert after its second.
-    EXPECT_LT(pings.longestWaitMs(), 10000) << logTail().toStdString();
+    // The budget stops the advert after its second handler, and the window
+    // answers between the two: the bound of one run, 3 s, and a second for
+    // a busy machine. Ten runs back to back held the window 25 s; two, 5.6 s.
+    EXPECT_LT(pings.longestWaitMs(), 4000) << logTail().toStdString();
     expectAnswering();
     for (const auto& source : sources)
         source->stop();
