@@ -1,4 +1,4 @@
-#include "dialogs/PageScriptGuard.h"
+#include "pageguard/PageScriptGuard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,7 +26,7 @@
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
 #include "log/ProcessMemory.h"
-#include "platform/OutsidePageRecord.h"
+#include "pageguard/OutsidePageRecord.h"
 #include "platform/OutsidePageVerdict.h"
 #include "platform/RunClock.h"
 #include "platform/WindowWatch.h"
