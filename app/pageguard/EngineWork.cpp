@@ -18,6 +18,7 @@
 #include "log/ProcessMemory.h"
 #include "pageguard/PageScriptGuard.h"
 #include "pageguard/PageSources.h"
+#include "pageguard/WorkLedger.h"
 #include "platform/RunClock.h"
 #include "platform/WindowWatch.h"
 
@@ -39,14 +40,6 @@ std::vector<PageScriptGuard*>& guards()
 {
     static std::vector<PageScriptGuard*> list;
     return list;
-}
-
-QElapsedTimer& monotonic()
-{
-    static QElapsedTimer started;
-    if (!started.isValid())
-        started.start();
-    return started;
 }
 
 } // namespace
@@ -219,7 +212,7 @@ void EngineWork::chargePainting(const QObject* view, qint64 usecs)
 {
     for (const QPointer<PageScriptGuard>& guard : current()) {
         if (guard && guard->m_page->view() == view && !guard->ownPage()) {
-            guard->chargePainting(monotonic().elapsed(), usecs, PageScriptGuard::limits());
+            guard->chargePainting(WorkLedger::nowMs(), usecs, PageScriptGuard::limits());
             return;
         }
     }
@@ -231,8 +224,8 @@ void EngineWork::chargeReply(const QObject* page, qint64 usecs)
     for (const QPointer<PageScriptGuard>& guard : current()) {
         if (!guard || guard->m_page != page || guard->stopped())
             continue;
-        if (!guard->ownPage() || !guard->chargeOutsideFrames(monotonic().elapsed(), usecs, limits))
-            guard->charge(monotonic().elapsed(), usecs, limits);
+        if (!guard->ownPage() || !guard->chargeOutsideFrames(WorkLedger::nowMs(), usecs, limits))
+            guard->charge(WorkLedger::nowMs(), usecs, limits);
         return;
     }
 }
@@ -278,7 +271,7 @@ void EngineWork::checkDocuments()
 void EngineWork::charge(qint64 usecs)
 {
     const PageScriptGuard::Limits limits = PageScriptGuard::limits();
-    const qint64 now = monotonic().elapsed();
+    const qint64 now = WorkLedger::nowMs();
     const bool ownPageWorks = EngineWork::ownPageWorks();
     const bool checkMemory = limits.memoryMB > 0 && now - lastMemoryCheck >= kMemoryCheckMs;
     const int privateKiB = checkMemory ? processPrivateKiB() : 0;

@@ -1,7 +1,6 @@
 #include "pageguard/PageSources.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "pageguard/OutsidePageRecord.h"
+#include "pageguard/WorkLedger.h"
 #include "platform/OutsidePageVerdict.h"
 
 namespace {
@@ -30,14 +30,6 @@ std::vector<PageSources*>& pages()
 {
     static std::vector<PageSources*> list;
     return list;
-}
-
-QElapsedTimer& monotonic()
-{
-    static QElapsedTimer started;
-    if (!started.isValid())
-        started.start();
-    return started;
 }
 
 } // namespace
@@ -130,7 +122,7 @@ void PageSources::add(QWebFrame* frame, const QString& source)
 
 void PageSources::worked(QWebFrame* frame, bool inserted)
 {
-    const qint64 now = monotonic().elapsed();
+    const qint64 now = WorkLedger::nowMs();
     bool news = false;
     if (inserted) {
         const auto lastInserted = m_inserted.constFind(frame);
@@ -239,7 +231,7 @@ void PageSources::publish()
     // Else a frame that put elements into its document: its layout is the
     // likeliest work.
     if (named.isEmpty()) {
-        const qint64 now = monotonic().elapsed();
+        const qint64 now = WorkLedger::nowMs();
         for (const PageSources* sources : pages()) {
             for (auto it = sources->m_inserted.constBegin(); it != sources->m_inserted.constEnd(); ++it) {
                 if (now - it.value() < kWorkedMs)
@@ -253,7 +245,7 @@ void PageSources::publish()
     for (const bool service : { false, true }) {
         if (!named.isEmpty())
             break;
-        const qint64 now = monotonic().elapsed();
+        const qint64 now = WorkLedger::nowMs();
         for (const PageSources* sources : pages()) {
             if (sources->m_service != service)
                 continue;

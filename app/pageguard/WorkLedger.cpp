@@ -1,5 +1,15 @@
 #include "pageguard/WorkLedger.h"
 
+#include <QElapsedTimer>
+
+qint64 WorkLedger::nowMs()
+{
+    static QElapsedTimer started;
+    if (!started.isValid())
+        started.start();
+    return started.elapsed();
+}
+
 void WorkLedger::add(qint64 nowMs, qint64 runUsecs, int windowMsecs)
 {
     if (runUsecs > 0) {

@@ -7,6 +7,9 @@
 
 // Runs of work within the last window of time.
 struct WorkLedger {
+    // The monotonic clock runs are dated by, in ms.
+    static qint64 nowMs();
+
     std::deque<std::pair<qint64, qint64>> runs;  // end (ms), length (µs)
     qint64 usecs = 0;
     // Adds a run that ends now and forgets those before the window.
