@@ -9,11 +9,11 @@
 #include <QWebSettings>
 
 #include "dialogs/BrowserLink.h"
-#include "dialogs/PageScriptGuard.h"
-#include "dialogs/PluginsOff.h"
-#include "dialogs/ScriptTimeLimit.h"
-#include "dialogs/UserClick.h"
 #include "log/AppLog.h"
+#include "pageguard/PageScriptGuard.h"
+#include "pageguard/PluginsOff.h"
+#include "pageguard/ScriptTimeLimit.h"
+#include "pageguard/UserClick.h"
 #include "services/PageNetworkAccess.h"
 #include "services/ProxyManager.h"
 

@@ -6,12 +6,12 @@
 #include "core/Settings.h"
 #include "dialogs/GlobalText.h"
 #include "dialogs/MessageWindow.h"
-#include "dialogs/PageScriptGuard.h"
 #include "dialogs/PopupSkipWelcomeVideoWindow.h"
 #include "log/AppLog.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/WindowHidden.h"
 #include "offline/PageText.h"
+#include "pageguard/PageScriptGuard.h"
 #include "services/Analytics.h"
 #include "ui_MainWindow.h"
 

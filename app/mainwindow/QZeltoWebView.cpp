@@ -1,7 +1,7 @@
 #include "mainwindow/QZeltoWebView.h"
 
-#include "dialogs/ScriptTimeLimit.h"
 #include "mainwindow/WebActionTexts.h"
+#include "pageguard/ScriptTimeLimit.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

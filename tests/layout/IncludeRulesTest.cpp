@@ -65,8 +65,9 @@ TEST(IncludeRules, FloorsAndFormsAreThoseOfTheApplicationsBuild)
     } rows[] = {
         {"log", 0, false},      {"platform", 0, false}, {"desktop", 0, false},
         {"core", 1, false},     {"services", 2, false}, {"offline", 2, false},
-        {"capture", 2, false},  {"dialogs", 3, true},   {"mainwindow", 3, true},
-        {"startup", 4, false},  {"forms", -1, false},   {"support", -1, false},
+        {"capture", 2, false},  {"pageguard", 3, false}, {"dialogs", 4, true},
+        {"mainwindow", 4, true}, {"startup", 5, false}, {"forms", -1, false},
+        {"support", -1, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.folder);

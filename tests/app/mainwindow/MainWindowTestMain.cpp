@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Settings.h"
-#include "dialogs/ScriptTimeLimit.h"
+#include "pageguard/ScriptTimeLimit.h"
 #include "platform/BrowserProcesses.h"
 
 namespace {

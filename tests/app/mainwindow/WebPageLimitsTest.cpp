@@ -25,10 +25,10 @@
 #include "LoopbackHttpServer.h"
 #include "NoDefaultRoute.h"
 #include "LookupStandIn.h"
-#include "dialogs/PageScriptGuard.h"
 #include "dialogs/QZeltoWebPage.h"
-#include "dialogs/ScriptTimeLimit.h"
 #include "log/ProcessMemory.h"
+#include "pageguard/PageScriptGuard.h"
+#include "pageguard/ScriptTimeLimit.h"
 #include "platform/OutsidePageVerdict.h"
 #include "platform/WindowWatch.h"
 

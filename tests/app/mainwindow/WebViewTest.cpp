@@ -21,10 +21,10 @@
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "dialogs/QZeltoWebPage.h"
-#include "dialogs/UserClick.h"
 #include "mainwindow/QZeltoStyle.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/WebActionTexts.h"
+#include "pageguard/UserClick.h"
 #include "platform/UrlOpener.h"
 
 namespace {

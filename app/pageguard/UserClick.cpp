@@ -1,4 +1,4 @@
-#include "dialogs/UserClick.h"
+#include "pageguard/UserClick.h"
 
 namespace {
 

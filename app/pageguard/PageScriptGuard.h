@@ -3,16 +3,17 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <deque>
 #include <functional>
-#include <utility>
+#include <memory>
 #include <vector>
 
+#include "pageguard/WorkLedger.h"
+
+class PageSources;
 class QNetworkRequest;
 class QUrl;
 class QWebFrame;
@@ -27,7 +28,8 @@ class QWebPage;
 //
 // The engine runs every page's timers from one shared timer and tells no
 // one whose they were, so the work the engine does from its own timers and
-// network callbacks is charged to every guarded page whose scripts are on.
+// network callbacks (EngineWork) is charged to every guarded page whose
+// scripts are on.
 // Painting a view is charged to the page from outside it shows alone; once
 // its scripts are stopped, a page whose painting still passes the budget
 // (an animation of its style) is emptied (about:blank).
@@ -36,26 +38,19 @@ class QWebPage;
 // the program's own (a look-up page, whose address is qrc:) is charged
 // only while no guarded page from outside has scripts on.
 //
-// Each frame of the page also gets a check of its document, run as its
-// parsing ends and as it loads, before the engine's timers and network
-// callbacks (which style and lay documents out) and before a view paints:
-// an element deeper than domDepth is taken out, with what it holds, before
-// the engine styles it (its styling recurses once a level and would
-// overflow the stack), and the page's scripts are stopped.
+// Each frame of the page also gets a check of its document (DocumentCheck),
+// run as its parsing ends and as it loads, before the engine's timers and
+// network callbacks (which style and lay documents out) and before a view
+// paints: an element deeper than domDepth is taken out, with what it
+// holds, and the page's scripts are stopped.
 //
 // A frame from outside in a page of the program's own (what a look-up
 // page frames) bears a budget of its own: past it, the frame is emptied
 // (about:blank) and the program's page goes on.
 //
 // The guard also keeps the sources (origins) each frame of the page was
-// handed or went to since the program gave the page its address (a page
-// that moves itself keeps them), and refuses those that are held back.
-// The sources published for a verdict (OutsidePageVerdict) are those of
-// the frames at work, each with the address the program gave its page:
-// the frame whose reply the engine delivers, or that asked for something
-// or put elements into its document in the last two seconds; a view's
-// events are its page's. Where no frame is known to work, they are those
-// of the pages still loading, or of all.
+// handed or went to (PageSources), refuses those that are held back, and
+// publishes those of the frames at work for a verdict (OutsidePageVerdict).
 class PageScriptGuard : public QObject
 {
     Q_OBJECT
@@ -110,18 +105,6 @@ public:
     // where no page of a third party can be.
     void setServicePage(bool service);
 
-    // The engine works for `frame` (of a guarded page, else nothing is
-    // named) while one lives; a null frame with a `view` names its page.
-    struct AtWork {
-        explicit AtWork(QWebFrame* frame, QObject* view = nullptr);
-        ~AtWork();
-        AtWork(const AtWork&) = delete;
-        AtWork& operator=(const AtWork&) = delete;
-        bool active = false;
-        QPointer<QWebFrame> previousFrame;
-        QPointer<QWebPage> previousPage;
-    };
-
     // A line of a page's console: true when it is a frame's mark of its
     // own work (not shown anywhere).
     static bool consoleMark(QWebPage* page, const QString& message);
@@ -130,7 +113,7 @@ signals:
     void scriptsStopped(const QString& why);
 
 private:
-    friend struct EngineWork;
+    friend class EngineWork;
     void charge(qint64 nowMs, qint64 usecs, const Limits& limits);
     // Painting its view, charged like its scripts while they run; past the
     // budget once they are stopped, the page is emptied.
@@ -140,6 +123,7 @@ private:
     bool ownPage() const;
     // Nothing was ever loaded into the page.
     bool empty() const;
+    bool servicePage() const;
     // Drops what was charged; the memory counts from `privateKiB` (if known).
     void forgive(int privateKiB);
     void watchFrame(QWebFrame* frame);
@@ -147,49 +131,20 @@ private:
     // anything out.
     bool takeOutDeepDocuments();
     bool admit(const QNetworkRequest& request);
-    void addSource(QWebFrame* frame, const QString& source);
-    // `inserted`: it put elements into its document.
-    void worked(QWebFrame* frame, bool inserted = false);
     // The frames of the page that came from outside, below its main frame.
     std::vector<QWebFrame*> outsideFrames() const;
     // Charges the work to the page's frames from outside (in a page of the
     // program's own); false when there is none.
     bool chargeOutsideFrames(qint64 nowMs, qint64 usecs, const Limits& limits);
-    void nameFrame(QWebFrame* frame, QSet<QString>& named) const;
-    // The sources of a frame and of those below it.
-    QSet<QString> sourcesBelow(QWebFrame* frame) const;
     void holdSources(const QSet<QString>& sources) const;
-    void nameAll(QSet<QString>& named) const;
-    static void publishSources();
 
     QWebPage* m_page;
     QByteArray m_token;
-    // Runs of work within the last window of time.
-    struct Ledger {
-        std::deque<std::pair<qint64, qint64>> runs;  // end (ms), length (µs)
-        qint64 usecs = 0;
-        // Adds a run that ends now and forgets those before the window.
-        void add(qint64 nowMs, qint64 runUsecs, int windowMsecs);
-        void clear()
-        {
-            runs.clear();
-            usecs = 0;
-        }
-    };
-    Ledger m_charged;
-    Ledger m_painted;
+    std::unique_ptr<PageSources> m_sources;
+    WorkLedger m_charged;
+    WorkLedger m_painted;
     int m_baselineKiB = 0;
     bool m_stopped = false;
-    bool m_loading = false;
-    bool m_servicePage = false;
-    // The source of the address the program gave the page.
-    QString m_given;
-    QHash<QWebFrame*, QSet<QString>> m_sources;
-    // Of the address given before, until the new one has loaded.
-    QSet<QString> m_previous;
-    QHash<QWebFrame*, qint64> m_worked;  // when (ms)
-    QHash<QWebFrame*, qint64> m_inserted;  // when (ms)
-    QHash<QString, QPointer<QWebFrame>> m_marks;
-    QHash<QWebFrame*, Ledger> m_frameRuns;
+    QHash<QWebFrame*, WorkLedger> m_frameRuns;
     QString m_why;
 };

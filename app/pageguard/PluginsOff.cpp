@@ -1,4 +1,4 @@
-#include "dialogs/PluginsOff.h"
+#include "pageguard/PluginsOff.h"
 
 #include <QByteArray>
 #include <QStringList>

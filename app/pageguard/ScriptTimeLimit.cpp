@@ -1,4 +1,4 @@
-#include "dialogs/ScriptTimeLimit.h"
+#include "pageguard/ScriptTimeLimit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

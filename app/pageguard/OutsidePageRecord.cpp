@@ -1,4 +1,4 @@
-#include "platform/OutsidePageRecord.h"
+#include "pageguard/OutsidePageRecord.h"
 
 #include "OwnFileReader.h"
 #include "log/AppLog.h"

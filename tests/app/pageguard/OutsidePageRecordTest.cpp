@@ -2,7 +2,7 @@
 // for a day or until the user asks for one again; a run that ends without
 // one (normally, killed, a power cut) holds nothing. The record reads back
 // what it writes, and says in the log what it will not read.
-#include "platform/OutsidePageRecord.h"
+#include "pageguard/OutsidePageRecord.h"
 #include "platform/OutsidePageVerdict.h"
 
 #include <QFile>

@@ -1,0 +1,322 @@
+#include "pageguard/EngineWork.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QSet>
+#include <QThread>
+#include <QWebFrame>
+#include <QWebPage>
+
+#include <atomic>
+#include <cstring>
+#include <optional>
+
+#include "log/ProcessMemory.h"
+#include "pageguard/PageScriptGuard.h"
+#include "pageguard/PageSources.h"
+#include "pageguard/WorkLedger.h"
+#include "platform/RunClock.h"
+#include "platform/WindowTurns.h"
+#include "platform/WindowWatch.h"
+
+namespace {
+
+// Own pages still loading, and when the last one ended.
+QSet<QObject*> g_ownLoading;
+QElapsedTimer g_sinceOwnLoad;
+constexpr qint64 kOwnLoadGraceMs = 1000;
+constexpr qint64 kMemoryCheckMs = 100;
+constexpr qint64 kLongRunUsecs = 50000;
+
+// Read on every thread's events; the list itself only on the window's thread.
+std::atomic<int> g_guardCount { 0 };
+
+bool g_sharedCharge = false;
+
+std::vector<PageScriptGuard*>& guards()
+{
+    static std::vector<PageScriptGuard*> list;
+    return list;
+}
+
+} // namespace
+
+bool EngineWork::delivering = false;
+qint64 EngineWork::lastMemoryCheck = 0;
+
+void EngineWork::add(PageScriptGuard* guard)
+{
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        QInternal::registerCallback(QInternal::EventNotifyCallback, &EngineWork::measure);
+        WindowTurns::setRunner(&EngineWork::runPutOff);
+    }
+    guards().push_back(guard);
+    ++g_guardCount;
+    g_ownLoading.remove(guard->m_page);
+}
+
+void EngineWork::remove(PageScriptGuard* guard)
+{
+    std::vector<PageScriptGuard*>& list = guards();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (*it == guard) {
+            list.erase(it);
+            --g_guardCount;
+            break;
+        }
+    }
+}
+
+void EngineWork::ownPageLoading(QObject* page, bool loading)
+{
+    if (loading) {
+        g_ownLoading.insert(page);
+        return;
+    }
+    if (g_ownLoading.remove(page))
+        g_sinceOwnLoad.start();
+}
+
+bool EngineWork::sharedCharge()
+{
+    return g_sharedCharge;
+}
+
+bool EngineWork::measure(void** data)
+{
+    auto* receiver = static_cast<QObject*>(data[0]);
+    auto* event = static_cast<QEvent*>(data[1]);
+    if (!receiver || !event)
+        return false;
+    const QEvent::Type type = event->type();
+    const bool view = receiver->isWidgetType() && receiver->inherits("QWebView");
+    if (type != QEvent::Timer && type != QEvent::MetaCall && type != QEvent::Paint && !view)
+        return false;
+    if (g_guardCount.load(std::memory_order_relaxed) == 0)
+        return false;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread() || delivering)
+        return false;
+    // A view lays its page out as it is resized and shown and before it
+    // paints it; a page's answers are parsed as its replies' events
+    // arrive. The watch of the window's thread counts that work when it
+    // is for a guarded page, never for a page of the program's own.
+    bool* handled = static_cast<bool*>(data[2]);
+    if (!view && deliverReply(receiver, [&] { *handled = application->notify(receiver, event); }))
+        return true;
+    std::optional<WindowWatch::Work> work;
+    if (view) {
+        if (shownGuarded(receiver))
+            work.emplace();
+        const PageSources::AtWork at(nullptr, receiver);
+        if (type != QEvent::Paint) {
+            if (!work)
+                return false;
+            *handled = application->notify(receiver, event);
+            return true;
+        }
+        checkDocuments();
+        delivering = true;
+        const RunClock painting;
+        *handled = application->notify(receiver, event);
+        const qint64 usecs = painting.usecs();
+        delivering = false;
+        chargePainting(receiver, usecs);
+        return true;
+    }
+    if (type == QEvent::Paint)
+        return false;
+    if (std::strncmp(receiver->metaObject()->className(), "WebCore::", 9) != 0)
+        return false;
+    // After a long run its next timer, due at once, waits for the
+    // window's events; the shared timer repeats until it is delivered.
+    if (type == QEvent::Timer && WindowTurns::owed()) {
+        *static_cast<bool*>(data[2]) = true;
+        return true;
+    }
+    // The engine styles and lays documents out from its timer, and
+    // when a load ends, for every page at once: the watch counts it
+    // whatever page loads meanwhile.
+    work.emplace();
+    checkDocuments();
+    delivering = true;
+    const RunClock run;
+    *static_cast<bool*>(data[2]) = application->notify(receiver, event);
+    const qint64 usecs = run.usecs();
+    delivering = false;
+    // What the run's own checks took out is told before its time.
+    checkDocuments();
+    charge(usecs);
+    if (usecs >= kLongRunUsecs)
+        WindowTurns::owe();
+    return true;
+}
+
+bool EngineWork::deliverReply(QObject* receiver, const std::function<void()>& deliver)
+{
+    // A reply of a page's network access, or one it wraps (whose request
+    // still names the frame that asked).
+    if (!receiver->inherits("QNetworkReply"))
+        return false;
+    QObject* replyPage = nullptr;
+    auto* replyFrame = qobject_cast<QWebFrame*>(static_cast<QNetworkReply*>(receiver)->request().originatingObject());
+    if (receiver->parent() && receiver->parent()->inherits("PageNetworkAccess"))
+        replyPage = receiver->parent()->parent();
+    else if (replyFrame)
+        replyPage = replyFrame->page();
+    if (!replyPage || !guarded(replyPage))
+        return false;
+    const WindowWatch::Work work;
+    const PageSources::AtWork at(replyFrame);
+    delivering = true;
+    const RunClock run;
+    deliver();
+    const qint64 usecs = run.usecs();
+    delivering = false;
+    checkDocuments();
+    chargeReply(replyPage, usecs);
+    if (usecs >= kLongRunUsecs)
+        WindowTurns::owe();
+    return true;
+}
+
+void EngineWork::runPutOff(QObject* context, const std::function<void()>& call)
+{
+    if (delivering || !deliverReply(context, call))
+        call();
+}
+
+// Painting a page from outside is its own work, whoever asked for it:
+// a page that scrolls or animates what is costly to paint holds the
+// window in pieces, each too short for the watch.
+void EngineWork::chargePainting(const QObject* view, qint64 usecs)
+{
+    for (const QPointer<PageScriptGuard>& guard : current()) {
+        if (guard && guard->m_page->view() == view && !guard->ownPage()) {
+            guard->chargePainting(WorkLedger::nowMs(), usecs, PageScriptGuard::limits());
+            return;
+        }
+    }
+}
+
+void EngineWork::chargeReply(const QObject* page, qint64 usecs)
+{
+    const PageScriptGuard::Limits limits = PageScriptGuard::limits();
+    for (const QPointer<PageScriptGuard>& guard : current()) {
+        if (!guard || guard->m_page != page || guard->stopped())
+            continue;
+        if (!guard->ownPage() || !guard->chargeOutsideFrames(WorkLedger::nowMs(), usecs, limits))
+            guard->charge(WorkLedger::nowMs(), usecs, limits);
+        return;
+    }
+}
+
+bool EngineWork::ownPageWorks()
+{
+    return !g_ownLoading.isEmpty() || (g_sinceOwnLoad.isValid() && g_sinceOwnLoad.elapsed() < kOwnLoadGraceMs);
+}
+
+bool EngineWork::guarded(const QObject* page)
+{
+    for (const PageScriptGuard* guard : guards()) {
+        if (guard->m_page == page)
+            return true;
+    }
+    return false;
+}
+
+bool EngineWork::shownGuarded(const QObject* view)
+{
+    for (const PageScriptGuard* guard : guards()) {
+        if (guard->m_page->view() == view)
+            return true;
+    }
+    return false;
+}
+
+std::vector<QPointer<PageScriptGuard>> EngineWork::current()
+{
+    return std::vector<QPointer<PageScriptGuard>>(guards().begin(), guards().end());
+}
+
+void EngineWork::checkDocuments()
+{
+    delivering = true;
+    for (const QPointer<PageScriptGuard>& guard : current()) {
+        if (guard)
+            guard->checkDocuments();
+    }
+    delivering = false;
+}
+
+void EngineWork::charge(qint64 usecs)
+{
+    const PageScriptGuard::Limits limits = PageScriptGuard::limits();
+    const qint64 now = WorkLedger::nowMs();
+    const bool ownPageWorks = EngineWork::ownPageWorks();
+    const bool checkMemory = limits.memoryMB > 0 && now - lastMemoryCheck >= kMemoryCheckMs;
+    const int privateKiB = checkMemory ? processPrivateKiB() : 0;
+    if (checkMemory)
+        lastMemoryCheck = now;
+    // A page of the program's own that runs outside scripts (a look-up)
+    // bears the engine's work only while no page from outside (nor a
+    // frame from outside in a page of its own) has scripts on: the work
+    // may well be theirs, and a budget must stop the page that spent
+    // it, never the program's own.
+    bool outsideRuns = false;
+    bool thirdPartyRuns = false;
+    for (const QPointer<PageScriptGuard>& guard : current()) {
+        if (!guard || guard->stopped())
+            continue;
+        outsideRuns = outsideRuns || !guard->ownPage() || !guard->outsideFrames().empty();
+        thirdPartyRuns = thirdPartyRuns || (!guard->ownPage() && !guard->servicePage() && !guard->empty())
+                         || (guard->ownPage() && !guard->outsideFrames().empty());
+    }
+    int bearers = 0;
+    for (const QPointer<PageScriptGuard>& guard : current()) {
+        if (!guard || guard->stopped() || guard->empty())
+            continue;
+        if (guard->ownPage())
+            bearers += int(guard->outsideFrames().size());
+        else if (!guard->servicePage() || !thirdPartyRuns)
+            ++bearers;
+    }
+    g_sharedCharge = bearers > 1;
+    const auto shared = qScopeGuard([] { g_sharedCharge = false; });
+    for (const QPointer<PageScriptGuard>& guard : current()) {
+        // A page that was never given anything (the advert's while no
+        // advert is shown) runs nothing of its own.
+        if (!guard || guard->stopped() || guard->empty())
+            continue;
+        // A page of the service bears it only while no page of a third
+        // party runs scripts: the work may well be theirs.
+        if (guard->servicePage() && thirdPartyRuns) {
+            guard->forgive(privateKiB);
+            continue;
+        }
+        if (guard->ownPage()) {
+            // Frames from outside in it bear their own budget, as pages
+            // from outside do.
+            const bool framed = !ownPageWorks && guard->chargeOutsideFrames(now, usecs, limits);
+            if (outsideRuns) {
+                guard->forgive(privateKiB);
+                continue;
+            }
+            if (framed) {
+                if (checkMemory)
+                    guard->checkMemory(privateKiB, limits);
+                continue;
+            }
+        }
+        if (!ownPageWorks)
+            guard->charge(now, usecs, limits);
+        if (checkMemory && !guard->stopped())
+            guard->checkMemory(privateKiB, limits);
+    }
+}
