@@ -248,9 +248,20 @@ std::vector<QPointer<PageScriptGuard>> EngineWork::current()
 void EngineWork::checkDocuments()
 {
     delivering = true;
+    const PageScriptGuard::Limits limits = PageScriptGuard::limits();
     for (const QPointer<PageScriptGuard>& guard : current()) {
-        if (guard)
-            guard->checkDocuments();
+        if (!guard)
+            continue;
+        // The walk of a page's documents costs what they make it cost: it
+        // counts against that page's budget.
+        const RunClock walk;
+        guard->checkDocuments();
+        const qint64 usecs = walk.usecs();
+        if (!guard || guard->stopped() || guard->empty())
+            continue;
+        // In a page of the program's own, its frames from outside bear it.
+        if (!guard->ownPage() || !guard->chargeOutsideFrames(WorkLedger::nowMs(), usecs, limits))
+            guard->charge(WorkLedger::nowMs(), usecs, limits);
     }
     delivering = false;
 }

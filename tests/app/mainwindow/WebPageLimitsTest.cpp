@@ -237,6 +237,13 @@ TEST_F(WebPageLimitsTest, AnOutsidePagePastItsScriptBudgetIsStoppedForGood)
         { "kept allocations", "var kept = []; setInterval(function () { var a = new Uint8Array(32 << 20);"
                               " for (var i = 0; i < a.length; i += 4096) a[i] = 1; kept.push(a);"
                               " document.title = ++runs; }, 100);", true, "memory grew" },
+        // Each run is short, but takes an element out of a large document:
+        // the walk of the document that checks it before the engine's next
+        // run is the page's cost.
+        { "a large document changed at every run",
+          "var list = document.createElement('div'); list.innerHTML = new Array(40001).join('<p></p>');"
+          " document.body.appendChild(list); setInterval(function () { list.lastChild.remove();"
+          " document.title = ++runs; }, 5);", true, "ms of script" },
         { "a little now and then", "setInterval(function () { var t = Date.now(); while (Date.now() - t < 5) {}"
                                    " document.title = ++runs; }, 50);", false, "" },
     };
