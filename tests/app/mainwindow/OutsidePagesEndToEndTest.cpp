@@ -946,23 +946,44 @@ TEST_F(OutsidePagesEndToEnd, ALookUpPageGoesOnWithoutAFramePastItsBudget)
 }
 
 // The advert moves itself to a page of another source that lays out the
-// nested columns as the search's own pages load. The engine's timers work
-// for all pages at once: the watch counts them all the same, the verdict
-// names the advert's address and where it went, the program ends once, and
-// the next start loads neither.
+// nested columns while the search's results page loads (a picture of it
+// comes slowly). The engine's timers work for all pages at once: the watch
+// counts them all the same, the verdict names the advert's address and
+// where it went, the program ends once, and the next start loads neither.
 TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowWhileOurPagesLoadEndsItOnce)
 {
     shortWatch();
+    // The results page goes on loading until its picture comes.
+    LoopbackHttpServer slow;
+    Behaviour late;
+    late.httpStatus = 200;
+    late.gzip = Behaviour::GzipOff;
+    late.body = kPicture;
+    late.delayMs = 30000;
+    slow.setDefaultBehaviour(late);
+    ASSERT_TRUE(slow.start());
+    ASSERT_TRUE(QDir().mkpath(fixtures.filePath("xsl")));
+    for (const char* language : { "en", "es", "ca", "ru", "it" }) {
+        const QString name = QString("xsl/results-%1.xsl").arg(language);
+        QByteArray sheet = FixtureStore::read(name);
+        ASSERT_TRUE(sheet.contains("</body>")) << language;
+        sheet.replace("</body>", "<img width=\"1\" height=\"1\" src=\"http://" + slow.hostAndPort().toUtf8()
+                                     + "/late.gif\"/></body>");
+        writeFixture(name, sheet);
+    }
     auto others = std::make_shared<FixedAnswers>();
     LoopbackHttpServer other;
     other.addService(others);
     ASSERT_TRUE(other.start());
     const QString moved = QString("http://127.0.0.1:%1").arg(other.port());
-    // It lays the columns out once the test says so (its answer to /go).
+    // It lays the columns out once the test says so (its answer to /go),
+    // from one of the engine's timers: its script asks for the layout at
+    // once, before the window paints it.
     others->set("/moved.html", "text/html",
                 "<html><body><p>moved</p><script>function poll() { var asked = new XMLHttpRequest();"
                 " asked.onloadend = function () { if (asked.status == 200) setTimeout(function () {"
-                " document.body.innerHTML = '" + flexBoxes() + "'; }, 0); else setTimeout(poll, 50); };"
+                " document.body.innerHTML = '" + flexBoxes() + "'; document.body.offsetHeight; }, 0);"
+                " else setTimeout(poll, 50); };"
                 " asked.open('GET', '/go'); asked.send(); } poll();</script></body></html>");
     const QString advert = QString("http://localhost:%1").arg(server.port());
     showAdverts("<html><body><script>window.onload = function () { setTimeout(function () { location.href = '"
@@ -974,6 +995,8 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowWhileOurPagesLoadEndsItOn
     ASSERT_TRUE(other.waitForRequests(2, 30000)) << logTail().toStdString();
     search(points.term, "casa");
     ASSERT_TRUE(QTest::qWaitFor([&] { return searches() >= 1; }, 30000)) << logTail().toStdString();
+    // The results page is loading.
+    ASSERT_TRUE(slow.waitForRequests(1, 30000)) << logTail().toStdString();
     others->set("/go", "text/plain", "go");
     ASSERT_TRUE(logShows(folders.log(), "showing the crash dialog", 60000)) << logTail().toStdString();
     const auto movedRequests = [&] {
@@ -992,6 +1015,7 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowWhileOurPagesLoadEndsItOn
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), advertAsked);
     EXPECT_EQ(movedRequests(), movedAsked);
     other.stop();
+    slow.stop();
 }
 
 // The advert asks ten sources at once; each answer's handler burns 2.8 s.

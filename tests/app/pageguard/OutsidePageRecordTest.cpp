@@ -202,31 +202,34 @@ TEST(OutsidePageRecord, KeepsToItsCapAndReadsWhatItWrote)
 
 // A verdict that names more sources than the record keeps (an advert that
 // asked a thousand sources) keeps its first lines, where the address the
-// program handed out comes.
+// program handed out comes, wherever that address sorts among the others.
 TEST(OutsidePageRecord, AVerdictPastTheCapKeepsItsFirstLines)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    {
-        OutsidePageRecord run(folder.path());
-        run.start(now);
-        // Given first, then the others in order (any of them sorts before it).
-        QByteArray sources = "http://zz-advert.example\n";
-        for (int i = 0; i < 300; ++i)
-            sources += "http://a" + QByteArray::number(1000 + i) + ".example\n";
-        OutsidePageVerdict::setSources(sources);
-        ASSERT_TRUE(OutsidePageVerdict::write("froze"));
-        OutsidePageVerdict::setSources(QByteArray());
-        run.finish();
+    for (const char* given : { "http://zz-advert.example", "http://a0-advert.example" }) {
+        SCOPED_TRACE(given);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        {
+            OutsidePageRecord run(folder.path());
+            run.start(now);
+            // Given first, then the others in order.
+            QByteArray sources = QByteArray(given) + '\n';
+            for (int i = 0; i < 300; ++i)
+                sources += "http://a" + QByteArray::number(1000 + i) + ".example\n";
+            OutsidePageVerdict::setSources(sources);
+            ASSERT_TRUE(OutsidePageVerdict::write("froze"));
+            OutsidePageVerdict::setSources(QByteArray());
+            run.finish();
+        }
+        OutsidePageRecord next(folder.path());
+        next.start(now);
+        EXPECT_TRUE(next.held(given, now));
+        EXPECT_TRUE(next.held("http://a1000.example", now));
+        EXPECT_FALSE(next.held("http://a1299.example", now));
+        next.finish();
+        EXPECT_EQ(readAll(folder.filePath("outside_pages")).count('\n'), OutsidePageRecord::kMaxSources);
     }
-    OutsidePageRecord next(folder.path());
-    next.start(now);
-    EXPECT_TRUE(next.held("http://zz-advert.example", now));
-    EXPECT_TRUE(next.held("http://a1000.example", now));
-    EXPECT_FALSE(next.held("http://a1299.example", now));
-    next.finish();
-    EXPECT_EQ(readAll(folder.filePath("outside_pages")).count('\n'), OutsidePageRecord::kMaxSources);
 }
 
 TEST(OutsidePageRecord, TheSourceOfAnAddressIsItsOrigin)

@@ -534,7 +534,9 @@ TEST_F(NetworkAccessHostile, AThousandRequestsAtOnceFitInAHeldAddressSpace)
     behaviour.httpStatus = 200;
     behaviour.gzip = Behaviour::GzipOff;
     behaviour.body = "answer";
-    behaviour.delayMs = 200;
+    // Late enough that all thousand would wait at once, were each given a
+    // thread as it is asked (making them takes about a second).
+    behaviour.delayMs = 2000;
     server.setDefaultBehaviour(behaviour);
     EXPECT_EXIT(thousandRequestsInHeldSpace(server), ::testing::ExitedWithCode(0), "");
 }
