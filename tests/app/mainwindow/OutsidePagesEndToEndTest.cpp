@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,7 @@
 #include "WebServiceStandIn.h"
 #include "WindowPings.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/OutsidePageRecord.h"
 #include "platform/SingleInstance.h"
 #include "services/PageNetworkAccess.h"
 
@@ -1100,6 +1102,59 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertStoppedForItsBudgetIsNotLoadedAtTheNextStar
     startLoggedIn();
     EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " is held back")) << logTail().toStdString();
     expectAnswering();
+    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+}
+
+// An advert asks a thousand sources for a picture (other loopback
+// addresses: nothing listens there, each is refused at once), then holds
+// the window in an endless script. The verdict names far more sources than
+// the record keeps; the address the program gave the advert sorts before
+// them all, so a record that let the first ones give way dropped it and the
+// next start loaded the advert and ended again. It is held whatever the cap.
+TEST_F(OutsidePagesEndToEnd, AnAdvertThatAskedAThousandSourcesIsHeldPastTheRecordsCap)
+{
+    ASSERT_TRUE(folders.writeTestingSettings(
+        QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>"
+                "<WebLimits scriptMsecs=\"120000\" watchMsecs=\"2000\" watchEndMsecs=\"8000\"/>")
+            .arg(server.hostAndPort())));
+    constexpr int kSources = 1000;
+    // A hundred at a time, the next once the last has failed: the failures
+    // of all at once, handled back to back, may hold the window past the
+    // short bound themselves. It holds the window once every picture has
+    // failed, so each source was asked.
+    showAdverts("<html><body><p>advert</p><script>var pictures = [], failed = 0;"
+                " function ask(from) { for (var i = from; i < from + 100; ++i) { var picture = new Image();"
+                " picture.onload = picture.onerror = fail; pictures.push(picture);"
+                " picture.src = 'http://127.1.' + (i >> 8) + '.' + ((i & 255) + 1) + ':"
+                + QByteArray::number(server.port()) + "/p.gif'; } }"
+                " function fail() { if (++failed % 100 != 0) return;"
+                " if (failed < " + QByteArray::number(kSources) + ") { setTimeout(function () { ask(failed); }, 100);"
+                " return; } new Image().src = '/asked-' + failed; setTimeout(function () { while (true) {} }, 1000); }"
+                " ask(0);</script></body></html>");
+    const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/asked-" + QByteArray::number(kSources)) == 1; }, 60000))
+        << logTail().toStdString();
+    // The verdict, past the cap, names the advert's address first.
+    const QString verdict = folders.dataFolder + "/outside_pages.verdict";
+    QStringList named;
+    const bool pastTheCap = QTest::qWaitFor([&] {
+        named = QString::fromUtf8(readAll(verdict)).split('\n', Qt::SkipEmptyParts);
+        return named.size() > 1 + OutsidePageRecord::kMaxSources;
+    }, 30000);
+    ASSERT_TRUE(pastTheCap) << named.size() << " lines; " << logTail().toStdString();
+    EXPECT_EQ(named.value(1), source());
+    heldEndedAndStartedAgain();
+    EXPECT_TRUE(logShows(folders.log(), "page from outside " + source() + " held the window"))
+        << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + source() + " is held back"));
+    const QStringList record
+        = QString::fromUtf8(readAll(folders.dataFolder + "/outside_pages")).split('\n', Qt::SkipEmptyParts);
+    EXPECT_LE(record.size(), OutsidePageRecord::kMaxSources);
+    EXPECT_EQ(record.filter(QRegularExpression("^held " + QRegularExpression::escape(source()) + " \\d+$")).size(), 1)
+        << record.join('\n').toStdString();
+    expectAnswering();
+    EXPECT_FALSE(endsWithin(3000)) << logTail().toStdString();
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
 }
 
