@@ -40,7 +40,7 @@
 #include "WebServiceStandIn.h"
 #include "WindowPings.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/OutsidePageRecord.h"
+#include "pageguard/OutsidePageRecord.h"
 #include "platform/SingleInstance.h"
 #include "services/PageNetworkAccess.h"
 
