@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QWebFrame>
 #include <QWebPage>
+#include <QWebView>
 
 #include <atomic>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "platform/RunClock.h"
 #include "platform/WindowTurns.h"
 #include "platform/WindowWatch.h"
+#include "services/PageNetworkAccess.h"
 
 namespace {
 
@@ -95,7 +97,9 @@ bool EngineWork::measure(void** data)
     if (!receiver || !event)
         return false;
     const QEvent::Type type = event->type();
-    const bool view = receiver->isWidgetType() && receiver->inherits("QWebView");
+    // Types are asked through the meta-object: QObject::inherits is inlined
+    // from Qt's headers, where the sanitizer's check is not turned off.
+    const bool view = receiver->isWidgetType() && receiver->metaObject()->inherits(&QWebView::staticMetaObject);
     if (type != QEvent::Timer && type != QEvent::MetaCall && type != QEvent::Paint && !view)
         return false;
     if (g_guardCount.load(std::memory_order_relaxed) == 0)
@@ -162,11 +166,11 @@ bool EngineWork::deliverReply(QObject* receiver, const std::function<void()>& de
 {
     // A reply of a page's network access, or one it wraps (whose request
     // still names the frame that asked).
-    if (!receiver->inherits("QNetworkReply"))
+    if (!receiver->metaObject()->inherits(&QNetworkReply::staticMetaObject))
         return false;
     QObject* replyPage = nullptr;
     auto* replyFrame = qobject_cast<QWebFrame*>(static_cast<QNetworkReply*>(receiver)->request().originatingObject());
-    if (receiver->parent() && receiver->parent()->inherits("PageNetworkAccess"))
+    if (receiver->parent() && receiver->parent()->metaObject()->inherits(&PageNetworkAccess::staticMetaObject))
         replyPage = receiver->parent()->parent();
     else if (replyFrame)
         replyPage = replyFrame->page();

@@ -38,7 +38,9 @@ private:
     // parsed, and the handlers of replies that arrive together are charged
     // one by one, the window's events coming between two long ones. False,
     // with nothing delivered, for any other receiver.
-    static bool deliverReply(QObject* receiver, const std::function<void()>& deliver);
+    // Any receiver comes here, as to `measure`.
+    static __attribute__((no_sanitize("vptr"))) bool deliverReply(QObject* receiver,
+                                                                  const std::function<void()>& deliver);
     // What was put off for the window's turns runs as a delivery to the
     // reply would.
     static void runPutOff(QObject* context, const std::function<void()>& call);

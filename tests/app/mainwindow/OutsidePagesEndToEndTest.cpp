@@ -1185,8 +1185,13 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertOfAThousandPicturesTakesAFewTransfersAtATim
                 + QByteArray::number(i) + ".gif\">";
     showAdverts(page + "</body></html>");
     {
+        // The address sanitizer's own mappings do not fit a held address
+        // space (its shadow alone is terabytes): there the transfers are
+        // counted without the hold.
+#if !defined(__SANITIZE_ADDRESS__)
         const ChildAddressSpace limited(6291456);
         ASSERT_TRUE(limited.set);
+#endif
         startLoggedIn();
     }
     int mostAtOnce = 0;
