@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -858,9 +859,16 @@ TEST_F(MainWindowLogin, TheLogInAsksForTheWelcomePageOnce)
         if (!asked.isEmpty())
             ++loadedSinceAsked;
     });
+    // The video is not skipped for whoever a test before logged in.
+    Settings* settings = Settings::instance();
+    const QString user = ServerInterface::instance()->userName();
+    const bool skipped = settings->skipWelcomeVideoForUser(user);
+    settings->setSkipWelcomeVideoForUser(user, false);
+    const auto restore = qScopeGuard([&] { settings->setSkipWelcomeVideoForUser(user, skipped); });
     // What an online log-in ends with.
     window->showLoggedInUi();
-    ASSERT_FALSE(find<QFrame>("frameWelcome")->isHidden());
+    ASSERT_FALSE(find<QFrame>("frameWelcome")->isHidden())
+        << "skipped panel shown: " << !find<QFrame>("frameWelcome2")->isHidden();
     // The welcome page's load ended (here offline: it failed).
     ASSERT_TRUE(QTest::qWaitFor([&] { return loadedSinceAsked > 0; }, 30000));
     QTest::qWait(200);  // a second load's reply would be in by now
