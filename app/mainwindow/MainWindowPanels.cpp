@@ -17,6 +17,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QWebFrame>
+#include <QWebPage>
 
 namespace {
 
@@ -162,6 +164,10 @@ void MainWindow::loadWelcomeVideo()
                              ? QStringLiteral("/zd2/html/desktopWelcomeVideo-es-v2.html")
                              : QStringLiteral("/zd2/html/desktopWelcomeVideo-en-v2.html");
     const QUrl address(ServerInterface::buildServiceUrl(path));
+    // The panel is refreshed more than once as it opens (the log-in does):
+    // a page that is loading or shown is not asked for again.
+    if (ui->webViewWelcome->page()->mainFrame()->requestedUrl() == address)
+        return;
     if (mayLoadOutsidePage(address)) {
         PageScriptGuard::give(ui->webViewWelcome->page(), address);
         ui->webViewWelcome->load(address);

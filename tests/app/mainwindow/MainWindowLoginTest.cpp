@@ -20,10 +20,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -836,6 +839,40 @@ TEST_F(MainWindowLogin, WelcomePanels)
     EXPECT_FALSE(find<QFrame>("frameMainTabs")->isHidden());
     EXPECT_EQ(find<QWebView>("webViewWelcome")->page()->mainFrame()->requestedUrl(), QUrl("about:blank"));
     Settings::instance()->setSkipWelcomeVideoForUser(kUser, false);
+}
+
+// The log-in refreshes the search page more than once as it opens the
+// welcome panel: the welcome page is asked for once, not loaded again over
+// itself (an aborted first request may still have reached the service).
+TEST_F(MainWindowLogin, TheLogInAsksForTheWelcomePageOnce)
+{
+    auto* welcome = find<QWebView>("webViewWelcome");
+    ASSERT_NE(welcome, nullptr);
+    QStringList asked;
+    int loadedSinceAsked = 0;
+    QObject::connect(welcome->page()->networkAccessManager(), &QNetworkAccessManager::finished, welcome,
+                     [&](QNetworkReply* reply) {
+                         if (reply->url().path().startsWith("/zd2/html/desktopWelcomeVideo"))
+                             asked << reply->url().toString();
+                     });
+    QObject::connect(welcome->page(), &QWebPage::loadFinished, welcome, [&] {
+        if (!asked.isEmpty())
+            ++loadedSinceAsked;
+    });
+    // The video is not skipped for whoever a test before logged in.
+    Settings* settings = Settings::instance();
+    const QString user = ServerInterface::instance()->userName();
+    const bool skipped = settings->skipWelcomeVideoForUser(user);
+    settings->setSkipWelcomeVideoForUser(user, false);
+    const auto restore = qScopeGuard([&] { settings->setSkipWelcomeVideoForUser(user, skipped); });
+    // What an online log-in ends with.
+    window->showLoggedInUi();
+    ASSERT_FALSE(find<QFrame>("frameWelcome")->isHidden())
+        << "skipped panel shown: " << !find<QFrame>("frameWelcome2")->isHidden();
+    // The welcome page's load ended (here offline: it failed).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loadedSinceAsked > 0; }, 30000));
+    QTest::qWait(200);  // a second load's reply would be in by now
+    EXPECT_EQ(asked.size(), 1) << asked.join(' ').toStdString();
 }
 
 // The first search from the welcome panel shows the waiting image while its

@@ -874,11 +874,10 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatMovesItselfIsHeldUnderItsOwnAddress)
 }
 
 // An innocent advert frames a page of another source that lays out the
-// nested columns a while after its load; the welcome page, with a script
-// of a source of its own, is on screen beside them and does nothing. The
-// verdict names the advert's address and the framed page's source only:
-// the next start asks for the welcome page and its script again, and not
-// for the advert.
+// nested columns once the welcome page, with a script of a source of its
+// own, is on screen beside them and does nothing. The verdict names the
+// advert's address and the framed page's source only: the next start asks
+// for the welcome page and its script again, and not for the advert.
 TEST_F(OutsidePagesEndToEnd, AVerdictNamesTheFrameAtWorkAndNotThePagesBesideIt)
 {
     auto others = std::make_shared<FixedAnswers>();
@@ -887,9 +886,12 @@ TEST_F(OutsidePagesEndToEnd, AVerdictNamesTheFrameAtWorkAndNotThePagesBesideIt)
     ASSERT_TRUE(other.start());
     const QString guilty = QString("http://127.0.0.1:%1").arg(other.port());
     const QString welcomeScript = QString("http://localhost:%1").arg(other.port());
+    // It lays the columns out once the test says so (its answer to /go).
     others->set("/guilty.html", "text/html",
-                "<html><body><p>framed</p><script>setTimeout(function () { document.body.innerHTML = '"
-                    + flexBoxes() + "'; }, 4000);</script></body></html>");
+                "<html><body><p>framed</p><script>function poll() { var asked = new XMLHttpRequest();"
+                " asked.onloadend = function () { if (asked.status == 200) setTimeout(function () {"
+                " document.body.innerHTML = '" + flexBoxes() + "'; }, 0); else setTimeout(poll, 50); };"
+                " asked.open('GET', '/go'); asked.send(); } poll();</script></body></html>");
     others->set("/welcome.js", "application/javascript", "document.title = 'welcome';");
     showWelcomePage("<html><body><p>welcome</p><script src=\"" + welcomeScript.toUtf8()
                     + "/welcome.js\"></script></body></html>");
@@ -898,19 +900,28 @@ TEST_F(OutsidePagesEndToEnd, AVerdictNamesTheFrameAtWorkAndNotThePagesBesideIt)
                 advert.mid(7));
     shortWatch();
     const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
-    startLoggedIn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == 1; }, 30000)) << logTail().toStdString();
     const auto scriptRequests = [&] {
         int count = 0;
         for (const RecordedRequest& request : other.requests())
             count += request.path == "/welcome.js" ? 1 : 0;
         return count;
     };
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() >= 1 && scriptRequests() >= 1; }, 30000))
+        << welcomeRequests() << " " << scriptRequests() << " " << logTail().toStdString();
+    others->set("/go", "text/plain", "go");
+    ASSERT_TRUE(logShows(folders.log(), "showing the crash dialog", 60000)) << logTail().toStdString();
+    // Held, the window asks for nothing more.
+    const int welcomeAsked = welcomeRequests();
+    const int scriptAsked = scriptRequests();
+    EXPECT_EQ(welcomeAsked, 1);
     heldEndedAndStartedAgain();
     for (const QString& held : { advert, guilty })
         EXPECT_TRUE(logShows(folders.log(), "page from outside " + held + " held the window")) << held.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == 2; }, 30000)) << logTail().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scriptRequests() == 2; }, 30000)) << logTail().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == welcomeAsked + 1; }, 30000))
+        << logTail().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scriptRequests() == scriptAsked + 1; }, 30000))
+        << logTail().toStdString();
     expectAnswering();
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
     for (const QString& innocent : { source(), welcomeScript })
