@@ -139,8 +139,7 @@ protected:
             server.addService(service);
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(folders.make());
-        ASSERT_TRUE(folders.writeTestingSettings(QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>")
-                                                     .arg(server.hostAndPort())));
+        ASSERT_NO_FATAL_FAILURE(webLimits(QString()));
         storeAutoLoginAccount(folders.dataFolder);
     }
 
@@ -173,21 +172,17 @@ protected:
 
     // A page meant to break the engine inside one script run is not cut
     // short by the engine's watchdog first, however busy the machine.
-    void allowLongScripts()
+    void allowLongScripts() { webLimits("<WebLimits scriptMsecs=\"120000\"/>"); }
+
+    // The service's stand-in with these web limits (a <WebLimits …/> line).
+    void webLimits(const QString& limits)
     {
         ASSERT_TRUE(folders.writeTestingSettings(
-            QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/><WebLimits scriptMsecs=\"120000\"/>")
-                .arg(server.hostAndPort())));
+            QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>%2").arg(server.hostAndPort(), limits)));
     }
 
     // The watch's bounds made short: a verdict at 2 s, the end at 8 s.
-    void shortWatch()
-    {
-        ASSERT_TRUE(folders.writeTestingSettings(
-            QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>"
-                    "<WebLimits watchMsecs=\"2000\" watchEndMsecs=\"8000\"/>")
-                .arg(server.hostAndPort())));
-    }
+    void shortWatch() { webLimits("<WebLimits watchMsecs=\"2000\" watchEndMsecs=\"8000\"/>"); }
 
     // The program held the window, was ended through the crash dialog, and
     // is started again.
@@ -423,9 +418,7 @@ TEST_F(OutsidePagesEndToEnd, AHostileWelcomePageLosesItsScriptsAndTheWindowGoesO
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(folders.writeTestingSettings(
-            QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>%2")
-                .arg(server.hostAndPort(), QString::fromLatin1(row.limits))));
+        webLimits(QString::fromLatin1(row.limits));
         showWelcomePage(row.page);
         const int before = welcomeRequests();
         startLoggedIn();
@@ -578,10 +571,7 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertOpensNoDialogNorWindow)
 // the advert back and answers.
 TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowEndsItOnceThroughTheCrashDialog)
 {
-    ASSERT_TRUE(folders.writeTestingSettings(
-        QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>"
-                "<WebLimits watchMsecs=\"2000\" watchEndMsecs=\"8000\"/>")
-            .arg(server.hostAndPort())));
+    shortWatch();
     QByteArray boxes = "<html><body>";
     for (int i = 0; i < 60; ++i)
         boxes += "<div style=\"display:flex;flex-direction:column\">";
@@ -617,10 +607,7 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowEndsItOnceThroughTheCrash
 // answers, and the window goes on answering; the program is not ended.
 TEST_F(OutsidePagesEndToEnd, AnAdvertHeldByTheVerdictIsEmptiedAndTheWindowAnswers)
 {
-    ASSERT_TRUE(folders.writeTestingSettings(
-        QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>"
-                "<WebLimits watchMsecs=\"1000\" watchEndMsecs=\"120000\"/>")
-            .arg(server.hostAndPort())));
+    webLimits("<WebLimits watchMsecs=\"1000\" watchEndMsecs=\"120000\"/>");
     QByteArray rules;
     for (int i = 0; i < 20000; ++i)
         rules += "*:nth-child(" + QByteArray::number(i + 2) + "n+1) > * { outline-offset: " + QByteArray::number(i % 7)
@@ -1124,10 +1111,7 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertStoppedForItsBudgetIsNotLoadedAtTheNextStar
 // next start loaded the advert and ended again. It is held whatever the cap.
 TEST_F(OutsidePagesEndToEnd, AnAdvertThatAskedAThousandSourcesIsHeldPastTheRecordsCap)
 {
-    ASSERT_TRUE(folders.writeTestingSettings(
-        QString("<Server url=\"%1\" scheme=\"http\"/><Lookups url=\"http://%1\"/>"
-                "<WebLimits scriptMsecs=\"120000\" watchMsecs=\"2000\" watchEndMsecs=\"8000\"/>")
-            .arg(server.hostAndPort())));
+    webLimits("<WebLimits scriptMsecs=\"120000\" watchMsecs=\"2000\" watchEndMsecs=\"8000\"/>");
     constexpr int kSources = 1000;
     // A hundred at a time, the next once the last has failed: the failures
     // of all at once, handled back to back, may hold the window past the
