@@ -197,24 +197,31 @@ bool isCrashDialogStart(int argc, char** argv)
         && std::strtol(argv[2], nullptr, 10) == static_cast<long>(::getpid());
 }
 
-void noteCrash()
+// Records the crash of a folder on trial; false when the display the
+// program ran on is gone, which ends this start with no dialog.
+bool noteCrash()
 {
     char buffer[PATH_MAX];
     if (!::getcwd(buffer, sizeof(buffer)))
-        return;
+        return true;
     const QString folder = qt(buffer);
     const StartAttempt::State state = StartAttempt::state(folder);
     if (state == StartAttempt::Started || state == StartAttempt::NeverTried)
-        return;
-    // The program's end on a display that went away (a log-out): the
-    // session ended, the folder did not fail.
-    if (!TrialDisplay::reachable()) {
+        return true;
+    // The program's end on a display that went away (a log-out, or its X
+    // server restarted under it): the session ended, the folder did not
+    // fail, and no dialog waits on a display the program never ran on. The
+    // record was made just before the program started.
+    struct stat record {};
+    const bool restarted = ::stat(".start_attempt", &record) == 0 && TrialDisplay::startedAfter(record.st_mtim);
+    if (restarted || !TrialDisplay::reachable()) {
         report("the display is gone; the end of " + std::string(buffer) + " is not counted as a crash");
-        return;
+        return false;
     }
     QString why;
     if (!StartAttempt::fail(folder, QStringLiteral("the program crashed before it had run stably"), &why))
         report("cannot record the crash of " + std::string(buffer) + ": " + native(why));
+    return true;
 }
 
 // The launcher's exit code for the program's result. The program's own
@@ -512,8 +519,9 @@ int runLoader(int argc, char** argv)
     const std::string installedFolder = launcherPath.substr(0, slash) + "/libs";
 
     const bool crashDialog = isCrashDialogStart(argc, argv);
-    if (crashDialog)
-        noteCrash();
+    // A crash on a display that went away ends as a crash ends, unseen.
+    if (crashDialog && !noteCrash())
+        return kExitNoLibrary;
 
     std::vector<Candidate> candidates;
     const std::string installation = dataRoot + "/Orvantis/Zelto/" + id;

@@ -1,12 +1,54 @@
 #include "TrialDisplay.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
+
+// How long the X server has to answer a question: a server that is
+// stopped, or too busy, holds the watch no longer than this.
+const int kAnswerMsecs = 1000;
+
+// The reply to request `sequence`, waited for at most kAnswerMsecs on the
+// connection's own descriptor (xcb reads it without blocking); null when
+// none came in time, the request failed or the connection broke. A reply
+// that comes later is thrown away.
+void* replyWithin(xcb_connection_t* connection, unsigned int sequence)
+{
+    if (xcb_flush(connection) <= 0)
+        return nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMsecs);
+    const int fd = xcb_get_file_descriptor(connection);
+    for (;;) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(connection, sequence, &reply, &error)) {
+            std::free(error);
+            return reply;
+        }
+        if (xcb_connection_has_error(connection))
+            return nullptr;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) {
+            xcb_discard_reply(connection, sequence);
+            return nullptr;
+        }
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, int(left)) < 0 && errno != EINTR)
+            return nullptr;
+    }
+}
 
 xcb_connection_t* openDisplay()
 {
@@ -40,6 +82,29 @@ bool TrialDisplay::reachable()
     return true;
 }
 
+bool TrialDisplay::startedAfter(const struct timespec& since)
+{
+    if (!onX())
+        return false;
+    // ":N", ":N.S", "unix:N": a local server, listening in /tmp/.X11-unix.
+    const char* name = std::getenv("DISPLAY");
+    if (!name)
+        return false;
+    std::string display(name);
+    if (display.compare(0, 5, "unix:") == 0)
+        display.erase(0, 4);
+    if (display.size() < 2 || display[0] != ':')
+        return false;
+    const std::string number = display.substr(1, display.find('.') - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    struct stat socket {};
+    if (::lstat(("/tmp/.X11-unix/X" + number).c_str(), &socket) != 0 || !S_ISSOCK(socket.st_mode))
+        return false;
+    return socket.st_mtim.tv_sec > since.tv_sec
+        || (socket.st_mtim.tv_sec == since.tv_sec && socket.st_mtim.tv_nsec > since.tv_nsec);
+}
+
 TrialDisplay::TrialDisplay()
 {
     if (!onX())
@@ -48,8 +113,8 @@ TrialDisplay::TrialDisplay()
     if (!m_connection)
         return;
     static const char kName[] = "_NET_WM_PID";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof(kName) - 1, kName), nullptr);
+    auto* atom = static_cast<xcb_intern_atom_reply_t*>(
+        replyWithin(m_connection, xcb_intern_atom(m_connection, 0, sizeof(kName) - 1, kName).sequence));
     if (atom) {
         m_pidAtom = atom->atom;
         std::free(atom);
@@ -66,8 +131,9 @@ bool TrialDisplay::lost() const
 {
     if (!m_connection)
         return false;
-    // A round trip notices a server that has gone.
-    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    // A round trip notices a server that has gone; one that does not
+    // answer in time (stopped) has not gone.
+    std::free(replyWithin(m_connection, xcb_get_input_focus(m_connection).sequence));
     return xcb_connection_has_error(m_connection) != 0;
 }
 
@@ -78,9 +144,12 @@ bool TrialDisplay::shows(std::uint32_t window, pid_t pid) const
     const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(m_connection, window);
     const xcb_get_property_cookie_t pidCookie =
         xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1);
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(m_connection, attributesCookie, nullptr);
-    xcb_get_property_reply_t* property = xcb_get_property_reply(m_connection, pidCookie, nullptr);
+    auto* attributes =
+        static_cast<xcb_get_window_attributes_reply_t*>(replyWithin(m_connection, attributesCookie.sequence));
+    auto* property = static_cast<xcb_get_property_reply_t*>(
+        attributes ? replyWithin(m_connection, pidCookie.sequence) : nullptr);
+    if (!attributes)
+        xcb_discard_reply(m_connection, pidCookie.sequence);
     const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
         && !attributes->override_redirect;
     const bool owned = property && property->format == 32 && xcb_get_property_value_length(property) == 4

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstdint>
 
@@ -11,7 +12,9 @@ struct xcb_connection_t;
 // says it is mapped and viewable and belongs to the program's process; the
 // program's word on its channel names the window, nothing more. Where the
 // program runs on no X display (an offscreen or other platform), there is
-// nothing to ask, and the program's word is all there is.
+// nothing to ask, and the program's word is all there is. Every question
+// to the server is bounded (a second): a server that does not answer in
+// time (stopped) has not gone, and shows no window meanwhile.
 class TrialDisplay
 {
 public:
@@ -21,6 +24,10 @@ public:
     // Whether a display can be opened at all: a start that cannot open one
     // tries no folder and counts nothing against it.
     static bool reachable();
+    // Whether the X server the display names now was started after `since`
+    // (its socket in /tmp/.X11-unix is newer): a server restarted under a
+    // program is not the one it ran on. False where that cannot be told.
+    static bool startedAfter(const struct timespec& since);
 
     TrialDisplay();
     ~TrialDisplay();

@@ -6,42 +6,12 @@
 #include "platform/SingleInstance.h"
 #include "platform/WindowWatch.h"
 
-#include <QFile>
 #include <QSessionManager>
 #include <QWidget>
-
-#include <unistd.h>
 
 namespace {
 
 AppLogger* log() { return AppLog::instance()->system(); }
-
-// The parent of a process, from /proc; 0 when unknown.
-qint64 parentOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.read(4096);
-    // "pid (name) state ppid ...": the name may hold anything but ends at
-    // the last ')'.
-    const int close = text.lastIndexOf(')');
-    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    return close > 0 && fields.size() > 1 ? fields.at(1).toLongLong() : 0;
-}
-
-// Whether `pid` is this process or one it started (at any depth): a quit
-// of the program's own making.
-bool isOwnProcess(qint64 pid)
-{
-    const qint64 self = ::getpid();
-    for (int depth = 0; pid > 1 && depth < 64; ++depth) {
-        if (pid == self)
-            return true;
-        pid = parentOf(pid);
-    }
-    return false;
-}
 
 bool isUserInput(QEvent::Type type)
 {
@@ -144,10 +114,9 @@ void QtSingleApplication::slotMessageReceived(const QString& message)
     if (message != QLatin1String("quit"))
         return;
     emit quitRequested();
-    // "/quit" from another start is the user's; one this program started
-    // itself is not.
-    const qint64 sender = m_peer ? m_peer->senderPid() : -1;
-    if (sender > 0 && !isOwnProcess(sender))
+    // "/quit" from another start is the user's; one from a process this
+    // program started (attached or not) is not.
+    if (m_peer && !m_peer->senderIsOwnProcess())
         s_quitByUser = true;
     else
         log()->info("QtSingleApplication: a quit from this program's own process; it proves nothing");

@@ -47,7 +47,8 @@ public:
     // proves a program folder on trial. A program that ends by itself
     // proves nothing: a quit counts as the user's only while the user's
     // own input (a click, a key, the window manager's close) is being
-    // handled, or from a start that is no process of this one's.
+    // handled, or from a start that is no process of this one's (see
+    // OwnProcesses).
     static void quitByUser(int code = 0);
     static void noteQuitByUser();
 

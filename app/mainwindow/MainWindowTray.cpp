@@ -112,10 +112,11 @@ bool MainWindow::event(QEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!trayIcon) {
-        // The last window closes and the application quits; the close button
-        // (not a close the program made) is a quit the user asked for.
-        if (event->spontaneous())
-            QtSingleApplication::noteQuitByUser();
+        // The last window closes and the application quits. The user's own
+        // close (the title's button, which calls close() while the click is
+        // handled, or the window manager's) is a quit the user asked for; a
+        // close the program makes by itself is not (noteQuitByUser tells).
+        QtSingleApplication::noteQuitByUser();
         event->accept();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "log/AppLog.h"
 #include "platform/DataFolderLock.h"
+#include "platform/OwnProcesses.h"
 #include "platform/RuntimeFolder.h"
 
 #include <QCryptographicHash>
@@ -390,13 +391,17 @@ void SingleInstance::readMessage(QLocalSocket* socket)
     socket->skip(4);
     const QByteArray text = socket->read(size);
     socket->setProperty(kAnswered, true);
-    socket->write(&kAck, 1);
-    // Written before the connection closes; the socket goes once it has.
+    // The sender is looked at while it waits for the answer: once answered
+    // it may end, and a process that has ended shows nothing of itself.
     ucred sender {};
     socklen_t senderSize = sizeof sender;
     m_senderPid = getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &sender,
                              &senderSize) == 0 ? sender.pid : -1;
+    m_senderOwn = OwnProcesses::isOwn(m_senderPid);
+    socket->write(&kAck, 1);
+    // Written before the connection closes; the socket goes once it has.
     socket->disconnectFromServer();
     emit messageReceived(QString::fromUtf8(text));
     m_senderPid = -1;
+    m_senderOwn = true;
 }

@@ -66,6 +66,9 @@ public:
     // The process that sent the message being delivered (messageReceived),
     // as the kernel knows it; -1 when unknown.
     qint64 senderPid() const { return m_senderPid; }
+    // Whether that sender is this program or a process it started
+    // (OwnProcesses), judged when its message arrived; true when unknown.
+    bool senderIsOwnProcess() const { return m_senderOwn; }
 
     // Tries the lock once more (its holder may have ended since); true when
     // this process holds it now and listens.
@@ -110,5 +113,6 @@ private:
     bool m_closing = false;
     qint64 m_holderPid = -1;
     qint64 m_senderPid = -1;
+    bool m_senderOwn = true;
     int m_readTimeoutMsecs;
 };

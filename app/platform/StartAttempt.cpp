@@ -202,16 +202,11 @@ int StartAttempt::provenAfterSecs()
 StartAttempt::State StartAttempt::state(const QString& folder)
 {
     const QByteArray attempt = pathIn(folder, kAttempt);
-    // A folder is proven once its trial is over: while a launcher still
-    // holds the record, it decides, whatever mark lies there.
-    if (isRegularFile(pathIn(folder, kStarted))) {
-        const int held = ::open(attempt.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        const bool free = held < 0 || ::flock(held, LOCK_SH | LOCK_NB) == 0;
-        if (held >= 0)
-            ::close(held);
-        if (free)
-            return Started;
-    }
+    // The launcher's proof takes the record's place; a proof mark beside a
+    // record was left by the program (whose launcher then ended before it
+    // could take it away), and proves nothing.
+    if (isProven(folder))
+        return Started;
     struct stat info;
     if (::lstat(attempt.constData(), &info) != 0)
         return NeverTried;
@@ -341,6 +336,7 @@ bool StartAttempt::begin(const QString& folder, QString* why, bool* busy)
     removeMark(folder, kWindow);
     removeMark(folder, kFailed);
     removeMark(folder, kNoWindow);
+    removeMark(folder, kStarted);
 
     const int fd = makeRecord(folder, previous + 1, qint64(::getpid()), why);
     if (fd < 0)
@@ -395,7 +391,7 @@ bool StartAttempt::markWindow(const QString& folder, QString* why, quint64 windo
     if (!isOwnAttempt(folder))
         return true;
     tellLauncher(kWindowByte + QByteArray::number(windowId) + ';');
-    if (hasOwnWindow(folder) || isRegularFile(pathIn(folder, kStarted)))
+    if (hasOwnWindow(folder) || isProven(folder))
         return true;
     return writeMark(folder, kWindow, pidText(), why);
 }
@@ -413,7 +409,7 @@ bool StartAttempt::hasOwnWindow(const QString& folder, qint64 process)
 
 bool StartAttempt::markNoWindowNeeded(const QString& folder, QString* why)
 {
-    if (!isOwnAttempt(folder) || isRegularFile(pathIn(folder, kStarted)))
+    if (!isOwnAttempt(folder) || isProven(folder))
         return true;
     tellLauncher(QByteArray(1, kNoWindowByte));
     return writeMark(folder, kNoWindow, pidText(), why);
@@ -459,9 +455,23 @@ void StartAttempt::markQuitByUser(const QString& folder)
 
 bool StartAttempt::prove(const QString& folder, QString* why)
 {
-    if (!isOwnRecord(pathIn(folder, kAttempt)) || isRegularFile(pathIn(folder, kStarted)))
+    const QByteArray attempt = pathIn(folder, kAttempt);
+    if (!isOwnRecord(attempt))
         return true;
-    return writeMark(folder, kStarted, QByteArray("proven by the launcher\n"), why);
+    // The record this launcher holds becomes the proof in one rename, which
+    // replaces any mark the program left: a proof stands only where no
+    // record is left beside it, and only the launcher has that record.
+    // Cut short before the rename, the record still stands, and counts as
+    // an older launcher's record (one attempt).
+    const int fd = ownAttempt().fd;
+    const QByteArray text("proven by the launcher\n");
+    errno = 0;
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.constData(), size_t(text.size()), 0) != text.size()
+        || ::fsync(fd) != 0 || ::rename(attempt.constData(), pathIn(folder, kStarted).constData()) != 0)
+        return failed(why, attempt, errno == 0 ? ENOSPC : errno);
+    if (!AtomicSave::syncFolder(QFile::encodeName(folder).toStdString()))
+        return failed(why, QFile::encodeName(folder), errno);
+    return true;
 }
 
 void StartAttempt::unprove(const QString& folder)
@@ -472,7 +482,9 @@ void StartAttempt::unprove(const QString& folder)
 
 bool StartAttempt::isProven(const QString& folder)
 {
-    return isRegularFile(pathIn(folder, kStarted));
+    struct stat info;
+    return isRegularFile(pathIn(folder, kStarted)) && ::lstat(pathIn(folder, kAttempt).constData(), &info) != 0
+        && errno == ENOENT;
 }
 
 bool StartAttempt::isRecordName(const QString& name)

@@ -25,8 +25,10 @@ class QString;
 //   watched its trial: its window seen shown (on X, asked of the server)
 //   for the up-time bound, or a quit the user asked for that the program
 //   said on the channel ('q'), then an ordinary end with no signal passed
-//   on; its records then no longer matter. A mark the program left itself
-//   is removed at the trial's end, and none counts while the trial runs.
+//   on. The launcher's record itself becomes the mark (renamed), so a
+//   proof stands only with no record beside it: a mark the program left
+//   itself never counts, even when its launcher ended before it could
+//   remove it (a kill, a power cut).
 //
 // An attempt that ended without proof or cause was cut short (a kill, a
 // signal of a log-out, a lost display, a power cut) or ended by itself
@@ -114,8 +116,10 @@ public:
     // The program tells its launcher that the user asked it to quit; the
     // launcher proves the folder if the program then ends normally.
     static void markQuitByUser(const QString& folder);
-    // In the launcher that holds the record: the folder has run stably, or
-    // (unprove) a mark the program left itself is taken away.
+    // In the launcher that holds the record: the folder has run stably (the
+    // record becomes the proof), or (unprove) a mark the program left
+    // itself is taken away. A folder is proven by a proof with no record
+    // beside it.
     static bool prove(const QString& folder, QString* why = nullptr);
     static void unprove(const QString& folder);
     static bool isProven(const QString& folder);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QProcess>
 #include <QString>
 #include <QTimer>
 
@@ -27,6 +28,21 @@ void armAfterStart(QCoreApplication& app)
     if (!exitCode.isEmpty()) {
         const int code = exitCode.toInt();
         QTimer::singleShot(0, &app, [code] { QCoreApplication::exit(code); });
+    }
+    const QByteArray quitFrom = take("ZELTO_TEST_QUIT_FROM");
+    if (!quitFrom.isEmpty()) {
+        QTimer::singleShot(500, &app, [&app, quitFrom] {
+            const QString launcher = QCoreApplication::applicationFilePath();
+            if (quitFrom == "child") {
+                auto* child = new QProcess(&app);
+                child->start(launcher, { QStringLiteral("/quit") });
+            } else if (quitFrom == "detached") {
+                QProcess::startDetached(launcher, { QStringLiteral("/quit") });
+            } else if (quitFrom == "shell") {
+                QProcess::execute(QStringLiteral("/bin/sh"),
+                                  { QStringLiteral("-c"), QStringLiteral("\"$0\" /quit &"), launcher });
+            }
+        });
     }
     const QByteArray crash = take("ZELTO_TEST_CRASH");
     if (!crash.isEmpty()) {

@@ -15,7 +15,9 @@ namespace TestHooks {
 
 // Once the main window is up: ZELTO_TEST_EXIT_CODE ends the event loop with
 // that code (1000 asks for a restart); ZELTO_TEST_CRASH "segv", "abort" or
-// "throw" crashes the program.
+// "throw" crashes the program; ZELTO_TEST_QUIT_FROM has a process it starts
+// send "/quit" half a second later: "child" (attached), "detached", or
+// "shell" (started by a shell in the background, which ends at once).
 void armAfterStart(QCoreApplication& app);
 
 // ZELTO_TEST_CRASH_ANSWER: the crash dialog answers "close" or "restart" by

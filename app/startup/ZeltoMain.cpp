@@ -28,6 +28,7 @@
 #include "platform/CrashHandler.h"
 #include "platform/DataFolder.h"
 #include "platform/NoExecFolder.h"
+#include "platform/OwnProcesses.h"
 #include "platform/ProcessDisplay.h"
 #include "platform/SingleInstance.h"
 #include "platform/RefusedVersion.h"
@@ -524,6 +525,9 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     const bool hadPlatforms = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     if (maintenance && !platformsBefore.split(';').contains("offscreen"))
         qputenv("QT_QPA_PLATFORM", (platformsBefore.isEmpty() ? QByteArray("xcb") : platformsBefore) + ";offscreen");
+    // Whatever this run starts carries its mark: a "quit" from one of them
+    // is never taken for the user's.
+    OwnProcesses::markChildren();
     QtSingleApplication app(argc, argv, true);
     // Nothing the jobs start inherits the fall-back.
     if (maintenance && hadPlatforms)

@@ -39,7 +39,7 @@ void tellLauncher(const std::string& bytes)
 // launcher as the program names its main window; then waits for the
 // display to go, and ends as a program that lost it does (abort()).
 // `hide` unmaps it again before it is named.
-void showWindowUntilTheDisplayGoes(bool hide)
+void showWindowUntilTheDisplayGoes(bool hide, const char* launcher = nullptr)
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (!connection || xcb_connection_has_error(connection))
@@ -67,6 +67,21 @@ void showWindowUntilTheDisplayGoes(bool hide)
     while (!xcb_connection_has_error(connection)) {
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         usleep(50000);
+    }
+    if (launcher) {
+        // A crash handler's start of the crash dialog, once a display can
+        // be opened again (the X server restarted).
+        for (int i = 0; i < 1200; ++i) {
+            xcb_connection_t* again = xcb_connect(nullptr, nullptr);
+            const bool up = again && !xcb_connection_has_error(again);
+            if (again)
+                xcb_disconnect(again);
+            if (up)
+                break;
+            usleep(50000);
+        }
+        const std::string pid = std::to_string(getpid());
+        execl(launcher, launcher, "/crashdialog", pid.c_str(), static_cast<char*>(nullptr));
     }
     abort();
 }
@@ -187,13 +202,19 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     for (;;)
         pause();
 #endif
+    // The crash dialog waits for a person.
+    if (argc > 1 && std::string(argv[1]) == "/crashdialog")
+        for (;;)
+            pause();
     // The program's marks in a folder on trial, as LAUNCHER_TEST_END says
     // its start ends: "quit" (the default: its window, then a quit the user
     // asked for, said to the launcher), "selfproven" (its window, then its
-    // own proof mark and an end by itself), "termquit" (its window, then
+    // own proof mark and an end by itself; "selfprovenup": the mark, then
+    // waits), "termquit" (its window, then
     // waits; a SIGTERM runs its quit path), "up" (its window, then waits),
     // "xwindow" or "xhidden" (a real window on the display, hidden again at
-    // once for "xhidden", until the display goes), "claimhang" or
+    // once for "xhidden", until the display goes), "xcrash" (that window,
+    // then the crash dialog's start once a display is up again), "claimhang" or
     // "claimexit" (a window said on the channel, none made, then hangs or
     // returns), "outside" (its window, then an end
     // from outside that proves nothing), "handed" (handed to the running
@@ -215,23 +236,25 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
         if (end == "termquit")
             signal(SIGTERM, quitOnTerm);
         if (end == "quit" || end == "outside" || end == "unmarked" || end == "selfproven" || end == "termquit"
-            || end == "up") {
+            || end == "up" || end == "selfprovenup") {
             if (end != "unmarked")
                 mark(".start_window", getpid());
             tellLauncher("w");
         }
         if (end == "quit" || end == "unmarked")
             tellLauncher("q");
-        if (end == "selfproven")
+        if (end == "selfproven" || end == "selfprovenup")
             mark(".started", getpid());
         if (end == "claimhang" || end == "claimexit")
             tellLauncher("w");
-        if (end == "termquit" || end == "up" || end == "claimhang")
+        if (end == "termquit" || end == "up" || end == "claimhang" || end == "selfprovenup")
             for (;;)
                 pause();
 #if defined(FAKE_WITH_MAIN)
         if (end == "xwindow" || end == "xhidden")
             showWindowUntilTheDisplayGoes(end == "xhidden");
+        if (end == "xcrash")
+            showWindowUntilTheDisplayGoes(false, argv[0]);
 #endif
         if (end == "handed") {
             // The running instance it hands its start to, made here when

@@ -105,9 +105,8 @@ TEST(LauncherProcess, FirstStartCreatesTheIdentifierCopiesTheProgramAndRunsTheCo
     const std::string copy = installation + "/libs_001";
     EXPECT_EQ((std::set<std::string>{"libs_001"}), entries(installation));
     // The program's files, and the records of its start: its window, then
-    // an ordinary end, which proves it.
-    EXPECT_EQ((std::set<std::string>{"libzelto.so", "link.so", "side.by.side", ".start_attempt", ".start_window",
-                                     ".started"}),
+    // an ordinary end, which proves it (its record became the proof).
+    EXPECT_EQ((std::set<std::string>{"libzelto.so", "link.so", "side.by.side", ".start_window", ".started"}),
               entries(copy));
     EXPECT_EQ("inner file\n", LauncherSandbox::readFile(copy + "/side.by.side/data.txt"));
     EXPECT_TRUE(fs::is_symlink(copy + "/link.so"));
@@ -360,7 +359,7 @@ TEST(LauncherProcess, AnUnfinishedCopyIsReplacedByAWholeOne)
     EXPECT_EQ("", result.err);
     const std::string copy = installation + "/libs_001";
     EXPECT_EQ((std::set<std::string>{"libs_001"}), entries(installation));
-    EXPECT_EQ((std::set<std::string>{"data.txt", "libzelto.so", ".start_attempt", ".start_window", ".started"}),
+    EXPECT_EQ((std::set<std::string>{"data.txt", "libzelto.so", ".start_window", ".started"}),
               entries(copy));
     EXPECT_EQ(copy + kLibrary, box.record().library);
     EXPECT_EQ((std::vector<std::string>{copy + kLibrary, copy + kLibrary}), box.loaded());
@@ -701,6 +700,39 @@ TEST(LauncherProcess, AStartCutShortFromOutsideIsTriedOnceMore)
     }
 }
 
+// Only the launcher's proof stands. A proof mark the program wrote itself
+// counts for nothing, even when its launcher dies (a kill, a power cut)
+// before it can take the mark away: the folder is still on trial, and the
+// next start that ends without a window refuses it.
+TEST(LauncherProcess, AProofMarkTheProgramLeftIsNoProofWhenItsLauncherDies)
+{
+    using L = LauncherSandbox;
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+    {
+        EnvironmentValue end("LAUNCHER_TEST_END", "selfprovenup");
+        const pid_t launcher = box.start();
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(trial + "/.started"); }, 60000));
+        kill(launcher, SIGKILL);
+        waitpid(launcher, nullptr, 0);
+        // Its program ends with it, and the record's lock is free.
+        ASSERT_TRUE(waitUntil([&] {
+            const int fd = open((trial + "/.start_attempt").c_str(), O_RDONLY | O_CLOEXEC);
+            const bool free = fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) == 0;
+            if (fd >= 0)
+                close(fd);
+            return free;
+        }, 60000));
+    }
+    EnvironmentValue end("LAUNCHER_TEST_END", "windowless");
+    const ChildResult result = box.run();
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find(trial + ": the program ended without a window")) << result.err;
+    EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
+    EXPECT_FALSE(fs::exists(trial + "/.started"));
+}
+
 // A start handed to the running instance (or a maintenance job) ends by
 // design without a window: it proves nothing and counts for nothing.
 TEST(LauncherProcess, AStartHandedToTheInstanceCountsForNothing)
@@ -925,7 +957,7 @@ TEST(LauncherProcess, AStartThatCannotRecordATrialRunsTheProvenFolder)
 
 // A program that made its window but could not write its mark (the disk
 // full) told its launcher on the channel: the user's quit ends the start,
-// and its window does not come back; the attempt stays counted.
+// and proves the folder, as any other; it is not started again.
 TEST(LauncherProcess, AWindowWhoseMarkCannotBeWrittenEndsTheStart)
 {
     using L = LauncherSandbox;
@@ -937,7 +969,9 @@ TEST(LauncherProcess, AWindowWhoseMarkCannotBeWrittenEndsTheStart)
     EXPECT_EQ(0, result.exitCode);
     EXPECT_EQ(trial + kLibrary, box.record().library) << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("starting again")) << result.err;
-    EXPECT_EQ(0u, L::readFile(trial + "/.start_attempt").find("tries 1\n"));
+    // The quit proves it: its record became the proof.
+    EXPECT_TRUE(fs::exists(trial + "/.started"));
+    EXPECT_FALSE(fs::exists(trial + "/.start_attempt"));
     EXPECT_FALSE(fs::exists(installation + "/refused_version"));
 }
 
@@ -1176,6 +1210,62 @@ TEST(LauncherProcess, ALostDisplayCountsNothingAgainstTheFolderOnTrial)
     EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
     EXPECT_NE(std::string::npos, result.err.find("no display can be opened")) << result.err;
     EXPECT_FALSE(fs::exists(trial + "/.start_attempt"));
+}
+
+// An X server that stops answering (stopped, or swamped) holds up no
+// question the launcher asks it for long: the session's end, passed on to
+// the program, ends the start while the server is still stopped.
+TEST(LauncherProcess, AStoppedXServerHoldsUpTheWatchOfTheTrialNoLonger)
+{
+    if (!X11Session::missingTools(false, false).empty())
+        GTEST_SKIP() << "no Xvfb";
+    using L = LauncherSandbox;
+    EnvironmentValue end("LAUNCHER_TEST_END", "xwindow");
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+    XDisplay x;
+    ASSERT_TRUE(x.session.start(false));
+    const pid_t launcher = box.start();
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(trial + "/.start_window"); }, 120000));
+    const pid_t server = x.session.serverPid();
+    ASSERT_EQ(0, kill(server, SIGSTOP));
+    struct Resume {
+        pid_t server;
+        ~Resume() { kill(server, SIGCONT); }
+    } resume{server};
+    // Stopped before the session ends.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::string stat = L::readFile("/proc/" + std::to_string(server) + "/stat");
+        return stat.find(") T ") != std::string::npos;
+    }, 10000));
+    kill(launcher, SIGTERM);
+    EXPECT_EQ(128 + SIGTERM, waitForLauncher(launcher, 60000)) << "the launcher waited for the stopped server";
+    EXPECT_FALSE(fs::exists(trial + "/.start_attempt")) << "a session's end counts nothing";
+    EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+}
+
+// An X server restarted under a program on trial: the program's crash on
+// the display that went away is no failure of the folder, and its crash
+// dialog does not open on the new server, where the launcher would wait
+// for a person: the start ends, counting nothing.
+TEST(LauncherProcess, ACrashOnAnXServerThatWentAwayOpensNoDialogOnTheNextOne)
+{
+    if (!X11Session::missingTools(false, false).empty())
+        GTEST_SKIP() << "no Xvfb";
+    using L = LauncherSandbox;
+    EnvironmentValue end("LAUNCHER_TEST_END", "xcrash");
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+    XDisplay x;
+    ASSERT_TRUE(x.session.start(false));
+    const pid_t launcher = box.start();
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(trial + "/.start_window"); }, 120000));
+    ASSERT_TRUE(x.session.restartX());
+    EXPECT_EQ(255, waitForLauncher(launcher, 60000)) << "the crash dialog waits on the new server";
+    EXPECT_FALSE(box.record().argv.size() > 1 && box.record().argv[1] == "/crashdialog");
+    EXPECT_FALSE(fs::exists(trial + "/.start_failed"));
+    EXPECT_FALSE(fs::exists(trial + "/.start_attempt")) << "counted";
+    EXPECT_FALSE(fs::exists(installation + "/refused_version"));
 }
 
 // A start that finds another instance running (answering or not: a

@@ -97,6 +97,9 @@ public:
         return send > 0 && waitpid(send, &status, 0) == send && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
+    // The X server's process (the tests of a server that stops).
+    pid_t serverPid() const { return m_xvfb; }
+
     // Ends the X server (the tests of a lost display).
     void killX()
     {
@@ -114,6 +117,26 @@ public:
                 m_heldLock = lock;
             close(fd);
         }
+    }
+
+    // Ends the X server and starts another on the same display (a server
+    // restarted under its clients); false when it did not come up.
+    bool restartX()
+    {
+        end(m_xvfb);
+        if (!m_heldLock.empty()) {
+            unlink(m_heldLock.c_str());
+            m_heldLock.clear();
+        }
+        m_xvfb = spawn({"Xvfb", display, "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"}, -1, true);
+        const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+        for (int i = 0; i < 3000; ++i) {
+            struct stat info {};
+            if (::stat(socket.c_str(), &info) == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
 
     void stop()

@@ -1,14 +1,19 @@
 // A quit proves a program folder on trial only when it is the user's: made
 // while the user's own input is handled, never by the program's own code.
 #include "core/QtSingleApplication.h"
+#include "platform/OwnProcesses.h"
 
 #include "FreshProcess.h"
 
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 TEST(QuitByUser, OnlyTheUsersOwnInputAsksToQuit)
 {
@@ -32,4 +37,56 @@ TEST(QuitByUser, OnlyTheUsersOwnInputAsksToQuit)
     QTimer::singleShot(0, &quit, [&quit] { QTest::mouseClick(&quit, Qt::LeftButton); });
     EXPECT_EQ(0, app.exec());
     EXPECT_TRUE(app.quitAskedByUser());
+}
+
+// A process the program started is its own however it runs: attached, or
+// left behind by a shell that ended (re-parented away from the program),
+// which it tells by the mark of the run the process carries. A process it
+// did not start, or one that dropped the mark and left the program, is not.
+TEST(QuitByUser, EveryProcessTheProgramStartedIsItsOwn)
+{
+    if (!FreshProcess::inside())
+        return FreshProcess::runCurrentTest();
+    OwnProcesses::markChildren();
+    QList<qint64> started;
+    // The pid a shell prints of a process it leaves in the background.
+    const auto leftBehind = [&started](const QStringList& command) -> qint64 {
+        QProcess shell;
+        shell.start(command.first(), command.mid(1));
+        if (!shell.waitForFinished(30000))
+            return -1;
+        const qint64 pid = shell.readAllStandardOutput().trimmed().toLongLong();
+        if (pid > 0)
+            started << pid;
+        return pid;
+    };
+    QProcess attached;
+    QProcessEnvironment unmarked = QProcessEnvironment::systemEnvironment();
+    unmarked.remove(OwnProcesses::kMarkVariable);
+    attached.setProcessEnvironment(unmarked);
+    attached.start("sleep", { "60" });
+    ASSERT_TRUE(attached.waitForStarted());
+
+    const struct {
+        const char* what;
+        qint64 pid;
+        bool own;
+    } rows[] = {
+        { "this process", qint64(::getpid()), true },
+        { "a child without the mark", attached.processId(), true },
+        { "left behind by a shell", leftBehind({ "sh", "-c", "sleep 60 & echo $!" }), true },
+        { "left behind, without the mark", leftBehind({ "env", "-u", OwnProcesses::kMarkVariable, "sh", "-c",
+                                                        "sleep 60 & echo $!" }), false },
+        { "the process that started this one", qint64(::getppid()), false },
+        { "one that cannot be looked at", 0, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_GE(row.pid, 0);
+        EXPECT_EQ(row.own, OwnProcesses::isOwn(row.pid));
+    }
+    for (qint64 pid : started)
+        ::kill(pid_t(pid), SIGKILL);
+    attached.kill();
+    attached.waitForFinished();
 }

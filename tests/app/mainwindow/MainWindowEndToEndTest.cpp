@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -455,6 +456,65 @@ TEST_F(EndToEnd, AStartAndAQuitLogNoErrorOrWarning)
         EXPECT_EQ(program.exitCode(), 0);
         ASSERT_TRUE(logShows(folders.log(), "EXITING Zelto gracefully"));
         EXPECT_EQ(errorAndWarningLines(folders.dataFolder), QStringList());
+    }
+}
+
+// A new program folder (the first start's copy, on trial) is proven by the
+// user's own quit whatever control it comes from: the window's own close
+// button on a plain display (no tray, no window manager: the click ends
+// the program), and the window manager's close. The launcher watches the
+// trial on the X server.
+TEST_F(EndToEnd, TheUsersCloseOfTheWindowProvesANewFolder)
+{
+    for (const char* row : { "close button", "window manager" }) {
+        SCOPED_TRACE(row);
+        TearDown();
+        QTemporaryDir rowHome;
+        const ProgramFolders rowFolders { rowHome.path() };
+        ASSERT_TRUE(rowFolders.make());
+        const QString display = startXvfb(xvfb, xvfbPath, 40);
+        ASSERT_FALSE(display.isEmpty()) << "no free display for Xvfb";
+        const QProcessEnvironment env
+            = programEnvironment(display, rowFolders.home, rowFolders.data, rowFolders.runtime, false);
+        ASSERT_TRUE(xServerAnswers(xdotool, env));
+        QProcess wm;
+        const bool managed = QString(row) == "window manager";
+        if (managed && !startOpenbox(wm, xdotool, env)) {
+            ADD_FAILURE() << "openbox did not come up";
+            continue;
+        }
+        // Without "/nocopy": the launcher copies the program and tries the copy.
+        const QString window = startProgram(program, loader, xdotool, env, {}, 120000);
+        ASSERT_FALSE(window.isEmpty()) << "no window";
+        ASSERT_TRUE(logShows(rowFolders.log(), "MainWindow shown"));
+        QString trial;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QDirIterator it(rowFolders.dataFolder, { ".start_window" }, QDir::Files | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            trial = it.hasNext() ? QFileInfo(it.next()).path() : QString();
+            return !trial.isEmpty();
+        }, 60000)) << "no folder on trial";
+        EXPECT_TRUE(trial.endsWith("/libs_001")) << trial.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(trial + "/.started"));
+        if (managed) {
+            run(xdotool, { "windowactivate", "--sync", window }, env);
+            run(xdotool, { "key", "--clearmodifiers", "alt+F4" }, env);
+        } else {
+            const QString shape = run(xdotool, { "getwindowgeometry", "--shell", window }, env);
+            const int width = QRegularExpression("WIDTH=(\\d+)").match(shape).captured(1).toInt();
+            ASSERT_GT(width, 30) << shape.toStdString();
+            // The close button's middle, at the window's top right.
+            run(xdotool, { "mousemove", "--window", window, QString::number(width - 18), "18" }, env);
+            run(xdotool, { "click", "1" }, env);
+        }
+        ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(QFileInfo::exists(trial + "/.started")) << "the user's quit proves the new folder";
+        if (wm.state() != QProcess::NotRunning) {
+            wm.terminate();
+            wm.waitForFinished(5000);
+        }
     }
 }
 

@@ -540,6 +540,29 @@ TEST_F(UpdateThroughLauncher, AProgramThatQuitsByItselfProvesNothing)
     EXPECT_TRUE(QFileInfo::exists(copied + "/.started")) << "a quit the user asked for proves it";
 }
 
+// A "/quit" sent by a process the program started is of the program's own
+// making, however that process runs: attached, detached (re-parented away
+// from the program), or put in the background by a shell that ends at once.
+// It proves nothing, and the start stays counted.
+TEST_F(UpdateThroughLauncher, AQuitFromAProcessTheProgramStartedProvesNothing)
+{
+    const QString copied = installation() + "/libs_001";
+    for (const char* from : { "child", "detached", "shell" }) {
+        SCOPED_TRACE(from);
+        // A fresh trial of the first start's copy.
+        for (const char* record : { ".start_attempt", ".started", ".start_window", ".start_failed" })
+            QFile::remove(copied + "/" + record);
+        const int logStart = log().size();
+        const pid_t program = start({}, { { "ZELTO_TEST_QUIT_FROM", from } });
+        EXPECT_EQ(0, waitForExit(program, kStartMsecs)) << output(m_started.size() - 1).toStdString();
+        const QString logged = log().mid(logStart);
+        EXPECT_TRUE(logged.contains("MainWindow shown")) << logged.toStdString();
+        EXPECT_TRUE(logged.contains("a quit from this program's own process")) << logged.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(copied + "/.started")) << "its own quit proves nothing";
+        EXPECT_TRUE(readAll(copied + "/.start_attempt").startsWith("tries 1\n")) << "and the start counts";
+    }
+}
+
 // A start with "/nocopy" runs the installed program folder; the crash
 // dialog and its restart run from it too, and no copy is left behind.
 TEST_F(UpdateThroughLauncher, ACrashRestartKeepsToTheInstalledFolder)

@@ -88,3 +88,35 @@ TEST(StartAttempt, AStartLeavesARecordAnotherStartHolds)
     EXPECT_FALSE(QFile::exists(folder.filePath(".start_window")));
     EXPECT_EQ(2, StartAttempt::attempts(folder.path()));
 }
+
+// Only the launcher's proof stands: its record becomes the proof, so a
+// proof mark the program left beside the record proves nothing, even once
+// the record's holder has gone (a launcher killed during the trial).
+TEST(StartAttempt, OnlyTheRecordTurnedProofProvesAFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString record = folder.filePath(".start_attempt");
+    const QString proof = folder.filePath(".started");
+    QString why;
+    ASSERT_TRUE(StartAttempt::begin(folder.path(), &why)) << why.toStdString();
+    ASSERT_TRUE(writeWholeFile(proof, ""));
+    EXPECT_FALSE(StartAttempt::isProven(folder.path()));
+    EXPECT_EQ(StartAttempt::Starting, StartAttempt::state(folder.path()));
+    // The launcher gone: the attempt was cut short, and the mark counts for nothing.
+    StartAttempt::closeRecord();
+    EXPECT_FALSE(StartAttempt::isProven(folder.path()));
+    EXPECT_EQ(StartAttempt::Interrupted, StartAttempt::state(folder.path()));
+
+    ASSERT_TRUE(StartAttempt::begin(folder.path(), &why)) << why.toStdString();
+    EXPECT_FALSE(QFile::exists(proof)) << "a new trial takes the old mark away";
+    EXPECT_EQ(2, StartAttempt::attempts(folder.path()));
+    ASSERT_TRUE(writeWholeFile(proof, ""));
+    EXPECT_TRUE(StartAttempt::prove(folder.path(), &why)) << why.toStdString();
+    EXPECT_TRUE(StartAttempt::isProven(folder.path()));
+    EXPECT_EQ(StartAttempt::Started, StartAttempt::state(folder.path()));
+    EXPECT_FALSE(QFile::exists(record));
+    EXPECT_EQ(QByteArray("proven by the launcher\n"), readAll(proof));
+    StartAttempt::closeRecord();
+    EXPECT_EQ(StartAttempt::Started, StartAttempt::state(folder.path()));
+}
