@@ -496,6 +496,8 @@ TEST_F(EndToEnd, TheUsersCloseOfTheWindowProvesANewFolder)
         }, 60000)) << "no folder on trial";
         EXPECT_TRUE(trial.endsWith("/libs_001")) << trial.toStdString();
         EXPECT_FALSE(QFileInfo::exists(trial + "/.started"));
+        // The window has taken its place and size.
+        EXPECT_TRUE(screenSettles(env));
         if (managed) {
             run(xdotool, { "windowactivate", "--sync", window }, env);
             run(xdotool, { "key", "--clearmodifiers", "alt+F4" }, env);
