@@ -189,6 +189,7 @@ QString TestingSettings::dataDir() const
 void TestingSettings::restoreDefaults()
 {
     m_noSearchBalloonSeconds = 345600;
+    m_updateOfferSeconds = 86400;
     m_retryAutoLoginMaxRetries = 15;
     m_retryAutoLoginSeconds = 50;
     for (int slot = 0; slot < FakeSlots; ++slot) {
@@ -514,6 +515,20 @@ void TestingSettings::readAnalytics(const QDomElement& element)
     text(element, "pwd", m_analyticsKey);
 }
 
+// A wait given in after_hours, else after_seconds.
+void TestingSettings::readHoursOrSeconds(const QDomElement& element, const char* name, int& seconds)
+{
+    int hours = 0;
+    const Read byHours = wholeNumber(element, name, "after_hours", 1, hours);
+    if (byHours == Read::Taken) {
+        // Hours beyond the int range of seconds are held at the limit.
+        seconds = int(qMin(qint64(hours) * 3600, qint64(INT_MAX)));
+    } else if (byHours == Read::Missing && wholeNumber(element, name, "after_seconds", 1, seconds) == Read::Missing) {
+        systemLog()->warn(QStringLiteral("Invalid %1 node: missing after_hours or after_seconds attribute")
+                              .arg(QLatin1String(name)));
+    }
+}
+
 void TestingSettings::readGeneralSettings(const QDomElement& element)
 {
     forEachChildElement(element, [this](const QDomElement& child) {
@@ -526,17 +541,9 @@ void TestingSettings::readGeneralSettings(const QDomElement& element)
             if (wholeNumber(child, "RetryAutoLogin", "retry_seconds", 0, m_retryAutoLoginSeconds) == Read::Missing)
                 systemLog()->warn(QStringLiteral("Invalid RetryAutoLogin node: missing retry_seconds attribute"));
         } else if (tagNameEqualsNoCase(child, QStringLiteral("NoSearchBalloon"))) {
-            int hours = 0;
-            const Read byHours = wholeNumber(child, "NoSearchBalloon", "after_hours", 1, hours);
-            if (byHours == Read::Taken) {
-                // Hours beyond the int range of seconds are held at the limit.
-                m_noSearchBalloonSeconds = int(qMin(qint64(hours) * 3600, qint64(INT_MAX)));
-            } else if (byHours == Read::Missing
-                       && wholeNumber(child, "NoSearchBalloon", "after_seconds", 1, m_noSearchBalloonSeconds)
-                           == Read::Missing) {
-                systemLog()->warn(
-                    QStringLiteral("Invalid NoSearchBalloon node: missing after_hours or after_seconds attribute"));
-            }
+            readHoursOrSeconds(child, "NoSearchBalloon", m_noSearchBalloonSeconds);
+        } else if (tagNameEqualsNoCase(child, QStringLiteral("UpdateOffer"))) {
+            readHoursOrSeconds(child, "UpdateOffer", m_updateOfferSeconds);
         } else {
             unknownElement(child, QStringLiteral("GeneralSettings"));
         }

@@ -37,6 +37,9 @@ public:
     void load();
 
     int noSearchBalloonSeconds() const { return m_noSearchBalloonSeconds; }
+    // How long an installed update waits for a restart before the program
+    // offers it again (a day by default).
+    int updateOfferSeconds() const { return m_updateOfferSeconds; }
     int retryAutoLoginMaxRetries() const { return m_retryAutoLoginMaxRetries; }
     int retryAutoLoginSeconds() const { return m_retryAutoLoginSeconds; }
     int timeoutMsecs() const { return m_timeoutMsecs; }
@@ -165,6 +168,7 @@ private:
     void readUpdateParams(const QDomElement& element);
     void readAnalytics(const QDomElement& element);
     void readGeneralSettings(const QDomElement& element);
+    void readHoursOrSeconds(const QDomElement& element, const char* name, int& seconds);
     void readServerRequests(const QDomElement& element);
     void readXmlLimits(const QDomElement& element);
     void readXslLimits(const QDomElement& element);
@@ -177,6 +181,7 @@ private:
 
     QString m_dataDir;
     int m_noSearchBalloonSeconds;
+    int m_updateOfferSeconds;
     int m_retryAutoLoginMaxRetries;
     int m_retryAutoLoginSeconds;
     bool m_hasFake[FakeSlots];

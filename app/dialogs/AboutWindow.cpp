@@ -8,8 +8,10 @@
 #include "core/GuiUtils.h"
 #include "core/QtSingleApplication.h"
 #include "dialogs/MessageWindow.h"
+#include "dialogs/UpdateOffer.h"
 #include "dialogs/UpdaterAccess.h"
 #include "offline/PageText.h"
+#include "platform/TestHooks.h"
 #include "ui_AboutWindow.h"
 
 namespace {
@@ -151,6 +153,9 @@ void AboutWindow::refreshUpdaterState(bool startIfIdle)
             if (!startIfIdle && !updateMessageAsked) {
                 updateMessageAsked = true;
                 updateMessageOpen = true;
+                // Whatever the answer, the update is offered again only a
+                // day from now.
+                UpdateOffer::noteTold(updater->newVersion());
                 showUpdateReadyMessage();
                 updateMessageOpen = false;
             }
@@ -168,6 +173,14 @@ void AboutWindow::refreshUpdaterState(bool startIfIdle)
 void AboutWindow::showUpdateReadyMessage()
 {
     MessageWindow message(MessageWindow::UpdateReady, this);
+    const QByteArray answer = TestHooks::updateReadyAnswer();
+    if (!answer.isEmpty()) {
+        QTimer::singleShot(0, &message, [&message, answer] {
+            const char* button = answer == "restart" ? "pushButtonRestartZelto" : "pushButtonLater";
+            if (auto* pushButton = message.findChild<QPushButton*>(QLatin1String(button)))
+                pushButton->click();
+        });
+    }
     message.exec();
 }
 

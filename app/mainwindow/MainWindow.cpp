@@ -9,6 +9,7 @@
 #include "dialogs/QZeltoWebPage.h"
 #include "dialogs/ShapedFrame.h"
 #include "dialogs/UnsavedDataMessage.h"
+#include "dialogs/UpdateOffer.h"
 #include "log/AppLog.h"
 #include "mainwindow/QZeltoWebView.h"
 #include "mainwindow/ScriptBridge.h"
@@ -205,6 +206,8 @@ MainWindow::MainWindow(QtSingleApplication* application, QWidget* parent, Qt::Wi
     setUpLookupPages();
 
     startTrayBalloonTimer();
+    updateOffer = new UpdateOffer(this, TestingSettings::instance()->updateOfferSeconds(), this);
+    connect(updateOffer, &UpdateOffer::offerDue, this, &MainWindow::slotOfferUpdate);
     if (startHidden && !Settings::instance()->hasLoggedOnThisMachine() && !hasValidAutoLoginCredentials())
         QTimer::singleShot(1500, this, &MainWindow::slotTrayBalloonStillNotLogged);
 

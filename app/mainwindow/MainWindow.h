@@ -38,6 +38,7 @@ class QCustomMainMenu;
 class MessageWindow;
 class LookupBridge;
 class OutsidePageRecord;
+class UpdateOffer;
 class WindowWatch;
 class QButtonFlickr;
 class QCloseEvent;
@@ -357,6 +358,8 @@ public slots:
     void slotMenuTermsAndConditions();
     void slotMenuSendFeedback();
     void slotMenuAbout();
+    // The about box opened by itself, to offer an update that has waited.
+    void slotOfferUpdate();
     void slotMenuMyAccount();
     void slotMenuChangePassword();
     void slotMenuContents();
@@ -682,6 +685,7 @@ private:
     QTimer* moveTimer = nullptr;
     QTimer* captureTimer = nullptr;
     QTimer* trayBalloonTimer = nullptr;
+    UpdateOffer* updateOffer = nullptr;
     bool skipNextResize = false;
     // Zelto chooses the window's place and it is still at the place chosen:
     // every size the log-in settles re-centres it.

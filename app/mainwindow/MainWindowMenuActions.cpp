@@ -111,6 +111,12 @@ void MainWindow::slotMenuAbout()
     execMenuDialog(dialog);
 }
 
+void MainWindow::slotOfferUpdate()
+{
+    AboutWindow dialog(this);
+    execMenuDialog(dialog);
+}
+
 // A dialog the user opens takes the keyboard. The menu goes first: its
 // going hands the activation back to the window, which must come before
 // the dialog's, not after. The dialog asks for the activation once shown

@@ -62,6 +62,13 @@ QByteArray crashDialogAnswer()
     return take("ZELTO_TEST_CRASH_ANSWER");
 }
 
+QByteArray updateReadyAnswer()
+{
+    // Read once: the message may open many times in one run.
+    static const QByteArray answer = take("ZELTO_TEST_UPDATE_ANSWER");
+    return answer;
+}
+
 QString developerCaFile()
 {
     return qEnvironmentVariable("ZELTO_DEVELOPER_CA");

@@ -24,6 +24,10 @@ void armAfterStart(QCoreApplication& app);
 // itself; empty when it waits for a person.
 QByteArray crashDialogAnswer();
 
+// ZELTO_TEST_UPDATE_ANSWER: the update-ready message answers "restart" or
+// "later" by itself, each time it opens; empty when it waits for a person.
+QByteArray updateReadyAnswer();
+
 // ZELTO_DEVELOPER_CA: a PEM file of certificate authorities trusted besides
 // the system's (the stand-in servers' own); empty when none.
 QString developerCaFile();

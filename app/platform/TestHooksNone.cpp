@@ -13,6 +13,11 @@ QByteArray crashDialogAnswer()
     return QByteArray();
 }
 
+QByteArray updateReadyAnswer()
+{
+    return QByteArray();
+}
+
 QString developerCaFile()
 {
     return QString();

@@ -104,6 +104,7 @@ void expectImageLimits(const TestingSettings* s, int msecs, int memoryMegabytes,
 void expectDefaults(const TestingSettings* s)
 {
     EXPECT_EQ(s->noSearchBalloonSeconds(), 345600);
+    EXPECT_EQ(s->updateOfferSeconds(), 86400);
     EXPECT_EQ(s->retryAutoLoginMaxRetries(), 15);
     EXPECT_EQ(s->retryAutoLoginSeconds(), 50);
     EXPECT_EQ(s->timeoutMsecs(), 10000);
@@ -460,6 +461,13 @@ TEST_F(TestingSettingsTest, BadInputCostsOnlyItsElement)
           "<GeneralSettings><NoSearchBalloon after_hours='2000000'/><NoSearchBalloon/></GeneralSettings>",
           { "WARN Invalid NoSearchBalloon node: missing after_hours or after_seconds attribute" },
           [](const TestingSettings* s) { EXPECT_EQ(s->noSearchBalloonSeconds(), INT_MAX); } },
+        { "update offer in seconds, hours, and missing",
+          "<GeneralSettings><UpdateOffer after_seconds='5'/><UpdateOffer/></GeneralSettings>",
+          { "WARN Invalid UpdateOffer node: missing after_hours or after_seconds attribute" },
+          [](const TestingSettings* s) { EXPECT_EQ(s->updateOfferSeconds(), 5); } },
+        { "update offer hours win over seconds",
+          "<GeneralSettings><UpdateOffer after_hours='3' after_seconds='5'/></GeneralSettings>", {},
+          [](const TestingSettings* s) { EXPECT_EQ(s->updateOfferSeconds(), 10800); } },
         { "empty server requests",
           "<ServerRequests/>", {},
           [](const TestingSettings* s) {

@@ -69,8 +69,23 @@ protected:
 class AboutWindowTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { previous = UpdaterAccess::install(&updater); }
-    void TearDown() override { UpdaterAccess::install(previous); }
+    void SetUp() override
+    {
+        // The update-ready message notes in the registry when it told.
+        ASSERT_TRUE(registry.isValid());
+        registryBefore = qgetenv("ZELTO_REGISTRY_DIR");
+        hadRegistry = qEnvironmentVariableIsSet("ZELTO_REGISTRY_DIR");
+        qputenv("ZELTO_REGISTRY_DIR", registry.path().toUtf8());
+        previous = UpdaterAccess::install(&updater);
+    }
+    void TearDown() override
+    {
+        UpdaterAccess::install(previous);
+        if (hadRegistry)
+            qputenv("ZELTO_REGISTRY_DIR", registryBefore);
+        else
+            qunsetenv("ZELTO_REGISTRY_DIR");
+    }
 
     static QStringList visibleUpdaterLabels(AboutWindow& about)
     {
@@ -84,6 +99,9 @@ protected:
         return shown;
     }
 
+    QTemporaryDir registry;
+    QByteArray registryBefore;
+    bool hadRegistry = false;
     FakeUpdater updater;
     UpdaterAccess* previous = nullptr;
 };

@@ -680,4 +680,63 @@ TEST_F(UpdateThroughLauncher, AnUpdateTheUserHasNotRestartedIntoIsNotFetchedAgai
     EXPECT_TRUE(log().mid(logStart).contains("Zelto Version: " + m_next)) << log().mid(logStart).toStdString();
 }
 
+// A user who only lets Zelto start with the session ("/hidden") and brings
+// its window up from the menu (a start handed to the running instance)
+// never makes a start that tries a new version, and never opens the about
+// box. Once the update has waited a day (5 s here), the window up offers
+// the restart through the about box; "Más tarde" puts it off for another
+// day only, and the day counts across sessions. The restart runs the new
+// version on trial.
+TEST_F(UpdateThroughLauncher, AnUpdateWaitingForAnAutostartUserIsOfferedAgainUntilTaken)
+{
+    ASSERT_TRUE(m_updates->publishRelease(programFolder(), m_next));
+    ASSERT_NO_FATAL_FAILURE(fetchRelease());
+    ASSERT_TRUE(writeFile(dataFolder() + "/testing_settings.xml",
+                          "<TestingSettings><Server url=\"127.0.0.1:9\" scheme=\"http\" updateUrl=\""
+                              + UpdateServerStandIn::baseUrl(*m_server).toUtf8()
+                              + "\"/><UpdateParams UpdateCheckSpanSecs=\"60\" DelayUpdateSpanSecs=\"1\"/>"
+                                "<GeneralSettings><UpdateOffer after_seconds=\"5\"/></GeneralSettings></TestingSettings>"));
+    const QString offered = QStringLiteral("The update to version %1 is offered").arg(m_next);
+    const QString updated = installation() + "/libs_002";
+
+    // Two days: the first answers "Más tarde" to every offer, the second
+    // restarts.
+    for (const char* answer : { "later", "restart" }) {
+        SCOPED_TRACE(answer);
+        const int logStart = log().size();
+        const pid_t session = start({ "/hidden" }, { { "ZELTO_TEST_UPDATE_ANSWER", answer } });
+        ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("exiting update thread"); }, kUpdateMsecs))
+            << log().mid(logStart).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(updated)) << log().mid(logStart).toStdString();
+        EXPECT_TRUE(output(m_started.size() - 1).contains("not trying " + updated))
+            << output(m_started.size() - 1).toStdString();
+        const pid_t menu = start();
+        EXPECT_EQ(0, waitForExit(menu, kStartMsecs)) << output(m_started.size() - 1).toStdString();
+        if (std::string(answer) == "later") {
+            // Put off, it comes again a day later, in the same session.
+            ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).count(offered) >= 2; }, kStartMsecs))
+                << log().mid(logStart).toStdString();
+            stop(session);
+            EXPECT_FALSE(log().contains("Zelto Version: " + m_next));
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains(offered); }, kStartMsecs))
+            << log().mid(logStart).toStdString();
+        // The restart ends this start and runs the new version in a start
+        // of its own.
+        EXPECT_EQ(0, waitForExit(session, kStartMsecs)) << output(m_started.size() - 2).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("Zelto Version: " + m_next); }, kStartMsecs))
+            << log().mid(logStart).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).count("MainWindow shown") == 1; }, kStartMsecs))
+            << log().mid(logStart).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(updated + "/.start_attempt")) << "on trial";
+        const pid_t quit = start({ "/quit" });
+        EXPECT_EQ(0, waitForExit(quit, kStartMsecs));
+        EXPECT_TRUE(waitUntil([&] { return log().mid(logStart).count("EXITING Zelto gracefully") == 2; }, kStartMsecs))
+            << log().mid(logStart).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(updated + "/.started"); }, kStartMsecs))
+            << "quit as the user quits it, the new version has proven itself";
+    }
+}
+
 } // namespace
