@@ -314,6 +314,51 @@ TEST_F(MainWindowLogin, TabWalksEveryControlOfTheLogInPageInOrder)
     EXPECT_NE(box->isChecked(), before);
 }
 
+TEST_F(MainWindowLogin, ReturnAnywhereOnTheLogInPageLogsIn)
+{
+    // Where the keyboard is when Return comes, reached as a person does:
+    // e-mail, Tab, password, then this many Tabs more; `tick` clicks the
+    // auto log-in box with the mouse first.
+    const struct { int tabs; bool tick; const char* at; } rows[] = {
+        { 0, false, "lineEditLoginPassword" },
+        { 1, false, "checkBoxLoginAutoLogin" },
+        { 1, true, "checkBoxLoginAutoLogin" },
+        { 2, false, "pushButtonLoginLogin" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.at);
+        if (window->isLoggedIn()) {
+            window->slotMenuCloseSession();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn() && !window->isBusy(); }, 30000));
+        }
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        email()->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == email(); }, 30000));
+        email()->clear();
+        QTest::keyClicks(email(), kUser);
+        QTest::keyClick(email(), Qt::Key_Tab);
+        password()->clear();
+        QTest::keyClicks(password(), "secreto1");
+        for (int i = 0; i < row.tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (row.tick) {
+            auto* box = find<QCheckBox>("checkBoxLoginAutoLogin");
+            box->setChecked(false);
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+            ASSERT_TRUE(box->isChecked());
+            box->setFocus(Qt::MouseFocusReason);
+        }
+        ASSERT_TRUE(QApplication::focusWidget());
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), QString(row.at));
+        ASSERT_EQ(QApplication::activeWindow(), window);
+        const qint64 before = eventCount();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isLoggedIn(); }, 30000));
+        EXPECT_EQ(eventsSince(before).count("UI.Login.Login"), 1) << eventsSince(before).join(',').toStdString();
+    }
+}
+
 TEST_F(MainWindowLogin, StartsOnTheLogInPageWithTheEmailFieldFocused)
 {
     EXPECT_EQ(page(), 1);
