@@ -133,6 +133,7 @@ bool MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
 
     stateBeforeSearch = searchState;
     pendingSeqNum = seqNum;
+    remakingShownEntry = false;
     searchAskedBy = lookupAskingNow;
     searchState = Waiting;
     searchStarted = true;
@@ -254,7 +255,10 @@ void MainWindow::slotBeginSearchComboBoxChanged()
     // searched is not searched again.
     if (searchState == Waiting && pendingSeqNum != -1 && ui->lineEditTerm->currentText().trimmed() == lastSearchWord)
         return;
-    if (searchHistory.isEmpty() || ui->lineEditTerm->currentText() != searchHistory.current().word()) {
+    // The word shown is searched again once the interface language changed
+    // since its page was made.
+    if (searchHistory.isEmpty() || ui->lineEditTerm->currentText() != searchHistory.current().word()
+        || shownEntryLanguage != Settings::instance()->language()) {
         slotBeginSearch();
         return;
     }
@@ -362,6 +366,8 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
     // An answered search is no longer awaited: a second reply carrying the
     // same number is stale.
     pendingSeqNum = -1;
+    const bool remake = remakingShownEntry;
+    remakingShownEntry = false;
     // The time of the last search only times the idle reminder: it can wait,
     // and the window does not wait for the disk.
     Settings::instance()->setLastSearchTime(QDateTime::currentDateTime());
@@ -417,7 +423,10 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
     }
     setLookupTermFromEntry(entry);
     searchState = Results;
-    if (!searchFromPage || searchHistory.isEmpty())
+    shownEntryLanguage = Settings::instance()->language();
+    if (remake && !searchHistory.isEmpty())
+        searchHistory.current() = entry;
+    else if (!searchFromPage || searchHistory.isEmpty())
         searchHistory.addGroup(entry);
     else
         searchHistory.appendToCurrentGroup(entry);
@@ -456,6 +465,27 @@ void MainWindow::refreshSearchUi(bool putWordInSearchBox)
         showCurrentWordInSearchBox();
     refreshResultTabs();
     refreshSearchView();
+}
+
+void MainWindow::remakeShownPage()
+{
+    if (ui->stackedWidget->currentWidget() != ui->searchTerm)
+        return;
+    // The local pages are chosen by language when shown.
+    if (searchState == WordNotFound || searchState == UnableToCapture) {
+        refreshSearchView();
+        return;
+    }
+    // A word's page holds the texts of the language it was asked in: the
+    // word is asked again, and its answer takes the entry's place.
+    if (searchState != Results || searchHistory.isEmpty() || shownEntryLanguage == Settings::instance()->language())
+        return;
+    const SearchHistoryEntry& entry = searchHistory.current();
+    bool definition, translation, images;
+    groupFlags(definition, translation, images);
+    if (startUserSearch(entry.word(), entry.searchContext(), 0, defaultServices(), false, false, definition,
+                        translation, images))
+        remakingShownEntry = true;
 }
 
 void MainWindow::updateHistoryButtons()

@@ -359,6 +359,44 @@ TEST_F(MainWindowLogin, ReturnAnywhereOnTheLogInPageLogsIn)
     }
 }
 
+// A new interface language makes the page shown again in it (here the
+// offline "not found" page), and Return on the word shown then shows it in
+// the language of the moment.
+TEST_F(MainWindowLogin, ALanguageChangeMakesThePageShownAgain)
+{
+    const LanguageKeeper keeper;
+    Language::instance()->init();
+    window->slotActionLanguage(Language::Spanish);
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    auto* term = find<QComboBox>("lineEditTerm");
+    auto* view = find<QWebView>("webView");
+    auto shows = [&](const char* text) {
+        return QTest::qWaitFor([&] { return view->page()->mainFrame()->toPlainText().contains(text); }, 30000);
+    };
+    term->setFocus();
+    QTest::keyClicks(term->lineEdit(), "zzqx");
+    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(shows("Lo sentimos, la palabra \"zzqx\""));
+
+    const struct { Language::LangEnum language; const char* page; } rows[] = {
+        { Language::English, "Sorry, the word \"zzqx\"" },
+        { Language::Catalan, "Ho sentim, la paraula \"zzqx\"" },
+        { Language::Spanish, "Lo sentimos, la palabra \"zzqx\"" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.page);
+        window->slotActionLanguage(row.language);
+        EXPECT_TRUE(shows(row.page)) << view->page()->mainFrame()->toPlainText().toStdString();
+        EXPECT_EQ(term->currentText(), QString("zzqx"));
+        // Return on the same word: the page stays in the language of the moment.
+        term->setFocus();
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(shows(row.page)) << view->page()->mainFrame()->toPlainText().toStdString();
+        EXPECT_FALSE(window->isBusy());
+    }
+}
+
 TEST_F(MainWindowLogin, StartsOnTheLogInPageWithTheEmailFieldFocused)
 {
     EXPECT_EQ(page(), 1);
