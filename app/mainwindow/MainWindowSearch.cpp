@@ -131,7 +131,10 @@ bool MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
     if (ui->lineEditTerm->lineEdit())
         ui->lineEditTerm->lineEdit()->selectAll();
 
-    stateBeforeSearch = searchState;
+    // A search that replaces an awaited one goes back, should it fail, to
+    // what was shown before that one: never to a wait nothing ends.
+    if (searchState != Waiting)
+        stateBeforeSearch = searchState;
     pendingSeqNum = seqNum;
     remakingShownEntry = false;
     searchAskedBy = lookupAskingNow;
@@ -255,10 +258,7 @@ void MainWindow::slotBeginSearchComboBoxChanged()
     // searched is not searched again.
     if (searchState == Waiting && pendingSeqNum != -1 && ui->lineEditTerm->currentText().trimmed() == lastSearchWord)
         return;
-    // The word shown is searched again once the interface language changed
-    // since its page was made.
-    if (searchHistory.isEmpty() || ui->lineEditTerm->currentText() != searchHistory.current().word()
-        || shownEntryLanguage != Settings::instance()->language()) {
+    if (searchHistory.isEmpty() || ui->lineEditTerm->currentText() != searchHistory.current().word()) {
         slotBeginSearch();
         return;
     }
@@ -477,8 +477,11 @@ void MainWindow::remakeShownPage()
         return;
     }
     // A word's page holds the texts of the language it was asked in: the
-    // word is asked again, and its answer takes the entry's place.
-    if (searchState != Results || searchHistory.isEmpty() || shownEntryLanguage == Settings::instance()->language())
+    // word is asked again, and its answer takes the entry's place. An entry
+    // without items shows the word's web definition instead, which is asked
+    // again in the new language by itself.
+    if (searchState != Results || searchHistory.isEmpty() || shownEntryLanguage == Settings::instance()->language()
+        || searchHistory.current().result().results.isEmpty())
         return;
     const SearchHistoryEntry& entry = searchHistory.current();
     bool definition, translation, images;
