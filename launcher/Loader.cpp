@@ -560,7 +560,10 @@ int runLoader(int argc, char** argv)
             continue;
         }
         if (!noTrial.empty() && started != StartAttempt::Started && !last) {
-            report("not trying " + folder + " now: " + noTrial);
+            // A copy of the installed version offers nothing new: said only
+            // of a folder that holds another version.
+            if (folderVersion(folder) != installedVersion)
+                report("not trying " + folder + " now: " + noTrial);
             continue;
         }
         // A folder on trial runs only in its trial: another start's, at this

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it through its
 # launcher on the sample dictionary folder that the build makes, offline.
-# While the program runs already, it only brings its window forward.
+# While the program runs already, it only brings its window forward; beside a
+# run.sh --online of this checkout it brings that one's window forward (or,
+# while that one builds, says so and ends), and run.sh --online beside a
+# running offline program says so and ends: one program at a time.
 # "/nocopy" makes the launcher run the program folder just built
 # (build/bin/libs) rather than a per-user copy of an earlier build.
 #
@@ -51,10 +54,34 @@ take_data_folder() {
 # The ports of the stand-in services must be free. This build's data folder
 # is not in use (above), so one in use is another program's or another
 # build's, and another port is safe.
+# A port is checked by binding it as the stand-in does (address reuse on):
+# one taken by a listener or by a connection's local end (a port in the
+# kernel's range for outgoing connections) is in use. Where python3 cannot
+# tell (not installed yet) only a listener is seen.
+port_taken() {
+  local answer=2
+  if command -v python3 >/dev/null 2>&1; then
+    python3 - "$1" <<'PY' 2>/dev/null && answer=0 || answer=$?
+import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+try:
+    s.bind(("127.0.0.1", int(sys.argv[1])))
+except OSError:
+    sys.exit(3)
+sys.exit(4)
+PY
+  fi
+  case "$answer" in
+    3) return 0 ;;
+    4) return 1 ;;
+  esac
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
 check_ports() {
   local p
   for p in "$port" $((port + 1)) $((port + 2)); do
-    if (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
+    if port_taken "$p"; then
       echo "run.sh: port $p on 127.0.0.1 is in use (another program, or the run.sh --online of another build?);" \
         "set ZELTO_STANDIN_PORT to a free port" >&2
       exit 1
@@ -70,9 +97,24 @@ program_runs() {
   inode="$(stat -c %i "$folder")" || return 1
   grep -qE "FLOCK +ADVISORY +WRITE +[0-9]+ +[0-9a-f]+:[0-9a-f]+:$inode " /proc/locks
 }
+# One program per user at a time from this checkout: the offline one and the
+# one of run.sh --online would each capture words on the same display.
+offline_folder="${XDG_DATA_HOME:-$HOME/.local/share}/Orvantis/Zelto"
 if [ "$online" = 1 ]; then
   take_data_folder
+  if program_runs "$offline_folder"; then
+    echo "run.sh: Zelto runs offline (data folder $offline_folder); quit it first, then run run.sh --online" >&2
+    exit 1
+  fi
   check_ports
+elif program_runs "$data_home/Orvantis/Zelto"; then
+  # The window of run.sh --online comes forward, as a second start does.
+  echo "run.sh: the Zelto of run.sh --online runs; its window comes forward" >&2
+  XDG_DATA_HOME="$data_home" exec "$build/bin/zelto_loader" /nocopy "$@"
+elif [ -e "$data_home/run.lock" ] && ! flock -n "$data_home/run.lock" true; then
+  echo "run.sh: run.sh --online runs (building, or between two starts of its Zelto);" \
+    "use its Zelto, or quit it first" >&2
+  exit 1
 fi
 if [ "$online" = 1 ] || [ ! -x "$build/bin/zelto_loader" ] \
   || ! program_runs "${XDG_DATA_HOME:-$HOME/.local/share}/Orvantis/Zelto"; then

@@ -24,6 +24,7 @@
 #include "platform/WindowWatch.h"
 #include "ui_MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -523,6 +524,13 @@ void MainWindow::connectSignals()
     connect(ui->pushButtonImagesTab, &QPushButton::clicked, this, &MainWindow::slotChangeToImagesTab);
     connect(ui->pushButtonSearch, &QPushButton::clicked, this, &MainWindow::slotBeginSearch);
     connectByName("checkBoxLoginAutoLogin", SIGNAL(stateChanged(int)), SLOT(slotLoginAutoLoginChanged(int)));
+    // Return logs in wherever the keyboard is on the log-in page: its two
+    // fields do by their form connections, the auto log-in box and the
+    // buttons through the window's event filter.
+    if (QWidget* loginPage = findChild<QWidget*>(QStringLiteral("loginAccount"))) {
+        for (QAbstractButton* button : loginPage->findChildren<QAbstractButton*>())
+            button->installEventFilter(this);
+    }
 }
 
 void MainWindow::connectByName(const char* sender, const char* signal, const char* slot)

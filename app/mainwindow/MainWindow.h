@@ -486,6 +486,8 @@ private:
     void showCurrentWordInSearchBox();
     void refreshResultTabs();
     void refreshSearchView();
+    // After a language change: the page shown is made again in the new one.
+    void remakeShownPage();
     void setLookupTermFromEntry(const SearchHistoryEntry& entry);
     // Back, forward and a tab change drop an awaited reply, but never one
     // the window is waiting for.
@@ -589,6 +591,11 @@ private:
     // ends it.
     int pendingSeqNum = -1;
     bool searchFromPage = false;
+    // The awaited reply remakes the entry shown (a new interface language)
+    // in its place rather than adding one.
+    bool remakingShownEntry = false;
+    // The interface language the entry shown was made in.
+    Language::LangEnum shownEntryLanguage = Language::Default;
     // Set while the view refresh of a reply that just arrived runs.
     bool replyAwaitingPage = false;
     QString lastSearchWord;

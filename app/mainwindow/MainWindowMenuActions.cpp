@@ -253,6 +253,7 @@ void MainWindow::slotActionLanguage(Language::LangEnum language)
     preferences.language = languageCode(language);
     settings->setSearchPreferences(preferences);
     settings->save();
+    remakeShownPage();
 }
 
 void MainWindow::setUiLanguageInPages()

@@ -131,8 +131,12 @@ bool MainWindow::startSearch(const QString& wordIn, const QString& contextIn, in
     if (ui->lineEditTerm->lineEdit())
         ui->lineEditTerm->lineEdit()->selectAll();
 
-    stateBeforeSearch = searchState;
+    // A search that replaces an awaited one goes back, should it fail, to
+    // what was shown before that one: never to a wait nothing ends.
+    if (searchState != Waiting)
+        stateBeforeSearch = searchState;
     pendingSeqNum = seqNum;
+    remakingShownEntry = false;
     searchAskedBy = lookupAskingNow;
     searchState = Waiting;
     searchStarted = true;
@@ -362,6 +366,8 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
     // An answered search is no longer awaited: a second reply carrying the
     // same number is stale.
     pendingSeqNum = -1;
+    const bool remake = remakingShownEntry;
+    remakingShownEntry = false;
     // The time of the last search only times the idle reminder: it can wait,
     // and the window does not wait for the disk.
     Settings::instance()->setLastSearchTime(QDateTime::currentDateTime());
@@ -417,7 +423,10 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
     }
     setLookupTermFromEntry(entry);
     searchState = Results;
-    if (!searchFromPage || searchHistory.isEmpty())
+    shownEntryLanguage = Settings::instance()->language();
+    if (remake && !searchHistory.isEmpty())
+        searchHistory.current() = entry;
+    else if (!searchFromPage || searchHistory.isEmpty())
         searchHistory.addGroup(entry);
     else
         searchHistory.appendToCurrentGroup(entry);
@@ -456,6 +465,30 @@ void MainWindow::refreshSearchUi(bool putWordInSearchBox)
         showCurrentWordInSearchBox();
     refreshResultTabs();
     refreshSearchView();
+}
+
+void MainWindow::remakeShownPage()
+{
+    if (ui->stackedWidget->currentWidget() != ui->searchTerm)
+        return;
+    // The local pages are chosen by language when shown.
+    if (searchState == WordNotFound || searchState == UnableToCapture) {
+        refreshSearchView();
+        return;
+    }
+    // A word's page holds the texts of the language it was asked in: the
+    // word is asked again, and its answer takes the entry's place. An entry
+    // without items shows the word's web definition instead, which is asked
+    // again in the new language by itself.
+    if (searchState != Results || searchHistory.isEmpty() || shownEntryLanguage == Settings::instance()->language()
+        || searchHistory.current().result().results.isEmpty())
+        return;
+    const SearchHistoryEntry& entry = searchHistory.current();
+    bool definition, translation, images;
+    groupFlags(definition, translation, images);
+    if (startUserSearch(entry.word(), entry.searchContext(), 0, defaultServices(), false, false, definition,
+                        translation, images))
+        remakingShownEntry = true;
 }
 
 void MainWindow::updateHistoryButtons()

@@ -328,5 +328,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
                 removeFieldMark(field);
         }
     }
+    // Return on a button or the box of the log-in page logs in, as in its fields.
+    if (event->type() == QEvent::KeyPress && ui->loginAccount->isAncestorOf(qobject_cast<QWidget*>(watched))) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ui->loginAccount->isEnabled()) {
+            slotBeginLogin();
+            return true;
+        }
+    }
     return Shapedwindow::eventFilter(watched, event);
 }

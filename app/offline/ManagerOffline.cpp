@@ -39,7 +39,15 @@ std::string nativePath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+// Set for a maintenance job: its manager sets up no engine.
+bool g_withoutEngine = false;
+
 }  // namespace
+
+void ManagerOffline::withoutEngine()
+{
+    g_withoutEngine = true;
+}
 
 ManagerOffline* ManagerOffline::instance()
 {
@@ -58,7 +66,8 @@ ManagerOffline* ManagerOffline::instance()
 ManagerOffline::ManagerOffline(const QStringList& candidateFolders, const QString& logFolder)
 {
     ServerInterface::instance()->initialize();
-    initEngine(candidateFolders, logFolder);
+    if (!g_withoutEngine)
+        initEngine(candidateFolders, logFolder);
 }
 
 ManagerOffline::~ManagerOffline()

@@ -35,6 +35,10 @@ class ManagerOffline : public QObject
 
 public:
     static ManagerOffline* instance();
+    // Called before the first instance() by a job that searches nothing
+    // (installing or removing the contents): that instance sets up no
+    // engine, which would only probe what the job is about to replace.
+    static void withoutEngine();
 
     // Binds the engine to the first of `candidateFolders` that holds a
     // dictionary configuration (or to the first of them when none does),

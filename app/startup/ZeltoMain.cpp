@@ -518,12 +518,17 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     // The maintenance jobs need no window: without a display they run on an
     // invisible one (a failure is then said on standard error only) rather
-    // than ending before they begin.
+    // than ending before they begin. With no display named at all the
+    // invisible one is the only one tried, so nothing is said about a
+    // display they never needed.
     const CommandLine job = CommandLine::parse(words);
     const bool maintenance = job.install || job.uninstall || job.uninstallImpersonate;
     const QByteArray platformsBefore = qgetenv("QT_QPA_PLATFORM");
     const bool hadPlatforms = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-    if (maintenance && !platformsBefore.split(';').contains("offscreen"))
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (maintenance && platformsBefore.isEmpty() && noDisplay)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    else if (maintenance && !platformsBefore.split(';').contains("offscreen"))
         qputenv("QT_QPA_PLATFORM", (platformsBefore.isEmpty() ? QByteArray("xcb") : platformsBefore) + ";offscreen");
     // Whatever this run starts carries its mark: a "quit" from one of them
     // is never taken for the user's.
@@ -576,6 +581,8 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
         tellUser(text);
 
     const CommandLine line = CommandLine::parse(app.arguments().mid(1));
+    if (line.install || line.uninstall || line.uninstallImpersonate)
+        ManagerOffline::withoutEngine();
     for (const QString& argument : line.unknown)
         tellUser(QStringLiteral("unknown command-line argument ignored: %1").arg(argument));
 

@@ -150,6 +150,51 @@ TEST(InstallLayout, TheInstalledTreeMatchesTheBuildTree)
     EXPECT_TRUE(contents == filesBelow(bin + "/contents")) << "not the installed contents";
 }
 
+// A successful /install of the installed tree says nothing: not on standard
+// error (no model of the contents it is about to unpack, no folder it will
+// not try, no display it does not need) and not in the engine's log. Run as
+// a maintenance job is, from a terminal with no display.
+TEST(InstallLayout, ASuccessfulInstallSaysNothing)
+{
+    LauncherSandbox box;
+    const std::string prefix = box.root + "/prefix";
+    const ChildResult install = installInto(prefix);
+    ASSERT_EQ(0, install.exitCode) << install.out << install.err;
+    const std::string bin = prefix + "/bin";
+    // A session's private runtime folder, as a terminal has.
+    const std::string runtime = box.root + "/runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const auto noDisplay = [runtime] {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            unsetenv(name);
+        return setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1) == 0;
+    };
+    const std::string engineLog = box.dataHome + "/Orvantis/Zelto/liborvantis_dict.log";
+    // On a fresh home with the contents in place, then with them removed
+    // (as /uninstall leaves them), and once more over what it unpacked.
+    const struct {
+        const char* name;
+        bool removeContentsFirst;
+    } rows[] = {{"fresh home", false}, {"contents removed", true}, {"again", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.removeContentsFirst) {
+            const ChildResult uninstall = runChild(bin + "/zelto_loader", {"/uninstall"}, "", noDisplay);
+            ASSERT_EQ(0, uninstall.exitCode) << uninstall.out << uninstall.err;
+            ASSERT_FALSE(fs::exists(bin + "/contents"));
+        }
+        std::error_code ignored;
+        fs::remove(engineLog, ignored);
+        const ChildResult again = runChild(bin + "/zelto_loader", {"/install"}, "", noDisplay);
+        ASSERT_EQ(0, again.exitCode) << again.out << again.err;
+        ASSERT_TRUE(fs::is_regular_file(bin + "/contents/dictionaries.cfg"));
+        EXPECT_EQ("", again.err);
+        EXPECT_EQ(std::string::npos, LauncherSandbox::readFile(engineLog).find("*** ERROR ***"))
+            << LauncherSandbox::readFile(engineLog);
+    }
+}
+
 // The build tree's program has the switches the tests set through the
 // environment; no installed file reads or names one.
 TEST(InstallLayout, TheInstalledProgramHasNoTestHooks)

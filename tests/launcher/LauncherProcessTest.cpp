@@ -1451,3 +1451,21 @@ TEST(LauncherProcess, TheProgramsEndIsReadWhenSIGCHLDComesIgnored)
     EXPECT_EQ(trial + kLibrary, box.record().library) << result.err;
     EXPECT_NE(std::string::npos, result.err.find("the program ended with code 7")) << result.err;
 }
+
+// A start that tries nothing (a job, here) names only a folder that holds
+// another version than the installed one: the copy a first start makes of
+// the installed program offers nothing to try.
+TEST(LauncherProcess, AStartThatTriesNothingNamesOnlyANewVersion)
+{
+    for (const char* job : {"/quit", "/install"}) {
+        SCOPED_TRACE(job);
+        LauncherSandbox box;
+        const ChildResult first = box.run({job});
+        EXPECT_EQ(std::string::npos, first.err.find("not trying")) << first.err;
+    }
+    LauncherSandbox box;
+    const auto [installation, previous, trial] = makeTrialFolders(box, LauncherSandbox::WithMain);
+    const ChildResult result = box.run({"/quit"});
+    EXPECT_NE(std::string::npos, result.err.find("not trying " + trial + " now")) << result.err;
+    EXPECT_EQ(std::string::npos, result.err.find("not trying " + previous)) << result.err;
+}

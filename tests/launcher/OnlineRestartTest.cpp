@@ -182,6 +182,7 @@ public:
     bool isValid() const { return m_valid; }
     QString path() const { return m_root.path() + "/tree"; }
     QString dataHome() const { return path() + "/build/online-data"; }
+    QString offlineDataHome() const { return m_root.path() + "/offline-data"; }
 
     // Starts scripts/run.sh --online (the script at `tree`, a path to this
     // tree) on the ports from `port`; returns the run's folder of marks.
@@ -192,6 +193,8 @@ public:
         m_marks << marks;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("ZELTO_BUILD_DIR");
+        // The offline program's data folder is the tree's own, not the user's.
+        env.insert("XDG_DATA_HOME", offlineDataHome());
         env.insert("ZELTO_STANDIN_PORT", QString::number(port));
         env.insert("MARKS", marks);
         if (restart)
@@ -360,8 +363,9 @@ TEST(OnlineRun, ASecondRunStopsAtTheFirstOnesPortAndLeavesItsFilesAlone)
         run.start("bash", {tree + "/scripts/run.sh", "--online"});
         ASSERT_TRUE(run.waitForFinished(60000));
         EXPECT_EQ(run.exitCode(), 1);
-        EXPECT_TRUE(run.readAllStandardError().contains(
-            QStringLiteral("run.sh: port %1 on 127.0.0.1 is in use").arg(port + offset).toUtf8()));
+        const QByteArray said = run.readAllStandardError();
+        EXPECT_TRUE(said.contains(QStringLiteral("run.sh: port %1 on 127.0.0.1 is in use").arg(port + offset).toUtf8()))
+            << said.toStdString();
         EXPECT_EQ(readFile(ca), QByteArray("the first run's authority\n"));
         EXPECT_EQ(readFile(overrides), QByteArray("the first run's overrides\n"));
         EXPECT_FALSE(QFileInfo::exists(started));
@@ -508,4 +512,107 @@ TEST(OfflineRun, AStartBesideTheRunningProgramNeitherInstallsNorBuilds)
         EXPECT_EQ(QFileInfo::exists(marks + "/installed"), row.builds);
         EXPECT_EQ(QFileInfo::exists(marks + "/built"), row.builds);
     }
+}
+
+namespace {
+
+// Holds the lock a running program holds on its data folder, for as long
+// as it lives.
+class HeldDataFolder
+{
+public:
+    explicit HeldDataFolder(const QString& folder)
+    {
+        QDir().mkpath(folder);
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldDataFolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldDataFolder(const HeldDataFolder&) = delete;
+    HeldDataFolder& operator=(const HeldDataFolder&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+}  // namespace
+
+// scripts/run.sh beside a program of the same checkout leaves one program:
+// offline beside run.sh --online brings that one's window forward (or says
+// that it is starting and ends), and --online beside an offline program says
+// so and ends; neither installs, builds nor starts the stand-in services.
+TEST(OfflineRun, BesideAnOnlineRunOneProgramIsLeft)
+{
+    OnlineRunTree tree;
+    ASSERT_TRUE(tree.isValid());
+    const quint16 port = freePorts();
+    ASSERT_NE(port, 0);
+    QString onlineMarks;
+    QProcess& online = tree.start(tree.path(), port, onlineMarks);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(onlineMarks + "/running"); }, 60000))
+        << online.readAllStandardError().toStdString();
+
+    const struct {
+        const char* name;
+        bool programHoldsItsFolder;
+        int exitCode;
+        bool loaderRuns;
+        const char* said;
+    } rows[] = {
+        { "its program runs", true, 0, true, "its window comes forward" },
+        { "its program is not up yet", false, 1, false, "run.sh --online runs" },
+    };
+    int run = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<HeldDataFolder> program;
+        if (row.programHoldsItsFolder) {
+            program = std::make_unique<HeldDataFolder>(tree.dataHome() + "/Orvantis/Zelto");
+            ASSERT_TRUE(program->held());
+        }
+        const QString marks = tree.offlineDataHome() + "/marks" + QString::number(run++);
+        ASSERT_TRUE(QDir().mkpath(marks));
+        QFile(marks + "/stop").open(QIODevice::WriteOnly);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("ZELTO_BUILD_DIR");
+        env.insert("XDG_DATA_HOME", tree.offlineDataHome());
+        env.insert("MARKS", marks);
+        QProcess start;
+        start.setProcessEnvironment(env);
+        start.start("bash", { tree.path() + "/scripts/run.sh" });
+        ASSERT_TRUE(start.waitForFinished(60000));
+        const QByteArray said = start.readAllStandardError();
+        EXPECT_EQ(start.exitCode(), row.exitCode) << said.toStdString();
+        EXPECT_TRUE(said.contains(row.said)) << said.toStdString();
+        EXPECT_EQ(QFileInfo::exists(marks + "/running"), row.loaderRuns);
+        EXPECT_FALSE(QFileInfo::exists(marks + "/installed"));
+        EXPECT_FALSE(QFileInfo::exists(marks + "/built"));
+        EXPECT_EQ(online.state(), QProcess::Running);
+    }
+    QFile(onlineMarks + "/stop").open(QIODevice::WriteOnly);
+    EXPECT_TRUE(online.waitForFinished(60000));
+}
+
+TEST(OnlineRun, BesideARunningOfflineProgramItSaysSoAndEnds)
+{
+    OnlineRunTree tree;
+    ASSERT_TRUE(tree.isValid());
+    HeldDataFolder offline(tree.offlineDataHome() + "/Orvantis/Zelto");
+    ASSERT_TRUE(offline.held());
+    const quint16 port = freePorts();
+    ASSERT_NE(port, 0);
+    QString marks;
+    QProcess& run = tree.start(tree.path(), port, marks);
+    ASSERT_TRUE(run.waitForFinished(60000)) << "a second program started beside the offline one";
+    const QByteArray said = run.readAllStandardError();
+    EXPECT_EQ(run.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains("run.sh: Zelto runs offline")) << said.toStdString();
+    for (const char* mark : { "installed", "built", "standin", "running" })
+        EXPECT_FALSE(QFileInfo::exists(marks + "/" + mark)) << mark;
 }

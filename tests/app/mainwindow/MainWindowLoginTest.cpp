@@ -31,11 +31,13 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebView>
 
 #include "HttpExchange.h"
+#include "LookupStandIn.h"
 #include "LoopbackHttpServer.h"
 #include "PageStandIn.h"
 #include "PrivateHome.h"
@@ -312,6 +314,112 @@ TEST_F(MainWindowLogin, TabWalksEveryControlOfTheLogInPageInOrder)
     const bool before = box->isChecked();
     QTest::keyClick(box, Qt::Key_Space);
     EXPECT_NE(box->isChecked(), before);
+}
+
+TEST_F(MainWindowLogin, ReturnAnywhereOnTheLogInPageLogsIn)
+{
+    // Where the keyboard is when Return comes, reached as a person does:
+    // e-mail, Tab, password, then this many Tabs more; `tick` clicks the
+    // auto log-in box with the mouse first.
+    const struct { int tabs; bool tick; const char* at; } rows[] = {
+        { 0, false, "lineEditLoginPassword" },
+        { 1, false, "checkBoxLoginAutoLogin" },
+        { 1, true, "checkBoxLoginAutoLogin" },
+        { 2, false, "pushButtonLoginLogin" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.at);
+        if (window->isLoggedIn()) {
+            window->slotMenuCloseSession();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isLoggedIn() && !window->isBusy(); }, 30000));
+        }
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        email()->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == email(); }, 30000));
+        email()->clear();
+        QTest::keyClicks(email(), kUser);
+        QTest::keyClick(email(), Qt::Key_Tab);
+        password()->clear();
+        QTest::keyClicks(password(), "secreto1");
+        for (int i = 0; i < row.tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (row.tick) {
+            auto* box = find<QCheckBox>("checkBoxLoginAutoLogin");
+            box->setChecked(false);
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+            ASSERT_TRUE(box->isChecked());
+            box->setFocus(Qt::MouseFocusReason);
+        }
+        ASSERT_TRUE(QApplication::focusWidget());
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), QString(row.at));
+        ASSERT_EQ(QApplication::activeWindow(), window);
+        const qint64 before = eventCount();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isLoggedIn(); }, 30000));
+        EXPECT_EQ(eventsSince(before).count("UI.Login.Login"), 1) << eventsSince(before).join(',').toStdString();
+    }
+}
+
+// A new interface language makes the page shown again in it (here the
+// offline "not found" page), and Return on the word shown then shows it in
+// the language of the moment.
+TEST_F(MainWindowLogin, ALanguageChangeMakesThePageShownAgain)
+{
+    const LanguageKeeper keeper;
+    Language::instance()->init();
+    window->slotActionLanguage(Language::Spanish);
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    auto* term = find<QComboBox>("lineEditTerm");
+    auto* view = find<QWebView>("webView");
+    auto shows = [&](const char* text) {
+        return QTest::qWaitFor([&] { return view->page()->mainFrame()->toPlainText().contains(text); }, 30000);
+    };
+    term->setFocus();
+    QTest::keyClicks(term->lineEdit(), "zzqx");
+    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(shows("Lo sentimos, la palabra \"zzqx\""));
+
+    const struct { Language::LangEnum language; const char* page; } rows[] = {
+        { Language::English, "Sorry, the word \"zzqx\"" },
+        { Language::Catalan, "Ho sentim, la paraula \"zzqx\"" },
+        { Language::Spanish, "Lo sentimos, la palabra \"zzqx\"" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.page);
+        window->slotActionLanguage(row.language);
+        EXPECT_TRUE(shows(row.page)) << view->page()->mainFrame()->toPlainText().toStdString();
+        EXPECT_EQ(term->currentText(), QString("zzqx"));
+        // Return on the same word: the page stays in the language of the moment.
+        term->setFocus();
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(shows(row.page)) << view->page()->mainFrame()->toPlainText().toStdString();
+        EXPECT_FALSE(window->isBusy());
+    }
+}
+
+// A long text that is not found wraps inside the window: its page has no
+// horizontal scroll bar, with blanks in the text or none.
+TEST_F(MainWindowLogin, ALongTextNotFoundWraps)
+{
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(window->isLoggedIn());
+    auto* term = find<QComboBox>("lineEditTerm");
+    auto* view = find<QWebView>("webView");
+    const QString rows[] = { QString("zzqx ").repeated(1000), QString("z").repeated(5000) };
+    for (const QString& text : rows) {
+        SCOPED_TRACE(text.left(10).toStdString());
+        const QString before = view->page()->mainFrame()->toHtml();
+        term->setEditText(text);
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return view->page()->mainFrame()->toHtml() != before
+                   && view->page()->mainFrame()->toPlainText().contains("Lo sentimos");
+        }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->page()->mainFrame()->scrollBarMaximum(Qt::Horizontal), 0);
+    }
 }
 
 TEST_F(MainWindowLogin, StartsOnTheLogInPageWithTheEmailFieldFocused)
@@ -1523,6 +1631,79 @@ TEST_F(MainWindowLogin, TheKeyboardFollowsLogOutAndLogIn)
     ASSERT_TRUE(window->isLoggedIn());
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->focusWidget() == term || term->isAncestorOf(window->focusWidget()); },
                                 30000));
+}
+
+} // namespace
+
+namespace {
+
+// A tab shows the word in the search box: its results, its error or
+// nothing, never an earlier word's. Online, the service stops between two
+// searches; the image and text-translation tabs opened after the second
+// one's error show nothing of the first word.
+TEST_F(MainWindowLogin, ATabNeverShowsAnEarlierWordsLookUp)
+{
+    auto lookups = std::make_shared<LookupStandIn>();
+    server.addService(lookups);
+    Settings* settings = Settings::instance();
+    const QString base = "http://" + server.hostAndPort();
+    const QStringList shipped = { settings->translationLookupUrl(), settings->imageLookupLibraryUrl() };
+    settings->setTranslationLookupUrl(base + "/language/translate/v2");
+    settings->setImageLookupLibraryUrl(base + "/jsapi");
+    const auto restore = qScopeGuard([&] {
+        settings->setTranslationLookupUrl(shipped.at(0));
+        settings->setImageLookupLibraryUrl(shipped.at(1));
+        qputenv("ZELTO_FORCE_ONLINE", "0");
+    });
+    MessageRecorder messages;
+    webService->setAccount(kUser, "secreto1");
+    qputenv("ZELTO_FORCE_ONLINE", "1");
+    typeLogin(kUser, "secreto1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isLoggedIn() && !window->isBusy(); }, 30000));
+    auto* term = find<QComboBox>("lineEditTerm");
+    auto* images = find<QWebView>("webViewGoogleImages");
+    auto inImages = [&](const char* script) { return images->page()->mainFrame()->evaluateJavaScript(script); };
+    auto pictures = [&] { return inImages("document.querySelectorAll('#images_content img').length").toInt(); };
+    term->setFocus();
+    QTest::keyClicks(term->lineEdit(), "casa");
+    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isSearchState(MainWindow::Results); }, 30000));
+    window->slotChangeToImagesTab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictures() > 0; }, 30000));
+    window->slotChangeToDefineTab();
+
+    // The service stops; the next word's search ends on the connection's error.
+    server.stop();
+    TestingSettings::instance()->setTimeoutMsecs(5000);
+    term->lineEdit()->selectAll();
+    QTest::keyClicks(term->lineEdit(), "house");
+    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.types.isEmpty(); }, 60000));
+    EXPECT_EQ(messages.types.first(), int(MessageWindow::ErrorConnexion));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isSearchState(MainWindow::Waiting); }, 60000))
+        << "the failed search is still awaited";
+
+    // Each tab opened then: the word in the box, or nothing of casa.
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::function<bool()> showsCasa;
+    } rows[] = {
+        { "images", [&] { window->slotChangeToImagesTab(); }, [&] { return pictures() > 0; } },
+        { "text translation", [&] { window->slotChangeToGoogleTranslateTab(); },
+          [&] { return find<QTextEdit>("textEditGoogleTranslate")->toPlainText().contains("casa"); } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int shown = messages.types.size();
+        row.open();
+        // The tab's search of the word in the box ends (on its error) first.
+        QTest::qWaitFor([&] { return messages.types.size() > shown; }, 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isSearchState(MainWindow::Waiting); }, 60000));
+        QCoreApplication::processEvents();
+        if (row.showsCasa())
+            EXPECT_EQ(term->currentText(), QStringLiteral("casa")) << "the tab shows casa's look-up under another word";
+    }
 }
 
 } // namespace
