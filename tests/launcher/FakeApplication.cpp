@@ -205,6 +205,13 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     // "leftover" (no window, and a process it started stays, holding what
     // it inherited, its pid appended to LAUNCHER_TEST_LEFTOVERS).
     const std::string end = std::getenv("LAUNCHER_TEST_END") ? std::getenv("LAUNCHER_TEST_END") : "quit";
+    // With LAUNCHER_TEST_HOLD, the marks wait until that file exists: a
+    // test holds the launcher meanwhile, so that the whole end passes
+    // before it looks again.
+    if (const char* hold = std::getenv("LAUNCHER_TEST_HOLD")) {
+        while (access(hold, F_OK) != 0)
+            usleep(10000);
+    }
     if (access(".start_attempt", F_OK) == 0) {
         auto mark = [](const char* name, pid_t pid) {
             if (FILE* file = std::fopen(name, "w")) {
@@ -287,19 +294,24 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
         std::exit(result);
     if (end == "_exit")
         _exit(result);
-    if (end == "leftover" && fork() == 0) {
-        // Off the test's pipes, which it waits on; everything else kept.
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        if (const char* leftovers = std::getenv("LAUNCHER_TEST_LEFTOVERS")) {
+    if (end == "leftover") {
+        const pid_t leftover = fork();
+        if (leftover == 0) {
+            // Off the test's pipes, which it waits on; everything else kept.
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            sleep(120);
+            _exit(0);
+        }
+        // Listed before main returns, so that the list is whole once the
+        // launcher has ended.
+        if (const char* leftovers = std::getenv("LAUNCHER_TEST_LEFTOVERS"); leftovers && leftover > 0) {
             if (FILE* file = std::fopen(leftovers, "a")) {
-                std::fprintf(file, "%ld\n", static_cast<long>(getpid()));
+                std::fprintf(file, "%ld\n", static_cast<long>(leftover));
                 std::fclose(file);
             }
         }
-        sleep(120);
-        _exit(0);
     }
     return result;
 }
