@@ -324,7 +324,7 @@ TEST_F(SingleInstanceTest, TheSameFolderThroughABindMountFindsTheInstance)
     EXPECT_TRUE(DataFolderLock::isHeld(bound));
     SingleInstance second(bound);
     EXPECT_TRUE(second.isClient());
-    EXPECT_EQ(second.socketPath(), primary.socketPath());
+    EXPECT_EQ(second.socketPath().toStdString(), primary.socketPath().toStdString());
     std::atomic<bool> delivered{false};
     std::atomic<bool> sent{false};
     // The instance answers from this thread's event loop.
