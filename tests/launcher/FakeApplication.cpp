@@ -197,7 +197,9 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     // "claimexit" (a window said on the channel, none made, then hangs or
     // returns), "outside" (its window, then an end
     // from outside that proves nothing), "handed" (handed to the running
-    // instance, no window by design), "windowless" (no window, no mark) or
+    // instance, no window by design), "selfheld" (it holds the instance's
+    // lock itself, says it needs no window, and stays), "windowless" (no
+    // window, no mark) or
     // "child" (a process it started makes the window, and main returns),
     // "unmarked" (its window told on the channel only, as where the mark
     // cannot be written, then a quit), "exit" or "_exit" (no window, and
@@ -278,6 +280,17 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
             }
             mark(".start_no_window", getpid());
             tellLauncher("n");
+        }
+        if (end == "selfheld") {
+            // It takes the data folder's lock itself, as the instance does,
+            // says it needs no window, and stays.
+            const std::string data = std::string(std::getenv("XDG_DATA_HOME")) + "/Orvantis/Zelto";
+            const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0)
+                return 6;
+            tellLauncher("n");
+            for (;;)
+                pause();
         }
         if (end == "child") {
             const pid_t child = fork();

@@ -1427,6 +1427,18 @@ TEST(LauncherProcess, NoWindowNeededWithNoInstanceIsAFailedStart)
     EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
     EXPECT_NE(std::string::npos, result.err.find(trial + ": the program ended without a window")) << result.err;
     EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
+
+    // The instance's lock held by the program on trial itself is no other
+    // instance: no window within the bound, and the folder before it runs.
+    EnvironmentValue self("LAUNCHER_TEST_END", "selfheld");
+    EnvironmentValue bound("ZELTO_START_WINDOW_SECS", "3");
+    LauncherSandbox selfBox;
+    const auto folders = makeTrialFolders(selfBox, L::WithMain);
+    const ChildResult selfResult = selfBox.run();
+    EXPECT_EQ(folders.previous + kLibrary, selfBox.record().library) << selfResult.err;
+    EXPECT_NE(std::string::npos, selfResult.err.find(folders.trial + ": the program made no window within 3 s"))
+        << selfResult.err;
+    EXPECT_EQ("1.0.0.0\n", L::readFile(folders.installation + "/refused_version"));
 }
 
 // A folder on trial runs only in its trial: a second start while another
