@@ -4,14 +4,15 @@
 #include <QFile>
 
 #include <cerrno>
-#include <dirent.h>
-#include <string>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <thread>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -121,5 +122,4 @@ bool DataFolderLock::isHeldBy(const QString& folder, qint64 pid)
     }
     ::closedir(list);
     return holds;
-    return false;
 }
