@@ -12,6 +12,7 @@
 #include "TrialDisplay.h"
 
 #include "platform/DataFolder.h"
+#include "platform/DataFolderLock.h"
 #include "platform/FileVersion.h"
 #include "platform/NoExecFolder.h"
 #include "platform/RefusedVersion.h"
@@ -24,7 +25,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +36,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -289,31 +288,15 @@ bool untriedIsNews(const QString& version)
 }
 
 // Whether another process holds the data folder's lock: the running
-// instance, answering or not. Read from the kernel's list of locks, so
-// that asking takes no lock that a starting instance could find held.
+// instance, answering or not. Asked of the lock itself, which holds on any
+// file system and from any process namespace; the program on trial
+// (`except`) holding it is no other instance.
 bool instanceRunning(const std::string& dataFolder, pid_t except = 0)
 {
-    struct stat info {};
-    if (::stat(dataFolder.c_str(), &info) != 0)
+    const QString folder = qt(dataFolder);
+    if (!DataFolderLock::isHeld(folder))
         return false;
-    char device[64];
-    std::snprintf(device, sizeof(device), "%02x:%02x:%llu", ::major(info.st_dev), ::minor(info.st_dev),
-                  static_cast<unsigned long long>(info.st_ino));
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    const std::string wanted = std::string(" ") + device + " ";
-    while (std::getline(locks, line)) {
-        const std::string::size_type at = line.find(wanted);
-        if (line.find("FLOCK") == std::string::npos || line.find("->") != std::string::npos
-            || at == std::string::npos)
-            continue;
-        // The field before the device is the holder's process.
-        const std::string::size_type pidStart = line.rfind(' ', at - 1);
-        const long holder = std::strtol(line.c_str() + (pidStart == std::string::npos ? 0 : pidStart + 1), nullptr, 10);
-        if (except == 0 || holder != static_cast<long>(except))
-            return true;
-    }
-    return false;
+    return except == 0 || !DataFolderLock::isHeldBy(folder, except);
 }
 
 // How a trial's program ended, as its launcher saw it.

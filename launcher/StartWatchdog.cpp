@@ -126,12 +126,23 @@ StartWatchdog::End StartWatchdog::watch(pid_t program, int channel)
             return claimedWindow || StartAttempt::hasOwnWindow(folder, program);
         return claimedWindow && display.shows(windowId, program);
     };
+    // What the program said and left is read once more before a verdict:
+    // one that says "window" and ends (or is ended) before the next turn of
+    // the loop is judged by what it said. On X a window still counts only
+    // if the server shows it then; one gone with its program was never seen.
+    auto lookOnceMore = [&] {
+        if (listening)
+            hear();
+        if (!end.window && !end.displayLost)
+            end.window = shown();
+        if (claimedNoWindow && !end.window && !end.noWindowNeeded && m_instanceElsewhere())
+            end.noWindowNeeded = true;
+    };
     for (;;) {
         const bool settled = end.noWindowNeeded || end.upTimeProven || end.displayLost;
         const pid_t done = ::waitpid(program, &end.status, settled ? 0 : WNOHANG);
         if (done == program || (done < 0 && errno != EINTR)) {
-            if (listening)
-                hear();
+            lookOnceMore();
             break;
         }
         if (settled)
@@ -158,6 +169,9 @@ StartWatchdog::End StartWatchdog::watch(pid_t program, int channel)
             continue;
         }
         if (!end.window && !end.noWindowNeeded && now >= deadline) {
+            lookOnceMore();
+            if (end.window || end.noWindowNeeded)
+                continue;
             ::kill(program, SIGKILL);
             while (::waitpid(program, &end.status, 0) < 0 && errno == EINTR) {
             }

@@ -90,12 +90,14 @@ check_ports() {
 }
 # Whether a program holds the lock of this data folder: then a start only
 # brings its window forward, and a build now would change nothing it runs.
-# Read from the kernel's list, so that no lock is taken.
+# Asked of the lock itself, as the launcher asks: a shared request, let go
+# at once (a program starting meanwhile tries again). That holds on any
+# file system and from any process namespace.
 program_runs() {
-  local folder="$1" inode
-  [ -d "$folder" ] && [ -r /proc/locks ] || return 1
-  inode="$(stat -c %i "$folder")" || return 1
-  grep -qE "FLOCK +ADVISORY +WRITE +[0-9]+ +[0-9a-f]+:[0-9a-f]+:$inode " /proc/locks
+  local folder="$1" status=0
+  [ -d "$folder" ] || return 1
+  flock -n -s -E 75 "$folder" true 9>&- || status=$?
+  [ "$status" = 75 ]
 }
 # One program per user at a time from this checkout: the offline one and the
 # one of run.sh --online would each capture words on the same display.

@@ -93,7 +93,13 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::keyFor(uint uid, const QString& dataFolder)
 {
-    const QByteArray material = QByteArray::number(uid) + '\n' + dataFolder.toUtf8();
+    // The folder's identity, not its path: the same folder reached through
+    // a bind mount or another link finds the same instance.
+    struct stat info {};
+    const QByteArray identity = ::stat(QFile::encodeName(dataFolder).constData(), &info) == 0
+        ? "inode " + QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino))
+        : dataFolder.toUtf8();
+    const QByteArray material = QByteArray::number(uid) + '\n' + identity;
     return QString::fromLatin1(QCryptographicHash::hash(material, QCryptographicHash::Sha1).toHex());
 }
 

@@ -16,7 +16,7 @@ class QTimer;
 // (DataFolderLock) decides which process is the instance; the holder
 // listens on a local socket "zelto-<key>" in the user's private runtime
 // folder (RuntimeFolder; key: hex SHA-1 of the user id and the data
-// folder's real path), user-only. Messages are frames of a 4-byte
+// folder's identity, its device and inode as stat gives them), user-only. Messages are frames of a 4-byte
 // big-endian length and UTF-8 text; the receiver answers each with one
 // acknowledgement byte.
 //

@@ -218,7 +218,9 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     // "claimexit" (a window said on the channel, none made, then hangs or
     // returns), "outside" (its window, then an end
     // from outside that proves nothing), "handed" (handed to the running
-    // instance, no window by design), "windowless" (no window, no mark) or
+    // instance, no window by design), "selfheld" (it holds the instance's
+    // lock itself, says it needs no window, and stays), "windowless" (no
+    // window, no mark) or
     // "child" (a process it started makes the window, and main returns),
     // "unmarked" (its window told on the channel only, as where the mark
     // cannot be written, then a quit), "exit" or "_exit" (no window, and
@@ -226,6 +228,13 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
     // "leftover" (no window, and a process it started stays, holding what
     // it inherited, its pid appended to LAUNCHER_TEST_LEFTOVERS).
     const std::string end = std::getenv("LAUNCHER_TEST_END") ? std::getenv("LAUNCHER_TEST_END") : "quit";
+    // With LAUNCHER_TEST_HOLD, the marks wait until that file exists: a
+    // test holds the launcher meanwhile, so that the whole end passes
+    // before it looks again.
+    if (const char* hold = std::getenv("LAUNCHER_TEST_HOLD")) {
+        while (access(hold, F_OK) != 0)
+            usleep(10000);
+    }
     if (access(".start_attempt", F_OK) == 0) {
         auto mark = [](const char* name, pid_t pid) {
             if (FILE* file = std::fopen(name, "w")) {
@@ -295,6 +304,17 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
             mark(".start_no_window", getpid());
             tellLauncher("n");
         }
+        if (end == "selfheld") {
+            // It takes the data folder's lock itself, as the instance does,
+            // says it needs no window, and stays.
+            const std::string data = std::string(std::getenv("XDG_DATA_HOME")) + "/Orvantis/Zelto";
+            const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0)
+                return 6;
+            tellLauncher("n");
+            for (;;)
+                pause();
+        }
         if (end == "child") {
             const pid_t child = fork();
             if (child == 0) {
@@ -310,19 +330,24 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
         std::exit(result);
     if (end == "_exit")
         _exit(result);
-    if (end == "leftover" && fork() == 0) {
-        // Off the test's pipes, which it waits on; everything else kept.
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        if (const char* leftovers = std::getenv("LAUNCHER_TEST_LEFTOVERS")) {
+    if (end == "leftover") {
+        const pid_t leftover = fork();
+        if (leftover == 0) {
+            // Off the test's pipes, which it waits on; everything else kept.
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            sleep(120);
+            _exit(0);
+        }
+        // Listed before main returns, so that the list is whole once the
+        // launcher has ended.
+        if (const char* leftovers = std::getenv("LAUNCHER_TEST_LEFTOVERS"); leftovers && leftover > 0) {
             if (FILE* file = std::fopen(leftovers, "a")) {
-                std::fprintf(file, "%ld\n", static_cast<long>(getpid()));
+                std::fprintf(file, "%ld\n", static_cast<long>(leftover));
                 std::fclose(file);
             }
         }
-        sleep(120);
-        _exit(0);
     }
     return result;
 }

@@ -879,10 +879,19 @@ TEST(LauncherProcess, WhatTheProgramLeavesBehindHoldsNoStartsRecord)
         EnvironmentValue end("LAUNCHER_TEST_END", "leftover");
         result = box.run();
     }
-    // Gone before the checks, so that a failed check leaves nothing running.
+    // Each program listed its leftover before it ended: two tries of the
+    // folder on trial and the folder before it. Gone before the checks, so
+    // that a failed check leaves nothing running.
+    std::vector<pid_t> left;
     std::istringstream pids(L::readFile(leftovers));
     for (long pid = 0; pids >> pid;)
-        kill(static_cast<pid_t>(pid), SIGKILL);
+        left.push_back(static_cast<pid_t>(pid));
+    box.stopLeftovers();
+    EXPECT_EQ(3u, left.size()) << L::readFile(leftovers);
+    for (const pid_t pid : left) {
+        const bool zombie = L::readFile("/proc/" + std::to_string(pid) + "/stat").find(") Z ") != std::string::npos;
+        EXPECT_TRUE(kill(pid, 0) != 0 || zombie) << "leftover " << pid << " still runs";
+    }
     EXPECT_EQ(0, result.exitCode);
     EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
     EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
@@ -1310,6 +1319,132 @@ TEST(LauncherProcess, AStartBesideARunningInstanceTriesNoFolder)
     EXPECT_EQ(trial + kLibrary, box.record().library) << restarted.err;
 }
 
+// Whether this machine lets a test run a program in a pid namespace of its
+// own, with its own view of /proc; why not, or "".
+std::string noPidNamespace()
+{
+    const ChildResult probe = runChild("/usr/bin/unshare", {"--pid", "--fork", "--mount-proc", "/bin/true"});
+    return probe.exitCode == 0 ? std::string() : "unshare --pid --fork --mount-proc fails here: " + probe.err;
+}
+
+// Another instance is seen however the launcher looks at it: from a pid
+// namespace of its own, where the kernel's list of locks leaves out the
+// running instance, a plain start tries no folder, and a start handed to
+// that instance (a restart that found it still there) counts for nothing.
+TEST(LauncherProcess, AnInstanceOutsideTheLaunchersPidNamespaceIsSeen)
+{
+    const std::string why = noPidNamespace();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    using L = LauncherSandbox;
+    EnvironmentValue bound("ZELTO_START_WINDOW_SECS", "5");
+    const struct
+    {
+        const char* row;
+        const char* end;
+        std::vector<std::string> args;
+    } rows[] = {
+        {"a plain start", "quit", {}},
+        {"a start handed to the instance", "handed", {"/restart"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        EnvironmentValue end("LAUNCHER_TEST_END", row.end);
+        LauncherSandbox box;
+        const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+        const std::string data = box.dataHome + "/Orvantis/Zelto";
+        // The running instance, in this namespace: it holds the lock and
+        // runs nothing.
+        const pid_t instance = fork();
+        if (instance == 0) {
+            const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0 || flock(fd, LOCK_EX) != 0)
+                _exit(1);
+            raise(SIGSTOP);
+            _exit(0);
+        }
+        ASSERT_GT(instance, 0);
+        int status = 0;
+        ASSERT_EQ(instance, waitpid(instance, &status, WUNTRACED));
+        ASSERT_TRUE(WIFSTOPPED(status));
+        box.wrapper = {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc"};
+
+        const ChildResult result = box.run(row.args);
+        kill(instance, SIGKILL);
+        waitpid(instance, nullptr, 0);
+        EXPECT_EQ(0, result.exitCode) << result.err;
+        if (row.args.empty()) {
+            EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
+            EXPECT_NE(std::string::npos, result.err.find("another instance is running")) << result.err;
+            EXPECT_EQ((std::set<std::string>{"libzelto.so"}), entries(trial));
+        } else {
+            EXPECT_EQ(trial + kLibrary, box.record().library) << result.err;
+            EXPECT_FALSE(fs::exists(trial + "/.start_attempt")) << "counted";
+        }
+        EXPECT_FALSE(fs::exists(trial + "/.started"));
+        EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+    }
+}
+
+// The process the launcher `parent` runs its program in; 0 when none.
+pid_t childOf(pid_t parent)
+{
+    std::error_code error;
+    for (fs::directory_iterator it("/proc", error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = LauncherSandbox::readFile(it->path().string() + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        long ppid = 0;
+        fields >> state >> ppid;
+        if (ppid == parent)
+            return static_cast<pid_t>(std::atol(name.c_str()));
+    }
+    return 0;
+}
+
+// A program that says its window and the user's quit and ends before its
+// launcher looks again is judged by what it said and left: the launcher,
+// held still from the program's first word to its end, reads the channel
+// and the marks once more after the end. Its window with a mark, or said
+// on the channel alone, and the quit prove the folder.
+TEST(LauncherProcess, AWindowSaidJustBeforeTheEndCounts)
+{
+    using L = LauncherSandbox;
+    for (const char* said : {"quit", "unmarked"}) {
+        SCOPED_TRACE(said);
+        EnvironmentValue end("LAUNCHER_TEST_END", said);
+        LauncherSandbox box;
+        const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
+        const std::string hold = box.root + "/hold";
+        EnvironmentValue held("LAUNCHER_TEST_HOLD", hold.c_str());
+        const pid_t launcher = box.start();
+        ASSERT_TRUE(waitUntil([&] { return box.record().library == trial + kLibrary; }, 120000));
+        const pid_t program = childOf(launcher);
+        ASSERT_GT(program, 0);
+        ASSERT_EQ(0, kill(launcher, SIGSTOP));
+        int status = 0;
+        ASSERT_EQ(launcher, waitpid(launcher, &status, WUNTRACED));
+        L::writeFile(hold, "");
+        // Ended, and not yet reaped by its stopped launcher.
+        EXPECT_TRUE(waitUntil([&] {
+            const std::string stat = L::readFile("/proc/" + std::to_string(program) + "/stat");
+            return stat.find(") Z ") != std::string::npos;
+        }, 120000));
+        kill(launcher, SIGCONT);
+        EXPECT_EQ(0, waitForLauncher(launcher));
+        EXPECT_EQ(0u, L::readFile(trial + "/.start_attempt").find("tries 1\n")) << "started again";
+        EXPECT_TRUE(fs::exists(trial + "/.started"));
+        EXPECT_FALSE(fs::exists(trial + "/.start_failed"));
+        EXPECT_FALSE(fs::exists(installation + "/refused_version"));
+    }
+}
+
 // Only the user proves a folder: a quit the user asked for that the
 // program says, or its window up for the up-time bound. A program that
 // writes its own proof and ends, one whose handler of a passed-on SIGTERM
@@ -1382,6 +1517,18 @@ TEST(LauncherProcess, NoWindowNeededWithNoInstanceIsAFailedStart)
     EXPECT_EQ(previous + kLibrary, box.record().library) << result.err;
     EXPECT_NE(std::string::npos, result.err.find(trial + ": the program ended without a window")) << result.err;
     EXPECT_EQ("1.0.0.0\n", L::readFile(installation + "/refused_version"));
+
+    // The instance's lock held by the program on trial itself is no other
+    // instance: no window within the bound, and the folder before it runs.
+    EnvironmentValue self("LAUNCHER_TEST_END", "selfheld");
+    EnvironmentValue bound("ZELTO_START_WINDOW_SECS", "3");
+    LauncherSandbox selfBox;
+    const auto folders = makeTrialFolders(selfBox, L::WithMain);
+    const ChildResult selfResult = selfBox.run();
+    EXPECT_EQ(folders.previous + kLibrary, selfBox.record().library) << selfResult.err;
+    EXPECT_NE(std::string::npos, selfResult.err.find(folders.trial + ": the program made no window within 3 s"))
+        << selfResult.err;
+    EXPECT_EQ("1.0.0.0\n", L::readFile(folders.installation + "/refused_version"));
 }
 
 // A folder on trial runs only in its trial: a second start while another

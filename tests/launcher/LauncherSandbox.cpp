@@ -1,14 +1,19 @@
 #include "LauncherSandbox.h"
 
 #include "NoExecMount.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,11 +32,12 @@ const char* const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "Z
 
 LauncherSandbox::LauncherSandbox()
 {
-    char pattern[] = "/tmp/zelto_launcher_test.XXXXXX";
-    const char* made = mkdtemp(pattern);
+    // Where TMPDIR says, a folder of its own for each sandbox.
+    std::string pattern = QFile::encodeName(QDir::tempPath()).toStdString() + "/zelto_launcher_test.XXXXXX";
+    const char* made = mkdtemp(&pattern[0]);
     EXPECT_NE(nullptr, made);
     // The launcher reports paths through /proc/self/exe: no links on the way.
-    root = fs::canonical(made ? made : "/tmp").string();
+    root = fs::canonical(made ? made : QFile::encodeName(QDir::tempPath()).constData()).string();
     launcher = root + "/install/zelto_loader";
     installedLibs = root + "/install/libs";
     dataHome = root + "/home/.local/share";
@@ -62,16 +68,56 @@ LauncherSandbox::LauncherSandbox()
 
 LauncherSandbox::~LauncherSandbox()
 {
+    stopLeftovers();
     for (const char* name : kVariables)
         unsetenv(name);
     std::error_code error;
     fs::remove_all(root, error);
 }
 
+void LauncherSandbox::stopLeftovers() const
+{
+    // Every process of this sandbox's launcher (a launcher, the program it
+    // runs, whatever that started without a new image) runs its file.
+    std::vector<pid_t> left;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc", error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        char exe[4096];
+        const ssize_t length = readlink((it->path().string() + "/exe").c_str(), exe, sizeof(exe) - 1);
+        if (length <= 0)
+            continue;
+        const std::string path(exe, static_cast<size_t>(length));
+        if (path == launcher || path == launcher + " (deleted)") {
+            const pid_t pid = static_cast<pid_t>(std::atol(name.c_str()));
+            kill(pid, SIGKILL);
+            left.push_back(pid);
+        }
+    }
+    for (const pid_t pid : left) {
+        // Ours, or another's child: gone once reaped, or only a zombie left.
+        waitUntil([pid] {
+            if (waitpid(pid, nullptr, WNOHANG) == pid || kill(pid, 0) != 0)
+                return true;
+            const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+            const size_t close = stat.rfind(')');
+            return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
+        }, 30000);
+    }
+}
+
 ChildResult LauncherSandbox::run(const std::vector<std::string>& args) const
 {
     fs::remove(m_record);
     fs::remove(m_marks);
+    if (!wrapper.empty()) {
+        std::vector<std::string> all(wrapper.begin() + 1, wrapper.end());
+        all.push_back(launcher);
+        all.insert(all.end(), args.begin(), args.end());
+        return runChild(wrapper.front(), all, "", beforeStart);
+    }
     if (beforeStart)
         return runChild(launcher, args, "", beforeStart);
     if (noExecFolder.empty())

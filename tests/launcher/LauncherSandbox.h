@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// A private world for one launcher run: a home with its own data and
-// configuration folders and registry files, and an installed program
+// A private world for one launcher run, in a folder of its own under
+// TMPDIR: a home with its own data and configuration folders and registry
+// files, and an installed program
 // (install/zelto_loader with install/libs/libzelto.so). The environment of
 // this process points there while the sandbox lives, so that the launcher
 // started as a child sees only it.
@@ -50,6 +51,9 @@ public:
     // When set, runs in the launcher's process before the launcher does
     // (a mount of its own: a folder read-only or full); false fails the run.
     std::function<bool()> beforeStart;
+    // When set, run() starts the launcher through this program and its
+    // arguments (the launcher's path and arguments follow them).
+    std::vector<std::string> wrapper;
 
     ChildResult run(const std::vector<std::string>& args = {}) const;
     // The launcher as a process of its own that the test waits for or ends.
@@ -82,6 +86,11 @@ public:
     Record record() const;
     // The libraries whose constructors ran, in order.
     std::vector<std::string> loaded() const;
+
+    // Ends every process still running this sandbox's launcher (one a
+    // program left behind, one a failed test did not wait for), and waits
+    // until each is gone. The sandbox does it when it goes.
+    void stopLeftovers() const;
 
     static std::string readFile(const std::string& path);
     static void writeFile(const std::string& path, const std::string& bytes);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,16 +16,22 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <atomic>
 #include <memory>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/DataFolderLock.h"
 #include "platform/SingleInstance.h"
 
 namespace {
@@ -291,6 +299,76 @@ TEST_F(SingleInstanceTest, TheLockOfTheDataFolderDecidesWhateverHappensToTheSock
     SingleInstance next(linked);
     EXPECT_TRUE(next.isPrimary());
     EXPECT_TRUE(next.isListening());
+}
+
+// The same data folder reached through a bind mount (another path, the
+// same folder) finds the running instance: the socket's name follows the
+// folder, not its path, and its lock is seen held there too.
+TEST_F(SingleInstanceTest, TheSameFolderThroughABindMountFindsTheInstance)
+{
+    QTemporaryDir mounts;
+    ASSERT_TRUE(mounts.isValid());
+    const QString bound = mounts.filePath("data");
+    ASSERT_TRUE(QDir().mkpath(bound));
+    if (::mount(QFile::encodeName(m_key).constData(), QFile::encodeName(bound).constData(), nullptr, MS_BIND,
+                nullptr) != 0)
+        GTEST_SKIP() << "this system lets no test bind-mount a folder: " << std::strerror(errno);
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{bound};
+
+    SingleInstance primary(m_key);
+    ASSERT_TRUE(primary.isPrimary());
+    QSignalSpy received(&primary, &SingleInstance::messageReceived);
+    EXPECT_TRUE(DataFolderLock::isHeld(bound));
+    SingleInstance second(bound);
+    EXPECT_TRUE(second.isClient());
+    EXPECT_EQ(second.socketPath().toStdString(), primary.socketPath().toStdString());
+    std::atomic<bool> delivered{false};
+    std::atomic<bool> sent{false};
+    // The instance answers from this thread's event loop.
+    std::thread sender([&] {
+        delivered = second.sendMessage(QStringLiteral("activate"), 30000);
+        sent = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return sent.load(); }));
+    sender.join();
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(1, received.count());
+}
+
+// Whether an instance runs is asked of the lock with a shared request that
+// is let go at once: a start taking the lock meanwhile waits for that
+// moment, not for good, and finds an exclusive holder at once.
+TEST_F(SingleInstanceTest, AskingWhetherTheLockIsHeldKeepsNoStartFromTakingIt)
+{
+    const QByteArray folder = QFile::encodeName(m_key);
+    EXPECT_FALSE(DataFolderLock::isHeld(m_key));
+    {
+        // One asking, caught in the middle of its question.
+        const int asking = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(asking, 0);
+        ASSERT_EQ(0, ::flock(asking, LOCK_SH | LOCK_NB));
+        EXPECT_FALSE(DataFolderLock::isHeld(m_key));
+        std::thread answered([asking] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::close(asking);
+        });
+        DataFolderLock lock(m_key);
+        EXPECT_TRUE(lock.tryLock());
+        answered.join();
+        EXPECT_TRUE(DataFolderLock::isHeld(m_key));
+        EXPECT_TRUE(DataFolderLock::isHeldBy(m_key, ::getpid()));
+        DataFolderLock second(m_key);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(second.tryLock());
+        EXPECT_FALSE(second.isUnavailable());
+        EXPECT_LT(timer.elapsed(), 2000) << "an exclusive holder is seen at once";
+    }
+    EXPECT_FALSE(DataFolderLock::isHeld(m_key));
+    EXPECT_FALSE(DataFolderLock::isHeldBy(m_key, ::getpid()));
 }
 
 } // namespace

@@ -64,8 +64,6 @@ protected:
             { "XDG_RUNTIME_DIR", path("run") },
             { "QT_QPA_PLATFORM", "offscreen" },
         };
-        // The program makes the data folder; its real path names the instance.
-        m_key = SingleInstance::keyFor(getuid(), QFileInfo(m_tmp.path()).canonicalFilePath() + "/data/Orvantis/Zelto");
     }
 
     void TearDown() override
@@ -84,7 +82,11 @@ protected:
     QString path(const QString& relative) const { return m_tmp.filePath(relative); }
     QString logPath() const { return path("data/Orvantis/Zelto/zelto.log"); }
     QString log() const { return QString::fromUtf8(readAll(logPath())); }
-    QString socketPath() const { return path("run/zelto-" + m_key); }
+    // The program makes the data folder; the folder it made names the instance.
+    QString socketPath() const
+    {
+        return path("run/zelto-" + SingleInstance::keyFor(getuid(), path("data/Orvantis/Zelto")));
+    }
 
     // Starts the driver (or `program`, a copy of it) with these arguments
     // and extra variables; its output goes to files named after the
@@ -181,7 +183,6 @@ protected:
 
     QTemporaryDir m_tmp;
     std::map<std::string, QString> m_env;
-    QString m_key;
     std::vector<pid_t> m_started;
 };
 
