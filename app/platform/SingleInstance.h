@@ -90,11 +90,15 @@ private:
     void stopListening();
     // Whether a connection waits in the listening socket's queue.
     bool connectionWaits() const;
-    void adopt(int fd);
+    // These three run when the process may have no descriptor left. The
+    // undefined-behaviour sanitizer's type check then cannot open the pipe
+    // it probes memory with, and takes every object for one with an invalid
+    // type; it is turned off for them.
+    __attribute__((no_sanitize("vptr"))) void adopt(int fd);
     // Answers and hands on the connection's message once all of it is there.
-    void readMessage(QLocalSocket* socket);
+    __attribute__((no_sanitize("vptr"))) void readMessage(QLocalSocket* socket);
     void connectionGone(QLocalSocket* socket);
-    QLocalSocket* oldestIdle() const;
+    __attribute__((no_sanitize("vptr"))) QLocalSocket* oldestIdle() const;
 
     QString m_key;
     QString m_runtimeFolder;

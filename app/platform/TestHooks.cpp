@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <sys/mman.h>
 
 namespace {
 
@@ -16,6 +17,16 @@ QByteArray take(const char* name)
     const QByteArray value = qgetenv(name);
     qunsetenv(name);
     return value;
+}
+
+// A real fault, for the crash handler: a store to a page that allows none.
+// Not through a null pointer: the undefined-behaviour sanitizer stops the
+// process at such a store (with halt_on_error), before any signal.
+void faultOnPurpose()
+{
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    volatile int* nowhere = page == MAP_FAILED ? nullptr : static_cast<volatile int*>(page);
+    *nowhere = 1;
 }
 
 } // namespace
@@ -51,8 +62,7 @@ void armAfterStart(QCoreApplication& app)
                 std::abort();
             if (crash == "throw")
                 std::terminate();
-            volatile int* nowhere = nullptr;
-            *nowhere = 1;
+            faultOnPurpose();
         });
     }
 }

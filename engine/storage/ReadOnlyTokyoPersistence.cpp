@@ -6,21 +6,9 @@
 #include "MappedPackedRows.h"
 #include "search_tokyo.h"
 
+#include "HeapTrim.h"
 #include "ZeltoThreads.h"
 
-#include <malloc.h>
-
-// AddressSanitizer's allocator does not support malloc_trim.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELTO_TRIM_HEAP 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELTO_TRIM_HEAP 0
-#endif
-#endif
-#ifndef ZELTO_TRIM_HEAP
-#define ZELTO_TRIM_HEAP 1
-#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -82,10 +70,8 @@ void ReadOnlyTokyoPersistence::dropTransitions()
     // searches then wait for).
     const bool onHeap = !held->inKeyOrder();
     held.reset();
-#if ZELTO_TRIM_HEAP
     if (onHeap)
-        malloc_trim(0);
-#endif
+        trimHeap();
 }
 
 const CompactTransitions::Rows* ReadOnlyTokyoPersistence::transitionsWhenRead(const std::atomic<bool>& abandon)
@@ -150,9 +136,7 @@ void ReadOnlyTokyoPersistence::readTransitions(const std::string& file)
     transitionMemo.clear();
     // What the reading freed goes back to the system rather than stay with
     // this thread's heap.
-#if ZELTO_TRIM_HEAP
-    malloc_trim(0);
-#endif
+    trimHeap();
 }
 
 double ReadOnlyTokyoPersistence::lookUp(ISearch* table, LookUpMemo& memo, const std::string& key, double missing)

@@ -2,6 +2,7 @@
 
 #include "EmbeddedImage.h"
 #include "FatalTrap.h"
+#include "HeapTrim.h"
 #include "KeyFilter.h"
 #include "StoreHeader.h"
 #include "StoreOptions.h"
@@ -9,7 +10,6 @@
 #include "ValueCache.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -272,7 +272,7 @@ void SharedStore::fillFilter()
         walk.unlock();
         // Tokyo Cabinet frees every leaf it read; give the freed pages back
         // rather than keep them resident.
-        malloc_trim(0);
+        trimHeap();
     } else {
         walk.unlock();
         // Through this database's own cursor, sharing its lock with the

@@ -814,23 +814,28 @@ TEST_F(UpdaterTest, WakeUpEndsTheSleepAndTheThreadWaitsForALogIn)
 }
 
 // A disk that fills up: writes stop at a file-size limit (as on a full
-// disk, a write fails part-way).
+// disk, a write fails part-way). The limit lets every other file through,
+// whatever size this build gives the program library.
 TEST_F(UpdaterTest, AFullDiskFailsTheRunAndLeavesNoPartialFile)
 {
-    release << ReleaseFile{ "huge.bin", randomBytes(600 * 1024, 9) };
+    qint64 largest = 0;
+    for (const ReleaseFile& file : release)
+        largest = std::max<qint64>(largest, file.bytes.size());
+    const rlim_t limit = std::max<rlim_t>(256 * 1024, static_cast<rlim_t>(largest) + 64 * 1024);
+    release << ReleaseFile{ "huge.bin", randomBytes(static_cast<int>(limit) + 344 * 1024, 9) };
     publishRelease();
     struct rlimit saved;
     ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = saved;
-    limited.rlim_cur = 256 * 1024;
+    limited.rlim_cur = limit;
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
     const Outcome outcome = runUpdater();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(outcome.ready);
-    EXPECT_TRUE(logText().contains("Unable to open file for writing: huge.bin"));
+    EXPECT_TRUE(logText().contains("Unable to open file for writing: huge.bin")) << logText().toStdString();
     EXPECT_TRUE(logText().contains("No space left for the update (File too large), the staged files are dropped"));
     // Nothing of the staging keeps the space.
     EXPECT_TRUE(filesBelow(install + "/temp").empty());

@@ -315,7 +315,7 @@ TEST_F(EntryProcess, CrashShowsTheDialogInANewProcessImage)
     const pid_t crashed = start({ "/hidden" }, { { "ZELTO_TEST_CRASH", "segv" }, { "ZELTO_TEST_CRASH_ANSWER", "close" } });
     // The same process id now runs "<launcher> /crashdialog <pid> /hidden";
     // "Cerrar" ends it with -1.
-    EXPECT_EQ(finish(crashed), 255);
+    EXPECT_EQ(finish(crashed), 255) << output(crashed).toStdString();
     const QString expected = QString("Crash dialog command line: %1 /crashdialog %2 /hidden")
                                  .arg(QFileInfo(ZELTO_DRIVER).canonicalFilePath())
                                  .arg(crashed);

@@ -38,6 +38,7 @@
 #include "Orvantis.h"
 #include "OrvantisSearch.h"
 #include "SampleWords.h"
+#include "HeapTrim.h"
 #include "ZeltoKeys.h"
 #include "bin2_delaf_manager.h"
 
@@ -425,7 +426,7 @@ int main(int argc, char** argv)
     // The lists are made before the engine starts: what they keep resident
     // (with what making them left in the heap) is told apart from the
     // engine's part, which is counted from the first initialise on.
-    malloc_trim(0);
+    trimHeap();
     figures.residentAtStartMb = residentMegabytes();
     std::vector<SampleWords::Source> sources;
     SampleWords words;
@@ -490,7 +491,7 @@ int main(int argc, char** argv)
         }
     }
 
-    malloc_trim(0);
+    trimHeap();
     figures.residentWithListsMb = residentMegabytes();
     std::ofstream("/proc/self/clear_refs") << "5";
     const Clock::time_point start = Clock::now();
