@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include "FixedAnswers.h"
@@ -1101,6 +1102,45 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertStoppedForItsBudgetIsNotLoadedAtTheNextStar
     EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " is held back")) << logTail().toStdString();
     expectAnswering();
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+}
+
+// A harmless advert runs 1.5 s once; the process is stopped for 6 s inside
+// that run (a debugger, a suspended job). The time it stood still is no
+// work of the advert's: it is not stopped, and the next start loads it again.
+TEST_F(OutsidePagesEndToEnd, AnAdvertWhoseProcessStoodStillInsideItsRunIsNotStopped)
+{
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    answers->set("/running", "text/plain", "running");
+    answers->set("/ran", "text/plain", "ran");
+    // The run tells the test it began (the answer comes before its work),
+    // and a while after it ended.
+    showAdverts("<html><body><p>advert</p><script>window.onload = function () { setTimeout(function () {"
+                " var asked = new XMLHttpRequest(); asked.open('GET', '/running', false); asked.send();"
+                " var t = Date.now(); while (Date.now() - t < 1500) {}"
+                " setTimeout(function () { new Image().src = '/ran'; }, 1000); }, 500); };</script></body></html>",
+                advert.mid(7));
+    // The engine's own bound on one run is not what this asks.
+    webLimits("<WebLimits scriptMsecs=\"120000\"/>");
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/running") == 1; }, 60000)) << logTail().toStdString();
+    const pid_t pid = static_cast<pid_t>(program.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    // The stop itself: longer than the budget, a wait by design.
+    QTest::qSleep(6000);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/ran") == 1 || logShows(folders.log(), "stopped for good", 0); },
+                                60000))
+        << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "stopped for good", 0)) << logTail().toStdString();
+    EXPECT_EQ(requestsTo("/ran"), 1);
+    expectAnswering();
+    XvfbProgramTest::TearDown();
+
+    startLoggedIn();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 2; }, 30000))
+        << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "is held back", 0)) << logTail().toStdString();
+    expectAnswering();
 }
 
 // An advert asks a thousand sources for a picture (other loopback
