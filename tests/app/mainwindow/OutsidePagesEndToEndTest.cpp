@@ -946,6 +946,46 @@ TEST_F(OutsidePagesEndToEnd, ALookUpPageGoesOnWithoutAFramePastItsBudget)
     expectAnswering();
 }
 
+// The definition look-up's answer frames a page of another source that
+// keeps 32 MB every 100 ms, beside a harmless advert. The growth is the
+// frame's: it is emptied and its source held, the advert keeps its scripts,
+// and the look-up service is never held: the next search asks it again.
+TEST_F(OutsidePagesEndToEnd, AFrameThatGrowsMemoryInALookUpPageIsStoppedAndNotTheAdvert)
+{
+    const QString framed = QString("http://localhost:%1").arg(server.port());
+    answers->set("/grow.html", "text/html",
+                 "<html><body><p>framed</p><script>var kept = []; setInterval(function () {"
+                 " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20);"
+                 " for (var j = 0; j < block.length; j += 512) block[j] = i + 1; kept.push(block); }"
+                 " }, 100);</script></body></html>");
+    writeFixture("lookups/define-none.json",
+                 "(function () { var frame = document.createElement('iframe'); frame.src = '" + framed.toUtf8()
+                     + "/grow.html'; document.body.appendChild(frame); return {}; })()");
+    showAdverts("<html><body><p>advert</p></body></html>");
+    // Judged by memory alone (a busy machine's page faults count as time),
+    // under a bound named, as a sanitizer build has none of its own.
+    webLimits("<WebLimits budgetMsecs=\"60000\" windowMsecs=\"10000\" memoryMB=\"256\"/>");
+    const Points points = windowPoints();
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 1; }, 30000));
+    const auto lookUps = [&] { return requestsTo("/dictionary/json"); };
+    search(points.term, "zzqxv");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUps() == 1 && requestsTo("/grow.html") == 1; }, 30000))
+        << lookUps() << " " << logTail().toStdString();
+    ASSERT_TRUE(logShows(folders.log(), "The frame " + framed + "/grow.html of the page qrc:", 60000))
+        << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "memory grew by", 0)) << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + framed + " was stopped", 0))
+        << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "iframeOpenx.php stopped for good", 0)) << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "Scripts of the page qrc:", 0)) << logTail().toStdString();
+    search(points.term, "qqzxw");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lookUps() == 2; }, 30000)) << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "The page from outside " + source() + " was stopped", 0))
+        << logTail().toStdString();
+    expectAnswering();
+}
+
 // The advert moves itself to a page of another source that lays out the
 // nested columns while the search's results page loads (a picture of it
 // comes slowly). The engine's timers work for all pages at once: the watch
