@@ -27,7 +27,7 @@ class WindowWatch
 {
 public:
     struct Bounds {
-        int freezeMsecs = 5000;
+        int freezeMsecs = 2000;
         int endMsecs = 20000;
     };
     // The engine works for pages from outside while one of these lives

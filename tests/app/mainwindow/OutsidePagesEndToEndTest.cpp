@@ -1183,6 +1183,39 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertWhoseProcessStoodStillInsideItsRunIsNotStop
     expectAnswering();
 }
 
+// An advert builds a chain of elements a hundred thousand deep, detached,
+// and appends it from one of the engine's timers, to be laid out there:
+// the window freezes, with or without a budget passed. That freeze costs
+// one start (the window answers again, or the program ends once through
+// the crash dialog): the next start does not ask for the advert.
+TEST_F(OutsidePagesEndToEnd, AnAdvertThatFreezesTheWindowOnceIsNotAskedAgain)
+{
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts("<html><body><p>advert</p><script>window.onload = function () { setTimeout(function () {"
+                " var top = document.createElement('div'), node = top;"
+                " for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
+                " document.body.appendChild(top); }, 500); };</script></body></html>",
+                advert.mid(7));
+    allowLongScripts();
+    const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 1; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return logShows(folders.log(), "The page from outside " + advert + " held the window", 0)
+                   || logShows(folders.log(), "The page from outside " + advert + " was stopped for its budget", 0)
+                   || program.state() == QProcess::NotRunning;
+        },
+        90000))
+        << logTail().toStdString();
+    XvfbProgramTest::TearDown();
+
+    startLoggedIn();
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " is held back")) << logTail().toStdString();
+    expectAnswering();
+    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+}
+
 // An advert asks a thousand sources for a picture (other loopback
 // addresses: nothing listens there, each is refused at once), then holds
 // the window in an endless script. The verdict names far more sources than
