@@ -190,6 +190,8 @@ void PageSources::ran(QWebFrame* frame)
             return;
     }
     list.push_back(Ran { this, frame });
+    // A frame whose script runs now is the one at work.
+    publish();
 }
 
 std::vector<PageSources::Ran> PageSources::ranSoFar()
@@ -201,6 +203,8 @@ std::vector<PageSources::Ran> PageSources::takeRan()
 {
     std::vector<Ran> taken;
     taken.swap(ranList());
+    if (!taken.empty())
+        publish();
     return taken;
 }
 
@@ -330,6 +334,13 @@ void PageSources::publish()
                 sources->nameFrame(g_atWorkFrame, named);
             else
                 sources->nameAll(named);
+        }
+    }
+    // Else the frames whose scripts run in this run of the engine.
+    if (named.isEmpty()) {
+        for (const Ran& ran : ranList()) {
+            if (ran.frame)
+                ran.sources->nameFrame(ran.frame, named);
         }
     }
     // Else a frame that put elements into its document: its layout is the

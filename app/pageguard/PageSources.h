@@ -19,7 +19,8 @@ class QWebPage;
 //
 // The sources published for a verdict (OutsidePageVerdict), over all the
 // guarded pages, are those of the frames at work, each with the address the
-// program gave its page: the frame whose reply the engine delivers, or that
+// program gave its page: the frame whose reply the engine delivers, or whose
+// timer's script runs in the engine's present run, or that
 // asked for something or put elements into its document in the last two
 // seconds; a view's events are its page's. Where no frame is known to
 // work, they are those of the pages still loading, or of all; pages of
