@@ -946,6 +946,39 @@ TEST_F(OutsidePagesEndToEnd, ALookUpPageGoesOnWithoutAFramePastItsBudget)
     expectAnswering();
 }
 
+// At the log-in an advert keeps 32 MB every 100 ms beside a welcome page
+// that polls lightly: the growth is the advert's. It is stopped and held;
+// the welcome page keeps its scripts and the service's host is not held:
+// the next start asks for the welcome page again, and not for the advert.
+TEST_F(OutsidePagesEndToEnd, AnAdvertThatGrowsMemoryAtTheLogInHoldsNeitherTheWelcomePageNorTheServicesHost)
+{
+    showWelcomePage("<html><body><p>welcome</p><script>setInterval(function () {"
+                    " new Image().src = '/poll?' + Date.now(); }, 100);</script></body></html>");
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts("<html><body><p>advert</p><script>var kept = []; setInterval(function () {"
+                " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20);"
+                " for (var j = 0; j < block.length; j += 512) block[j] = i + 1; kept.push(block); }"
+                " }, 100);</script></body></html>",
+                advert.mid(7));
+    webLimits("<WebLimits budgetMsecs=\"60000\" windowMsecs=\"10000\" memoryMB=\"256\"/>");
+    startLoggedIn();
+    ASSERT_TRUE(logShows(folders.log(), "iframeOpenx.php stopped for good: memory grew by", 60000))
+        << logTail().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == 1; }, 30000)) << logTail().toStdString();
+    for (const char* language : { "en", "es" })
+        EXPECT_FALSE(logShows(folders.log(), QString("desktopWelcomeVideo-%1-v2.html stopped for good").arg(language), 0));
+    EXPECT_FALSE(logShows(folders.log(), "The page from outside " + source() + " was stopped", 0))
+        << logTail().toStdString();
+    expectAnswering();
+    XvfbProgramTest::TearDown();
+
+    startLoggedIn();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == 2; }, 30000)) << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " is held back")) << logTail().toStdString();
+    expectAnswering();
+    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+}
+
 // The definition look-up's answer frames a page of another source that
 // keeps 32 MB every 100 ms, beside a harmless advert. The growth is the
 // frame's: it is emptied and its source held, the advert keeps its scripts,
