@@ -117,6 +117,26 @@
   // Tells the program, at once, which frame is at work.
   var console = window.console, log = console && console.log;
   function mark() { if (log) { try { call(log, console, markText); } catch (e) {} } }
+  // Each run of the frame's timers tells it too: the memory a run takes
+  // is charged to the frames that ran in it.
+  var ranText = markText + '_ran';
+  function ran() { if (log) { try { call(log, console, ranText); } catch (e) {} } }
+  function wrapTimer(name) {
+    var timer = window[name];
+    if (typeof timer !== 'function') return;
+    window[name] = function (callback) {
+      var args = arguments;
+      if (typeof callback === 'function') {
+        var original = callback;
+        args = call(slice, arguments);
+        args[0] = function () { ran(); return apply(original, this, arguments); };
+      }
+      return apply(timer, window, args);
+    };
+  }
+  var slice = Array.prototype.slice;
+  var timers = ['setTimeout', 'setInterval', 'requestAnimationFrame', 'webkitRequestAnimationFrame'];
+  for (var w = 0; w < timers.length; ++w) wrapTimer(timers[w]);
   function inserting(target) {
     if (target) other(target);
     if (!queued && later) { queued = true; mark(); later(afterRun); }

@@ -12,6 +12,7 @@
 #include <QWebPage>
 #include <QWebView>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -31,13 +32,14 @@ namespace {
 QSet<QObject*> g_ownLoading;
 QElapsedTimer g_sinceOwnLoad;
 constexpr qint64 kOwnLoadGraceMs = 1000;
-constexpr qint64 kMemoryCheckMs = 100;
 constexpr qint64 kLongRunUsecs = 50000;
 
 // Read on every thread's events; the list itself only on the window's thread.
 std::atomic<int> g_guardCount { 0 };
 
 bool g_sharedCharge = false;
+// The sources every bearer of a shared charge has.
+QSet<QString> g_sharedSources;
 
 std::vector<PageScriptGuard*>& guards()
 {
@@ -48,7 +50,7 @@ std::vector<PageScriptGuard*>& guards()
 } // namespace
 
 bool EngineWork::delivering = false;
-qint64 EngineWork::lastMemoryCheck = 0;
+qint64 EngineWork::memoryKiB = 0;
 
 void EngineWork::add(PageScriptGuard* guard)
 {
@@ -60,6 +62,8 @@ void EngineWork::add(PageScriptGuard* guard)
     }
     guards().push_back(guard);
     ++g_guardCount;
+    // What came before a page was guarded is no page's.
+    memoryKiB = 0;
     g_ownLoading.remove(guard->m_page);
 }
 
@@ -88,6 +92,11 @@ void EngineWork::ownPageLoading(QObject* page, bool loading)
 bool EngineWork::sharedCharge()
 {
     return g_sharedCharge;
+}
+
+QSet<QString> EngineWork::sharedSources()
+{
+    return g_sharedSources;
 }
 
 bool EngineWork::measure(void** data)
@@ -127,9 +136,17 @@ bool EngineWork::measure(void** data)
         }
         checkDocuments();
         delivering = true;
+        settleMemory(false);
         const RunClock painting;
         *handled = application->notify(receiver, event);
         const qint64 usecs = painting.usecs();
+        PageScriptGuard* shown = nullptr;
+        for (PageScriptGuard* guard : guards()) {
+            if (guard->m_page->view() == receiver)
+                shown = guard;
+        }
+        // Painting a view of the program's own takes nothing of a page's.
+        settleMemory(shown != nullptr, shown ? shown->m_page : nullptr);
         delivering = false;
         chargePainting(receiver, usecs);
         return true;
@@ -150,9 +167,11 @@ bool EngineWork::measure(void** data)
     work.emplace();
     checkDocuments();
     delivering = true;
+    settleMemory(false);
     const RunClock run;
     *static_cast<bool*>(data[2]) = application->notify(receiver, event);
     const qint64 usecs = run.usecs();
+    settleMemory(true);
     delivering = false;
     // What the run's own checks took out is told before its time.
     checkDocuments();
@@ -179,9 +198,11 @@ bool EngineWork::deliverReply(QObject* receiver, const std::function<void()>& de
     const WindowWatch::Work work;
     const PageSources::AtWork at(replyFrame);
     delivering = true;
+    settleMemory(false);
     const RunClock run;
     deliver();
     const qint64 usecs = run.usecs();
+    settleMemory(true, replyPage);
     delivering = false;
     checkDocuments();
     chargeReply(replyPage, usecs);
@@ -275,10 +296,6 @@ void EngineWork::charge(qint64 usecs)
     const PageScriptGuard::Limits limits = PageScriptGuard::limits();
     const qint64 now = WorkLedger::nowMs();
     const bool ownPageWorks = EngineWork::ownPageWorks();
-    const bool checkMemory = limits.memoryMB > 0 && now - lastMemoryCheck >= kMemoryCheckMs;
-    const int privateKiB = checkMemory ? processPrivateKiB() : 0;
-    if (checkMemory)
-        lastMemoryCheck = now;
     // A page of the program's own that runs outside scripts (a look-up)
     // bears the engine's work only while no page from outside (nor a
     // frame from outside in a page of its own) has scripts on: the work
@@ -294,16 +311,30 @@ void EngineWork::charge(qint64 usecs)
                          || (guard->ownPage() && !guard->outsideFrames().empty());
     }
     int bearers = 0;
+    QSet<QString> common;
+    const auto bear = [&bearers, &common](const QSet<QString>& sources) {
+        if (bearers++ == 0)
+            common = sources;
+        else
+            common.intersect(sources);
+    };
     for (const QPointer<PageScriptGuard>& guard : current()) {
         if (!guard || guard->stopped() || guard->empty())
             continue;
-        if (guard->ownPage())
-            bearers += int(guard->outsideFrames().size());
-        else if (!guard->servicePage() || !thirdPartyRuns)
-            ++bearers;
+        if (guard->ownPage()) {
+            for (QWebFrame* frame : guard->outsideFrames())
+                bear(guard->m_sources->below(frame));
+        } else if (!guard->servicePage() || !thirdPartyRuns) {
+            bear(guard->sources());
+        }
     }
     g_sharedCharge = bearers > 1;
-    const auto shared = qScopeGuard([] { g_sharedCharge = false; });
+    // Shared only with frames of the same source: that source spent it.
+    g_sharedSources = bearers > 1 ? common : QSet<QString>();
+    const auto shared = qScopeGuard([] {
+        g_sharedCharge = false;
+        g_sharedSources.clear();
+    });
     for (const QPointer<PageScriptGuard>& guard : current()) {
         // A page that was never given anything (the advert's while no
         // advert is shown) runs nothing of its own.
@@ -312,7 +343,7 @@ void EngineWork::charge(qint64 usecs)
         // A page of the service bears it only while no page of a third
         // party runs scripts: the work may well be theirs.
         if (guard->servicePage() && thirdPartyRuns) {
-            guard->forgive(privateKiB);
+            guard->forgive();
             continue;
         }
         if (guard->ownPage()) {
@@ -320,18 +351,113 @@ void EngineWork::charge(qint64 usecs)
             // from outside do.
             const bool framed = !ownPageWorks && guard->chargeOutsideFrames(now, usecs, limits);
             if (outsideRuns) {
-                guard->forgive(privateKiB);
+                guard->forgive();
                 continue;
             }
-            if (framed) {
-                if (checkMemory)
-                    guard->checkMemory(privateKiB, limits);
+            if (framed)
                 continue;
-            }
         }
         if (!ownPageWorks)
             guard->charge(now, usecs, limits);
-        if (checkMemory && !guard->stopped())
-            guard->checkMemory(privateKiB, limits);
+    }
+}
+
+void EngineWork::longRun(QObject* page)
+{
+    if (!guardOf(page))
+        return;
+    settleMemory(true, page, true);
+}
+
+PageScriptGuard* EngineWork::guardOf(const QObject* page)
+{
+    for (PageScriptGuard* guard : guards()) {
+        if (guard->m_page == page)
+            return guard;
+    }
+    return nullptr;
+}
+
+void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
+{
+    const PageScriptGuard::Limits limits = PageScriptGuard::limits();
+    // The frames that ran are those of this run; those before it ran
+    // between runs. A run asked in its middle keeps them for its end.
+    const std::vector<PageSources::Ran> ran = midRun ? PageSources::ranSoFar() : PageSources::takeRan();
+    if (limits.memoryMB <= 0)
+        return;
+    const int kib = processPrivateKiB();
+    if (kib <= 0)
+        return;
+    const qint64 grown = memoryKiB > 0 ? qint64(kib) - memoryKiB : 0;
+    memoryKiB = kib;
+    const std::vector<QPointer<PageScriptGuard>> all = current();
+    if (grown < 0) {
+        // What the process gave back comes off each share.
+        qint64 borne = 0;
+        for (const QPointer<PageScriptGuard>& guard : all)
+            borne += guard ? guard->memoryBorne() : 0;
+        if (borne <= 0)
+            return;
+        const double keep = std::max(0.0, double(borne + grown) / double(borne));
+        for (const QPointer<PageScriptGuard>& guard : all) {
+            if (guard)
+                guard->shrinkMemory(keep);
+        }
+        return;
+    }
+    if (!inRun || grown == 0)
+        return;
+    struct Bearer {
+        QPointer<PageScriptGuard> guard;
+        QPointer<QWebFrame> frame;
+        bool whole;
+    };
+    std::vector<Bearer> bearers;
+    const auto bear = [&bearers](PageScriptGuard* guard, QWebFrame* frame) {
+        for (const Bearer& bearer : bearers) {
+            if (bearer.guard == guard && bearer.frame == frame)
+                return;
+        }
+        bearers.push_back(Bearer { guard, frame, frame == nullptr });
+    };
+    for (const PageSources::Ran& entry : ran) {
+        PageScriptGuard* guard = entry.frame ? guardOf(entry.frame->page()) : nullptr;
+        if (guard)
+            bear(guard, guard->m_sources->outsideFrameOf(entry.frame));
+    }
+    // A run inside one page's script, or its reply, is that page's.
+    if (bearers.empty() && running) {
+        if (PageScriptGuard* guard = guardOf(running)) {
+            for (QWebFrame* frame : guard->m_sources->outsideFrames())
+                bear(guard, frame);
+            if (bearers.empty())
+                bear(guard, nullptr);
+        }
+    }
+    // Else the engine's own work, for whom it cannot tell: a page of the
+    // program's own that loads has it; else third parties bear it first.
+    if (bearers.empty()) {
+        if (ownPageWorks())
+            return;
+        for (const QPointer<PageScriptGuard>& guard : all) {
+            if (!guard || guard->empty())
+                continue;
+            if (!guard->ownPage() && !guard->servicePage())
+                bear(guard, nullptr);
+            for (QWebFrame* frame : guard->m_sources->outsideFrames())
+                bear(guard, frame);
+        }
+        for (const QPointer<PageScriptGuard>& guard : all) {
+            if (bearers.empty() && guard && !guard->empty() && !guard->stopped())
+                bear(guard, nullptr);
+        }
+    }
+    if (bearers.empty())
+        return;
+    const qint64 share = grown / qint64(bearers.size());
+    for (const Bearer& bearer : bearers) {
+        if (bearer.guard && (bearer.whole || bearer.frame))
+            bearer.guard->bearMemory(bearer.frame, share, limits);
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPointer>
+#include <QSet>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -25,10 +27,15 @@ public:
     // now: a stop it causes cannot be told to be that page's, and holds
     // nothing.
     static bool sharedCharge();
+    // The sources all the bearers of a shared charge have: those are held.
+    static QSet<QString> sharedSources();
+    // A script of `page` runs long (the engine's time-limit callback asks
+    // between its steps): the memory it took so far is charged now.
+    static void longRun(QObject* page);
 
 private:
     static bool delivering;
-    static qint64 lastMemoryCheck;
+    static qint64 memoryKiB;
 
     // The engine is built without type information, so the sanitizer's
     // check of the receiver's dynamic type cannot tell its objects apart.
@@ -55,4 +62,10 @@ private:
     static std::vector<QPointer<PageScriptGuard>> current();
     static void checkDocuments();
     static void charge(qint64 usecs);
+    // Reads the process's memory at a run's start (`inRun` false: what
+    // came between runs is nobody's, what was given back is taken off)
+    // and end, or in its middle (what the run took is charged to the frames
+    // that ran in it, else to the page `running` works for).
+    static void settleMemory(bool inRun, const QObject* running = nullptr, bool midRun = false);
+    static PageScriptGuard* guardOf(const QObject* page);
 };

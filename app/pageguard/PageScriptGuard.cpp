@@ -51,14 +51,18 @@ PageScriptGuard::PageScriptGuard(QWebPage* page)
       m_sources(std::make_unique<PageSources>(page))
 {
     m_token.prepend("zeltoDocumentCheck_");
-    m_baselineKiB = processPrivateKiB();
     EngineWork::add(this);
-    connect(m_sources.get(), &PageSources::frameGone, this, [this](QWebFrame* frame) { m_frameRuns.remove(frame); });
+    connect(m_sources.get(), &PageSources::frameGone, this, [this](QWebFrame* frame) {
+        m_frameRuns.remove(frame);
+        m_frameGrownKiB.remove(frame);
+    });
     watchFrame(page->mainFrame());
     connect(page, &QWebPage::frameCreated, this, &PageScriptGuard::watchFrame);
     connect(page, &QWebPage::loadStarted, this, [this] {
-        if (!m_stopped)
-            m_baselineKiB = processPrivateKiB();
+        if (!m_stopped) {
+            m_grownKiB = 0;
+            m_frameGrownKiB.clear();
+        }
     });
     if (auto* access = qobject_cast<PageNetworkAccess*>(page->networkAccessManager()))
         access->setRequestGate([guard = QPointer<PageScriptGuard>(this)](const QNetworkRequest& request) {
@@ -191,6 +195,8 @@ bool PageScriptGuard::chargeOutsideFrames(qint64 nowMs, qint64 usecs, const Limi
         m_frameRuns.remove(frame);
         if (!EngineWork::sharedCharge())
             holdSources(m_sources->below(frame));
+        else
+            holdSources(m_sources->below(frame).intersect(EngineWork::sharedSources()));
         // Not inside the engine's delivery: the frame's page goes on from
         // the event loop.
         QTimer::singleShot(0, frame, [frame] { frame->setUrl(QUrl(QStringLiteral("about:blank"))); });
@@ -203,6 +209,7 @@ void PageScriptGuard::charge(qint64 nowMs, qint64 usecs, const Limits& limits)
     m_charged.add(nowMs, usecs, limits.windowMsecs);
     if (m_charged.usecs <= qint64(limits.budgetMsecs) * 1000)
         return;
+    const bool wasStopped = m_stopped;
     // What was painted counts within the window too.
     const qint64 paintMs = std::min(m_painted.usecs, m_charged.usecs) / 1000;
     stop(paintMs > 0 ? QStringLiteral("%1 ms of script and %2 ms of painting in %3 ms")
@@ -210,6 +217,8 @@ void PageScriptGuard::charge(qint64 nowMs, qint64 usecs, const Limits& limits)
                            .arg(paintMs)
                            .arg(limits.windowMsecs)
                      : QStringLiteral("%1 ms of script in %2 ms").arg(m_charged.usecs / 1000).arg(limits.windowMsecs), !EngineWork::sharedCharge());
+    if (EngineWork::sharedCharge() && !ownPage() && !wasStopped)
+        holdSources(sources().intersect(EngineWork::sharedSources()));
 }
 
 void PageScriptGuard::chargePainting(qint64 nowMs, qint64 usecs, const Limits& limits)
@@ -255,22 +264,57 @@ bool PageScriptGuard::servicePage() const
     return m_sources->service();
 }
 
-void PageScriptGuard::forgive(int privateKiB)
+void PageScriptGuard::forgive()
 {
     m_charged.clear();
-    if (privateKiB > 0)
-        m_baselineKiB = privateKiB;
 }
 
-void PageScriptGuard::checkMemory(int privateKiB, const Limits& limits)
+void PageScriptGuard::bearMemory(QWebFrame* frame, qint64 kib, const Limits& limits)
 {
-    if (privateKiB <= 0)
+    const qint64 boundKiB = qint64(limits.memoryMB) * 1024;
+    if (!frame) {
+        m_grownKiB += kib;
+        if (m_stopped || m_grownKiB <= boundKiB)
+            return;
+        stop(QStringLiteral("memory grew by %1 MB, more than %2 MB").arg(m_grownKiB / 1024).arg(limits.memoryMB));
+        if (ownPage())
+            return;
+        // Its style may go on taking memory without a script.
+        QWebPage* page = m_page;
+        QTimer::singleShot(0, page, [page] {
+            page->triggerAction(QWebPage::Stop);
+            page->mainFrame()->setUrl(QUrl(QStringLiteral("about:blank")));
+        });
         return;
-    if (privateKiB < m_baselineKiB)
-        m_baselineKiB = privateKiB;
-    const qint64 grownKiB = qint64(privateKiB) - m_baselineKiB;
-    if (grownKiB > qint64(limits.memoryMB) * 1024)
-        stop(QStringLiteral("memory grew by %1 MB, more than %2 MB").arg(grownKiB / 1024).arg(limits.memoryMB));
+    }
+    qint64& grown = m_frameGrownKiB[frame];
+    grown += kib;
+    if (grown <= boundKiB)
+        return;
+    AppLog::instance()->system()->warn(QStringLiteral("The frame %1 of the page %2 was emptied: memory grew by %3 MB, more than %4 MB")
+                                           .arg(frame->requestedUrl().toString(QUrl::RemoveQuery),
+                                                m_page->mainFrame()->url().toString(QUrl::RemoveQuery))
+                                           .arg(grown / 1024)
+                                           .arg(limits.memoryMB));
+    m_frameGrownKiB.remove(frame);
+    m_frameRuns.remove(frame);
+    holdSources(m_sources->below(frame));
+    QTimer::singleShot(0, frame, [frame] { frame->setUrl(QUrl(QStringLiteral("about:blank"))); });
+}
+
+qint64 PageScriptGuard::memoryBorne() const
+{
+    qint64 borne = m_grownKiB;
+    for (const qint64 frame : m_frameGrownKiB)
+        borne += frame;
+    return borne;
+}
+
+void PageScriptGuard::shrinkMemory(double keep)
+{
+    m_grownKiB = qint64(double(m_grownKiB) * keep);
+    for (qint64& frame : m_frameGrownKiB)
+        frame = qint64(double(frame) * keep);
 }
 
 void PageScriptGuard::stop(const QString& why, bool hold)

@@ -22,9 +22,19 @@ class QWebPage;
 // What the scripts of a page from outside (the advert, the look-ups) may
 // take over time. ScriptTimeLimit bounds one run; this bounds their sum:
 // past budgetMsecs of the engine's work in any windowMsecs, or once the
-// process has grown by memoryMB since the page's load began, the page's
+// memory charged to it since its load began passes memoryMB, the page's
 // scripts are stopped for good (scripts off in its settings, so its timers
-// and handlers no longer run) and the page stays as it is.
+// and handlers no longer run); a page from outside stopped for its memory
+// is emptied (about:blank), a page of the program's own stays as it is.
+//
+// The memory the process takes in a run of the engine's work is charged to
+// the frames whose scripts ran or whose replies were delivered in it; a
+// frame from outside in a page of the program's own or of the service
+// bears its own, and past the bound it is emptied and its sources held.
+// Where no frame is known, pages of third parties (and frames from outside)
+// bear it, a page of the service or of the program's own only without
+// them; while a page of the program's own loads, nobody. What the process
+// gives back comes off what each bears.
 //
 // The engine runs every page's timers from one shared timer and tells no
 // one whose they were, so the work the engine does from its own timers and
@@ -118,14 +128,19 @@ private:
     // Painting its view, charged like its scripts while they run; past the
     // budget once they are stopped, the page is emptied.
     void chargePainting(qint64 nowMs, qint64 usecs, const Limits& limits);
-    void checkMemory(int privateKiB, const Limits& limits);
+    // `kib` of memory taken in a run of `frame` (a frame from outside in
+    // the page) or of the page (null); past the bound, it is stopped.
+    void bearMemory(QWebFrame* frame, qint64 kib, const Limits& limits);
+    qint64 memoryBorne() const;
+    // What the process gave back: each share kept at `keep` of itself.
+    void shrinkMemory(double keep);
     // A page of the program's own (its address is qrc:).
     bool ownPage() const;
     // Nothing was ever loaded into the page.
     bool empty() const;
     bool servicePage() const;
-    // Drops what was charged; the memory counts from `privateKiB` (if known).
-    void forgive(int privateKiB);
+    // Drops what was charged.
+    void forgive();
     void watchFrame(QWebFrame* frame);
     // The check of the documents without their scripts; true when it took
     // anything out.
@@ -143,7 +158,8 @@ private:
     std::unique_ptr<PageSources> m_sources;
     WorkLedger m_charged;
     WorkLedger m_painted;
-    int m_baselineKiB = 0;
+    qint64 m_grownKiB = 0;
+    QHash<QWebFrame*, qint64> m_frameGrownKiB;
     bool m_stopped = false;
     QHash<QWebFrame*, WorkLedger> m_frameRuns;
     QString m_why;

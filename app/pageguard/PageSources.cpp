@@ -25,6 +25,12 @@ constexpr qint64 kWorkedMs = 2000;
 QPointer<QWebFrame> g_atWorkFrame;
 QPointer<QWebPage> g_atWorkPage;
 
+std::vector<PageSources::Ran>& ranList()
+{
+    static std::vector<PageSources::Ran> list;
+    return list;
+}
+
 // Those of every guarded page, only on the window's thread.
 std::vector<PageSources*>& pages()
 {
@@ -62,6 +68,9 @@ PageSources::~PageSources()
 {
     std::vector<PageSources*>& list = pages();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    std::vector<Ran>& ran = ranList();
+    ran.erase(std::remove_if(ran.begin(), ran.end(), [this](const Ran& entry) { return entry.sources == this; }),
+              ran.end());
     publish();
 }
 
@@ -161,12 +170,90 @@ QString PageSources::watch(QWebFrame* frame, const QByteArray& token)
 
 bool PageSources::mark(const QString& message)
 {
-    const auto mark = m_marks.constFind(message);
+    static const QString ranSuffix = QStringLiteral("_ran");
+    const bool ranMark = message.endsWith(ranSuffix);
+    const auto mark = m_marks.constFind(ranMark ? message.left(message.size() - ranSuffix.size()) : message);
     if (mark == m_marks.constEnd())
         return false;
-    if (*mark)
+    if (*mark && ranMark)
+        ran(*mark);
+    else if (*mark)
         worked(*mark, true);
     return true;
+}
+
+void PageSources::ran(QWebFrame* frame)
+{
+    std::vector<Ran>& list = ranList();
+    for (const Ran& ran : list) {
+        if (ran.sources == this && ran.frame == frame)
+            return;
+    }
+    list.push_back(Ran { this, frame });
+    // A frame whose script runs now is the one at work.
+    publish();
+}
+
+std::vector<PageSources::Ran> PageSources::ranSoFar()
+{
+    return ranList();
+}
+
+std::vector<PageSources::Ran> PageSources::takeRan()
+{
+    std::vector<Ran> taken;
+    taken.swap(ranList());
+    if (!taken.empty())
+        publish();
+    return taken;
+}
+
+bool PageSources::keepsOwnHosts() const
+{
+    return m_service || m_page->mainFrame()->url().scheme() == QLatin1String("qrc");
+}
+
+QSet<QString> PageSources::ownSources() const
+{
+    QSet<QString> own = m_sources.value(m_page->mainFrame());
+    own.insert(frameSource(m_page->mainFrame()));
+    if (!m_given.isEmpty())
+        own.insert(m_given);
+    own.remove(QString());
+    return own;
+}
+
+QWebFrame* PageSources::outsideFrameOf(QWebFrame* frame) const
+{
+    if (!frame || frame->page() != m_page || !keepsOwnHosts())
+        return nullptr;
+    const QSet<QString> own = ownSources();
+    QWebFrame* outside = nullptr;
+    for (QWebFrame* up = frame; up && up != m_page->mainFrame(); up = up->parentFrame()) {
+        const QString source = frameSource(up);
+        if (!source.isEmpty() && !own.contains(source))
+            outside = up;
+    }
+    return outside;
+}
+
+std::vector<QWebFrame*> PageSources::outsideFrames() const
+{
+    std::vector<QWebFrame*> outside;
+    if (!keepsOwnHosts())
+        return outside;
+    const QSet<QString> own = ownSources();
+    std::vector<QWebFrame*> frames { m_page->mainFrame() };
+    for (size_t i = 0; i < frames.size(); ++i) {
+        for (QWebFrame* child : frames[i]->childFrames()) {
+            const QString source = frameSource(child);
+            if (!source.isEmpty() && !own.contains(source))
+                outside.push_back(child);
+            else
+                frames.push_back(child);
+        }
+    }
+    return outside;
 }
 
 void PageSources::setService(bool service)
@@ -185,6 +272,12 @@ PageSources::AtWork::AtWork(QWebFrame* frame, QObject* view)
     if (!page)
         return;
     active = true;
+    if (frame) {
+        for (PageSources* sources : pages()) {
+            if (sources->m_page == page)
+                sources->ran(frame);
+        }
+    }
     previousFrame = g_atWorkFrame;
     previousPage = g_atWorkPage;
     g_atWorkFrame = frame;
@@ -203,6 +296,12 @@ PageSources::AtWork::~AtWork()
 
 void PageSources::nameFrame(QWebFrame* frame, QSet<QString>& named) const
 {
+    // The host of a page of the program's own or of the service never
+    // answers for a frame from outside in it.
+    if (QWebFrame* outside = outsideFrameOf(frame)) {
+        named.unite(below(outside));
+        return;
+    }
     if (!m_given.isEmpty())
         named.insert(m_given);
     named.unite(m_sources.value(frame));
@@ -210,6 +309,15 @@ void PageSources::nameFrame(QWebFrame* frame, QSet<QString>& named) const
 
 void PageSources::nameAll(QSet<QString>& named) const
 {
+    // Where a page of the program's own or of the service frames pages
+    // from outside, they are named for it.
+    QSet<QString> outside;
+    for (QWebFrame* frame : outsideFrames())
+        outside.unite(below(frame));
+    if (!outside.isEmpty()) {
+        named.unite(outside);
+        return;
+    }
     named.unite(all()).unite(m_previous);
 }
 
@@ -226,6 +334,13 @@ void PageSources::publish()
                 sources->nameFrame(g_atWorkFrame, named);
             else
                 sources->nameAll(named);
+        }
+    }
+    // Else the frames whose scripts run in this run of the engine.
+    if (named.isEmpty()) {
+        for (const Ran& ran : ranList()) {
+            if (ran.frame)
+                ran.sources->nameFrame(ran.frame, named);
         }
     }
     // Else a frame that put elements into its document: its layout is the

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <vector>
+
 class QByteArray;
 class QUrl;
 class QWebFrame;
@@ -17,11 +19,14 @@ class QWebPage;
 //
 // The sources published for a verdict (OutsidePageVerdict), over all the
 // guarded pages, are those of the frames at work, each with the address the
-// program gave its page: the frame whose reply the engine delivers, or that
+// program gave its page: the frame whose reply the engine delivers, or whose
+// timer's script runs in the engine's present run, or that
 // asked for something or put elements into its document in the last two
 // seconds; a view's events are its page's. Where no frame is known to
 // work, they are those of the pages still loading, or of all; pages of
-// third parties are named before a page of the service.
+// third parties are named before a page of the service. A frame from
+// outside in a page of the program's own or of the service is named by its
+// own sources, never by its page's.
 class PageSources : public QObject
 {
     Q_OBJECT
@@ -54,6 +59,24 @@ public:
     // True when `message` is a frame's mark of its own work.
     bool mark(const QString& message);
 
+    // The frames (of any guarded page) whose scripts ran, or whose replies
+    // were delivered, since the last call; the list starts again.
+    struct Ran {
+        PageSources* sources;
+        QPointer<QWebFrame> frame;
+    };
+    static std::vector<Ran> takeRan();
+    static std::vector<Ran> ranSoFar();
+    QWebPage* page() const { return m_page; }
+    // The frame from outside that `frame` lies in, below a page of the
+    // program's own or of the service (whose hosts never bear what a frame
+    // from outside does); null for any other frame, and in other pages.
+    QWebFrame* outsideFrameOf(QWebFrame* frame) const;
+    // Those frames from outside, the top ones.
+    std::vector<QWebFrame*> outsideFrames() const;
+    // A page of the program's own (its address is qrc:) or of the service.
+    bool keepsOwnHosts() const;
+
     // A page of the service (the welcome page): named only where no page
     // of a third party can be.
     bool service() const { return m_service; }
@@ -79,6 +102,9 @@ private:
     void nameFrame(QWebFrame* frame, QSet<QString>& named) const;
     void nameAll(QSet<QString>& named) const;
     static void publish();
+    void ran(QWebFrame* frame);
+    // The sources of the main frame, and the address given.
+    QSet<QString> ownSources() const;
 
     QWebPage* m_page;
     bool m_loading = false;

@@ -2,20 +2,24 @@
 
 #include <QtGlobal>
 
-// Times a piece of work on the calling thread, leaving out the time the
-// thread stood ready while other programs had the processor: a busy machine
-// does not make the work look longer. A wait of the work's own (a file, a
-// lock) still counts. Where the kernel keeps no such count, wall time.
+#include <time.h>
+
+// Times a piece of work on the calling thread by the processor time the
+// thread spent in it, as the window's watch counts: a busy machine, or a
+// process stopped (SIGSTOP, a debugger, a suspended job), does not make the
+// work look longer. Where the clock cannot be read, at either end, the
+// run's wall time counts: a failed read never makes work look free.
 class RunClock
 {
 public:
-    RunClock();
+    // `clock`: the thread's processor clock by default.
+    explicit RunClock(clockid_t clock = CLOCK_THREAD_CPUTIME_ID);
     qint64 usecs() const;
 
 private:
-    static qint64 queuedNsecs();
-    static qint64 nowNsecs();
+    static qint64 read(clockid_t clock);
 
-    qint64 m_startNsecs;
-    qint64 m_startQueuedNsecs;
+    clockid_t m_clock;
+    qint64 m_startWallNsecs;
+    qint64 m_startRunNsecs;
 };

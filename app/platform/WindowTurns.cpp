@@ -39,6 +39,21 @@ bool windowThread()
     return application && QThread::currentThread() == application->thread();
 }
 
+void release();
+
+// A call that waits in an event loop of its own (a dialog, a wait for an
+// answer) lets those behind it go on in that loop while no turn is owed.
+void releaseFromNestedLoop()
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (g_turnsOwed == 0 && g_released)
+                release();
+        },
+        Qt::QueuedConnection);
+}
+
 // The calls put off run from here, in order, until one works long.
 void release()
 {
@@ -47,6 +62,8 @@ void release()
         waiting().pop_front();
         if (!next.context)
             continue;
+        if (!waiting().empty())
+            releaseFromNestedLoop();
         QObject* const previous = g_released;
         g_released = next.context;
         if (runner())

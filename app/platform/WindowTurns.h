@@ -25,7 +25,8 @@ public:
     // window's events wait or calls wait before it (true); else does
     // nothing (false) and the caller goes on. The calls put off run in
     // order, one after the other until one owes the window its turns again;
-    // one whose `context` is gone is dropped.
+    // one whose `context` is gone is dropped. While one waits in an event
+    // loop of its own and no turn is owed, those behind it run in that loop.
     static bool putOff(QObject* context, std::function<void()> call);
 
     // Runs a call put off for `context` as a delivery to it would run (the

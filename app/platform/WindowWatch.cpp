@@ -71,7 +71,9 @@ QMetaObject::Connection g_awake;
 } // namespace
 
 WindowWatch::WindowWatch(Bounds bounds, std::function<void()> end, std::function<void()> answered)
-    : m_bounds { bounds.freezeMsecs, std::max(bounds.endMsecs, bounds.freezeMsecs) }, m_end(std::move(end)),
+    : m_bounds { bounds.freezeMsecs, std::max(bounds.endMsecs, bounds.freezeMsecs),
+                 std::clamp(bounds.holdMsecs, 1, std::max(1, bounds.freezeMsecs)) },
+      m_end(std::move(end)),
       m_answered(std::move(answered))
 {
     if (!m_end)
@@ -118,6 +120,7 @@ void WindowWatch::run()
     using namespace std::chrono;
     const int stepMsecs = std::clamp(m_bounds.freezeMsecs / 20, 10, 100);
     long long held = 0;
+    bool noted = false;
     bool written = false;
     bool idle = true;
     unsigned long long turnsSeen = g_turns.load();
@@ -141,10 +144,17 @@ void WindowWatch::run()
         if (turns != turnsSeen || !delivering) {
             turnsSeen = turns;
             held = 0;
+            noted = false;
             written = false;
             continue;
         }
         held += ran;
+        // For the next start only: this run is not told.
+        if (!noted && held >= m_bounds.holdMsecs * 1000000LL && held < m_bounds.freezeMsecs * 1000000LL) {
+            noted = true;
+            if (g_workDepth.load() > 0)
+                OutsidePageVerdict::write("froze");
+        }
         if (!written && held >= m_bounds.freezeMsecs * 1000000LL) {
             written = true;
             if (g_workDepth.load() > 0 && OutsidePageVerdict::write("froze")) {

@@ -17,8 +17,9 @@
 // back to back (replies that arrive together) adds up, a wait (an idle
 // loop, a modal dialog's, a stopped or throttled process) counts nothing.
 //
-// Past freezeMsecs the verdict is written at once (OutsidePageVerdict,
-// "froze") when the engine works for pages from outside (marked by Work);
+// Past holdMsecs the verdict (OutsidePageVerdict, "froze") is written for
+// the next start, and past freezeMsecs written again and told to the
+// window, when the engine works for pages from outside (marked by Work);
 // past endMsecs the user is not left with a dead window, whoever's work it
 // is: `end` is called, by default the crash handler's path to the crash
 // dialog, whose verdict names no source when the work was the program's
@@ -29,6 +30,10 @@ public:
     struct Bounds {
         int freezeMsecs = 5000;
         int endMsecs = 20000;
+        // Past this (at most freezeMsecs) the verdict is written for the
+        // next start alone: a freeze shorter than the first bound costs
+        // one start too, and this run goes on as it was.
+        int holdMsecs = 2000;
     };
     // The engine works for pages from outside while one of these lives
     // (window's thread only).

@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include "FixedAnswers.h"
@@ -945,6 +946,79 @@ TEST_F(OutsidePagesEndToEnd, ALookUpPageGoesOnWithoutAFramePastItsBudget)
     expectAnswering();
 }
 
+// At the log-in an advert keeps 32 MB every 100 ms beside a welcome page
+// that polls lightly: the growth is the advert's. It is stopped and held;
+// the welcome page keeps its scripts and the service's host is not held:
+// the next start asks for the welcome page again, and not for the advert.
+TEST_F(OutsidePagesEndToEnd, AnAdvertThatGrowsMemoryAtTheLogInHoldsNeitherTheWelcomePageNorTheServicesHost)
+{
+    showWelcomePage("<html><body><p>welcome</p><script>setInterval(function () {"
+                    " new Image().src = '/poll?' + Date.now(); }, 100);</script></body></html>");
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts("<html><body><p>advert</p><script>var kept = []; setInterval(function () {"
+                " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20);"
+                " for (var j = 0; j < block.length; j += 512) block[j] = i + 1; kept.push(block); }"
+                " }, 100);</script></body></html>",
+                advert.mid(7));
+    webLimits("<WebLimits budgetMsecs=\"60000\" windowMsecs=\"10000\" memoryMB=\"256\"/>");
+    startLoggedIn();
+    ASSERT_TRUE(logShows(folders.log(), "iframeOpenx.php stopped for good: memory grew by", 60000))
+        << logTail().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == 1; }, 30000)) << logTail().toStdString();
+    for (const char* language : { "en", "es" })
+        EXPECT_FALSE(logShows(folders.log(), QString("desktopWelcomeVideo-%1-v2.html stopped for good").arg(language), 0));
+    EXPECT_FALSE(logShows(folders.log(), "The page from outside " + source() + " was stopped", 0))
+        << logTail().toStdString();
+    expectAnswering();
+    XvfbProgramTest::TearDown();
+
+    startLoggedIn();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == 2; }, 30000)) << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " is held back")) << logTail().toStdString();
+    expectAnswering();
+    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+}
+
+// The definition look-up's answer frames a page of another source that
+// keeps 32 MB every 100 ms, beside a harmless advert. The growth is the
+// frame's: it is emptied and its source held, the advert keeps its scripts,
+// and the look-up service is never held: the next search asks it again.
+TEST_F(OutsidePagesEndToEnd, AFrameThatGrowsMemoryInALookUpPageIsStoppedAndNotTheAdvert)
+{
+    const QString framed = QString("http://localhost:%1").arg(server.port());
+    answers->set("/grow.html", "text/html",
+                 "<html><body><p>framed</p><script>var kept = []; setInterval(function () {"
+                 " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20);"
+                 " for (var j = 0; j < block.length; j += 512) block[j] = i + 1; kept.push(block); }"
+                 " }, 100);</script></body></html>");
+    writeFixture("lookups/define-none.json",
+                 "(function () { var frame = document.createElement('iframe'); frame.src = '" + framed.toUtf8()
+                     + "/grow.html'; document.body.appendChild(frame); return {}; })()");
+    showAdverts("<html><body><p>advert</p></body></html>");
+    // Judged by memory alone (a busy machine's page faults count as time),
+    // under a bound named, as a sanitizer build has none of its own.
+    webLimits("<WebLimits budgetMsecs=\"60000\" windowMsecs=\"10000\" memoryMB=\"256\"/>");
+    const Points points = windowPoints();
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 1; }, 30000));
+    const auto lookUps = [&] { return requestsTo("/dictionary/json"); };
+    search(points.term, "zzqxv");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUps() == 1 && requestsTo("/grow.html") == 1; }, 30000))
+        << lookUps() << " " << logTail().toStdString();
+    ASSERT_TRUE(logShows(folders.log(), "The frame " + framed + "/grow.html of the page qrc:", 60000))
+        << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "memory grew by", 0)) << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + framed + " was stopped", 0))
+        << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "iframeOpenx.php stopped for good", 0)) << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "Scripts of the page qrc:", 0)) << logTail().toStdString();
+    search(points.term, "qqzxw");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lookUps() == 2; }, 30000)) << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "The page from outside " + source() + " was stopped", 0))
+        << logTail().toStdString();
+    expectAnswering();
+}
+
 // The advert moves itself to a page of another source that lays out the
 // nested columns while the search's results page loads (a picture of it
 // comes slowly). The engine's timers work for all pages at once: the watch
@@ -1095,6 +1169,78 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertStoppedForItsBudgetIsNotLoadedAtTheNextStar
     EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " was stopped for its budget", 0))
         << logTail().toStdString();
     expectAnswering();
+    XvfbProgramTest::TearDown();
+
+    startLoggedIn();
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " is held back")) << logTail().toStdString();
+    expectAnswering();
+    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+}
+
+// A harmless advert runs 1.5 s once; the process is stopped for 6 s inside
+// that run (a debugger, a suspended job). The time it stood still is no
+// work of the advert's: it is not stopped, and the next start loads it again.
+TEST_F(OutsidePagesEndToEnd, AnAdvertWhoseProcessStoodStillInsideItsRunIsNotStopped)
+{
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    answers->set("/running", "text/plain", "running");
+    answers->set("/ran", "text/plain", "ran");
+    // The run tells the test it began (the answer comes before its work),
+    // and a while after it ended.
+    showAdverts("<html><body><p>advert</p><script>window.onload = function () { setTimeout(function () {"
+                " var asked = new XMLHttpRequest(); asked.open('GET', '/running', false); asked.send();"
+                " var t = Date.now(); while (Date.now() - t < 1500) {}"
+                " setTimeout(function () { new Image().src = '/ran'; }, 1000); }, 500); };</script></body></html>",
+                advert.mid(7));
+    // The engine's own bound on one run is not what this asks.
+    webLimits("<WebLimits scriptMsecs=\"120000\"/>");
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/running") == 1; }, 60000)) << logTail().toStdString();
+    const pid_t pid = static_cast<pid_t>(program.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    // The stop itself: longer than the budget, a wait by design.
+    QTest::qSleep(6000);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/ran") == 1 || logShows(folders.log(), "stopped for good", 0); },
+                                60000))
+        << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "stopped for good", 0)) << logTail().toStdString();
+    EXPECT_EQ(requestsTo("/ran"), 1);
+    expectAnswering();
+    XvfbProgramTest::TearDown();
+
+    startLoggedIn();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 2; }, 30000))
+        << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "is held back", 0)) << logTail().toStdString();
+    expectAnswering();
+}
+
+// An advert builds a chain of elements a hundred thousand deep, detached,
+// and appends it from one of the engine's timers, to be laid out there:
+// the window freezes, with or without a budget passed. That freeze costs
+// one start (the window answers again, or the program ends once through
+// the crash dialog): the next start does not ask for the advert.
+TEST_F(OutsidePagesEndToEnd, AnAdvertThatFreezesTheWindowOnceIsNotAskedAgain)
+{
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts("<html><body><p>advert</p><script>window.onload = function () { setTimeout(function () {"
+                " var top = document.createElement('div'), node = top;"
+                " for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
+                " document.body.appendChild(top); }, 500); };</script></body></html>",
+                advert.mid(7));
+    allowLongScripts();
+    const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
+    startLoggedIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 1; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return logShows(folders.log(), "The page from outside " + advert + " held the window", 0)
+                   || logShows(folders.log(), "The page from outside " + advert + " was stopped for its budget", 0)
+                   || program.state() == QProcess::NotRunning;
+        },
+        90000))
+        << logTail().toStdString();
     XvfbProgramTest::TearDown();
 
     startLoggedIn();

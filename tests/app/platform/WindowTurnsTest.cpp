@@ -96,6 +96,18 @@ TEST(WindowTurns, CallsPutOffRunAfterTheWindowsEventsInOrder)
               EXPECT_TRUE(QTest::qWaitFor([&t] { return t.order.size() == 1; }, 10000));
           },
           "A" },
+        { "a call that waits in a loop of its own lets those behind it run there",
+          [](Turns& t) {
+              WindowTurns::owe();
+              EXPECT_TRUE(WindowTurns::putOff(&t.a, [&t] {
+                  t.order += "A";
+                  // A wait for an answer, as a proxy script's: B comes in it.
+                  QTest::qWaitFor([&t] { return t.order.contains("B"); }, 5000);
+                  t.order += "a";
+              }));
+              EXPECT_TRUE(WindowTurns::putOff(&t.b, t.note("B")));
+          },
+          "ABa" },
         { "a call whose object is gone is dropped",
           [](Turns& t) {
               WindowTurns::owe();
