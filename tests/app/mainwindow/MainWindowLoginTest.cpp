@@ -1698,11 +1698,12 @@ TEST_F(MainWindowLogin, ATabNeverShowsAnEarlierWordsLookUp)
         const int shown = messages.types.size();
         row.open();
         // The tab's search of the word in the box ends (on its error) first.
-        QTest::qWaitFor([&] { return messages.types.size() > shown; }, 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return messages.types.size() > shown; }, 20000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isSearchState(MainWindow::Waiting); }, 60000));
         QCoreApplication::processEvents();
-        if (row.showsCasa())
+        if (row.showsCasa()) {
             EXPECT_EQ(term->currentText(), QStringLiteral("casa")) << "the tab shows casa's look-up under another word";
+        }
     }
 }
 

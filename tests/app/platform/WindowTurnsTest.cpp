@@ -102,7 +102,7 @@ TEST(WindowTurns, CallsPutOffRunAfterTheWindowsEventsInOrder)
               EXPECT_TRUE(WindowTurns::putOff(&t.a, [&t] {
                   t.order += "A";
                   // A wait for an answer, as a proxy script's: B comes in it.
-                  QTest::qWaitFor([&t] { return t.order.contains("B"); }, 5000);
+                  EXPECT_TRUE(QTest::qWaitFor([&t] { return t.order.contains("B"); }, 5000));
                   t.order += "a";
               }));
               EXPECT_TRUE(WindowTurns::putOff(&t.b, t.note("B")));
