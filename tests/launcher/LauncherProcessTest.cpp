@@ -1436,10 +1436,13 @@ TEST(LauncherProcess, AWindowSaidJustBeforeTheEndCounts)
             const std::string stat = L::readFile("/proc/" + std::to_string(program) + "/stat");
             return stat.find(") Z ") != std::string::npos;
         }, 120000));
+        // A start again would load the folder's library once more.
+        const size_t loads = box.loaded().size();
         kill(launcher, SIGCONT);
         EXPECT_EQ(0, waitForLauncher(launcher));
-        EXPECT_EQ(0u, L::readFile(trial + "/.start_attempt").find("tries 1\n")) << "started again";
+        EXPECT_EQ(loads, box.loaded().size()) << "started again";
         EXPECT_TRUE(fs::exists(trial + "/.started"));
+        EXPECT_FALSE(fs::exists(trial + "/.start_attempt")) << "the proof leaves no record beside it";
         EXPECT_FALSE(fs::exists(trial + "/.start_failed"));
         EXPECT_FALSE(fs::exists(installation + "/refused_version"));
     }

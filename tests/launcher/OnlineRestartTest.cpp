@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -106,16 +107,29 @@ bool waitFor(Condition condition, int milliseconds)
     return true;
 }
 
-// The first of three free ports in a row on 127.0.0.1.
+// The first port of the kernel's range for outgoing connections.
+int firstOutgoingPort()
+{
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    const QList<QByteArray> ends =
+        range.open(QIODevice::ReadOnly) ? range.readAll().simplified().split(' ') : QList<QByteArray>();
+    return ends.isEmpty() ? 32768 : ends.first().toInt();
+}
+
+// The first of three free ports in a row on 127.0.0.1, below the range of
+// outgoing connections where it can, so that no connection of a test beside
+// this one takes one of them meanwhile.
 quint16 freePorts()
 {
-    for (int tries = 0; tries < 50; ++tries) {
-        const quint16 first = HeldPort(0).port();
+    const int below = firstOutgoingPort();
+    for (int tries = 0; tries < 200; ++tries) {
+        const int first = below > 11000 ? QRandomGenerator::global()->bounded(10000, below - 3)
+                                        : HeldPort(0).port();
         if (first < 1024 || first > 65530)
             continue;
         HeldPort a(first), b(first + 1), c(first + 2);
         if (a.port() && b.port() && c.port())
-            return first;
+            return static_cast<quint16>(first);
     }
     return 0;
 }
@@ -346,8 +360,8 @@ TEST(OnlineRun, ASecondRunStopsAtTheFirstOnesPortAndLeavesItsFilesAlone)
         quint16 port = 0;
         // Three ports in a row, the one at the offset held.
         for (int tries = 0; tries < 50 && !port; ++tries) {
-            const quint16 first = HeldPort(0).port();
-            if (first < 1024 || first > 65530)
+            const quint16 first = freePorts();
+            if (!first)
                 continue;
             held = std::make_unique<HeldPort>(static_cast<quint16>(first + offset));
             if (held->port())
