@@ -5,6 +5,7 @@
 
 #include "FreshProcess.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -56,9 +57,17 @@ TEST(QuitByUser, EveryProcessTheProgramStartedIsItsOwn)
         if (!shell.waitForFinished(30000))
             return -1;
         const qint64 pid = shell.readAllStandardOutput().trimmed().toLongLong();
-        if (pid > 0)
-            started << pid;
-        return pid;
+        if (pid <= 0)
+            return -1;
+        started << pid;
+        // Asked only once it runs sleep: in the middle of its exec a process
+        // shows no environment, as one that has ended.
+        const QString cmdline = QStringLiteral("/proc/%1/cmdline").arg(pid);
+        const bool runs = QTest::qWaitFor([&cmdline] {
+            QFile file(cmdline);
+            return file.open(QIODevice::ReadOnly) && file.readAll().startsWith("sleep");
+        }, 30000);
+        return runs ? pid : -1;
     };
     QProcess attached;
     QProcessEnvironment unmarked = QProcessEnvironment::systemEnvironment();
