@@ -1277,6 +1277,25 @@ TEST(LauncherProcess, ACrashOnAnXServerThatWentAwayOpensNoDialogOnTheNextOne)
     EXPECT_FALSE(fs::exists(installation + "/refused_version"));
 }
 
+// A frozen instance of the data folder `data`: a process that holds its
+// lock and runs nothing, stopped; its pid, or 0 when it could not take the
+// lock.
+pid_t frozenInstance(const std::string& data)
+{
+    const pid_t instance = fork();
+    if (instance == 0) {
+        const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    int status = 0;
+    if (instance < 0 || waitpid(instance, &status, WUNTRACED) != instance || !WIFSTOPPED(status))
+        return 0;
+    return instance;
+}
+
 // A start that finds another instance running (answering or not: a
 // stopped one, or a leftover holding the data folder's lock) tries nothing:
 // the newest proven folder runs and hands over or tells the user, and the
@@ -1289,18 +1308,8 @@ TEST(LauncherProcess, AStartBesideARunningInstanceTriesNoFolder)
     const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
     const std::string data = box.dataHome + "/Orvantis/Zelto";
     // A frozen instance: a process that holds the lock and runs nothing.
-    const pid_t instance = fork();
-    if (instance == 0) {
-        const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || flock(fd, LOCK_EX) != 0)
-            _exit(1);
-        raise(SIGSTOP);
-        _exit(0);
-    }
+    const pid_t instance = frozenInstance(data);
     ASSERT_GT(instance, 0);
-    int status = 0;
-    ASSERT_EQ(instance, waitpid(instance, &status, WUNTRACED));
-    ASSERT_TRUE(WIFSTOPPED(status));
 
     for (int start = 0; start < 2; ++start) {
         const ChildResult result = box.run();
@@ -1353,20 +1362,9 @@ TEST(LauncherProcess, AnInstanceOutsideTheLaunchersPidNamespaceIsSeen)
         LauncherSandbox box;
         const auto [installation, previous, trial] = makeTrialFolders(box, L::WithMain);
         const std::string data = box.dataHome + "/Orvantis/Zelto";
-        // The running instance, in this namespace: it holds the lock and
-        // runs nothing.
-        const pid_t instance = fork();
-        if (instance == 0) {
-            const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY);
-            if (fd < 0 || flock(fd, LOCK_EX) != 0)
-                _exit(1);
-            raise(SIGSTOP);
-            _exit(0);
-        }
+        // The running instance, in this namespace.
+        const pid_t instance = frozenInstance(data);
         ASSERT_GT(instance, 0);
-        int status = 0;
-        ASSERT_EQ(instance, waitpid(instance, &status, WUNTRACED));
-        ASSERT_TRUE(WIFSTOPPED(status));
         box.wrapper = {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc"};
 
         const ChildResult result = box.run(row.args);
