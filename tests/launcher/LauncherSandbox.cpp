@@ -58,6 +58,10 @@ LauncherSandbox::LauncherSandbox()
         installed.replace(at, mark.size(), std::string("0.9.0.0\0", 8));
     writeFile(installedLibs + "/libzelto.so", installed);
 
+    for (const char* name : kVariables) {
+        const char* value = getenv(name);
+        m_before.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
     setenv("HOME", (root + "/home").c_str(), 1);
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
@@ -69,8 +73,12 @@ LauncherSandbox::LauncherSandbox()
 LauncherSandbox::~LauncherSandbox()
 {
     stopLeftovers();
-    for (const char* name : kVariables)
-        unsetenv(name);
+    for (const auto& [name, value] : m_before) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
     std::error_code error;
     fs::remove_all(root, error);
 }

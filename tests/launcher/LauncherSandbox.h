@@ -3,7 +3,9 @@
 #include "ChildProcess.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A private world for one launcher run, in a folder of its own under
@@ -98,4 +100,7 @@ public:
 private:
     std::string m_record;
     std::string m_marks;
+    // The values the sandbox's variables had before it, put back when it
+    // goes; unset where they were unset.
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_before;
 };
