@@ -10,7 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 #include "DialogTestSupport.h"
+#include "EnvironmentValue.h"
 #include "core/Language.h"
 #include "dialogs/AboutWindow.h"
 #include "dialogs/MessageWindow.h"
@@ -73,18 +76,13 @@ protected:
     {
         // The update-ready message notes in the registry when it told.
         ASSERT_TRUE(registry.isValid());
-        registryBefore = qgetenv("ZELTO_REGISTRY_DIR");
-        hadRegistry = qEnvironmentVariableIsSet("ZELTO_REGISTRY_DIR");
-        qputenv("ZELTO_REGISTRY_DIR", registry.path().toUtf8());
+        registryVariable.emplace("ZELTO_REGISTRY_DIR", registry.path().toUtf8());
         previous = UpdaterAccess::install(&updater);
     }
     void TearDown() override
     {
         UpdaterAccess::install(previous);
-        if (hadRegistry)
-            qputenv("ZELTO_REGISTRY_DIR", registryBefore);
-        else
-            qunsetenv("ZELTO_REGISTRY_DIR");
+        registryVariable.reset();
     }
 
     static QStringList visibleUpdaterLabels(AboutWindow& about)
@@ -100,8 +98,7 @@ protected:
     }
 
     QTemporaryDir registry;
-    QByteArray registryBefore;
-    bool hadRegistry = false;
+    std::optional<EnvironmentValue> registryVariable;
     FakeUpdater updater;
     UpdaterAccess* previous = nullptr;
 };

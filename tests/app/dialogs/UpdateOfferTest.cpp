@@ -13,10 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 #include <functional>
 #include <memory>
 
 #include "DialogTestSupport.h"
+#include "EnvironmentValue.h"
 #include "core/Language.h"
 #include "dialogs/AboutWindow.h"
 #include "dialogs/MessageWindow.h"
@@ -52,9 +55,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(registry.isValid());
-        registryBefore = qgetenv("ZELTO_REGISTRY_DIR");
-        hadRegistry = qEnvironmentVariableIsSet("ZELTO_REGISTRY_DIR");
-        qputenv("ZELTO_REGISTRY_DIR", registry.path().toUtf8());
+        registryVariable.emplace("ZELTO_REGISTRY_DIR", registry.path().toUtf8());
         previous = UpdaterAccess::install(&updater);
         UpdateOffer::setClock([this] { return now; });
         window.resize(200, 100);
@@ -64,15 +65,11 @@ protected:
     {
         UpdateOffer::setClock(nullptr);
         UpdaterAccess::install(previous);
-        if (hadRegistry)
-            qputenv("ZELTO_REGISTRY_DIR", registryBefore);
-        else
-            qunsetenv("ZELTO_REGISTRY_DIR");
+        registryVariable.reset();
     }
 
     QTemporaryDir registry;
-    QByteArray registryBefore;
-    bool hadRegistry = false;
+    std::optional<EnvironmentValue> registryVariable;
     ReadyUpdater updater;
     UpdaterAccess* previous = nullptr;
     QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
