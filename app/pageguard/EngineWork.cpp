@@ -171,11 +171,12 @@ bool EngineWork::measure(void** data)
     const RunClock run;
     *static_cast<bool*>(data[2]) = application->notify(receiver, event);
     const qint64 usecs = run.usecs();
+    const std::vector<PageSources::Ran> ran = PageSources::ranSoFar();
     settleMemory(true);
     delivering = false;
     // What the run's own checks took out is told before its time.
     checkDocuments();
-    charge(usecs);
+    charge(usecs, ran);
     if (usecs >= kLongRunUsecs)
         WindowTurns::owe();
     return true;
@@ -202,10 +203,11 @@ bool EngineWork::deliverReply(QObject* receiver, const std::function<void()>& de
     const RunClock run;
     deliver();
     const qint64 usecs = run.usecs();
+    const std::vector<PageSources::Ran> ran = PageSources::ranSoFar();
     settleMemory(true, replyPage);
     delivering = false;
     checkDocuments();
-    chargeReply(replyPage, usecs);
+    chargeReply(replyPage, usecs, ran);
     if (usecs >= kLongRunUsecs)
         WindowTurns::owe();
     return true;
@@ -230,16 +232,26 @@ void EngineWork::chargePainting(const QObject* view, qint64 usecs)
     }
 }
 
-void EngineWork::chargeReply(const QObject* page, qint64 usecs)
+void EngineWork::chargeReply(const QObject* page, qint64 usecs, const std::vector<PageSources::Ran>& ran)
 {
     const PageScriptGuard::Limits limits = PageScriptGuard::limits();
     for (const QPointer<PageScriptGuard>& guard : current()) {
         if (!guard || guard->m_page != page || guard->stopped())
             continue;
         if (!guard->ownPage() || !guard->chargeOutsideFrames(WorkLedger::nowMs(), usecs, limits))
-            guard->charge(WorkLedger::nowMs(), usecs, limits);
+            guard->charge(WorkLedger::nowMs(), usecs, limits, framesOf(guard, ran));
         return;
     }
+}
+
+std::vector<QWebFrame*> EngineWork::framesOf(const PageScriptGuard* guard, const std::vector<PageSources::Ran>& ran)
+{
+    std::vector<QWebFrame*> frames;
+    for (const PageSources::Ran& entry : ran) {
+        if (entry.sources == guard->m_sources.get() && entry.frame)
+            frames.push_back(entry.frame);
+    }
+    return guard->framesAtWork(frames);
 }
 
 bool EngineWork::ownPageWorks()
@@ -291,7 +303,7 @@ void EngineWork::checkDocuments()
     delivering = false;
 }
 
-void EngineWork::charge(qint64 usecs)
+void EngineWork::charge(qint64 usecs, const std::vector<PageSources::Ran>& ran)
 {
     const PageScriptGuard::Limits limits = PageScriptGuard::limits();
     const qint64 now = WorkLedger::nowMs();
@@ -358,7 +370,7 @@ void EngineWork::charge(qint64 usecs)
                 continue;
         }
         if (!ownPageWorks)
-            guard->charge(now, usecs, limits);
+            guard->charge(now, usecs, limits, framesOf(guard, ran));
     }
 }
 
@@ -412,19 +424,26 @@ void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
         QPointer<PageScriptGuard> guard;
         QPointer<QWebFrame> frame;
         bool whole;
+        // Of a page that bears it whole, its frames that ran.
+        std::vector<PageSources::Ran> ran;
     };
     std::vector<Bearer> bearers;
-    const auto bear = [&bearers](PageScriptGuard* guard, QWebFrame* frame) {
-        for (const Bearer& bearer : bearers) {
-            if (bearer.guard == guard && bearer.frame == frame)
+    const auto bear = [&bearers](PageScriptGuard* guard, QWebFrame* frame, const PageSources::Ran* ran = nullptr) {
+        for (Bearer& bearer : bearers) {
+            if (bearer.guard == guard && bearer.frame == frame) {
+                if (ran)
+                    bearer.ran.push_back(*ran);
                 return;
+            }
         }
-        bearers.push_back(Bearer { guard, frame, frame == nullptr });
+        bearers.push_back(Bearer { guard, frame, frame == nullptr, {} });
+        if (ran)
+            bearers.back().ran.push_back(*ran);
     };
     for (const PageSources::Ran& entry : ran) {
         PageScriptGuard* guard = entry.frame ? guardOf(entry.frame->page()) : nullptr;
         if (guard)
-            bear(guard, guard->m_sources->outsideFrameOf(entry.frame));
+            bear(guard, guard->m_sources->outsideFrameOf(entry.frame), &entry);
     }
     // A run inside one page's script, or its reply, is that page's.
     if (bearers.empty() && running) {
@@ -458,6 +477,7 @@ void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
     const qint64 share = grown / qint64(bearers.size());
     for (const Bearer& bearer : bearers) {
         if (bearer.guard && (bearer.whole || bearer.frame))
-            bearer.guard->bearMemory(bearer.frame, share, limits);
+            bearer.guard->bearMemory(bearer.frame, share, limits,
+                                     bearer.frame ? std::vector<QWebFrame*>() : framesOf(bearer.guard, bearer.ran));
     }
 }

@@ -8,7 +8,10 @@
 #include <functional>
 #include <vector>
 
+#include "pageguard/PageSources.h"
+
 class PageScriptGuard;
+class QWebFrame;
 
 // Times the engine's own work on the window's thread: its shared timer (all
 // pages' script timers, layout, parsing) and its network callbacks (scripts
@@ -52,7 +55,7 @@ private:
     // reply would.
     static void runPutOff(QObject* context, const std::function<void()>& call);
     static void chargePainting(const QObject* view, qint64 usecs);
-    static void chargeReply(const QObject* page, qint64 usecs);
+    static void chargeReply(const QObject* page, qint64 usecs, const std::vector<PageSources::Ran>& ran);
     static bool ownPageWorks();
     // A page under a guard (`page` is a QWebPage, or null).
     static bool guarded(const QObject* page);
@@ -61,7 +64,12 @@ private:
     // A page's scripts may end another page while the list is walked.
     static std::vector<QPointer<PageScriptGuard>> current();
     static void checkDocuments();
-    static void charge(qint64 usecs);
+    // `ran`: the frames whose scripts ran in the run, or whose reply it
+    // handed over.
+    static void charge(qint64 usecs, const std::vector<PageSources::Ran>& ran);
+    // Those of `guard`'s page among them (or, lacking any, those that put
+    // elements in lately).
+    static std::vector<QWebFrame*> framesOf(const PageScriptGuard* guard, const std::vector<PageSources::Ran>& ran);
     // Reads the process's memory at a run's start (`inRun` false: what
     // came between runs is nobody's, what was given back is taken off)
     // and end, or in its middle (what the run took is charged to the frames

@@ -307,6 +307,24 @@ void PageSources::nameFrame(QWebFrame* frame, QSet<QString>& named) const
     named.unite(m_sources.value(frame));
 }
 
+QSet<QString> PageSources::named(QWebFrame* frame) const
+{
+    QSet<QString> named;
+    nameFrame(frame, named);
+    return named;
+}
+
+std::vector<QWebFrame*> PageSources::insertedLately() const
+{
+    std::vector<QWebFrame*> frames;
+    const qint64 now = WorkLedger::nowMs();
+    for (auto it = m_inserted.constBegin(); it != m_inserted.constEnd(); ++it) {
+        if (it.key() && now - it.value() < kWorkedMs)
+            frames.push_back(it.key());
+    }
+    return frames;
+}
+
 void PageSources::nameAll(QSet<QString>& named) const
 {
     // Where a page of the program's own or of the service frames pages

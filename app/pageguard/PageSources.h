@@ -49,6 +49,13 @@ public:
     // The sources of a frame and of those below it.
     QSet<QString> below(QWebFrame* frame) const;
     void add(QWebFrame* frame, const QString& source);
+    // What a verdict names for `frame`: its own sources with the address
+    // the program gave the page, or those of the frame from outside it
+    // lies in (never its page's host then).
+    QSet<QString> named(QWebFrame* frame) const;
+    // The frames that put elements into their documents in the last two
+    // seconds.
+    std::vector<QWebFrame*> insertedLately() const;
     // `inserted`: it put elements into its document.
     void worked(QWebFrame* frame, bool inserted = false);
 
