@@ -282,28 +282,23 @@ std::vector<QWebFrame*> PageScriptGuard::framesAtWork(const std::vector<QWebFram
 QSet<QString> PageScriptGuard::spentBy(const QHash<QWebFrame*, qint64>& spent) const
 {
     std::vector<std::pair<qint64, QWebFrame*>> shares;
-    qint64 total = 0;
     for (auto it = spent.constBegin(); it != spent.constEnd(); ++it) {
-        if (it.value() <= 0)
-            continue;
         // A frame gone since is its page's.
-        shares.emplace_back(it.value(), it.key() && hasFrame(it.key()) ? it.key() : nullptr);
-        total += it.value();
+        if (it.value() > 0)
+            shares.emplace_back(it.value(), it.key() && hasFrame(it.key()) ? it.key() : nullptr);
     }
     std::sort(shares.begin(), shares.end(),
               [](const std::pair<qint64, QWebFrame*>& a, const std::pair<qint64, QWebFrame*>& b) {
                   return a.first > b.first;
               });
     QSet<QString> held;
-    qint64 taken = 0;
     for (const auto& [share, frame] : shares) {
+        if (share * 2 < shares.front().first)
+            break;
         // Work that no frame can be told to is the page's: all its sources.
         if (!frame)
             return sources();
         held.unite(m_sources->named(frame));
-        taken += share;
-        if (taken * 2 > total)
-            break;
     }
     return held.isEmpty() ? sources() : held;
 }

@@ -138,9 +138,9 @@ private:
     // else those that put elements in lately (the layout is likeliest
     // theirs); none when no frame is known.
     std::vector<QWebFrame*> framesAtWork(const std::vector<QWebFrame*>& ran) const;
-    // What a page stopped for a budget holds: the sources of the frames
-    // that spent the most of it, down to those that make up more than
-    // half; all of the page's where work told to no frame is among them.
+    // What a page stopped for a budget holds: the sources of the frame
+    // that spent the most of it and of those that spent at least half as
+    // much; all of the page's where work told to no frame is among them.
     QSet<QString> spentBy(const QHash<QWebFrame*, qint64>& spent) const;
     QHash<QWebFrame*, qint64> timeSpent(qint64 nowMs, int windowMsecs);
     // `frame` is still one of the page's.
