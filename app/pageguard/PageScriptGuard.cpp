@@ -220,14 +220,14 @@ bool PageScriptGuard::chargeOutsideFrames(qint64 nowMs, qint64 usecs, const Limi
     return !frames.empty();
 }
 
-void PageScriptGuard::charge(qint64 nowMs, qint64 usecs, const Limits& limits, const std::vector<QWebFrame*>& frames)
+void PageScriptGuard::charge(qint64 nowMs, qint64 usecs, const Limits& limits, const Shares& shares)
 {
     m_charged.add(nowMs, usecs, limits.windowMsecs);
     if (!ownPage()) {
-        if (frames.empty())
+        if (shares.empty())
             m_spentBy[nullptr].add(nowMs, usecs, limits.windowMsecs);
-        for (QWebFrame* frame : frames)
-            m_spentBy[frame].add(nowMs, usecs / qint64(frames.size()), limits.windowMsecs);
+        for (const auto& [frame, share] : shares)
+            m_spentBy[frame].add(nowMs, share, limits.windowMsecs);
     }
     if (m_charged.usecs <= qint64(limits.budgetMsecs) * 1000)
         return;

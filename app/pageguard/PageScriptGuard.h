@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "pageguard/WorkLedger.h"
@@ -124,9 +125,10 @@ signals:
 
 private:
     friend class EngineWork;
-    // `frames`: those of the page the run is told to (its share of the
-    // budget is theirs), none when it is the page's as a whole.
-    void charge(qint64 nowMs, qint64 usecs, const Limits& limits, const std::vector<QWebFrame*>& frames = {});
+    // What of a run each frame of the page took (µs; null: told to no
+    // frame); none when the run is the page's as a whole.
+    using Shares = std::vector<std::pair<QWebFrame*, qint64>>;
+    void charge(qint64 nowMs, qint64 usecs, const Limits& limits, const Shares& shares = {});
     // Painting its view, charged like its scripts while they run; past the
     // budget once they are stopped, the page is emptied.
     void chargePainting(qint64 nowMs, qint64 usecs, const Limits& limits);

@@ -74,6 +74,13 @@ public:
     };
     static std::vector<Ran> takeRan();
     static std::vector<Ran> ranSoFar();
+    // Each time a frame's script began to run, by the processor time of
+    // the window's thread (ns; -1 unread), since the last call.
+    struct Mark {
+        QPointer<QWebFrame> frame;
+        qint64 cpuNsecs;
+    };
+    static std::vector<Mark> takeMarks();
     QWebPage* page() const { return m_page; }
     // The frame from outside that `frame` lies in, below a page of the
     // program's own or of the service (whose hosts never bear what a frame

@@ -492,6 +492,9 @@ TEST_F(WebPageLimitsTest, APagePastItsBudgetStopsNoOtherPage)
 TEST_F(WebPageLimitsTest, APageStoppedForItsBudgetHoldsTheFramesThatSpentIt)
 {
     ASSERT_TRUE(ScriptTimeLimit::installed());
+    // The frames come from the loopback, whatever state of the connection
+    // a test before left.
+    const ForcedOnline online("1");
     const PageScriptGuard::Limits limits = PageScriptGuard::limits();
     auto answers = std::make_shared<FixedAnswers>();
     LoopbackHttpServer frames;
