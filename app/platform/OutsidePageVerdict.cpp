@@ -157,10 +157,10 @@ bool write(const char* kind)
         // With no file to write beside it, the verdict is written in place,
         // but never over an earlier one.
         struct stat status {};
-        written = ::fstat(fd, &status) == 0 && status.st_size == 0 && ::lseek(fd, 0, SEEK_SET) == 0
-                  && writeAll(fd, header, headerSize)
+        const bool empty = ::fstat(fd, &status) == 0 && status.st_size == 0;
+        written = empty && ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, header, headerSize)
                   && writeAll(fd, sources->text, sources->size);
-        if (!written)
+        if (empty && !written)
             static_cast<void>(::ftruncate(fd, 0));
     }
     g_writing.clear();
