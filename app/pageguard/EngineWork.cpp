@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <time.h>
 
 #include "log/ProcessMemory.h"
 #include "pageguard/PageScriptGuard.h"
@@ -40,6 +41,15 @@ std::atomic<int> g_guardCount { 0 };
 bool g_sharedCharge = false;
 // The sources every bearer of a shared charge has.
 QSet<QString> g_sharedSources;
+
+// The processor time of the calling thread (ns), -1 unread.
+qint64 threadNsecs()
+{
+    timespec now {};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return -1;
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 std::vector<PageScriptGuard*>& guards()
 {
@@ -168,14 +178,18 @@ bool EngineWork::measure(void** data)
     checkDocuments();
     delivering = true;
     settleMemory(false);
+    // What marks came before the run are none of it.
+    PageSources::takeMarks();
+    const qint64 startNsecs = threadNsecs();
     const RunClock run;
     *static_cast<bool*>(data[2]) = application->notify(receiver, event);
     const qint64 usecs = run.usecs();
+    const std::vector<Span> pieces = spans(startNsecs, threadNsecs(), nullptr);
     settleMemory(true);
     delivering = false;
     // What the run's own checks took out is told before its time.
     checkDocuments();
-    charge(usecs);
+    charge(usecs, pieces);
     if (usecs >= kLongRunUsecs)
         WindowTurns::owe();
     return true;
@@ -199,13 +213,16 @@ bool EngineWork::deliverReply(QObject* receiver, const std::function<void()>& de
     const PageSources::AtWork at(replyFrame);
     delivering = true;
     settleMemory(false);
+    PageSources::takeMarks();
+    const qint64 startNsecs = threadNsecs();
     const RunClock run;
     deliver();
     const qint64 usecs = run.usecs();
+    const std::vector<Span> pieces = spans(startNsecs, threadNsecs(), replyFrame);
     settleMemory(true, replyPage);
     delivering = false;
     checkDocuments();
-    chargeReply(replyPage, usecs);
+    chargeReply(replyPage, usecs, pieces);
     if (usecs >= kLongRunUsecs)
         WindowTurns::owe();
     return true;
@@ -230,16 +247,69 @@ void EngineWork::chargePainting(const QObject* view, qint64 usecs)
     }
 }
 
-void EngineWork::chargeReply(const QObject* page, qint64 usecs)
+std::vector<EngineWork::Span> EngineWork::spans(qint64 startNsecs, qint64 endNsecs, QWebFrame* first)
+{
+    const std::vector<PageSources::Mark> marks = PageSources::takeMarks();
+    std::vector<Span> pieces;
+    if (startNsecs < 0 || endNsecs < startNsecs)
+        return pieces;
+    QPointer<QWebFrame> owner = first;
+    qint64 from = startNsecs;
+    for (const PageSources::Mark& mark : marks) {
+        if (mark.cpuNsecs < 0)
+            return {};
+        const qint64 at = std::clamp(mark.cpuNsecs, from, endNsecs);
+        if (owner)
+            pieces.push_back(Span { owner, (at - from) / 1000 });
+        owner = mark.frame;
+        from = at;
+    }
+    if (owner)
+        pieces.push_back(Span { owner, (endNsecs - from) / 1000 });
+    return pieces;
+}
+
+std::vector<std::pair<QWebFrame*, qint64>> EngineWork::sharesOf(const PageScriptGuard* guard, qint64 usecs,
+                                                                const std::vector<Span>& pieces)
+{
+    std::vector<std::pair<QWebFrame*, qint64>> shares;
+    qint64 told = 0;
+    for (const Span& piece : pieces) {
+        if (piece.frame && piece.frame->page() == guard->m_page) {
+            shares.emplace_back(piece.frame, piece.usecs);
+            told += piece.usecs;
+        }
+    }
+    if (usecs > told) {
+        const std::vector<QWebFrame*> lately = guard->framesAtWork({});
+        if (lately.empty())
+            shares.emplace_back(nullptr, usecs - told);
+        for (QWebFrame* frame : lately)
+            shares.emplace_back(frame, (usecs - told) / qint64(lately.size()));
+    }
+    return shares;
+}
+
+void EngineWork::chargeReply(const QObject* page, qint64 usecs, const std::vector<Span>& pieces)
 {
     const PageScriptGuard::Limits limits = PageScriptGuard::limits();
     for (const QPointer<PageScriptGuard>& guard : current()) {
         if (!guard || guard->m_page != page || guard->stopped())
             continue;
         if (!guard->ownPage() || !guard->chargeOutsideFrames(WorkLedger::nowMs(), usecs, limits))
-            guard->charge(WorkLedger::nowMs(), usecs, limits);
+            guard->charge(WorkLedger::nowMs(), usecs, limits, sharesOf(guard, usecs, pieces));
         return;
     }
+}
+
+std::vector<QWebFrame*> EngineWork::framesOf(const PageScriptGuard* guard, const std::vector<PageSources::Ran>& ran)
+{
+    std::vector<QWebFrame*> frames;
+    for (const PageSources::Ran& entry : ran) {
+        if (entry.sources == guard->m_sources.get() && entry.frame)
+            frames.push_back(entry.frame);
+    }
+    return guard->framesAtWork(frames);
 }
 
 bool EngineWork::ownPageWorks()
@@ -291,7 +361,7 @@ void EngineWork::checkDocuments()
     delivering = false;
 }
 
-void EngineWork::charge(qint64 usecs)
+void EngineWork::charge(qint64 usecs, const std::vector<Span>& pieces)
 {
     const PageScriptGuard::Limits limits = PageScriptGuard::limits();
     const qint64 now = WorkLedger::nowMs();
@@ -358,7 +428,7 @@ void EngineWork::charge(qint64 usecs)
                 continue;
         }
         if (!ownPageWorks)
-            guard->charge(now, usecs, limits);
+            guard->charge(now, usecs, limits, sharesOf(guard, usecs, pieces));
     }
 }
 
@@ -412,19 +482,26 @@ void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
         QPointer<PageScriptGuard> guard;
         QPointer<QWebFrame> frame;
         bool whole;
+        // Of a page that bears it whole, its frames that ran.
+        std::vector<PageSources::Ran> ran;
     };
     std::vector<Bearer> bearers;
-    const auto bear = [&bearers](PageScriptGuard* guard, QWebFrame* frame) {
-        for (const Bearer& bearer : bearers) {
-            if (bearer.guard == guard && bearer.frame == frame)
+    const auto bear = [&bearers](PageScriptGuard* guard, QWebFrame* frame, const PageSources::Ran* ran = nullptr) {
+        for (Bearer& bearer : bearers) {
+            if (bearer.guard == guard && bearer.frame == frame) {
+                if (ran)
+                    bearer.ran.push_back(*ran);
                 return;
+            }
         }
-        bearers.push_back(Bearer { guard, frame, frame == nullptr });
+        bearers.push_back(Bearer { guard, frame, frame == nullptr, {} });
+        if (ran)
+            bearers.back().ran.push_back(*ran);
     };
     for (const PageSources::Ran& entry : ran) {
         PageScriptGuard* guard = entry.frame ? guardOf(entry.frame->page()) : nullptr;
         if (guard)
-            bear(guard, guard->m_sources->outsideFrameOf(entry.frame));
+            bear(guard, guard->m_sources->outsideFrameOf(entry.frame), &entry);
     }
     // A run inside one page's script, or its reply, is that page's.
     if (bearers.empty() && running) {
@@ -458,6 +535,7 @@ void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
     const qint64 share = grown / qint64(bearers.size());
     for (const Bearer& bearer : bearers) {
         if (bearer.guard && (bearer.whole || bearer.frame))
-            bearer.guard->bearMemory(bearer.frame, share, limits);
+            bearer.guard->bearMemory(bearer.frame, share, limits,
+                                     bearer.frame ? std::vector<QWebFrame*>() : framesOf(bearer.guard, bearer.ran));
     }
 }

@@ -8,7 +8,10 @@
 #include <functional>
 #include <vector>
 
+#include "pageguard/PageSources.h"
+
 class PageScriptGuard;
+class QWebFrame;
 
 // Times the engine's own work on the window's thread: its shared timer (all
 // pages' script timers, layout, parsing) and its network callbacks (scripts
@@ -52,7 +55,16 @@ private:
     // reply would.
     static void runPutOff(QObject* context, const std::function<void()>& call);
     static void chargePainting(const QObject* view, qint64 usecs);
-    static void chargeReply(const QObject* page, qint64 usecs);
+    // A piece of a run: from a frame's mark (or the run's start, for the
+    // frame whose reply it hands over) to the next mark or the run's end.
+    struct Span {
+        QPointer<QWebFrame> frame;
+        qint64 usecs;
+    };
+    // Reads the marks the frames left as their scripts began; `first`
+    // had the run from its start. None when the clock could not be read.
+    static std::vector<Span> spans(qint64 startNsecs, qint64 endNsecs, QWebFrame* first);
+    static void chargeReply(const QObject* page, qint64 usecs, const std::vector<Span>& spans);
     static bool ownPageWorks();
     // A page under a guard (`page` is a QWebPage, or null).
     static bool guarded(const QObject* page);
@@ -61,7 +73,16 @@ private:
     // A page's scripts may end another page while the list is walked.
     static std::vector<QPointer<PageScriptGuard>> current();
     static void checkDocuments();
-    static void charge(qint64 usecs);
+    // `spans`: whose scripts the run's pieces ran.
+    static void charge(qint64 usecs, const std::vector<Span>& spans);
+    // The run told to the frames of `guard`'s page: its pieces, and what
+    // is left of the run to those that put elements in lately (the layout
+    // is likeliest theirs), else to no frame.
+    static std::vector<std::pair<QWebFrame*, qint64>> sharesOf(const PageScriptGuard* guard, qint64 usecs,
+                                                               const std::vector<Span>& spans);
+    // Those of `guard`'s page among them (or, lacking any, those that put
+    // elements in lately).
+    static std::vector<QWebFrame*> framesOf(const PageScriptGuard* guard, const std::vector<PageSources::Ran>& ran);
     // Reads the process's memory at a run's start (`inRun` false: what
     // came between runs is nobody's, what was given back is taken off)
     // and end, or in its middle (what the run took is charged to the frames

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +26,17 @@ struct Sources {
 Sources g_buffers[2];
 std::atomic<Sources*> g_published { nullptr };
 std::atomic<int> g_descriptor { -1 };
+// The next verdict is written whole beside the file, then moved over it: a
+// write that fails leaves the one before as it was.
+std::atomic<int> g_scratch { -1 };
+char g_path[PATH_MAX];
+char g_scratchPath[PATH_MAX];
 std::atomic_flag g_writing = ATOMIC_FLAG_INIT;
+
+int openScratch()
+{
+    return ::open(g_scratchPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
 
 std::size_t formatHeader(char* out, const char* kind, long long secs)
 {
@@ -68,9 +80,16 @@ namespace OutsidePageVerdict {
 bool open(const QString& path)
 {
     close();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray scratch = encoded + ".new";
+    if (scratch.size() >= PATH_MAX)
+        return false;
+    const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
+    std::memcpy(g_path, encoded.constData(), std::size_t(encoded.size()) + 1);
+    std::memcpy(g_scratchPath, scratch.constData(), std::size_t(scratch.size()) + 1);
+    g_scratch.store(openScratch());
     g_descriptor.store(fd);
     return true;
 }
@@ -80,6 +99,11 @@ void close()
     const int fd = g_descriptor.exchange(-1);
     if (fd >= 0)
         ::close(fd);
+    const int scratch = g_scratch.exchange(-1);
+    if (scratch >= 0) {
+        ::close(scratch);
+        ::unlink(g_scratchPath);
+    }
 }
 
 void setSources(const QByteArray& lines)
@@ -117,8 +141,28 @@ bool write(const char* kind)
         return false;
     char header[48];
     const std::size_t headerSize = formatHeader(header, kind, static_cast<long long>(std::time(nullptr)));
-    bool written = ::lseek(fd, 0, SEEK_SET) == 0 && ::ftruncate(fd, 0) == 0 && writeAll(fd, header, headerSize)
-                   && writeAll(fd, sources->text, sources->size);
+    const int scratch = g_scratch.load();
+    bool written = false;
+    if (scratch >= 0) {
+        written = ::ftruncate(scratch, 0) == 0 && ::lseek(scratch, 0, SEEK_SET) == 0
+                  && writeAll(scratch, header, headerSize) && writeAll(scratch, sources->text, sources->size)
+                  && ::rename(g_scratchPath, g_path) == 0;
+        if (written) {
+            // The file written is the verdict now; the next is written
+            // beside it again.
+            ::close(g_descriptor.exchange(scratch));
+            g_scratch.store(openScratch());
+        }
+    } else {
+        // With no file to write beside it, the verdict is written in place,
+        // but never over an earlier one.
+        struct stat status {};
+        const bool empty = ::fstat(fd, &status) == 0 && status.st_size == 0;
+        written = empty && ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, header, headerSize)
+                  && writeAll(fd, sources->text, sources->size);
+        if (empty && !written)
+            static_cast<void>(::ftruncate(fd, 0));
+    }
     g_writing.clear();
     return written;
 }

@@ -1299,6 +1299,108 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatAskedAThousandSourcesIsHeldPastTheRecor
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
 }
 
+// An advert frames two pages of two other sources: one is hostile, the
+// other only ticks a title. Whether the hostile frame runs past the budget,
+// keeps memory, holds the window in the engine's layout or breaks the engine
+// in its script, what is held for a day is the address the program gave the
+// advert and the hostile frame's source; the harmless frame's source is
+// not, so the next start may ask for it again.
+TEST_F(OutsidePagesEndToEnd, AHarmlessFrameBesideAGuiltyOneInAnAdvertIsNotHeld)
+{
+    auto others = std::make_shared<FixedAnswers>();
+    LoopbackHttpServer other;
+    other.addService(others);
+    ASSERT_TRUE(other.start());
+    const QString guilty = QString("http://127.0.0.1:%1").arg(other.port());
+    const QString harmless = QString("http://localhost:%1").arg(other.port());
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    others->set("/harmless.html", "text/html",
+                "<html><body><p>harmless</p><script>var ticks = 0; setInterval(function () {"
+                " document.title = 'tick ' + ++ticks; }, 300);</script></body></html>");
+    showAdverts("<html><body><iframe src=\"" + harmless.toUtf8() + "/harmless.html\"></iframe><iframe src=\""
+                    + guilty.toUtf8() + "/guilty.html\"></iframe></body></html>",
+                advert.mid(7));
+    const struct {
+        const char* name;
+        QByteArray page;
+        const char* limits;
+        // Stopped with the program going on, else ended through the crash
+        // dialog.
+        const char* stopped;
+    } rows[] = {
+        { "past its budget",
+          "<html><body><p>guilty</p><script>function burn() { setTimeout(burn, 500); var t = Date.now();"
+          " while (Date.now() - t < 1500) {} } setTimeout(burn, 0);</script></body></html>",
+          "", "iframeOpenx.php stopped for good: " },
+        { "memory kept",
+          "<html><body><p>guilty</p><script>var kept = []; setInterval(function () {"
+          " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20);"
+          " for (var j = 0; j < block.length; j += 512) block[j] = i + 1; kept.push(block); }"
+          " }, 100);</script></body></html>",
+          // Judged by memory alone (a busy machine's page faults count as
+          // time), under a bound named, as a sanitizer build has none.
+          "<WebLimits budgetMsecs=\"60000\" windowMsecs=\"10000\" memoryMB=\"256\"/>",
+          "iframeOpenx.php stopped for good: memory grew by" },
+        { "the window held in layout",
+          "<html><body><p>guilty</p><script>window.onload = function () { setTimeout(function () {"
+          " document.body.innerHTML = '" + flexBoxes() + "'; }, 2000); };</script></body></html>",
+          "<WebLimits watchMsecs=\"2000\" watchEndMsecs=\"8000\"/>", nullptr },
+        { "the engine broken",
+          "<html><body><p>guilty</p><script>window.onload = function () { setTimeout(function () {"
+          " var node = document.body;"
+          " for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
+          " document.body.offsetHeight; }, 2000); };</script></body></html>",
+          "<WebLimits scriptMsecs=\"120000\"/>", nullptr },
+    };
+    const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
+    const QString recordPath = folders.dataFolder + "/outside_pages";
+    const auto held = [&] {
+        QStringList sources;
+        for (const QString& line : QString::fromUtf8(readAll(recordPath)).split('\n', Qt::SkipEmptyParts))
+            sources << line.section(' ', 1, 1);
+        sources.sort();
+        return sources;
+    };
+    const auto framesAsked = [&](const QByteArray& path) {
+        int count = 0;
+        for (const RecordedRequest& request : other.requests())
+            count += request.path == path ? 1 : 0;
+        return count;
+    };
+    QStringList wanted { advert, guilty };
+    wanted.sort();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        others->set("/guilty.html", "text/html", row.page);
+        webLimits(QString::fromLatin1(row.limits));
+        const int advertsBefore = requestsTo("/zd2/html/iframeOpenx.php");
+        const int harmlessBefore = framesAsked("/harmless.html");
+        startLoggedIn();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return framesAsked("/harmless.html") > harmlessBefore; }, 30000))
+            << logTail().toStdString();
+        if (row.stopped) {
+            ASSERT_TRUE(logShows(folders.log(), row.stopped, 60000)) << logTail().toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return held().contains(guilty); }, 30000)) << logTail().toStdString();
+            expectAnswering();
+            XvfbProgramTest::TearDown();
+            startLoggedIn();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(heldEndedAndStartedAgain());
+        }
+        EXPECT_EQ(held(), wanted) << logTail().toStdString();
+        EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " is held back"))
+            << logTail().toStdString();
+        EXPECT_FALSE(logShows(folders.log(), "page from outside " + harmless + " ", 0)) << logTail().toStdString();
+        expectAnswering();
+        EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), advertsBefore + 1);
+        XvfbProgramTest::TearDown();
+        QFile::remove(folders.log());
+        QFile::remove(recordPath);
+        QFile::remove(recordPath + ".verdict");
+    }
+    other.stop();
+}
+
 } // namespace
 
 // An advert that asks for a thousand pictures at once, from ten servers

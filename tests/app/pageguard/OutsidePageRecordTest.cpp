@@ -5,11 +5,15 @@
 #include "pageguard/OutsidePageRecord.h"
 #include "platform/OutsidePageVerdict.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include "FileContents.h"
 #include "LogLines.h"
@@ -99,6 +103,90 @@ TEST(OutsidePageRecord, AVerdictOfThisRunIsTakenInAndKept)
     EXPECT_TRUE(next.held(kAdvert, now.addSecs(60)));
     EXPECT_TRUE(next.held(kLookup, now.addSecs(60)));
     next.finish();
+}
+
+// One freeze passes both bounds of the watch: the verdict written at the
+// first for the next start, then again at the second, taken in at once. The
+// later verdict wholly replaces the earlier, in the file and in the record
+// (no line of the earlier left, none twice); a later write that fails
+// (the file may grow no further) leaves the earlier verdict whole.
+TEST(OutsidePageRecord, TheLaterVerdictOfOneFreezeWhollyReplacesTheEarlier)
+{
+    const QByteArray a = "http://a.example\n", b = "http://b.example:8080\n", c = "https://c.example\n";
+    QByteArray many;
+    for (int i = 0; i < 40; ++i)
+        many += "http://many" + QByteArray::number(i) + ".example\n";
+    const struct {
+        const char* name;
+        QByteArray earlier;
+        QByteArray later;
+        bool laterFails;
+        QStringList held;
+    } rows[] = {
+        { "the later names fewer", a + b + c, a, false, { "http://a.example" } },
+        { "the later names more", a, a + b + c, false, { "http://a.example", "http://b.example:8080", "https://c.example" } },
+        { "the later names others", a + b, c, false, { "https://c.example" } },
+        { "the later write fails", a + b, many, true, { "http://a.example", "http://b.example:8080" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        OutsidePageRecord run(folder.path());
+        run.start(now);
+        OutsidePageVerdict::setSources(row.earlier);
+        ASSERT_TRUE(OutsidePageVerdict::write("froze"));
+        const QByteArray earlierFile = readAll(run.verdictPath());
+        ASSERT_TRUE(earlierFile.startsWith("froze ") && earlierFile.endsWith("\n" + row.earlier))
+            << earlierFile.toStdString();
+        OutsidePageVerdict::setSources(row.later);
+        bool written = false;
+        if (row.laterFails) {
+            // Files of this process may not grow past what the earlier
+            // verdict took (EFBIG rather than the signal).
+            rlimit before {};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+            rlimit held = before;
+            held.rlim_cur = rlim_t(earlierFile.size());
+            sighandler_t signal = ::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &held), 0);
+            written = OutsidePageVerdict::write("froze");
+            setrlimit(RLIMIT_FSIZE, &before);
+            ::signal(SIGXFSZ, signal);
+        } else {
+            written = OutsidePageVerdict::write("froze");
+        }
+        EXPECT_EQ(written, !row.laterFails);
+        const QByteArray file = readAll(run.verdictPath());
+        if (row.laterFails) {
+            EXPECT_EQ(file, earlierFile);
+        } else {
+            const int header = file.indexOf('\n') + 1;
+            EXPECT_TRUE(file.startsWith("froze ")) << file.toStdString();
+            EXPECT_EQ(file.mid(header), row.later);
+        }
+        OutsidePageVerdict::setSources(QByteArray());
+        QStringList taken = run.takeVerdict(now);
+        taken.sort();
+        EXPECT_EQ(taken, row.held);
+        for (const QByteArray& source : (a + b + c + many).split('\n')) {
+            if (!source.isEmpty()) {
+                EXPECT_EQ(run.held(QString::fromUtf8(source), now), row.held.contains(QString::fromUtf8(source)))
+                    << source.toStdString();
+            }
+        }
+        QStringList record;
+        for (const QByteArray& line : readAll(run.path()).split('\n')) {
+            if (!line.isEmpty())
+                record << QString::fromUtf8(line.split(' ').value(1));
+        }
+        record.sort();
+        EXPECT_EQ(record, row.held);
+        run.finish();
+        // Nothing of the verdicts is left beside the record.
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "outside_pages" });
+    }
 }
 
 // What the file holds is read back, what is not of its form is left out,
