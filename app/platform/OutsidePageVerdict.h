@@ -23,8 +23,13 @@ void setSources(const QByteArray& lines);
 bool hasSources();
 
 // Writes the verdict in place of what the file held; kind is "crash" or "froze"
-// (null: no verdict, the work was the program's own). Async-signal-safe;
+// (null: no verdict, the work was the program's own). What an earlier
+// freeze of this run left in the file, not yet taken in, stays in it; a
+// later verdict on the same freeze replaces the earlier. Async-signal-safe;
 // false when there is nothing to name or no file.
 bool write(const char* kind);
+
+// The window answered again: the freeze a verdict was written on is over.
+void freezeEnded();
 
 } // namespace OutsidePageVerdict

@@ -105,28 +105,37 @@ TEST(OutsidePageRecord, AVerdictOfThisRunIsTakenInAndKept)
     next.finish();
 }
 
-// One freeze passes both bounds of the watch: the verdict written at the
-// first for the next start, then again at the second, taken in at once. The
-// later verdict wholly replaces the earlier, in the file and in the record
-// (no line of the earlier left, none twice); a later write that fails
-// (the file may grow no further) leaves the earlier verdict whole.
-TEST(OutsidePageRecord, TheLaterVerdictOfOneFreezeWhollyReplacesTheEarlier)
+// Two verdicts of one run: a later look at the same freeze wholly replaces
+// the earlier; a verdict on a later freeze keeps what the earlier one named,
+// unless that was taken in already; a later write that fails keeps the
+// earlier verdict.
+TEST(OutsidePageRecord, ALaterVerdictReplacesTheSameFreezesAndKeepsAnEarlierFreezes)
 {
     const QByteArray a = "http://a.example\n", b = "http://b.example:8080\n", c = "https://c.example\n";
     QByteArray many;
     for (int i = 0; i < 40; ++i)
         many += "http://many" + QByteArray::number(i) + ".example\n";
+    enum Between { SameFreeze, FreezeEnded, TakenInAndFreezeEnded };
     const struct {
         const char* name;
         QByteArray earlier;
         QByteArray later;
+        Between between;
         bool laterFails;
+        QByteArray file;  // the sources in the file after the later write
         QStringList held;
     } rows[] = {
-        { "the later names fewer", a + b + c, a, false, { "http://a.example" } },
-        { "the later names more", a, a + b + c, false, { "http://a.example", "http://b.example:8080", "https://c.example" } },
-        { "the later names others", a + b, c, false, { "https://c.example" } },
-        { "the later write fails", a + b, many, true, { "http://a.example", "http://b.example:8080" } },
+        { "the later names fewer", a + b + c, a, SameFreeze, false, a, { "http://a.example" } },
+        { "the later names more", a, a + b + c, SameFreeze, false, a + b + c,
+          { "http://a.example", "http://b.example:8080", "https://c.example" } },
+        { "the later names others", a + b, c, SameFreeze, false, c, { "https://c.example" } },
+        { "the later write fails", a + b, many, SameFreeze, true, a + b, { "http://a.example", "http://b.example:8080" } },
+        { "a second freeze names others", a + b, c, FreezeEnded, false, a + b + c,
+          { "http://a.example", "http://b.example:8080", "https://c.example" } },
+        { "a second freeze names one again", a + b, b + c, FreezeEnded, false, a + b + c,
+          { "http://a.example", "http://b.example:8080", "https://c.example" } },
+        { "a second freeze after the first was taken in", a, c, TakenInAndFreezeEnded, false, c,
+          { "http://a.example", "https://c.example" } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,6 +149,11 @@ TEST(OutsidePageRecord, TheLaterVerdictOfOneFreezeWhollyReplacesTheEarlier)
         const QByteArray earlierFile = readAll(run.verdictPath());
         ASSERT_TRUE(earlierFile.startsWith("froze ") && earlierFile.endsWith("\n" + row.earlier))
             << earlierFile.toStdString();
+        if (row.between == TakenInAndFreezeEnded) {
+            EXPECT_EQ(run.takeVerdict(now).size(), row.earlier.count('\n'));
+        }
+        if (row.between != SameFreeze)
+            OutsidePageVerdict::freezeEnded();
         OutsidePageVerdict::setSources(row.later);
         bool written = false;
         if (row.laterFails) {
@@ -164,12 +178,18 @@ TEST(OutsidePageRecord, TheLaterVerdictOfOneFreezeWhollyReplacesTheEarlier)
         } else {
             const int header = file.indexOf('\n') + 1;
             EXPECT_TRUE(file.startsWith("froze ")) << file.toStdString();
-            EXPECT_EQ(file.mid(header), row.later);
+            EXPECT_EQ(file.mid(header), row.file);
         }
         OutsidePageVerdict::setSources(QByteArray());
         QStringList taken = run.takeVerdict(now);
         taken.sort();
-        EXPECT_EQ(taken, row.held);
+        QStringList inFile;
+        for (const QByteArray& source : row.file.split('\n')) {
+            if (!source.isEmpty())
+                inFile << QString::fromUtf8(source);
+        }
+        inFile.sort();
+        EXPECT_EQ(taken, inFile);
         for (const QByteArray& source : (a + b + c + many).split('\n')) {
             if (!source.isEmpty()) {
                 EXPECT_EQ(run.held(QString::fromUtf8(source), now), row.held.contains(QString::fromUtf8(source)))
