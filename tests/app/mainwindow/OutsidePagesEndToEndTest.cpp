@@ -646,11 +646,13 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertWhoseStyleAloneHoldsTheWindowIsEmptiedAndCo
     page += "</style></head><body>";
     for (int i = 0; i < 25000; ++i)
         page += "<div class=\"c" + QByteArray::number(i % 20000) + "\">advert</div>";
-    showAdverts(page + "</body></html>");
+    // A source of its own, apart from the welcome page's.
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts(page + "</body></html>", advert.mid(7));
     startLoggedIn();
     // Emptied past its budget, or by a verdict should its first styling
     // alone hold the window that long.
-    ASSERT_TRUE(logShows(folders.log(), "The page " + source() + "/zd2/html/iframeOpenx.php is emptied", 120000))
+    ASSERT_TRUE(logShows(folders.log(), "The page " + advert + "/zd2/html/iframeOpenx.php is emptied", 120000))
         << logTail().toStdString();
     const WindowPings pings(started.env.value("DISPLAY"), started.window.toULong());
     ASSERT_TRUE(pings.isValid());
