@@ -373,7 +373,12 @@ void EngineWork::charge(qint64 usecs, const std::vector<Span>& pieces)
     // it, never the program's own.
     bool outsideRuns = false;
     bool thirdPartyRuns = false;
+    // A page from outside whose scripts are stopped but that still shows
+    // its document may well be what the engine works for (an animation of
+    // its style): it bears the work first.
+    bool stoppedShown = false;
     for (const QPointer<PageScriptGuard>& guard : current()) {
+        stoppedShown = stoppedShown || (guard && guard->stoppedAndShown());
         if (!guard || guard->stopped())
             continue;
         outsideRuns = outsideRuns || !guard->ownPage() || !guard->outsideFrames().empty();
@@ -406,13 +411,19 @@ void EngineWork::charge(qint64 usecs, const std::vector<Span>& pieces)
         g_sharedSources.clear();
     });
     for (const QPointer<PageScriptGuard>& guard : current()) {
+        if (guard && guard->stoppedAndShown()) {
+            if (!ownPageWorks)
+                guard->chargeStopped(now, usecs, limits);
+            continue;
+        }
         // A page that was never given anything (the advert's while no
         // advert is shown) runs nothing of its own.
         if (!guard || guard->stopped() || guard->empty())
             continue;
         // A page of the service bears it only while no page of a third
-        // party runs scripts: the work may well be theirs.
-        if (guard->servicePage() && thirdPartyRuns) {
+        // party runs scripts, nor one stopped is still shown: the work may
+        // well be theirs.
+        if (guard->servicePage() && (thirdPartyRuns || stoppedShown)) {
             guard->forgive();
             continue;
         }
@@ -420,7 +431,7 @@ void EngineWork::charge(qint64 usecs, const std::vector<Span>& pieces)
             // Frames from outside in it bear their own budget, as pages
             // from outside do.
             const bool framed = !ownPageWorks && guard->chargeOutsideFrames(now, usecs, limits);
-            if (outsideRuns) {
+            if (outsideRuns || stoppedShown) {
                 guard->forgive();
                 continue;
             }

@@ -324,10 +324,43 @@ void PageScriptGuard::chargePainting(qint64 nowMs, qint64 usecs, const Limits& l
                                            .arg(limits.windowMsecs));
     m_painted.clear();
     // Not inside the engine's painting: the page is left from the event loop.
-    QWebPage* page = m_page;
-    QTimer::singleShot(0, page, [page] {
+    emptyLater();
+}
+
+void PageScriptGuard::chargeStopped(qint64 nowMs, qint64 usecs, const Limits& limits)
+{
+    m_charged.add(nowMs, usecs, limits.windowMsecs);
+    if (m_charged.usecs <= qint64(limits.budgetMsecs) * 1000)
+        return;
+    // No script of its own runs: the engine's work is its style and layout
+    // (an animation that restyles its elements at each step).
+    AppLog::instance()->system()->warn(QStringLiteral("The page %1 is emptied: %2 ms of the engine's work in %3 ms "
+                                                      "after its scripts were stopped")
+                                           .arg(m_page->mainFrame()->url().toString(QUrl::RemoveQuery))
+                                           .arg(m_charged.usecs / 1000)
+                                           .arg(limits.windowMsecs));
+    m_charged.clear();
+    emptyLater();
+}
+
+bool PageScriptGuard::stoppedAndShown() const
+{
+    if (!m_stopped || m_emptying || ownPage() || empty())
+        return false;
+    const QUrl shown = m_page->mainFrame()->url();
+    return !shown.isEmpty() && shown.toString() != QLatin1String("about:blank");
+}
+
+void PageScriptGuard::emptyLater()
+{
+    // Until the blank page is in, the engine's work is no longer its.
+    m_emptying = true;
+    QPointer<PageScriptGuard> guard(this);
+    QTimer::singleShot(0, m_page, [guard, page = m_page] {
         page->triggerAction(QWebPage::Stop);
         page->mainFrame()->setUrl(QUrl(QStringLiteral("about:blank")));
+        if (guard)
+            guard->m_emptying = false;
     });
 }
 
@@ -371,11 +404,7 @@ void PageScriptGuard::bearMemory(QWebFrame* frame, qint64 kib, const Limits& lim
             return;
         holdSources(spentBy(m_grownBy));
         // Its style may go on taking memory without a script.
-        QWebPage* page = m_page;
-        QTimer::singleShot(0, page, [page] {
-            page->triggerAction(QWebPage::Stop);
-            page->mainFrame()->setUrl(QUrl(QStringLiteral("about:blank")));
-        });
+        emptyLater();
         return;
     }
     qint64& grown = m_frameGrownKiB[frame];

@@ -43,7 +43,12 @@ class QWebPage;
 // scripts are on.
 // Painting a view is charged to the page from outside it shows alone; once
 // its scripts are stopped, a page whose painting still passes the budget
-// (an animation of its style) is emptied (about:blank).
+// (an animation of its style) is emptied (about:blank). So is one that
+// goes on bearing the engine's shared work once its scripts are stopped:
+// a page from outside stopped but still shown bears that work first (the
+// service's page and the program's own bear none meanwhile), and past the
+// budget again it is emptied, as stopping scripts stops no animation of
+// its style and no layout.
 // While a page of the program's own is loading (a result page), and for a
 // second after, that work is its, and nothing is charged. A guarded page of
 // the program's own (a look-up page, whose address is qrc:) is charged
@@ -132,6 +137,15 @@ private:
     // Painting its view, charged like its scripts while they run; past the
     // budget once they are stopped, the page is emptied.
     void chargePainting(qint64 nowMs, qint64 usecs, const Limits& limits);
+    // The engine's shared work once its scripts are stopped, while it still
+    // shows what it loaded: its style may go on animating without a
+    // script. Past the budget again, the page is emptied.
+    void chargeStopped(qint64 nowMs, qint64 usecs, const Limits& limits);
+    // A page from outside whose scripts are stopped and that still shows
+    // a document of its own (not emptied, nor blank).
+    bool stoppedAndShown() const;
+    // Empties the page from the event loop (about:blank).
+    void emptyLater();
     // `kib` of memory taken in a run of `frame` (a frame from outside in
     // the page) or of the page (null); past the bound, it is stopped.
     // `ran`: the frames of the page the page's share is told to.
@@ -177,6 +191,8 @@ private:
     qint64 m_grownKiB = 0;
     QHash<QWebFrame*, qint64> m_frameGrownKiB;
     bool m_stopped = false;
+    // Emptied from the event loop, not yet blank.
+    bool m_emptying = false;
     QHash<QWebFrame*, WorkLedger> m_frameRuns;
     // Of a page's own budget and memory, what each of its frames spent
     // (null: work told to no frame): whom a stop holds.

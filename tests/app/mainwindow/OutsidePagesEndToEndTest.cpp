@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include "FixedAnswers.h"
@@ -625,6 +626,71 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertHeldByTheVerdictIsEmptiedAndTheWindowAnswer
         << logTail().toStdString();
     expectAnswering();
     EXPECT_FALSE(endsWithin(3000));
+    expectAnswering();
+}
+
+// An advert of 20,000 animated style rules on 25,000 elements, with no
+// script: the engine restyles it at each step of its animations, which
+// kept the window's thread busy for good once its budget had stopped its
+// scripts, stopping the welcome page's and the look-ups' scripts in turn.
+// Stopped, it still bears that work, and past its budget again it is
+// emptied; from then on the window idles and answers at once.
+TEST_F(OutsidePagesEndToEnd, AnAdvertWhoseStyleAloneHoldsTheWindowIsEmptiedAndCostsNothingMore)
+{
+    QByteArray page = "<html><head><style>\n";
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        page += "@keyframes k" + n + " { from { margin-left: 0 } to { margin-left: " + QByteArray::number(i % 40 + 1)
+                + "px } }\n.c" + n + " { animation: k" + n + " 1s infinite alternate }\n";
+    }
+    page += "</style></head><body>";
+    for (int i = 0; i < 25000; ++i)
+        page += "<div class=\"c" + QByteArray::number(i % 20000) + "\">advert</div>";
+    // A source of its own, apart from the welcome page's.
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts(page + "</body></html>", advert.mid(7));
+    startLoggedIn();
+    // Emptied past its budget, or by a verdict should its first styling
+    // alone hold the window that long.
+    ASSERT_TRUE(logShows(folders.log(), "The page " + advert + "/zd2/html/iframeOpenx.php is emptied", 120000))
+        << logTail().toStdString();
+    const WindowPings pings(started.env.value("DISPLAY"), started.window.toULong());
+    ASSERT_TRUE(pings.isValid());
+    // The processor time of the window's thread, in ms.
+    const auto windowThreadMs = [&] {
+        QFile stat(QString("/proc/%1/task/%1/stat").arg(program.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        const QByteArray text = stat.readAll();
+        // The fields after the command's closing parenthesis; utime and
+        // stime are the 12th and 13th of them.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / sysconf(_SC_CLK_TCK)
+                                  : qint64(-1);
+    };
+    const qint64 ranBefore = windowThreadMs();
+    QElapsedTimer observed;
+    observed.start();
+    // Some 20 s of pings, one each 200 ms.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pings.answered() >= 100; }, 180000)) << pings.answered();
+    const qint64 ran = windowThreadMs() - ranBefore;
+    RecordProperty("windowThreadRanMs", int(ran));
+    RecordProperty("observedMs", int(observed.elapsed()));
+    RecordProperty("longestWaitMs", int(pings.longestWaitMs()));
+    QStringList longWaits;
+    for (const qint64 wait : pings.waitsLongerThan(200))
+        longWaits << QString::number(wait);
+    EXPECT_LT(pings.longestWaitMs(), 500) << "waits over 200 ms: " << longWaits.join(' ').toStdString();
+    // Before, its animations kept the window's thread running all along.
+    EXPECT_GE(ranBefore, 0);
+    EXPECT_LT(ran * 4, observed.elapsed()) << ran << " ms run in " << observed.elapsed() << " ms";
+    // Neither the welcome page nor a look-up page bore its work.
+    QFile log(folders.log());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (line.contains("stopped for good"))
+            EXPECT_TRUE(line.contains("iframeOpenx.php")) << line.constData();
+    }
     expectAnswering();
 }
 
