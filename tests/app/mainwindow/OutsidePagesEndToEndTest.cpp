@@ -439,8 +439,11 @@ TEST_F(OutsidePagesEndToEnd, AHostileWelcomePageLosesItsScriptsAndTheWindowGoesO
         expectAnswering();
         XvfbProgramTest::TearDown();
         QFile::remove(folders.log());
-        // A page stopped is held: the next row's welcome page comes anew.
+        // A page stopped is held, and one that held the window past the
+        // watch's first bound (a slow build) too: the next row's welcome
+        // page comes anew.
         QFile::remove(folders.dataFolder + "/outside_pages");
+        QFile::remove(folders.dataFolder + "/outside_pages.verdict");
     }
 }
 
@@ -688,8 +691,9 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertWhoseStyleAloneHoldsTheWindowIsEmptiedAndCo
     QFile log(folders.log());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     for (const QByteArray& line : log.readAll().split('\n')) {
-        if (line.contains("stopped for good"))
+        if (line.contains("stopped for good")) {
             EXPECT_TRUE(line.contains("iframeOpenx.php")) << line.constData();
+        }
     }
     expectAnswering();
 }
@@ -866,6 +870,7 @@ TEST_F(OutsidePagesEndToEnd, AWelcomePageCostlyToPaintIsStoppedAndTheWindowAnswe
         pings.reset();
         XvfbProgramTest::TearDown();
         QFile::remove(folders.dataFolder + "/outside_pages");
+        QFile::remove(folders.dataFolder + "/outside_pages.verdict");
     }
 }
 
