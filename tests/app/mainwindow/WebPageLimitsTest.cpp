@@ -378,8 +378,11 @@ TEST_F(WebPageLimitsTest, ADocumentBuiltDeeperThanTheLimitLosesTheDeepPart)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        // The rows are of depth and time: a hundred thousand elements take
+        // close to the memory bound, which a busy machine's allocator may
+        // pass first, so the bound stands well above them.
         struct TimeBudget {
-            explicit TimeBudget(int msecs) { TestingSettings::instance()->setWebBudget(msecs, 0, 0, 0); }
+            explicit TimeBudget(int msecs) { TestingSettings::instance()->setWebBudget(msecs, 0, 2048, 0); }
             ~TimeBudget() { TestingSettings::instance()->setWebBudget(0, 0, 0, 0); }
         } timeBudget(row.budgetMsecs);
         QZeltoWebPage page;
