@@ -41,9 +41,6 @@ std::string nativePath(const QString& path)
 
 // Set for a maintenance job: its manager sets up no engine.
 bool g_withoutEngine = false;
-// Finalised with the application: at exit, the search thread (a static made
-// after the manager) is gone before the manager's destructor runs.
-bool g_finalized = false;
 
 }  // namespace
 
@@ -222,9 +219,9 @@ QString ManagerOffline::workingDictionaries()
 
 void ManagerOffline::finalizeEngine()
 {
-    if (g_finalized)
+    if (m_finalized)
         return;
-    g_finalized = true;
+    m_finalized = true;
     // The set-up cannot be cut short: the store checks it runs end by
     // themselves.
     if (!isEngineSetUp())

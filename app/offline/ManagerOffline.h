@@ -177,6 +177,9 @@ private:
     std::atomic<bool> engineInitialized{false};
     int nextSeqNum = 0;
 
+    // Finalised with the application: at exit the search thread (a static
+    // made after the manager) is gone before the destructor runs.
+    bool m_finalized = false;
     QMutex m_engineLock;
     // Started once, by the constructor; kept until the destructor so that
     // every thread may wait for it.
