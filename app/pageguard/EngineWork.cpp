@@ -52,6 +52,27 @@ std::vector<PageScriptGuard*>& guards()
 bool EngineWork::delivering = false;
 qint64 EngineWork::memoryKiB = 0;
 
+namespace {
+
+// The run of the engine's work under way, whose memory is settled piece by
+// piece: the page it works for (a reply's, a view's), the frame whose
+// reply it delivers, and the frame whose timer's script runs now.
+bool g_inRun = false;
+QPointer<const QObject> g_running;
+QPointer<QWebFrame> g_runFrame;
+QPointer<QWebFrame> g_scriptFrame;
+
+// What the run took, charged as it ends.
+struct Share {
+    QPointer<PageScriptGuard> guard;
+    QPointer<QWebFrame> frame;
+    bool whole;
+    qint64 kib;
+};
+std::vector<Share> g_shares;
+
+} // namespace
+
 void EngineWork::add(PageScriptGuard* guard)
 {
     static bool hooked = false;
@@ -59,6 +80,7 @@ void EngineWork::add(PageScriptGuard* guard)
         hooked = true;
         QInternal::registerCallback(QInternal::EventNotifyCallback, &EngineWork::measure);
         WindowTurns::setRunner(&EngineWork::runPutOff);
+        PageSources::setScriptHook(&EngineWork::scriptMark);
     }
     guards().push_back(guard);
     ++g_guardCount;
@@ -136,17 +158,17 @@ bool EngineWork::measure(void** data)
         }
         checkDocuments();
         delivering = true;
-        settleMemory(false);
+        QPointer<QWebPage> shown;
+        for (PageScriptGuard* guard : guards()) {
+            if (guard->m_page->view() == receiver)
+                shown = guard->m_page;
+        }
+        beginRun(shown);
         const RunClock painting;
         *handled = application->notify(receiver, event);
         const qint64 usecs = painting.usecs();
-        PageScriptGuard* shown = nullptr;
-        for (PageScriptGuard* guard : guards()) {
-            if (guard->m_page->view() == receiver)
-                shown = guard;
-        }
         // Painting a view of the program's own takes nothing of a page's.
-        settleMemory(shown != nullptr, shown ? shown->m_page : nullptr);
+        endRun(shown != nullptr);
         delivering = false;
         chargePainting(receiver, usecs);
         return true;
@@ -167,11 +189,11 @@ bool EngineWork::measure(void** data)
     work.emplace();
     checkDocuments();
     delivering = true;
-    settleMemory(false);
+    beginRun(nullptr);
     const RunClock run;
     *static_cast<bool*>(data[2]) = application->notify(receiver, event);
     const qint64 usecs = run.usecs();
-    settleMemory(true);
+    endRun(true);
     delivering = false;
     // What the run's own checks took out is told before its time.
     checkDocuments();
@@ -198,11 +220,11 @@ bool EngineWork::deliverReply(QObject* receiver, const std::function<void()>& de
     const WindowWatch::Work work;
     const PageSources::AtWork at(replyFrame);
     delivering = true;
-    settleMemory(false);
+    beginRun(replyPage, replyFrame);
     const RunClock run;
     deliver();
     const qint64 usecs = run.usecs();
-    settleMemory(true, replyPage);
+    endRun(true);
     delivering = false;
     checkDocuments();
     chargeReply(replyPage, usecs);
@@ -362,13 +384,6 @@ void EngineWork::charge(qint64 usecs)
     }
 }
 
-void EngineWork::longRun(QObject* page)
-{
-    if (!guardOf(page))
-        return;
-    settleMemory(true, page, true);
-}
-
 PageScriptGuard* EngineWork::guardOf(const QObject* page)
 {
     for (PageScriptGuard* guard : guards()) {
@@ -378,12 +393,49 @@ PageScriptGuard* EngineWork::guardOf(const QObject* page)
     return nullptr;
 }
 
-void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
+void EngineWork::beginRun(const QObject* running, QWebFrame* frame)
+{
+    // The frames named as they ran between runs go: this run names its own.
+    PageSources::takeRan();
+    // What came between runs is nobody's.
+    settleMemory(false);
+    g_inRun = true;
+    g_running = running;
+    g_runFrame = frame;
+    g_scriptFrame = nullptr;
+}
+
+void EngineWork::endRun(bool charge)
+{
+    settleMemory(charge);
+    // The shares charged in the run, now that it is over.
+    std::vector<Share> shares;
+    shares.swap(g_shares);
+    const PageScriptGuard::Limits limits = PageScriptGuard::limits();
+    for (const Share& share : shares) {
+        if (share.guard && (share.whole || share.frame))
+            share.guard->bearMemory(share.frame, share.kib, limits);
+    }
+    PageSources::takeRan();
+    g_inRun = false;
+    g_running = nullptr;
+    g_runFrame = nullptr;
+    g_scriptFrame = nullptr;
+}
+
+void EngineWork::scriptMark(QWebFrame* frame, bool begins)
+{
+    // What the run took up to here is charged as the script begins or
+    // ends: to the script that ran, or to the engine's own work. Its page
+    // is stopped, if need be, once the run is over, not inside its script.
+    if (g_inRun)
+        settleMemory(true);
+    g_scriptFrame = begins ? frame : nullptr;
+}
+
+void EngineWork::settleMemory(bool inRun)
 {
     const PageScriptGuard::Limits limits = PageScriptGuard::limits();
-    // The frames that ran are those of this run; those before it ran
-    // between runs. A run asked in its middle keeps them for its end.
-    const std::vector<PageSources::Ran> ran = midRun ? PageSources::ranSoFar() : PageSources::takeRan();
     if (limits.memoryMB <= 0)
         return;
     const int kib = processPrivateKiB();
@@ -421,12 +473,16 @@ void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
         }
         bearers.push_back(Bearer { guard, frame, frame == nullptr });
     };
-    for (const PageSources::Ran& entry : ran) {
-        PageScriptGuard* guard = entry.frame ? guardOf(entry.frame->page()) : nullptr;
-        if (guard)
-            bear(guard, guard->m_sources->outsideFrameOf(entry.frame));
+    // A frame's timer script that runs now, else the frame whose reply the
+    // run delivers, bears it.
+    for (QWebFrame* frame : { g_scriptFrame.data(), g_runFrame.data() }) {
+        PageScriptGuard* guard = frame ? guardOf(frame->page()) : nullptr;
+        if (guard && bearers.empty())
+            bear(guard, guard->m_sources->outsideFrameOf(frame));
     }
-    // A run inside one page's script, or its reply, is that page's.
+    // A run for one page (its reply, the painting of its view) is that
+    // page's.
+    const QObject* running = g_running.data();
     if (bearers.empty() && running) {
         if (PageScriptGuard* guard = guardOf(running)) {
             for (QWebFrame* frame : guard->m_sources->outsideFrames())
@@ -435,7 +491,8 @@ void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
                 bear(guard, nullptr);
         }
     }
-    // Else the engine's own work, for whom it cannot tell: a page of the
+    // Else the engine's own work (style, layout, animations), for whom it
+    // cannot tell, never a script's that ran beside it: a page of the
     // program's own that loads has it; else third parties bear it first.
     if (bearers.empty()) {
         if (ownPageWorks())
@@ -456,8 +513,6 @@ void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
     if (bearers.empty())
         return;
     const qint64 share = grown / qint64(bearers.size());
-    for (const Bearer& bearer : bearers) {
-        if (bearer.guard && (bearer.whole || bearer.frame))
-            bearer.guard->bearMemory(bearer.frame, share, limits);
-    }
+    for (const Bearer& bearer : bearers)
+        g_shares.push_back(Share { bearer.guard, bearer.frame, bearer.whole, share });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class PageScriptGuard;
+class QWebFrame;
 
 // Times the engine's own work on the window's thread: its shared timer (all
 // pages' script timers, layout, parsing) and its network callbacks (scripts
@@ -20,6 +21,11 @@ public:
     // `guard`'s page is guarded from now on; the first hooks the timing in.
     static void add(PageScriptGuard* guard);
     static void remove(PageScriptGuard* guard);
+    // A timer's script of a guarded page's frame begins or ends (its check
+    // of its document tells): the memory taken before it and in it is
+    // settled at that moment, so the engine's own work in the same run
+    // (style, layout, an animation) is never charged to the script.
+    static void scriptMark(QWebFrame* frame, bool begins);
     // A page of the program's own began or ended a load: while one loads,
     // and for a second after, the engine's work is its.
     static void ownPageLoading(QObject* page, bool loading);
@@ -29,9 +35,6 @@ public:
     static bool sharedCharge();
     // The sources all the bearers of a shared charge have: those are held.
     static QSet<QString> sharedSources();
-    // A script of `page` runs long (the engine's time-limit callback asks
-    // between its steps): the memory it took so far is charged now.
-    static void longRun(QObject* page);
 
 private:
     static bool delivering;
@@ -62,10 +65,19 @@ private:
     static std::vector<QPointer<PageScriptGuard>> current();
     static void checkDocuments();
     static void charge(qint64 usecs);
-    // Reads the process's memory at a run's start (`inRun` false: what
-    // came between runs is nobody's, what was given back is taken off)
-    // and end, or in its middle (what the run took is charged to the frames
-    // that ran in it, else to the page `running` works for).
-    static void settleMemory(bool inRun, const QObject* running = nullptr, bool midRun = false);
+    // A run of the engine's work begins, for `running` (a page whose
+    // reply it delivers or whose view it paints, or null: the engine's
+    // timers) and `frame` (whose reply it delivers), and ends (`charge`
+    // false: what it took is nobody's).
+    static void beginRun(const QObject* running, QWebFrame* frame = nullptr);
+    static void endRun(bool charge);
+    // Reads the process's memory (`inRun` false: what came since the last
+    // reading is nobody's; what was given back is taken off every share).
+    // In a run, what it took since is charged to the frame whose timer's
+    // script runs, else to the frame whose reply is delivered, else to the
+    // page the run is for, else as the engine's own work. A script run that
+    // keeps allocating is stopped by the engine's watchdog past the memory
+    // bound (ScriptTimeLimit), and charged here as it ends.
+    static void settleMemory(bool inRun);
     static PageScriptGuard* guardOf(const QObject* page);
 };
