@@ -150,19 +150,25 @@ bool EngineWork::measure(void** data)
         if (shownGuarded(receiver))
             work.emplace();
         const PageSources::AtWork at(nullptr, receiver);
-        if (type != QEvent::Paint) {
-            if (!work)
-                return false;
-            *handled = application->notify(receiver, event);
-            return true;
-        }
-        checkDocuments();
-        delivering = true;
         QPointer<QWebPage> shown;
         for (PageScriptGuard* guard : guards()) {
             if (guard->m_page->view() == receiver)
                 shown = guard->m_page;
         }
+        if (type != QEvent::Paint) {
+            if (!work)
+                return false;
+            // The memory the engine takes as it styles and lays out the
+            // page a view shows (a view resized or shown) is that page's.
+            delivering = true;
+            beginRun(shown);
+            *handled = application->notify(receiver, event);
+            endRun(shown != nullptr);
+            delivering = false;
+            return true;
+        }
+        checkDocuments();
+        delivering = true;
         beginRun(shown);
         const RunClock painting;
         *handled = application->notify(receiver, event);

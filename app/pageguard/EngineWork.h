@@ -66,9 +66,9 @@ private:
     static void checkDocuments();
     static void charge(qint64 usecs);
     // A run of the engine's work begins, for `running` (a page whose
-    // reply it delivers or whose view it paints, or null: the engine's
-    // timers) and `frame` (whose reply it delivers), and ends (`charge`
-    // false: what it took is nobody's).
+    // reply it delivers or whose view it paints, resizes or shows, or
+    // null: the engine's timers) and `frame` (whose reply it delivers),
+    // and ends (`charge` false: what it took is nobody's).
     static void beginRun(const QObject* running, QWebFrame* frame = nullptr);
     static void endRun(bool charge);
     // Reads the process's memory (`inRun` false: what came since the last

@@ -30,7 +30,7 @@ class QWebPage;
 // The memory the process takes in a run of the engine's work is charged
 // piece by piece (EngineWork): to the frame whose timer's script runs,
 // else to the frame whose reply is delivered or the page whose view is
-// painted; a frame from outside in a page of the program's own or of the
+// painted, resized or shown; a frame from outside in a page of the program's own or of the
 // service bears its own, and past the bound it is emptied and its sources
 // held. Where no frame is known (the engine's own styling, layout and
 // animations), pages of third parties (and frames from outside) bear it,
