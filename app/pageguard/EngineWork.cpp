@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <time.h>
 
 #include "log/ProcessMemory.h"
 #include "pageguard/PageScriptGuard.h"
@@ -40,6 +42,15 @@ std::atomic<int> g_guardCount { 0 };
 bool g_sharedCharge = false;
 // The sources every bearer of a shared charge has.
 QSet<QString> g_sharedSources;
+
+// The processor time of the calling thread (ns), -1 unread.
+qint64 threadNsecs()
+{
+    timespec now {};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return -1;
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 std::vector<PageScriptGuard*>& guards()
 {
@@ -68,6 +79,8 @@ struct Share {
     QPointer<QWebFrame> frame;
     bool whole;
     qint64 kib;
+    // Of a page that bears it whole, the frames of it that spent it.
+    std::vector<QPointer<QWebFrame>> told;
 };
 std::vector<Share> g_shares;
 
@@ -196,14 +209,18 @@ bool EngineWork::measure(void** data)
     checkDocuments();
     delivering = true;
     beginRun(nullptr);
+    // What marks came before the run are none of it.
+    PageSources::takeMarks();
+    const qint64 startNsecs = threadNsecs();
     const RunClock run;
     *static_cast<bool*>(data[2]) = application->notify(receiver, event);
     const qint64 usecs = run.usecs();
+    const std::vector<Span> pieces = spans(startNsecs, threadNsecs(), nullptr);
     endRun(true);
     delivering = false;
     // What the run's own checks took out is told before its time.
     checkDocuments();
-    charge(usecs);
+    charge(usecs, pieces);
     if (usecs >= kLongRunUsecs)
         WindowTurns::owe();
     return true;
@@ -227,13 +244,16 @@ bool EngineWork::deliverReply(QObject* receiver, const std::function<void()>& de
     const PageSources::AtWork at(replyFrame);
     delivering = true;
     beginRun(replyPage, replyFrame);
+    PageSources::takeMarks();
+    const qint64 startNsecs = threadNsecs();
     const RunClock run;
     deliver();
     const qint64 usecs = run.usecs();
+    const std::vector<Span> pieces = spans(startNsecs, threadNsecs(), replyFrame);
     endRun(true);
     delivering = false;
     checkDocuments();
-    chargeReply(replyPage, usecs);
+    chargeReply(replyPage, usecs, pieces);
     if (usecs >= kLongRunUsecs)
         WindowTurns::owe();
     return true;
@@ -258,14 +278,57 @@ void EngineWork::chargePainting(const QObject* view, qint64 usecs)
     }
 }
 
-void EngineWork::chargeReply(const QObject* page, qint64 usecs)
+std::vector<EngineWork::Span> EngineWork::spans(qint64 startNsecs, qint64 endNsecs, QWebFrame* first)
+{
+    const std::vector<PageSources::Mark> marks = PageSources::takeMarks();
+    std::vector<Span> pieces;
+    if (startNsecs < 0 || endNsecs < startNsecs)
+        return pieces;
+    QPointer<QWebFrame> owner = first;
+    qint64 from = startNsecs;
+    for (const PageSources::Mark& mark : marks) {
+        if (mark.cpuNsecs < 0)
+            return {};
+        const qint64 at = std::clamp(mark.cpuNsecs, from, endNsecs);
+        if (owner)
+            pieces.push_back(Span { owner, (at - from) / 1000 });
+        owner = mark.frame;
+        from = at;
+    }
+    if (owner)
+        pieces.push_back(Span { owner, (endNsecs - from) / 1000 });
+    return pieces;
+}
+
+std::vector<std::pair<QWebFrame*, qint64>> EngineWork::sharesOf(const PageScriptGuard* guard, qint64 usecs,
+                                                                const std::vector<Span>& pieces)
+{
+    std::vector<std::pair<QWebFrame*, qint64>> shares;
+    qint64 told = 0;
+    for (const Span& piece : pieces) {
+        if (piece.frame && piece.frame->page() == guard->m_page) {
+            shares.emplace_back(piece.frame, piece.usecs);
+            told += piece.usecs;
+        }
+    }
+    if (usecs > told) {
+        const std::vector<QWebFrame*> lately = guard->framesAtWork({});
+        if (lately.empty())
+            shares.emplace_back(nullptr, usecs - told);
+        for (QWebFrame* frame : lately)
+            shares.emplace_back(frame, (usecs - told) / qint64(lately.size()));
+    }
+    return shares;
+}
+
+void EngineWork::chargeReply(const QObject* page, qint64 usecs, const std::vector<Span>& pieces)
 {
     const PageScriptGuard::Limits limits = PageScriptGuard::limits();
     for (const QPointer<PageScriptGuard>& guard : current()) {
         if (!guard || guard->m_page != page || guard->stopped())
             continue;
         if (!guard->ownPage() || !guard->chargeOutsideFrames(WorkLedger::nowMs(), usecs, limits))
-            guard->charge(WorkLedger::nowMs(), usecs, limits);
+            guard->charge(WorkLedger::nowMs(), usecs, limits, sharesOf(guard, usecs, pieces));
         return;
     }
 }
@@ -319,7 +382,7 @@ void EngineWork::checkDocuments()
     delivering = false;
 }
 
-void EngineWork::charge(qint64 usecs)
+void EngineWork::charge(qint64 usecs, const std::vector<Span>& pieces)
 {
     const PageScriptGuard::Limits limits = PageScriptGuard::limits();
     const qint64 now = WorkLedger::nowMs();
@@ -331,7 +394,12 @@ void EngineWork::charge(qint64 usecs)
     // it, never the program's own.
     bool outsideRuns = false;
     bool thirdPartyRuns = false;
+    // A page from outside whose scripts are stopped but that still shows
+    // its document may well be what the engine works for (an animation of
+    // its style): it bears the work first.
+    bool stoppedShown = false;
     for (const QPointer<PageScriptGuard>& guard : current()) {
+        stoppedShown = stoppedShown || (guard && guard->stoppedAndShown());
         if (!guard || guard->stopped())
             continue;
         outsideRuns = outsideRuns || !guard->ownPage() || !guard->outsideFrames().empty();
@@ -364,13 +432,19 @@ void EngineWork::charge(qint64 usecs)
         g_sharedSources.clear();
     });
     for (const QPointer<PageScriptGuard>& guard : current()) {
+        if (guard && guard->stoppedAndShown()) {
+            if (!ownPageWorks)
+                guard->chargeStopped(now, usecs, limits);
+            continue;
+        }
         // A page that was never given anything (the advert's while no
         // advert is shown) runs nothing of its own.
         if (!guard || guard->stopped() || guard->empty())
             continue;
         // A page of the service bears it only while no page of a third
-        // party runs scripts: the work may well be theirs.
-        if (guard->servicePage() && thirdPartyRuns) {
+        // party runs scripts, nor one stopped is still shown: the work may
+        // well be theirs.
+        if (guard->servicePage() && (thirdPartyRuns || stoppedShown)) {
             guard->forgive();
             continue;
         }
@@ -378,7 +452,7 @@ void EngineWork::charge(qint64 usecs)
             // Frames from outside in it bear their own budget, as pages
             // from outside do.
             const bool framed = !ownPageWorks && guard->chargeOutsideFrames(now, usecs, limits);
-            if (outsideRuns) {
+            if (outsideRuns || stoppedShown) {
                 guard->forgive();
                 continue;
             }
@@ -386,7 +460,7 @@ void EngineWork::charge(qint64 usecs)
                 continue;
         }
         if (!ownPageWorks)
-            guard->charge(now, usecs, limits);
+            guard->charge(now, usecs, limits, sharesOf(guard, usecs, pieces));
     }
 }
 
@@ -418,9 +492,24 @@ void EngineWork::endRun(bool charge)
     std::vector<Share> shares;
     shares.swap(g_shares);
     const PageScriptGuard::Limits limits = PageScriptGuard::limits();
+    // All of the run is told first, then the bound is looked at: a page
+    // stopped holds the frames that spent most over the whole run.
+    PageScriptGuard::Limits unbounded = limits;
+    unbounded.memoryMB = std::numeric_limits<int>::max();
+    for (const Share& share : shares) {
+        if (!share.guard || !(share.whole || share.frame))
+            continue;
+        // A frame gone since leaves its share to the page.
+        std::vector<QWebFrame*> told;
+        for (const QPointer<QWebFrame>& frame : share.told) {
+            if (frame)
+                told.push_back(frame);
+        }
+        share.guard->bearMemory(share.frame, share.kib, unbounded, told);
+    }
     for (const Share& share : shares) {
         if (share.guard && (share.whole || share.frame))
-            share.guard->bearMemory(share.frame, share.kib, limits);
+            share.guard->bearMemory(share.frame, 0, limits);
     }
     PageSources::takeRan();
     g_inRun = false;
@@ -470,21 +559,28 @@ void EngineWork::settleMemory(bool inRun)
         QPointer<PageScriptGuard> guard;
         QPointer<QWebFrame> frame;
         bool whole;
+        // Of a page that bears it whole, its frame that ran.
+        std::vector<QWebFrame*> ran;
     };
     std::vector<Bearer> bearers;
-    const auto bear = [&bearers](PageScriptGuard* guard, QWebFrame* frame) {
-        for (const Bearer& bearer : bearers) {
-            if (bearer.guard == guard && bearer.frame == frame)
+    const auto bear = [&bearers](PageScriptGuard* guard, QWebFrame* frame, QWebFrame* ran = nullptr) {
+        for (Bearer& bearer : bearers) {
+            if (bearer.guard == guard && bearer.frame == frame) {
+                if (ran)
+                    bearer.ran.push_back(ran);
                 return;
+            }
         }
-        bearers.push_back(Bearer { guard, frame, frame == nullptr });
+        bearers.push_back(Bearer { guard, frame, frame == nullptr, {} });
+        if (ran)
+            bearers.back().ran.push_back(ran);
     };
     // A frame's timer script that runs now, else the frame whose reply the
     // run delivers, bears it.
     for (QWebFrame* frame : { g_scriptFrame.data(), g_runFrame.data() }) {
         PageScriptGuard* guard = frame ? guardOf(frame->page()) : nullptr;
         if (guard && bearers.empty())
-            bear(guard, guard->m_sources->outsideFrameOf(frame));
+            bear(guard, guard->m_sources->outsideFrameOf(frame), frame);
     }
     // A run for one page (its reply, the painting of its view) is that
     // page's.
@@ -519,6 +615,17 @@ void EngineWork::settleMemory(bool inRun)
     if (bearers.empty())
         return;
     const qint64 share = grown / qint64(bearers.size());
-    for (const Bearer& bearer : bearers)
-        g_shares.push_back(Share { bearer.guard, bearer.frame, bearer.whole, share });
+    for (const Bearer& bearer : bearers) {
+        if (!bearer.guard)
+            continue;
+        // Of a page that bears it whole, the frames it is told to (whom
+        // a stop holds): the one that ran, else those that put elements
+        // in lately.
+        std::vector<QPointer<QWebFrame>> told;
+        if (!bearer.frame) {
+            for (QWebFrame* frame : bearer.guard->framesAtWork(bearer.ran))
+                told.emplace_back(frame);
+        }
+        g_shares.push_back(Share { bearer.guard, bearer.frame, bearer.whole, share, told });
+    }
 }

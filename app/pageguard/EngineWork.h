@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "pageguard/PageSources.h"
+
 class PageScriptGuard;
 class QWebFrame;
 
@@ -55,7 +57,16 @@ private:
     // reply would.
     static void runPutOff(QObject* context, const std::function<void()>& call);
     static void chargePainting(const QObject* view, qint64 usecs);
-    static void chargeReply(const QObject* page, qint64 usecs);
+    // A piece of a run: from a frame's mark (or the run's start, for the
+    // frame whose reply it hands over) to the next mark or the run's end.
+    struct Span {
+        QPointer<QWebFrame> frame;
+        qint64 usecs;
+    };
+    // Reads the marks the frames left as their scripts began; `first`
+    // had the run from its start. None when the clock could not be read.
+    static std::vector<Span> spans(qint64 startNsecs, qint64 endNsecs, QWebFrame* first);
+    static void chargeReply(const QObject* page, qint64 usecs, const std::vector<Span>& spans);
     static bool ownPageWorks();
     // A page under a guard (`page` is a QWebPage, or null).
     static bool guarded(const QObject* page);
@@ -64,20 +75,29 @@ private:
     // A page's scripts may end another page while the list is walked.
     static std::vector<QPointer<PageScriptGuard>> current();
     static void checkDocuments();
-    static void charge(qint64 usecs);
+    // `spans`: whose scripts the run's pieces ran.
+    static void charge(qint64 usecs, const std::vector<Span>& spans);
+    // The run told to the frames of `guard`'s page: its pieces, and what
+    // is left of the run to those that put elements in lately (the layout
+    // is likeliest theirs), else to no frame.
+    static std::vector<std::pair<QWebFrame*, qint64>> sharesOf(const PageScriptGuard* guard, qint64 usecs,
+                                                               const std::vector<Span>& spans);
     // A run of the engine's work begins, for `running` (a page whose
     // reply it delivers or whose view it paints, resizes or shows, or
     // null: the engine's timers) and `frame` (whose reply it delivers),
-    // and ends (`charge` false: what it took is nobody's).
+    // and ends (`charge` false: what it took is nobody's). What the run
+    // took is borne as it ends.
     static void beginRun(const QObject* running, QWebFrame* frame = nullptr);
     static void endRun(bool charge);
     // Reads the process's memory (`inRun` false: what came since the last
     // reading is nobody's; what was given back is taken off every share).
     // In a run, what it took since is charged to the frame whose timer's
     // script runs, else to the frame whose reply is delivered, else to the
-    // page the run is for, else as the engine's own work. A script run that
-    // keeps allocating is stopped by the engine's watchdog past the memory
-    // bound (ScriptTimeLimit), and charged here as it ends.
+    // page the run is for, else as the engine's own work. A page that bears
+    // it whole tells it to that frame, else to its frames that put elements
+    // in lately, for whom a stop holds. A script run that keeps allocating
+    // is stopped by the engine's watchdog past the memory bound
+    // (ScriptTimeLimit), and charged here as it ends.
     static void settleMemory(bool inRun);
     static PageScriptGuard* guardOf(const QObject* page);
 };

@@ -9,6 +9,8 @@
 #include <QWebSettings>
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 
 #include "core/TestingSettings.h"
 #include "log/AppLog.h"
@@ -55,6 +57,19 @@ PageScriptGuard::PageScriptGuard(QWebPage* page)
     connect(m_sources.get(), &PageSources::frameGone, this, [this](QWebFrame* frame) {
         m_frameRuns.remove(frame);
         m_frameGrownKiB.remove(frame);
+        // What a frame that is gone spent is its page's.
+        const WorkLedger spent = m_spentBy.take(frame);
+        if (!spent.runs.empty()) {
+            WorkLedger& page = m_spentBy[nullptr];
+            std::deque<std::pair<qint64, qint64>> runs;
+            std::merge(page.runs.begin(), page.runs.end(), spent.runs.begin(), spent.runs.end(),
+                       std::back_inserter(runs));
+            page.runs.swap(runs);
+            page.usecs += spent.usecs;
+        }
+        const qint64 grown = m_grownBy.take(frame);
+        if (grown > 0)
+            m_grownBy[nullptr] += grown;
     });
     watchFrame(page->mainFrame());
     connect(page, &QWebPage::frameCreated, this, &PageScriptGuard::watchFrame);
@@ -62,6 +77,7 @@ PageScriptGuard::PageScriptGuard(QWebPage* page)
         if (!m_stopped) {
             m_grownKiB = 0;
             m_frameGrownKiB.clear();
+            m_grownBy.clear();
         }
     });
     if (auto* access = qobject_cast<PageNetworkAccess*>(page->networkAccessManager()))
@@ -204,21 +220,87 @@ bool PageScriptGuard::chargeOutsideFrames(qint64 nowMs, qint64 usecs, const Limi
     return !frames.empty();
 }
 
-void PageScriptGuard::charge(qint64 nowMs, qint64 usecs, const Limits& limits)
+void PageScriptGuard::charge(qint64 nowMs, qint64 usecs, const Limits& limits, const Shares& shares)
 {
     m_charged.add(nowMs, usecs, limits.windowMsecs);
+    if (!ownPage()) {
+        if (shares.empty())
+            m_spentBy[nullptr].add(nowMs, usecs, limits.windowMsecs);
+        for (const auto& [frame, share] : shares)
+            m_spentBy[frame].add(nowMs, share, limits.windowMsecs);
+    }
     if (m_charged.usecs <= qint64(limits.budgetMsecs) * 1000)
         return;
     const bool wasStopped = m_stopped;
+    // Whom it holds is known before the stop forgets what was spent.
+    const QSet<QString> spent = ownPage() ? QSet<QString>() : spentBy(timeSpent(nowMs, limits.windowMsecs));
     // What was painted counts within the window too.
     const qint64 paintMs = std::min(m_painted.usecs, m_charged.usecs) / 1000;
     stop(paintMs > 0 ? QStringLiteral("%1 ms of script and %2 ms of painting in %3 ms")
                            .arg(m_charged.usecs / 1000 - paintMs)
                            .arg(paintMs)
                            .arg(limits.windowMsecs)
-                     : QStringLiteral("%1 ms of script in %2 ms").arg(m_charged.usecs / 1000).arg(limits.windowMsecs), !EngineWork::sharedCharge());
-    if (EngineWork::sharedCharge() && !ownPage() && !wasStopped)
-        holdSources(sources().intersect(EngineWork::sharedSources()));
+                     : QStringLiteral("%1 ms of script in %2 ms").arg(m_charged.usecs / 1000).arg(limits.windowMsecs),
+         false);
+    // A stop by the engine's shared work holds only what all its bearers have.
+    if (!ownPage() && !wasStopped)
+        holdSources(EngineWork::sharedCharge() ? QSet<QString>(spent).intersect(EngineWork::sharedSources()) : spent);
+}
+
+QHash<QWebFrame*, qint64> PageScriptGuard::timeSpent(qint64 nowMs, int windowMsecs)
+{
+    QHash<QWebFrame*, qint64> spent;
+    for (auto it = m_spentBy.begin(); it != m_spentBy.end(); ++it) {
+        it.value().add(nowMs, 0, windowMsecs);
+        spent.insert(it.key(), it.value().usecs);
+    }
+    return spent;
+}
+
+bool PageScriptGuard::hasFrame(const QWebFrame* frame) const
+{
+    std::vector<QWebFrame*> frames { m_page->mainFrame() };
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i] == frame)
+            return true;
+        for (QWebFrame* child : frames[i]->childFrames())
+            frames.push_back(child);
+    }
+    return false;
+}
+
+std::vector<QWebFrame*> PageScriptGuard::framesAtWork(const std::vector<QWebFrame*>& ran) const
+{
+    std::vector<QWebFrame*> frames;
+    for (QWebFrame* frame : ran) {
+        if (frame && frame->page() == m_page && std::find(frames.begin(), frames.end(), frame) == frames.end())
+            frames.push_back(frame);
+    }
+    return frames.empty() ? m_sources->insertedLately() : frames;
+}
+
+QSet<QString> PageScriptGuard::spentBy(const QHash<QWebFrame*, qint64>& spent) const
+{
+    std::vector<std::pair<qint64, QWebFrame*>> shares;
+    for (auto it = spent.constBegin(); it != spent.constEnd(); ++it) {
+        // A frame gone since is its page's.
+        if (it.value() > 0)
+            shares.emplace_back(it.value(), it.key() && hasFrame(it.key()) ? it.key() : nullptr);
+    }
+    std::sort(shares.begin(), shares.end(),
+              [](const std::pair<qint64, QWebFrame*>& a, const std::pair<qint64, QWebFrame*>& b) {
+                  return a.first > b.first;
+              });
+    QSet<QString> held;
+    for (const auto& [share, frame] : shares) {
+        if (share * 2 < shares.front().first)
+            break;
+        // Work that no frame can be told to is the page's: all its sources.
+        if (!frame)
+            return sources();
+        held.unite(m_sources->named(frame));
+    }
+    return held.isEmpty() ? sources() : held;
 }
 
 void PageScriptGuard::chargePainting(qint64 nowMs, qint64 usecs, const Limits& limits)
@@ -242,10 +324,43 @@ void PageScriptGuard::chargePainting(qint64 nowMs, qint64 usecs, const Limits& l
                                            .arg(limits.windowMsecs));
     m_painted.clear();
     // Not inside the engine's painting: the page is left from the event loop.
-    QWebPage* page = m_page;
-    QTimer::singleShot(0, page, [page] {
+    emptyLater();
+}
+
+void PageScriptGuard::chargeStopped(qint64 nowMs, qint64 usecs, const Limits& limits)
+{
+    m_charged.add(nowMs, usecs, limits.windowMsecs);
+    if (m_charged.usecs <= qint64(limits.budgetMsecs) * 1000)
+        return;
+    // No script of its own runs: the engine's work is its style and layout
+    // (an animation that restyles its elements at each step).
+    AppLog::instance()->system()->warn(QStringLiteral("The page %1 is emptied: %2 ms of the engine's work in %3 ms "
+                                                      "after its scripts were stopped")
+                                           .arg(m_page->mainFrame()->url().toString(QUrl::RemoveQuery))
+                                           .arg(m_charged.usecs / 1000)
+                                           .arg(limits.windowMsecs));
+    m_charged.clear();
+    emptyLater();
+}
+
+bool PageScriptGuard::stoppedAndShown() const
+{
+    if (!m_stopped || m_emptying || ownPage() || empty())
+        return false;
+    const QUrl shown = m_page->mainFrame()->url();
+    return !shown.isEmpty() && shown.toString() != QLatin1String("about:blank");
+}
+
+void PageScriptGuard::emptyLater()
+{
+    // Until the blank page is in, the engine's work is no longer its.
+    m_emptying = true;
+    QPointer<PageScriptGuard> guard(this);
+    QTimer::singleShot(0, m_page, [guard, page = m_page] {
         page->triggerAction(QWebPage::Stop);
         page->mainFrame()->setUrl(QUrl(QStringLiteral("about:blank")));
+        if (guard)
+            guard->m_emptying = false;
     });
 }
 
@@ -267,24 +382,29 @@ bool PageScriptGuard::servicePage() const
 void PageScriptGuard::forgive()
 {
     m_charged.clear();
+    m_spentBy.clear();
 }
 
-void PageScriptGuard::bearMemory(QWebFrame* frame, qint64 kib, const Limits& limits)
+void PageScriptGuard::bearMemory(QWebFrame* frame, qint64 kib, const Limits& limits, const std::vector<QWebFrame*>& ran)
 {
     const qint64 boundKiB = qint64(limits.memoryMB) * 1024;
     if (!frame) {
         m_grownKiB += kib;
+        if (!ownPage()) {
+            if (ran.empty())
+                m_grownBy[nullptr] += kib;
+            for (QWebFrame* frameRan : ran)
+                m_grownBy[frameRan] += kib / qint64(ran.size());
+        }
         if (m_stopped || m_grownKiB <= boundKiB)
             return;
-        stop(QStringLiteral("memory grew by %1 MB, more than %2 MB").arg(m_grownKiB / 1024).arg(limits.memoryMB));
+        stop(QStringLiteral("memory grew by %1 MB, more than %2 MB").arg(m_grownKiB / 1024).arg(limits.memoryMB),
+             false);
         if (ownPage())
             return;
+        holdSources(spentBy(m_grownBy));
         // Its style may go on taking memory without a script.
-        QWebPage* page = m_page;
-        QTimer::singleShot(0, page, [page] {
-            page->triggerAction(QWebPage::Stop);
-            page->mainFrame()->setUrl(QUrl(QStringLiteral("about:blank")));
-        });
+        emptyLater();
         return;
     }
     qint64& grown = m_frameGrownKiB[frame];
@@ -315,6 +435,8 @@ void PageScriptGuard::shrinkMemory(double keep)
     m_grownKiB = qint64(double(m_grownKiB) * keep);
     for (qint64& frame : m_frameGrownKiB)
         frame = qint64(double(frame) * keep);
+    for (qint64& frame : m_grownBy)
+        frame = qint64(double(frame) * keep);
 }
 
 void PageScriptGuard::stop(const QString& why, bool hold)
@@ -324,6 +446,7 @@ void PageScriptGuard::stop(const QString& why, bool hold)
     m_stopped = true;
     m_why = why;
     m_charged.clear();
+    m_spentBy.clear();
     // Off in the page's settings: the engine asks them before every timer,
     // handler and call into the page's scripts.
     m_page->settings()->setAttribute(QWebSettings::JavascriptEnabled, false);

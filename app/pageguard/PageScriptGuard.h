@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "pageguard/WorkLedger.h"
@@ -44,7 +45,12 @@ class QWebPage;
 // scripts are on.
 // Painting a view is charged to the page from outside it shows alone; once
 // its scripts are stopped, a page whose painting still passes the budget
-// (an animation of its style) is emptied (about:blank).
+// (an animation of its style) is emptied (about:blank). So is one that
+// goes on bearing the engine's shared work once its scripts are stopped:
+// a page from outside stopped but still shown bears that work first (the
+// service's page and the program's own bear none meanwhile), and past the
+// budget again it is emptied, as stopping scripts stops no animation of
+// its style and no layout.
 // While a page of the program's own is loading (a result page), and for a
 // second after, that work is its, and nothing is charged. A guarded page of
 // the program's own (a look-up page, whose address is qrc:) is charged
@@ -126,13 +132,37 @@ signals:
 
 private:
     friend class EngineWork;
-    void charge(qint64 nowMs, qint64 usecs, const Limits& limits);
+    // What of a run each frame of the page took (µs; null: told to no
+    // frame); none when the run is the page's as a whole.
+    using Shares = std::vector<std::pair<QWebFrame*, qint64>>;
+    void charge(qint64 nowMs, qint64 usecs, const Limits& limits, const Shares& shares = {});
     // Painting its view, charged like its scripts while they run; past the
     // budget once they are stopped, the page is emptied.
     void chargePainting(qint64 nowMs, qint64 usecs, const Limits& limits);
+    // The engine's shared work once its scripts are stopped, while it still
+    // shows what it loaded: its style may go on animating without a
+    // script. Past the budget again, the page is emptied.
+    void chargeStopped(qint64 nowMs, qint64 usecs, const Limits& limits);
+    // A page from outside whose scripts are stopped and that still shows
+    // a document of its own (not emptied, nor blank).
+    bool stoppedAndShown() const;
+    // Empties the page from the event loop (about:blank).
+    void emptyLater();
     // `kib` of memory taken in a run of `frame` (a frame from outside in
     // the page) or of the page (null); past the bound, it is stopped.
-    void bearMemory(QWebFrame* frame, qint64 kib, const Limits& limits);
+    // `ran`: the frames of the page the page's share is told to.
+    void bearMemory(QWebFrame* frame, qint64 kib, const Limits& limits, const std::vector<QWebFrame*>& ran = {});
+    // The frames of the page at work in a run in which `ran` ran: those,
+    // else those that put elements in lately (the layout is likeliest
+    // theirs); none when no frame is known.
+    std::vector<QWebFrame*> framesAtWork(const std::vector<QWebFrame*>& ran) const;
+    // What a page stopped for a budget holds: the sources of the frame
+    // that spent the most of it and of those that spent at least half as
+    // much; all of the page's where work told to no frame is among them.
+    QSet<QString> spentBy(const QHash<QWebFrame*, qint64>& spent) const;
+    QHash<QWebFrame*, qint64> timeSpent(qint64 nowMs, int windowMsecs);
+    // `frame` is still one of the page's.
+    bool hasFrame(const QWebFrame* frame) const;
     qint64 memoryBorne() const;
     // What the process gave back: each share kept at `keep` of itself.
     void shrinkMemory(double keep);
@@ -163,6 +193,12 @@ private:
     qint64 m_grownKiB = 0;
     QHash<QWebFrame*, qint64> m_frameGrownKiB;
     bool m_stopped = false;
+    // Emptied from the event loop, not yet blank.
+    bool m_emptying = false;
     QHash<QWebFrame*, WorkLedger> m_frameRuns;
+    // Of a page's own budget and memory, what each of its frames spent
+    // (null: work told to no frame): whom a stop holds.
+    QHash<QWebFrame*, WorkLedger> m_spentBy;
+    QHash<QWebFrame*, qint64> m_grownBy;
     QString m_why;
 };

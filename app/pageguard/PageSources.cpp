@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <time.h>
+
 #include "pageguard/OutsidePageRecord.h"
 #include "pageguard/WorkLedger.h"
 #include "platform/OutsidePageVerdict.h"
@@ -31,6 +33,20 @@ std::vector<PageSources::Ran>& ranList()
 {
     static std::vector<PageSources::Ran> list;
     return list;
+}
+
+std::vector<PageSources::Mark>& markList()
+{
+    static std::vector<PageSources::Mark> list;
+    return list;
+}
+
+qint64 threadCpuNsecs()
+{
+    timespec now {};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return -1;
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 // Those of every guarded page, only on the window's thread.
@@ -200,6 +216,10 @@ void PageSources::setScriptHook(void (*hook)(QWebFrame* frame, bool begins))
 
 void PageSources::ran(QWebFrame* frame)
 {
+    // Kept to a run's worth: the engine's runs take them as they end.
+    std::vector<Mark>& marks = markList();
+    if (marks.size() < 4096)
+        marks.push_back(Mark { frame, threadCpuNsecs() });
     std::vector<Ran>& list = ranList();
     for (const Ran& ran : list) {
         if (ran.sources == this && ran.frame == frame)
@@ -220,6 +240,13 @@ void PageSources::finished(QWebFrame* frame)
         return;
     list.erase(gone, list.end());
     publish();
+}
+
+std::vector<PageSources::Mark> PageSources::takeMarks()
+{
+    std::vector<Mark> taken;
+    taken.swap(markList());
+    return taken;
 }
 
 std::vector<PageSources::Ran> PageSources::takeRan()
@@ -328,6 +355,24 @@ void PageSources::nameFrame(QWebFrame* frame, QSet<QString>& named) const
     if (!m_given.isEmpty())
         named.insert(m_given);
     named.unite(m_sources.value(frame));
+}
+
+QSet<QString> PageSources::named(QWebFrame* frame) const
+{
+    QSet<QString> named;
+    nameFrame(frame, named);
+    return named;
+}
+
+std::vector<QWebFrame*> PageSources::insertedLately() const
+{
+    std::vector<QWebFrame*> frames;
+    const qint64 now = WorkLedger::nowMs();
+    for (auto it = m_inserted.constBegin(); it != m_inserted.constEnd(); ++it) {
+        if (it.key() && now - it.value() < kWorkedMs)
+            frames.push_back(it.key());
+    }
+    return frames;
 }
 
 void PageSources::nameAll(QSet<QString>& named) const

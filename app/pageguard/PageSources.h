@@ -50,6 +50,13 @@ public:
     // The sources of a frame and of those below it.
     QSet<QString> below(QWebFrame* frame) const;
     void add(QWebFrame* frame, const QString& source);
+    // What a verdict names for `frame`: its own sources with the address
+    // the program gave the page, or those of the frame from outside it
+    // lies in (never its page's host then).
+    QSet<QString> named(QWebFrame* frame) const;
+    // The frames that put elements into their documents in the last two
+    // seconds.
+    std::vector<QWebFrame*> insertedLately() const;
     // `inserted`: it put elements into its document.
     void worked(QWebFrame* frame, bool inserted = false);
 
@@ -70,6 +77,13 @@ public:
         QPointer<QWebFrame> frame;
     };
     static std::vector<Ran> takeRan();
+    // Each time a frame's script began to run, by the processor time of
+    // the window's thread (ns; -1 unread), since the last call.
+    struct Mark {
+        QPointer<QWebFrame> frame;
+        qint64 cpuNsecs;
+    };
+    static std::vector<Mark> takeMarks();
     QWebPage* page() const { return m_page; }
     // The frame from outside that `frame` lies in, below a page of the
     // program's own or of the service (whose hosts never bear what a frame

@@ -155,6 +155,8 @@ void WindowWatch::run()
         deliveriesSeen = deliveries;
         idle = ran < kIdleNsecs;
         if (turns != turnsSeen || !delivering) {
+            if (noted || written)
+                OutsidePageVerdict::freezeEnded();
             turnsSeen = turns;
             held = 0;
             noted = false;

@@ -89,6 +89,10 @@ private:
 class MainWindowLogin : public ::testing::Test
 {
 protected:
+    // The look-up tabs opened after the service stopped, before the second
+    // word's search or after it.
+    void tabsAfterTheServiceStopped(bool beforeTheSecondWord);
+
     static void SetUpTestSuite()
     {
         static QTemporaryDir home;
@@ -1638,10 +1642,21 @@ TEST_F(MainWindowLogin, TheKeyboardFollowsLogOutAndLogIn)
 namespace {
 
 // A tab shows the word in the search box: its results, its error or
-// nothing, never an earlier word's. Online, the service stops between two
-// searches; the image and text-translation tabs opened after the second
-// one's error show nothing of the first word.
-TEST_F(MainWindowLogin, ATabNeverShowsAnEarlierWordsLookUp)
+// nothing, never an earlier word's. Online, the service stops before the
+// second word is searched (its search ends on the connection's error) or
+// once its page came; the image and text-translation tabs opened then,
+// whose own searches end on that error, show nothing of the first word.
+TEST_F(MainWindowLogin, ATabNeverShowsAnEarlierWordsLookUpWhenTheSecondWordsSearchFailed)
+{
+    tabsAfterTheServiceStopped(true);
+}
+
+TEST_F(MainWindowLogin, ATabNeverShowsAnEarlierWordsLookUpWhenTheServiceStoppedAfterTheSecondWord)
+{
+    tabsAfterTheServiceStopped(false);
+}
+
+void MainWindowLogin::tabsAfterTheServiceStopped(bool beforeTheSecondWord)
 {
     auto lookups = std::make_shared<LookupStandIn>();
     server.addService(lookups);
@@ -1672,16 +1687,27 @@ TEST_F(MainWindowLogin, ATabNeverShowsAnEarlierWordsLookUp)
     ASSERT_TRUE(QTest::qWaitFor([&] { return pictures() > 0; }, 30000));
     window->slotChangeToDefineTab();
 
-    // The service stops; the next word's search ends on the connection's error.
-    server.stop();
     TestingSettings::instance()->setTimeoutMsecs(5000);
-    term->lineEdit()->selectAll();
-    QTest::keyClicks(term->lineEdit(), "house");
-    QTest::keyClick(term->lineEdit(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.types.isEmpty(); }, 60000));
-    EXPECT_EQ(messages.types.first(), int(MessageWindow::ErrorConnexion));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isSearchState(MainWindow::Waiting); }, 60000))
-        << "the failed search is still awaited";
+    auto searchHouse = [&] {
+        term->lineEdit()->selectAll();
+        QTest::keyClicks(term->lineEdit(), "house");
+        QTest::keyClick(term->lineEdit(), Qt::Key_Return);
+    };
+    if (beforeTheSecondWord) {
+        // The next word's search ends on the connection's error.
+        server.stop();
+        searchHouse();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.types.isEmpty(); }, 60000));
+        EXPECT_EQ(messages.types.first(), int(MessageWindow::ErrorConnexion));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isSearchState(MainWindow::Waiting); }, 60000))
+            << "the failed search is still awaited";
+    } else {
+        searchHouse();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window->isSearchState(MainWindow::Results) && !window->isBusy() && term->currentText() == "house";
+        }, 30000));
+        server.stop();
+    }
 
     // Each tab opened then: the word in the box, or nothing of casa.
     const struct {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include "FixedAnswers.h"
@@ -438,8 +439,11 @@ TEST_F(OutsidePagesEndToEnd, AHostileWelcomePageLosesItsScriptsAndTheWindowGoesO
         expectAnswering();
         XvfbProgramTest::TearDown();
         QFile::remove(folders.log());
-        // A page stopped is held: the next row's welcome page comes anew.
+        // A page stopped is held, and one that held the window past the
+        // watch's first bound (a slow build) too: the next row's welcome
+        // page comes anew.
         QFile::remove(folders.dataFolder + "/outside_pages");
+        QFile::remove(folders.dataFolder + "/outside_pages.verdict");
     }
 }
 
@@ -628,6 +632,72 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertHeldByTheVerdictIsEmptiedAndTheWindowAnswer
     expectAnswering();
 }
 
+// An advert of 20,000 animated style rules on 25,000 elements, with no
+// script: the engine restyles it at each step of its animations, which
+// kept the window's thread busy for good once its budget had stopped its
+// scripts, stopping the welcome page's and the look-ups' scripts in turn.
+// Stopped, it still bears that work, and past its budget again it is
+// emptied; from then on the window idles and answers at once.
+TEST_F(OutsidePagesEndToEnd, AnAdvertWhoseStyleAloneHoldsTheWindowIsEmptiedAndCostsNothingMore)
+{
+    QByteArray page = "<html><head><style>\n";
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        page += "@keyframes k" + n + " { from { margin-left: 0 } to { margin-left: " + QByteArray::number(i % 40 + 1)
+                + "px } }\n.c" + n + " { animation: k" + n + " 1s infinite alternate }\n";
+    }
+    page += "</style></head><body>";
+    for (int i = 0; i < 25000; ++i)
+        page += "<div class=\"c" + QByteArray::number(i % 20000) + "\">advert</div>";
+    // A source of its own, apart from the welcome page's.
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    showAdverts(page + "</body></html>", advert.mid(7));
+    startLoggedIn();
+    // Emptied past its budget, or by a verdict should its first styling
+    // alone hold the window that long.
+    ASSERT_TRUE(logShows(folders.log(), "The page " + advert + "/zd2/html/iframeOpenx.php is emptied", 120000))
+        << logTail().toStdString();
+    const WindowPings pings(started.env.value("DISPLAY"), started.window.toULong());
+    ASSERT_TRUE(pings.isValid());
+    // The processor time of the window's thread, in ms.
+    const auto windowThreadMs = [&] {
+        QFile stat(QString("/proc/%1/task/%1/stat").arg(program.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        const QByteArray text = stat.readAll();
+        // The fields after the command's closing parenthesis; utime and
+        // stime are the 12th and 13th of them.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / sysconf(_SC_CLK_TCK)
+                                  : qint64(-1);
+    };
+    const qint64 ranBefore = windowThreadMs();
+    QElapsedTimer observed;
+    observed.start();
+    // Some 20 s of pings, one each 200 ms.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pings.answered() >= 100; }, 180000)) << pings.answered();
+    const qint64 ran = windowThreadMs() - ranBefore;
+    RecordProperty("windowThreadRanMs", int(ran));
+    RecordProperty("observedMs", int(observed.elapsed()));
+    RecordProperty("longestWaitMs", int(pings.longestWaitMs()));
+    QStringList longWaits;
+    for (const qint64 wait : pings.waitsLongerThan(200))
+        longWaits << QString::number(wait);
+    EXPECT_LT(pings.longestWaitMs(), 500) << "waits over 200 ms: " << longWaits.join(' ').toStdString();
+    // Before, its animations kept the window's thread running all along.
+    EXPECT_GE(ranBefore, 0);
+    EXPECT_LT(ran * 4, observed.elapsed()) << ran << " ms run in " << observed.elapsed() << " ms";
+    // Neither the welcome page nor a look-up page bore its work.
+    QFile log(folders.log());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (line.contains("stopped for good")) {
+            EXPECT_TRUE(line.contains("iframeOpenx.php")) << line.constData();
+        }
+    }
+    expectAnswering();
+}
+
 // An advert that starts workers, each posting a message every 100 ms or
 // keeping what it allocates, from a blob or an address: it finds none to
 // start, and the searches that reload it cost the program nothing.
@@ -800,6 +870,7 @@ TEST_F(OutsidePagesEndToEnd, AWelcomePageCostlyToPaintIsStoppedAndTheWindowAnswe
         pings.reset();
         XvfbProgramTest::TearDown();
         QFile::remove(folders.dataFolder + "/outside_pages");
+        QFile::remove(folders.dataFolder + "/outside_pages.verdict");
     }
 }
 
@@ -1406,6 +1477,108 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatAskedAThousandSourcesIsHeldPastTheRecor
     expectAnswering();
     EXPECT_FALSE(endsWithin(3000)) << logTail().toStdString();
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+}
+
+// An advert frames two pages of two other sources: one is hostile, the
+// other only ticks a title. Whether the hostile frame runs past the budget,
+// keeps memory, holds the window in the engine's layout or breaks the engine
+// in its script, what is held for a day is the address the program gave the
+// advert and the hostile frame's source; the harmless frame's source is
+// not, so the next start may ask for it again.
+TEST_F(OutsidePagesEndToEnd, AHarmlessFrameBesideAGuiltyOneInAnAdvertIsNotHeld)
+{
+    auto others = std::make_shared<FixedAnswers>();
+    LoopbackHttpServer other;
+    other.addService(others);
+    ASSERT_TRUE(other.start());
+    const QString guilty = QString("http://127.0.0.1:%1").arg(other.port());
+    const QString harmless = QString("http://localhost:%1").arg(other.port());
+    const QString advert = QString("http://localhost:%1").arg(server.port());
+    others->set("/harmless.html", "text/html",
+                "<html><body><p>harmless</p><script>var ticks = 0; setInterval(function () {"
+                " document.title = 'tick ' + ++ticks; }, 300);</script></body></html>");
+    showAdverts("<html><body><iframe src=\"" + harmless.toUtf8() + "/harmless.html\"></iframe><iframe src=\""
+                    + guilty.toUtf8() + "/guilty.html\"></iframe></body></html>",
+                advert.mid(7));
+    const struct {
+        const char* name;
+        QByteArray page;
+        const char* limits;
+        // Stopped with the program going on, else ended through the crash
+        // dialog.
+        const char* stopped;
+    } rows[] = {
+        { "past its budget",
+          "<html><body><p>guilty</p><script>function burn() { setTimeout(burn, 500); var t = Date.now();"
+          " while (Date.now() - t < 1500) {} } setTimeout(burn, 0);</script></body></html>",
+          "", "iframeOpenx.php stopped for good: " },
+        { "memory kept",
+          "<html><body><p>guilty</p><script>var kept = []; setInterval(function () {"
+          " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20);"
+          " for (var j = 0; j < block.length; j += 512) block[j] = i + 1; kept.push(block); }"
+          " }, 100);</script></body></html>",
+          // Judged by memory alone (a busy machine's page faults count as
+          // time), under a bound named, as a sanitizer build has none.
+          "<WebLimits budgetMsecs=\"60000\" windowMsecs=\"10000\" memoryMB=\"256\"/>",
+          "iframeOpenx.php stopped for good: memory grew by" },
+        { "the window held in layout",
+          "<html><body><p>guilty</p><script>window.onload = function () { setTimeout(function () {"
+          " document.body.innerHTML = '" + flexBoxes() + "'; }, 2000); };</script></body></html>",
+          "<WebLimits watchMsecs=\"2000\" watchEndMsecs=\"8000\"/>", nullptr },
+        { "the engine broken",
+          "<html><body><p>guilty</p><script>window.onload = function () { setTimeout(function () {"
+          " var node = document.body;"
+          " for (var i = 0; i < 100000; ++i) node = node.appendChild(document.createElement('div'));"
+          " document.body.offsetHeight; }, 2000); };</script></body></html>",
+          "<WebLimits scriptMsecs=\"120000\"/>", nullptr },
+    };
+    const EnvironmentValue answer("ZELTO_TEST_CRASH_ANSWER", "close");
+    const QString recordPath = folders.dataFolder + "/outside_pages";
+    const auto held = [&] {
+        QStringList sources;
+        for (const QString& line : QString::fromUtf8(readAll(recordPath)).split('\n', Qt::SkipEmptyParts))
+            sources << line.section(' ', 1, 1);
+        sources.sort();
+        return sources;
+    };
+    const auto framesAsked = [&](const QByteArray& path) {
+        int count = 0;
+        for (const RecordedRequest& request : other.requests())
+            count += request.path == path ? 1 : 0;
+        return count;
+    };
+    QStringList wanted { advert, guilty };
+    wanted.sort();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        others->set("/guilty.html", "text/html", row.page);
+        webLimits(QString::fromLatin1(row.limits));
+        const int advertsBefore = requestsTo("/zd2/html/iframeOpenx.php");
+        const int harmlessBefore = framesAsked("/harmless.html");
+        startLoggedIn();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return framesAsked("/harmless.html") > harmlessBefore; }, 30000))
+            << logTail().toStdString();
+        if (row.stopped) {
+            ASSERT_TRUE(logShows(folders.log(), row.stopped, 60000)) << logTail().toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return held().contains(guilty); }, 30000)) << logTail().toStdString();
+            expectAnswering();
+            XvfbProgramTest::TearDown();
+            startLoggedIn();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(heldEndedAndStartedAgain());
+        }
+        EXPECT_EQ(held(), wanted) << logTail().toStdString();
+        EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " is held back"))
+            << logTail().toStdString();
+        EXPECT_FALSE(logShows(folders.log(), "page from outside " + harmless + " ", 0)) << logTail().toStdString();
+        expectAnswering();
+        EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), advertsBefore + 1);
+        XvfbProgramTest::TearDown();
+        QFile::remove(folders.log());
+        QFile::remove(recordPath);
+        QFile::remove(recordPath + ".verdict");
+    }
+    other.stop();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <algorithm>
 
 #include "EnvironmentValue.h"
+#include "FixedAnswers.h"
 #include "core/TestingSettings.h"
 #include "HttpExchange.h"
 #include "LoopbackHttpServer.h"
@@ -478,6 +480,83 @@ TEST_F(WebPageLimitsTest, APagePastItsBudgetStopsNoOtherPage)
         EXPECT_TRUE(QTest::qWaitFor([&] { return own.mainFrame()->title().toInt() >= ticks + 5; }, 30000));
         EXPECT_EQ(own.mainFrame()->evaluateJavaScript("1 + 1").toInt(), 2);
         EXPECT_FALSE(ownGuard->stopped()) << ownGuard->why().toStdString();
+    }
+}
+
+// An outside page frames two pages of two other sources. Stopped for its
+// budget, it holds the address it was given and the sources of the frames
+// that spent the most of it: a frame that only ticks beside one that burns
+// or keeps memory is not held; two that burn alike are both held. (Timers
+// of two frames due together run in one run of the engine, which cannot
+// tell them apart: the ticks come at another pace.)
+TEST_F(WebPageLimitsTest, APageStoppedForItsBudgetHoldsTheFramesThatSpentIt)
+{
+    ASSERT_TRUE(ScriptTimeLimit::installed());
+    // The frames come from the loopback, whatever state of the connection
+    // a test before left.
+    const ForcedOnline online("1");
+    const PageScriptGuard::Limits limits = PageScriptGuard::limits();
+    auto answers = std::make_shared<FixedAnswers>();
+    LoopbackHttpServer frames;
+    frames.addService(answers);
+    ASSERT_TRUE(frames.start());
+    const QString first = QString("http://127.0.0.1:%1").arg(frames.port());
+    const QString second = QString("http://localhost:%1").arg(frames.port());
+    const QByteArray burns = "<html><body><script>function burn() { var t = Date.now();"
+                             " while (Date.now() - t < 800) {} setTimeout(burn, 100); } setTimeout(burn, 0);"
+                             "</script></body></html>";
+    const QByteArray keeps = "<html><body><script>var kept = []; setInterval(function () {"
+                             " var a = new Uint8Array(32 << 20); for (var i = 0; i < a.length; i += 4096) a[i] = 1;"
+                             " kept.push(a); }, 100);</script></body></html>";
+    const QByteArray ticks = "<html><body><script>var ticks = 0; setInterval(function () {"
+                             " document.title = ++ticks; }, 170);</script></body></html>";
+    const QString advert = "http://advert.example";
+    const struct {
+        const char* name;
+        QByteArray first;
+        QByteArray second;
+        QStringList held;
+    } rows[] = {
+        { "one burns, one ticks", burns, ticks, { advert, first } },
+        { "one ticks, one burns", ticks, burns, { advert, second } },
+        { "both burn", burns, burns, { advert, first, second } },
+        { "one keeps memory, one ticks", keeps, ticks, { advert, first } },
+    };
+    QStringList held;
+    PageScriptGuard::setHoldSources([&held](const QStringList& sources) { held += sources; });
+    const auto unhook = qScopeGuard([] { PageScriptGuard::setHoldSources({}); });
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool memory = row.first == keeps;
+        if (memory && limits.memoryMB == 0)
+            continue;
+        // The memory row is judged by memory alone (its page faults would
+        // count against the time budget on a busy machine).
+        struct TimeBudget {
+            explicit TimeBudget(bool whole, const PageScriptGuard::Limits& limits)
+            {
+                if (whole)
+                    TestingSettings::instance()->setWebBudget(6 * limits.windowMsecs, 0, 0, 0);
+            }
+            ~TimeBudget() { TestingSettings::instance()->setWebBudget(0, 0, 0, 0); }
+        } timeBudget(memory, limits);
+        held.clear();
+        answers->set("/first.html", "text/html", row.first);
+        answers->set("/second.html", "text/html", row.second);
+        QZeltoWebPage page;
+        PageScriptGuard* guard = page.guardOutsideScripts();
+        QSignalSpy stopped(guard, &PageScriptGuard::scriptsStopped);
+        const QUrl address(advert + "/advert.html");
+        PageScriptGuard::give(&page, address);
+        page.mainFrame()->setHtml("<html><body><iframe src=\"" + first + "/first.html\"></iframe><iframe src=\""
+                                      + second + "/second.html\"></iframe></body></html>",
+                                  address);
+        ASSERT_TRUE(stopped.wait(60000) || guard->stopped());
+        EXPECT_TRUE(guard->why().contains(memory ? "memory grew" : "ms of script")) << guard->why().toStdString();
+        held.sort();
+        QStringList wanted = row.held;
+        wanted.sort();
+        EXPECT_EQ(held, wanted) << guard->why().toStdString();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -95,6 +96,14 @@ qint64 WindowPings::longestWaitMs() const
     return std::max(m_longestMs.load(), sent < 0 ? 0 : sinceStart().elapsed() - sent);
 }
 
+std::vector<qint64> WindowPings::waitsLongerThan(qint64 ms) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<qint64> longer;
+    std::copy_if(m_waits.begin(), m_waits.end(), std::back_inserter(longer), [ms](qint64 wait) { return wait > ms; });
+    return longer;
+}
+
 void WindowPings::run()
 {
     auto* x = static_cast<Display*>(m_display);
@@ -142,6 +151,10 @@ void WindowPings::run()
         const qint64 waited = std::max<qint64>(0, took - (queued() - queuedAtSend));
         m_sentAtMs = -1;
         m_longestMs = std::max(m_longestMs.load(), waited);
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_waits.push_back(waited);
+        }
         ++m_answered;
         for (qint64 until = sinceStart().elapsed() + std::max<qint64>(0, 200 - took); !m_quit && sinceStart().elapsed() < until;)
             poll(nullptr, 0, 10);

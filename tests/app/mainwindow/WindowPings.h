@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 // Pings a window of another process the way a window manager does
 // (_NET_WM_PING, every 200 ms) from a thread and an X connection of its own,
@@ -25,6 +27,8 @@ public:
     int answered() const { return m_answered.load(); }
     // The longest wait so far, a ping still waiting included.
     qint64 longestWaitMs() const;
+    // The answered waits longer than `ms`, in the order they came.
+    std::vector<qint64> waitsLongerThan(qint64 ms) const;
 
 private:
     void run();
@@ -36,5 +40,7 @@ private:
     std::atomic<int> m_answered { 0 };
     std::atomic<qint64> m_longestMs { 0 };
     std::atomic<qint64> m_sentAtMs { -1 };
+    mutable std::mutex m_mutex;
+    std::vector<qint64> m_waits;
     std::thread m_thread;
 };

@@ -5,11 +5,15 @@
 #include "pageguard/OutsidePageRecord.h"
 #include "platform/OutsidePageVerdict.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include "FileContents.h"
 #include "LogLines.h"
@@ -99,6 +103,110 @@ TEST(OutsidePageRecord, AVerdictOfThisRunIsTakenInAndKept)
     EXPECT_TRUE(next.held(kAdvert, now.addSecs(60)));
     EXPECT_TRUE(next.held(kLookup, now.addSecs(60)));
     next.finish();
+}
+
+// Two verdicts of one run: a later look at the same freeze wholly replaces
+// the earlier; a verdict on a later freeze keeps what the earlier one named,
+// unless that was taken in already; a later write that fails keeps the
+// earlier verdict.
+TEST(OutsidePageRecord, ALaterVerdictReplacesTheSameFreezesAndKeepsAnEarlierFreezes)
+{
+    const QByteArray a = "http://a.example\n", b = "http://b.example:8080\n", c = "https://c.example\n";
+    QByteArray many;
+    for (int i = 0; i < 40; ++i)
+        many += "http://many" + QByteArray::number(i) + ".example\n";
+    enum Between { SameFreeze, FreezeEnded, TakenInAndFreezeEnded };
+    const struct {
+        const char* name;
+        QByteArray earlier;
+        QByteArray later;
+        Between between;
+        bool laterFails;
+        QByteArray file;  // the sources in the file after the later write
+        QStringList held;
+    } rows[] = {
+        { "the later names fewer", a + b + c, a, SameFreeze, false, a, { "http://a.example" } },
+        { "the later names more", a, a + b + c, SameFreeze, false, a + b + c,
+          { "http://a.example", "http://b.example:8080", "https://c.example" } },
+        { "the later names others", a + b, c, SameFreeze, false, c, { "https://c.example" } },
+        { "the later write fails", a + b, many, SameFreeze, true, a + b, { "http://a.example", "http://b.example:8080" } },
+        { "a second freeze names others", a + b, c, FreezeEnded, false, a + b + c,
+          { "http://a.example", "http://b.example:8080", "https://c.example" } },
+        { "a second freeze names one again", a + b, b + c, FreezeEnded, false, a + b + c,
+          { "http://a.example", "http://b.example:8080", "https://c.example" } },
+        { "a second freeze after the first was taken in", a, c, TakenInAndFreezeEnded, false, c,
+          { "http://a.example", "https://c.example" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        OutsidePageRecord run(folder.path());
+        run.start(now);
+        OutsidePageVerdict::setSources(row.earlier);
+        ASSERT_TRUE(OutsidePageVerdict::write("froze"));
+        const QByteArray earlierFile = readAll(run.verdictPath());
+        ASSERT_TRUE(earlierFile.startsWith("froze ") && earlierFile.endsWith("\n" + row.earlier))
+            << earlierFile.toStdString();
+        if (row.between == TakenInAndFreezeEnded) {
+            EXPECT_EQ(run.takeVerdict(now).size(), row.earlier.count('\n'));
+        }
+        if (row.between != SameFreeze)
+            OutsidePageVerdict::freezeEnded();
+        OutsidePageVerdict::setSources(row.later);
+        bool written = false;
+        if (row.laterFails) {
+            // Files of this process may not grow past what the earlier
+            // verdict took (EFBIG rather than the signal).
+            rlimit before {};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+            rlimit held = before;
+            held.rlim_cur = rlim_t(earlierFile.size());
+            sighandler_t signal = ::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &held), 0);
+            written = OutsidePageVerdict::write("froze");
+            setrlimit(RLIMIT_FSIZE, &before);
+            ::signal(SIGXFSZ, signal);
+        } else {
+            written = OutsidePageVerdict::write("froze");
+        }
+        EXPECT_EQ(written, !row.laterFails);
+        const QByteArray file = readAll(run.verdictPath());
+        if (row.laterFails) {
+            EXPECT_EQ(file, earlierFile);
+        } else {
+            const int header = file.indexOf('\n') + 1;
+            EXPECT_TRUE(file.startsWith("froze ")) << file.toStdString();
+            EXPECT_EQ(file.mid(header), row.file);
+        }
+        OutsidePageVerdict::setSources(QByteArray());
+        QStringList taken = run.takeVerdict(now);
+        taken.sort();
+        QStringList inFile;
+        for (const QByteArray& source : row.file.split('\n')) {
+            if (!source.isEmpty())
+                inFile << QString::fromUtf8(source);
+        }
+        inFile.sort();
+        EXPECT_EQ(taken, inFile);
+        for (const QByteArray& source : (a + b + c + many).split('\n')) {
+            if (!source.isEmpty()) {
+                EXPECT_EQ(run.held(QString::fromUtf8(source), now), row.held.contains(QString::fromUtf8(source)))
+                    << source.toStdString();
+            }
+        }
+        QStringList record;
+        for (const QByteArray& line : readAll(run.path()).split('\n')) {
+            if (!line.isEmpty())
+                record << QString::fromUtf8(line.split(' ').value(1));
+        }
+        record.sort();
+        EXPECT_EQ(record, row.held);
+        run.finish();
+        // Nothing of the verdicts is left beside the record.
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "outside_pages" });
+    }
 }
 
 // What the file holds is read back, what is not of its form is left out,

@@ -163,6 +163,44 @@ TEST(WindowWatch, TellsTheWindowOfEachVerdictOnce)
     OutsidePageVerdict::close();
 }
 
+// Two short freezes of one run, each past the bound that keeps a verdict
+// for the next start alone and short of the one that tells the window: the
+// file names the sources of both, for neither comes back at the next start.
+TEST(WindowWatch, KeepsTheVerdictsOfEveryShortFreezeOfARun)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString verdict = folder.filePath("verdict");
+    ASSERT_TRUE(OutsidePageVerdict::open(verdict));
+    WindowWatch::Bounds bounds;
+    bounds.holdMsecs = 200;
+    bounds.freezeMsecs = 60000;
+    bounds.endMsecs = 120000;
+    WindowWatch watch(bounds, [] {});
+    for (const char* source : { "http://one.example\n", "http://two.example\n" }) {
+        SCOPED_TRACE(source);
+        OutsidePageVerdict::setSources(source);
+        {
+            const WindowWatch::Delivery delivery;
+            const WindowWatch::Work work;
+            QElapsedTimer held;
+            held.start();
+            while (!contents(verdict).contains(source) && held.elapsed() < 30000)
+                runFor(5);
+        }
+        EXPECT_TRUE(contents(verdict).contains(source));
+        // The loop turns: the watch sees it before it counts the next
+        // freeze, whenever it looks.
+        WindowWatch::turned();
+    }
+    const QByteArray file = contents(verdict);
+    EXPECT_TRUE(file.startsWith("froze ")) << file.toStdString();
+    EXPECT_TRUE(file.endsWith("\nhttp://one.example\nhttp://two.example\n")) << file.toStdString();
+    EXPECT_FALSE(watch.takeFrozen()) << "a short freeze told the window";
+    OutsidePageVerdict::setSources(QByteArray());
+    OutsidePageVerdict::close();
+}
+
 // A process stopped (SIGSTOP, Ctrl-Z, a debugger) while the engine works
 // for an outside page did not hold its window: once continued, the time it
 // stood still is not counted, and nothing is named or ended.
