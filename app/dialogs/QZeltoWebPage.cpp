@@ -10,7 +10,6 @@
 
 #include "dialogs/BrowserLink.h"
 #include "log/AppLog.h"
-#include "pageguard/EngineWork.h"
 #include "pageguard/PageScriptGuard.h"
 #include "pageguard/PluginsOff.h"
 #include "pageguard/ScriptTimeLimit.h"
@@ -94,8 +93,6 @@ PageScriptGuard* QZeltoWebPage::guardOutsideScripts()
 
 bool QZeltoWebPage::shouldInterruptJavaScript()
 {
-    // What the script took so far is its page's, before its run ends.
-    EngineWork::longRun(this);
     return true;
 }
 

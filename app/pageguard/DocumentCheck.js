@@ -117,10 +117,12 @@
   // Tells the program, at once, which frame is at work.
   var console = window.console, log = console && console.log;
   function mark() { if (log) { try { call(log, console, markText); } catch (e) {} } }
-  // Each run of the frame's timers tells it too: the memory a run takes
-  // is charged to the frames that ran in it.
-  var ranText = markText + '_ran';
+  // Each run of the frame's timers tells it too, as it begins and as it
+  // ends: the memory taken in between is the frame's, and what the engine
+  // takes beside it in the same run (style, layout) is not.
+  var ranText = markText + '_ran', doneText = markText + '_done';
   function ran() { if (log) { try { call(log, console, ranText); } catch (e) {} } }
+  function done() { if (log) { try { call(log, console, doneText); } catch (e) {} } }
   function wrapTimer(name) {
     var timer = window[name];
     if (typeof timer !== 'function') return;
@@ -129,7 +131,7 @@
       if (typeof callback === 'function') {
         var original = callback;
         args = call(slice, arguments);
-        args[0] = function () { ran(); return apply(original, this, arguments); };
+        args[0] = function () { ran(); try { return apply(original, this, arguments); } finally { done(); } };
       }
       return apply(timer, window, args);
     };

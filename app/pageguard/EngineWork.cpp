@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <time.h>
 
@@ -62,6 +63,29 @@ std::vector<PageScriptGuard*>& guards()
 bool EngineWork::delivering = false;
 qint64 EngineWork::memoryKiB = 0;
 
+namespace {
+
+// The run of the engine's work under way, whose memory is settled piece by
+// piece: the page it works for (a reply's, a view's), the frame whose
+// reply it delivers, and the frame whose timer's script runs now.
+bool g_inRun = false;
+QPointer<const QObject> g_running;
+QPointer<QWebFrame> g_runFrame;
+QPointer<QWebFrame> g_scriptFrame;
+
+// What the run took, charged as it ends.
+struct Share {
+    QPointer<PageScriptGuard> guard;
+    QPointer<QWebFrame> frame;
+    bool whole;
+    qint64 kib;
+    // Of a page that bears it whole, the frames of it that spent it.
+    std::vector<QPointer<QWebFrame>> told;
+};
+std::vector<Share> g_shares;
+
+} // namespace
+
 void EngineWork::add(PageScriptGuard* guard)
 {
     static bool hooked = false;
@@ -69,6 +93,7 @@ void EngineWork::add(PageScriptGuard* guard)
         hooked = true;
         QInternal::registerCallback(QInternal::EventNotifyCallback, &EngineWork::measure);
         WindowTurns::setRunner(&EngineWork::runPutOff);
+        PageSources::setScriptHook(&EngineWork::scriptMark);
     }
     guards().push_back(guard);
     ++g_guardCount;
@@ -138,25 +163,31 @@ bool EngineWork::measure(void** data)
         if (shownGuarded(receiver))
             work.emplace();
         const PageSources::AtWork at(nullptr, receiver);
+        QPointer<QWebPage> shown;
+        for (PageScriptGuard* guard : guards()) {
+            if (guard->m_page->view() == receiver)
+                shown = guard->m_page;
+        }
         if (type != QEvent::Paint) {
             if (!work)
                 return false;
+            // The memory the engine takes as it styles and lays out the
+            // page a view shows (a view resized or shown) is that page's.
+            delivering = true;
+            beginRun(shown);
             *handled = application->notify(receiver, event);
+            endRun(shown != nullptr);
+            delivering = false;
             return true;
         }
         checkDocuments();
         delivering = true;
-        settleMemory(false);
+        beginRun(shown);
         const RunClock painting;
         *handled = application->notify(receiver, event);
         const qint64 usecs = painting.usecs();
-        PageScriptGuard* shown = nullptr;
-        for (PageScriptGuard* guard : guards()) {
-            if (guard->m_page->view() == receiver)
-                shown = guard;
-        }
         // Painting a view of the program's own takes nothing of a page's.
-        settleMemory(shown != nullptr, shown ? shown->m_page : nullptr);
+        endRun(shown != nullptr);
         delivering = false;
         chargePainting(receiver, usecs);
         return true;
@@ -177,7 +208,7 @@ bool EngineWork::measure(void** data)
     work.emplace();
     checkDocuments();
     delivering = true;
-    settleMemory(false);
+    beginRun(nullptr);
     // What marks came before the run are none of it.
     PageSources::takeMarks();
     const qint64 startNsecs = threadNsecs();
@@ -185,7 +216,7 @@ bool EngineWork::measure(void** data)
     *static_cast<bool*>(data[2]) = application->notify(receiver, event);
     const qint64 usecs = run.usecs();
     const std::vector<Span> pieces = spans(startNsecs, threadNsecs(), nullptr);
-    settleMemory(true);
+    endRun(true);
     delivering = false;
     // What the run's own checks took out is told before its time.
     checkDocuments();
@@ -212,14 +243,14 @@ bool EngineWork::deliverReply(QObject* receiver, const std::function<void()>& de
     const WindowWatch::Work work;
     const PageSources::AtWork at(replyFrame);
     delivering = true;
-    settleMemory(false);
+    beginRun(replyPage, replyFrame);
     PageSources::takeMarks();
     const qint64 startNsecs = threadNsecs();
     const RunClock run;
     deliver();
     const qint64 usecs = run.usecs();
     const std::vector<Span> pieces = spans(startNsecs, threadNsecs(), replyFrame);
-    settleMemory(true, replyPage);
+    endRun(true);
     delivering = false;
     checkDocuments();
     chargeReply(replyPage, usecs, pieces);
@@ -300,16 +331,6 @@ void EngineWork::chargeReply(const QObject* page, qint64 usecs, const std::vecto
             guard->charge(WorkLedger::nowMs(), usecs, limits, sharesOf(guard, usecs, pieces));
         return;
     }
-}
-
-std::vector<QWebFrame*> EngineWork::framesOf(const PageScriptGuard* guard, const std::vector<PageSources::Ran>& ran)
-{
-    std::vector<QWebFrame*> frames;
-    for (const PageSources::Ran& entry : ran) {
-        if (entry.sources == guard->m_sources.get() && entry.frame)
-            frames.push_back(entry.frame);
-    }
-    return guard->framesAtWork(frames);
 }
 
 bool EngineWork::ownPageWorks()
@@ -443,13 +464,6 @@ void EngineWork::charge(qint64 usecs, const std::vector<Span>& pieces)
     }
 }
 
-void EngineWork::longRun(QObject* page)
-{
-    if (!guardOf(page))
-        return;
-    settleMemory(true, page, true);
-}
-
 PageScriptGuard* EngineWork::guardOf(const QObject* page)
 {
     for (PageScriptGuard* guard : guards()) {
@@ -459,12 +473,64 @@ PageScriptGuard* EngineWork::guardOf(const QObject* page)
     return nullptr;
 }
 
-void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
+void EngineWork::beginRun(const QObject* running, QWebFrame* frame)
+{
+    // The frames named as they ran between runs go: this run names its own.
+    PageSources::takeRan();
+    // What came between runs is nobody's.
+    settleMemory(false);
+    g_inRun = true;
+    g_running = running;
+    g_runFrame = frame;
+    g_scriptFrame = nullptr;
+}
+
+void EngineWork::endRun(bool charge)
+{
+    settleMemory(charge);
+    // The shares charged in the run, now that it is over.
+    std::vector<Share> shares;
+    shares.swap(g_shares);
+    const PageScriptGuard::Limits limits = PageScriptGuard::limits();
+    // All of the run is told first, then the bound is looked at: a page
+    // stopped holds the frames that spent most over the whole run.
+    PageScriptGuard::Limits unbounded = limits;
+    unbounded.memoryMB = std::numeric_limits<int>::max();
+    for (const Share& share : shares) {
+        if (!share.guard || !(share.whole || share.frame))
+            continue;
+        // A frame gone since leaves its share to the page.
+        std::vector<QWebFrame*> told;
+        for (const QPointer<QWebFrame>& frame : share.told) {
+            if (frame)
+                told.push_back(frame);
+        }
+        share.guard->bearMemory(share.frame, share.kib, unbounded, told);
+    }
+    for (const Share& share : shares) {
+        if (share.guard && (share.whole || share.frame))
+            share.guard->bearMemory(share.frame, 0, limits);
+    }
+    PageSources::takeRan();
+    g_inRun = false;
+    g_running = nullptr;
+    g_runFrame = nullptr;
+    g_scriptFrame = nullptr;
+}
+
+void EngineWork::scriptMark(QWebFrame* frame, bool begins)
+{
+    // What the run took up to here is charged as the script begins or
+    // ends: to the script that ran, or to the engine's own work. Its page
+    // is stopped, if need be, once the run is over, not inside its script.
+    if (g_inRun)
+        settleMemory(true);
+    g_scriptFrame = begins ? frame : nullptr;
+}
+
+void EngineWork::settleMemory(bool inRun)
 {
     const PageScriptGuard::Limits limits = PageScriptGuard::limits();
-    // The frames that ran are those of this run; those before it ran
-    // between runs. A run asked in its middle keeps them for its end.
-    const std::vector<PageSources::Ran> ran = midRun ? PageSources::ranSoFar() : PageSources::takeRan();
     if (limits.memoryMB <= 0)
         return;
     const int kib = processPrivateKiB();
@@ -493,28 +559,32 @@ void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
         QPointer<PageScriptGuard> guard;
         QPointer<QWebFrame> frame;
         bool whole;
-        // Of a page that bears it whole, its frames that ran.
-        std::vector<PageSources::Ran> ran;
+        // Of a page that bears it whole, its frame that ran.
+        std::vector<QWebFrame*> ran;
     };
     std::vector<Bearer> bearers;
-    const auto bear = [&bearers](PageScriptGuard* guard, QWebFrame* frame, const PageSources::Ran* ran = nullptr) {
+    const auto bear = [&bearers](PageScriptGuard* guard, QWebFrame* frame, QWebFrame* ran = nullptr) {
         for (Bearer& bearer : bearers) {
             if (bearer.guard == guard && bearer.frame == frame) {
                 if (ran)
-                    bearer.ran.push_back(*ran);
+                    bearer.ran.push_back(ran);
                 return;
             }
         }
         bearers.push_back(Bearer { guard, frame, frame == nullptr, {} });
         if (ran)
-            bearers.back().ran.push_back(*ran);
+            bearers.back().ran.push_back(ran);
     };
-    for (const PageSources::Ran& entry : ran) {
-        PageScriptGuard* guard = entry.frame ? guardOf(entry.frame->page()) : nullptr;
-        if (guard)
-            bear(guard, guard->m_sources->outsideFrameOf(entry.frame), &entry);
+    // A frame's timer script that runs now, else the frame whose reply the
+    // run delivers, bears it.
+    for (QWebFrame* frame : { g_scriptFrame.data(), g_runFrame.data() }) {
+        PageScriptGuard* guard = frame ? guardOf(frame->page()) : nullptr;
+        if (guard && bearers.empty())
+            bear(guard, guard->m_sources->outsideFrameOf(frame), frame);
     }
-    // A run inside one page's script, or its reply, is that page's.
+    // A run for one page (its reply, the painting of its view) is that
+    // page's.
+    const QObject* running = g_running.data();
     if (bearers.empty() && running) {
         if (PageScriptGuard* guard = guardOf(running)) {
             for (QWebFrame* frame : guard->m_sources->outsideFrames())
@@ -523,7 +593,8 @@ void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
                 bear(guard, nullptr);
         }
     }
-    // Else the engine's own work, for whom it cannot tell: a page of the
+    // Else the engine's own work (style, layout, animations), for whom it
+    // cannot tell, never a script's that ran beside it: a page of the
     // program's own that loads has it; else third parties bear it first.
     if (bearers.empty()) {
         if (ownPageWorks())
@@ -545,8 +616,16 @@ void EngineWork::settleMemory(bool inRun, const QObject* running, bool midRun)
         return;
     const qint64 share = grown / qint64(bearers.size());
     for (const Bearer& bearer : bearers) {
-        if (bearer.guard && (bearer.whole || bearer.frame))
-            bearer.guard->bearMemory(bearer.frame, share, limits,
-                                     bearer.frame ? std::vector<QWebFrame*>() : framesOf(bearer.guard, bearer.ran));
+        if (!bearer.guard)
+            continue;
+        // Of a page that bears it whole, the frames it is told to (whom
+        // a stop holds): the one that ran, else those that put elements
+        // in lately.
+        std::vector<QPointer<QWebFrame>> told;
+        if (!bearer.frame) {
+            for (QWebFrame* frame : bearer.guard->framesAtWork(bearer.ran))
+                told.emplace_back(frame);
+        }
+        g_shares.push_back(Share { bearer.guard, bearer.frame, bearer.whole, share, told });
     }
 }

@@ -23,6 +23,11 @@ public:
     // `guard`'s page is guarded from now on; the first hooks the timing in.
     static void add(PageScriptGuard* guard);
     static void remove(PageScriptGuard* guard);
+    // A timer's script of a guarded page's frame begins or ends (its check
+    // of its document tells): the memory taken before it and in it is
+    // settled at that moment, so the engine's own work in the same run
+    // (style, layout, an animation) is never charged to the script.
+    static void scriptMark(QWebFrame* frame, bool begins);
     // A page of the program's own began or ended a load: while one loads,
     // and for a second after, the engine's work is its.
     static void ownPageLoading(QObject* page, bool loading);
@@ -32,9 +37,6 @@ public:
     static bool sharedCharge();
     // The sources all the bearers of a shared charge have: those are held.
     static QSet<QString> sharedSources();
-    // A script of `page` runs long (the engine's time-limit callback asks
-    // between its steps): the memory it took so far is charged now.
-    static void longRun(QObject* page);
 
 private:
     static bool delivering;
@@ -80,13 +82,22 @@ private:
     // is likeliest theirs), else to no frame.
     static std::vector<std::pair<QWebFrame*, qint64>> sharesOf(const PageScriptGuard* guard, qint64 usecs,
                                                                const std::vector<Span>& spans);
-    // Those of `guard`'s page among them (or, lacking any, those that put
-    // elements in lately).
-    static std::vector<QWebFrame*> framesOf(const PageScriptGuard* guard, const std::vector<PageSources::Ran>& ran);
-    // Reads the process's memory at a run's start (`inRun` false: what
-    // came between runs is nobody's, what was given back is taken off)
-    // and end, or in its middle (what the run took is charged to the frames
-    // that ran in it, else to the page `running` works for).
-    static void settleMemory(bool inRun, const QObject* running = nullptr, bool midRun = false);
+    // A run of the engine's work begins, for `running` (a page whose
+    // reply it delivers or whose view it paints, resizes or shows, or
+    // null: the engine's timers) and `frame` (whose reply it delivers),
+    // and ends (`charge` false: what it took is nobody's). What the run
+    // took is borne as it ends.
+    static void beginRun(const QObject* running, QWebFrame* frame = nullptr);
+    static void endRun(bool charge);
+    // Reads the process's memory (`inRun` false: what came since the last
+    // reading is nobody's; what was given back is taken off every share).
+    // In a run, what it took since is charged to the frame whose timer's
+    // script runs, else to the frame whose reply is delivered, else to the
+    // page the run is for, else as the engine's own work. A page that bears
+    // it whole tells it to that frame, else to its frames that put elements
+    // in lately, for whom a stop holds. A script run that keeps allocating
+    // is stopped by the engine's watchdog past the memory bound
+    // (ScriptTimeLimit), and charged here as it ends.
+    static void settleMemory(bool inRun);
     static PageScriptGuard* guardOf(const QObject* page);
 };

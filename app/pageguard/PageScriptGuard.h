@@ -28,14 +28,16 @@ class QWebPage;
 // and handlers no longer run); a page from outside stopped for its memory
 // is emptied (about:blank), a page of the program's own stays as it is.
 //
-// The memory the process takes in a run of the engine's work is charged to
-// the frames whose scripts ran or whose replies were delivered in it; a
-// frame from outside in a page of the program's own or of the service
-// bears its own, and past the bound it is emptied and its sources held.
-// Where no frame is known, pages of third parties (and frames from outside)
-// bear it, a page of the service or of the program's own only without
-// them; while a page of the program's own loads, nobody. What the process
-// gives back comes off what each bears.
+// The memory the process takes in a run of the engine's work is charged
+// piece by piece (EngineWork): to the frame whose timer's script runs,
+// else to the frame whose reply is delivered or the page whose view is
+// painted, resized or shown; a frame from outside in a page of the program's own or of the
+// service bears its own, and past the bound it is emptied and its sources
+// held. Where no frame is known (the engine's own styling, layout and
+// animations), pages of third parties (and frames from outside) bear it,
+// a page of the service or of the program's own only without them; while
+// a page of the program's own loads, nobody. What the process gives back
+// comes off what each bears.
 //
 // The engine runs every page's timers from one shared timer and tells no
 // one whose they were, so the work the engine does from its own timers and

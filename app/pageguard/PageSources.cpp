@@ -27,6 +27,8 @@ constexpr qint64 kWorkedMs = 2000;
 QPointer<QWebFrame> g_atWorkFrame;
 QPointer<QWebPage> g_atWorkPage;
 
+void (*g_scriptHook)(QWebFrame*, bool) = nullptr;
+
 std::vector<PageSources::Ran>& ranList()
 {
     static std::vector<PageSources::Ran> list;
@@ -187,15 +189,29 @@ QString PageSources::watch(QWebFrame* frame, const QByteArray& token)
 bool PageSources::mark(const QString& message)
 {
     static const QString ranSuffix = QStringLiteral("_ran");
+    static const QString doneSuffix = QStringLiteral("_done");
     const bool ranMark = message.endsWith(ranSuffix);
-    const auto mark = m_marks.constFind(ranMark ? message.left(message.size() - ranSuffix.size()) : message);
+    const bool doneMark = !ranMark && message.endsWith(doneSuffix);
+    const int suffix = ranMark ? ranSuffix.size() : doneMark ? doneSuffix.size() : 0;
+    const auto mark = m_marks.constFind(message.left(message.size() - suffix));
     if (mark == m_marks.constEnd())
         return false;
-    if (*mark && ranMark)
-        ran(*mark);
-    else if (*mark)
+    if (*mark && (ranMark || doneMark)) {
+        if (ranMark)
+            ran(*mark);
+        else
+            finished(*mark);
+        if (g_scriptHook)
+            g_scriptHook(*mark, ranMark);
+    } else if (*mark) {
         worked(*mark, true);
+    }
     return true;
+}
+
+void PageSources::setScriptHook(void (*hook)(QWebFrame* frame, bool begins))
+{
+    g_scriptHook = hook;
 }
 
 void PageSources::ran(QWebFrame* frame)
@@ -214,9 +230,16 @@ void PageSources::ran(QWebFrame* frame)
     publish();
 }
 
-std::vector<PageSources::Ran> PageSources::ranSoFar()
+void PageSources::finished(QWebFrame* frame)
 {
-    return ranList();
+    // The engine's work after it, in the same run, is not its script's.
+    std::vector<Ran>& list = ranList();
+    const auto gone = std::remove_if(list.begin(), list.end(),
+                                     [this, frame](const Ran& entry) { return entry.sources == this && entry.frame == frame; });
+    if (gone == list.end())
+        return;
+    list.erase(gone, list.end());
+    publish();
 }
 
 std::vector<PageSources::Mark> PageSources::takeMarks()
@@ -381,7 +404,7 @@ void PageSources::publish()
                 sources->nameAll(named);
         }
     }
-    // Else the frames whose scripts run in this run of the engine.
+    // Else the frames whose timer's script runs now.
     if (named.isEmpty()) {
         for (const Ran& ran : ranList()) {
             if (ran.frame)

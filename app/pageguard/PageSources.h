@@ -20,7 +20,8 @@ class QWebPage;
 // The sources published for a verdict (OutsidePageVerdict), over all the
 // guarded pages, are those of the frames at work, each with the address the
 // program gave its page: the frame whose reply the engine delivers, or whose
-// timer's script runs in the engine's present run, or that
+// timer's script is running (until it ends, not the rest of the engine's
+// run), or that
 // asked for something or put elements into its document in the last two
 // seconds; a view's events are its page's. Where no frame is known to
 // work, they are those of the pages still loading, or of all; pages of
@@ -65,15 +66,17 @@ public:
     QString watch(QWebFrame* frame, const QByteArray& token);
     // True when `message` is a frame's mark of its own work.
     bool mark(const QString& message);
+    // Told as a timer's script of a watched frame begins and ends.
+    static void setScriptHook(void (*hook)(QWebFrame* frame, bool begins));
 
-    // The frames (of any guarded page) whose scripts ran, or whose replies
-    // were delivered, since the last call; the list starts again.
+    // The frames (of any guarded page) whose timers' scripts run now (a
+    // script the watchdog cut stays until the run ends), or whose replies
+    // are delivered; the list starts again.
     struct Ran {
         PageSources* sources;
         QPointer<QWebFrame> frame;
     };
     static std::vector<Ran> takeRan();
-    static std::vector<Ran> ranSoFar();
     // Each time a frame's script began to run, by the processor time of
     // the window's thread (ns; -1 unread), since the last call.
     struct Mark {
@@ -117,6 +120,8 @@ private:
     void nameAll(QSet<QString>& named) const;
     static void publish();
     void ran(QWebFrame* frame);
+    // Its timer's script ended.
+    void finished(QWebFrame* frame);
     // The sources of the main frame, and the address given.
     QSet<QString> ownSources() const;
 

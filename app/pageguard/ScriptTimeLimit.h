@@ -9,13 +9,19 @@
 // engine's own watchdog can stop one. It is armed for the whole process
 // before the engine starts (it reads the limit once), so install() must run
 // before the first web page is made; later calls do nothing. The watchdog
-// counts time from the start of each call into the engine.
+// counts time from the start of each call into the engine; it looks at a
+// run every kCheckMsecs, and stops it once it is past the bound, or once
+// the process grew in it by more than the page budget's memory bound
+// (PageScriptGuard::Limits::memoryMB): a run that keeps allocating holds
+// no more than that, whatever its time.
 class ScriptTimeLimit
 {
 public:
     // The shipped bound, and the one in force (the developer override
     // <WebLimits scriptMsecs="…"/> wins when installed).
     static constexpr int DefaultMsecs = 3000;
+    // How often the watchdog looks at a run.
+    static constexpr int kCheckMsecs = 100;
     static int msecs();
 
     static void install();

@@ -22,6 +22,7 @@ std::atomic<int> g_deliveryDepth { 0 };
 std::atomic<unsigned long long> g_deliveries { 0 };
 std::atomic<unsigned long long> g_turns { 0 };
 thread_local bool t_windowThread = false;
+std::atomic<bool> g_marking { false };
 
 // A thread that ran less than this in a step of the watch was idle.
 constexpr long long kIdleNsecs = 1000000;
@@ -64,6 +65,16 @@ void WindowWatch::turned()
     g_turns.fetch_add(1, std::memory_order_relaxed);
 }
 
+bool WindowWatch::marksDeliveries()
+{
+    return g_marking.load(std::memory_order_acquire);
+}
+
+int WindowWatch::deliveryDepth()
+{
+    return g_deliveryDepth.load(std::memory_order_relaxed);
+}
+
 namespace {
 std::shared_ptr<Answer> g_answer;
 QMetaObject::Connection g_aboutToBlock;
@@ -81,6 +92,7 @@ WindowWatch::WindowWatch(Bounds bounds, std::function<void()> end, std::function
     if (pthread_getcpuclockid(pthread_self(), &m_clock) != 0)
         m_clock = CLOCK_THREAD_CPUTIME_ID;
     t_windowThread = true;
+    g_marking.store(true, std::memory_order_release);
     const QCoreApplication* application = QCoreApplication::instance();
     if (application && QThread::currentThread() == application->thread()) {
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
@@ -104,6 +116,7 @@ WindowWatch::~WindowWatch()
     QObject::disconnect(g_aboutToBlock);
     QObject::disconnect(g_awake);
     g_answer.reset();
+    g_marking.store(false, std::memory_order_release);
     t_windowThread = false;
 }
 

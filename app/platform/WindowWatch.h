@@ -56,6 +56,11 @@ public:
     // application; by hand elsewhere.
     static void turned();
 
+    // Read on any thread. True while a watch marks the window's thread's
+    // deliveries; then how deep the window's thread is in deliveries now.
+    static bool marksDeliveries();
+    static int deliveryDepth();
+
     // Made on the window's thread, whose processor time it counts.
     // `answered` runs on the window's thread when it answers again after a
     // verdict of the watch (once a verdict; with an application only).

@@ -1017,37 +1017,105 @@ TEST_F(OutsidePagesEndToEnd, ALookUpPageGoesOnWithoutAFramePastItsBudget)
     expectAnswering();
 }
 
-// At the log-in an advert keeps 32 MB every 100 ms beside a welcome page
-// that polls lightly: the growth is the advert's. It is stopped and held;
-// the welcome page keeps its scripts and the service's host is not held:
-// the next start asks for the welcome page again, and not for the advert.
+// At the log-in an advert grows the process beside a welcome page that
+// polls lightly with a script of a source of its own: by its script
+// (32 MB every 100 ms), or with no script at all, by a style's animation
+// over 20,000 elements that the engine styles, lays out and paints. The
+// growth is the advert's: it is stopped and held; the welcome page keeps
+// its scripts, and neither the service's host nor the welcome script's
+// source is held, for its memory or for a verdict of the watch on the
+// engine's work for the advert: the next start asks for the welcome page
+// and its script again, and not for the advert.
 TEST_F(OutsidePagesEndToEnd, AnAdvertThatGrowsMemoryAtTheLogInHoldsNeitherTheWelcomePageNorTheServicesHost)
 {
-    showWelcomePage("<html><body><p>welcome</p><script>setInterval(function () {"
-                    " new Image().src = '/poll?' + Date.now(); }, 100);</script></body></html>");
+    auto others = std::make_shared<FixedAnswers>();
+    LoopbackHttpServer other;
+    other.addService(others);
+    ASSERT_TRUE(other.start());
+    const QString welcomeScript = QString("http://127.0.0.1:%1").arg(other.port());
+    others->set("/welcome.js", "application/javascript",
+                "setInterval(function () { new Image().src = '/poll?' + Date.now(); }, 100);");
+    const auto scriptRequests = [&] {
+        int count = 0;
+        for (const RecordedRequest& request : other.requests())
+            count += request.path == "/welcome.js" ? 1 : 0;
+        return count;
+    };
+    // Twenty thousand elements, each turning in a layer of its own; a
+    // hundred groups of them begin one after the other, from 2 s on.
+    QByteArray animated = "<html><head><style>@-webkit-keyframes turn { from { -webkit-transform: rotate(0deg); }"
+                          " to { -webkit-transform: rotate(360deg); } }"
+                          " b { display: inline-block; -webkit-animation: turn 1s infinite alternate; }";
+    for (int group = 0; group < 100; ++group)
+        animated += " b:nth-child(100n+" + QByteArray::number(group + 1) + ") { -webkit-animation-delay: "
+                    + QByteArray::number(2000 + group * 50) + "ms; }";
+    animated += "</style></head><body><p>advert</p>" + QByteArray("<b>x</b>").repeated(20000) + "</body></html>";
+    const struct {
+        const char* name;
+        QByteArray advert;
+        const char* limits;
+    } rows[] = {
+        { "its script keeps memory",
+          "<html><body><p>advert</p><script>var kept = []; setInterval(function () {"
+          " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20);"
+          " for (var j = 0; j < block.length; j += 512) block[j] = i + 1; kept.push(block); }"
+          " }, 100);</script></body></html>",
+          // Judged by memory alone (a busy machine's page faults count as
+          // time), under a bound named, as a sanitizer build has none.
+          "<WebLimits budgetMsecs=\"60000\" windowMsecs=\"10000\" memoryMB=\"256\"/>" },
+        // The engine takes some 90 MB for it as it loads, and 30 MB more
+        // as its groups begin: the bound is below either, and an advert
+        // stopped must not go on taking memory beside the welcome page.
+        { "a style's animation over 20,000 elements", animated,
+          "<WebLimits budgetMsecs=\"60000\" windowMsecs=\"10000\" memoryMB=\"24\"/>" },
+    };
     const QString advert = QString("http://localhost:%1").arg(server.port());
-    showAdverts("<html><body><p>advert</p><script>var kept = []; setInterval(function () {"
-                " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20);"
-                " for (var j = 0; j < block.length; j += 512) block[j] = i + 1; kept.push(block); }"
-                " }, 100);</script></body></html>",
-                advert.mid(7));
-    webLimits("<WebLimits budgetMsecs=\"60000\" windowMsecs=\"10000\" memoryMB=\"256\"/>");
-    startLoggedIn();
-    ASSERT_TRUE(logShows(folders.log(), "iframeOpenx.php stopped for good: memory grew by", 60000))
-        << logTail().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == 1; }, 30000)) << logTail().toStdString();
-    for (const char* language : { "en", "es" })
-        EXPECT_FALSE(logShows(folders.log(), QString("desktopWelcomeVideo-%1-v2.html stopped for good").arg(language), 0));
-    EXPECT_FALSE(logShows(folders.log(), "The page from outside " + source() + " was stopped", 0))
-        << logTail().toStdString();
-    expectAnswering();
-    XvfbProgramTest::TearDown();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        showWelcomePage("<html><body><p>welcome</p><script src=\"" + welcomeScript.toUtf8()
+                        + "/welcome.js\"></script></body></html>");
+        showAdverts(row.advert, advert.mid(7));
+        webLimits(QString::fromLatin1(row.limits));
+        const int welcomeAsked = welcomeRequests();
+        const int scriptAsked = scriptRequests();
+        const int advertAsked = requestsTo("/zd2/html/iframeOpenx.php");
+        startLoggedIn();
+        ASSERT_TRUE(logShows(folders.log(), "iframeOpenx.php stopped for good: memory grew by", 60000))
+            << logTail().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == welcomeAsked + 1; }, 30000))
+            << logTail().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scriptRequests() == scriptAsked + 1; }, 30000))
+            << logTail().toStdString();
+        for (const char* language : { "en", "es" })
+            EXPECT_FALSE(
+                logShows(folders.log(), QString("desktopWelcomeVideo-%1-v2.html stopped for good").arg(language), 0))
+                << logTail().toStdString();
+        for (const QString& innocent : { source(), welcomeScript })
+            EXPECT_FALSE(logShows(folders.log(), "The page from outside " + innocent + " was stopped", 0))
+                << innocent.toStdString() << " " << logTail().toStdString();
+        expectAnswering();
+        XvfbProgramTest::TearDown();
 
-    startLoggedIn();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == 2; }, 30000)) << logTail().toStdString();
-    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " is held back")) << logTail().toStdString();
-    expectAnswering();
-    EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
+        startLoggedIn();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeRequests() == welcomeAsked + 2; }, 30000))
+            << logTail().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scriptRequests() == scriptAsked + 2; }, 30000))
+            << logTail().toStdString();
+        EXPECT_TRUE(logShows(folders.log(), "The page from outside " + advert + " is held back"))
+            << logTail().toStdString();
+        // Nor did a verdict of the watch name them, should the engine's
+        // work for the advert have held the window.
+        for (const QString& innocent : { source(), welcomeScript })
+            EXPECT_FALSE(logShows(folders.log(), "The page from outside " + innocent + " held the window", 0))
+                << innocent.toStdString() << " " << logTail().toStdString();
+        expectAnswering();
+        EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), advertAsked + 1);
+        XvfbProgramTest::TearDown();
+        QFile::remove(folders.log());
+        // The next row's advert comes anew.
+        QFile::remove(folders.dataFolder + "/outside_pages");
+    }
+    other.stop();
 }
 
 // The definition look-up's answer frames a page of another source that
@@ -1082,6 +1150,47 @@ TEST_F(OutsidePagesEndToEnd, AFrameThatGrowsMemoryInALookUpPageIsStoppedAndNotTh
     EXPECT_TRUE(logShows(folders.log(), "The page from outside " + framed + " was stopped", 0))
         << logTail().toStdString();
     EXPECT_FALSE(logShows(folders.log(), "iframeOpenx.php stopped for good", 0)) << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "Scripts of the page qrc:", 0)) << logTail().toStdString();
+    search(points.term, "qqzxw");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lookUps() == 2; }, 30000)) << logTail().toStdString();
+    EXPECT_FALSE(logShows(folders.log(), "The page from outside " + source() + " was stopped", 0))
+        << logTail().toStdString();
+    expectAnswering();
+}
+
+// The definition look-up's answer frames a page of another source whose
+// one script run keeps 16 MB after 16 MB, up to 1 GB. Only memory stops
+// it (the bound of one run and the watch are out of reach): the run is
+// stopped as the process passes the memory bound inside it, well before
+// the 1 GB, and the frame is emptied and its source held; the look-up
+// service is not: the next search asks it again.
+TEST_F(OutsidePagesEndToEnd, AFrameThatGrowsMemoryInsideOneLongRunIsStoppedNearTheBound)
+{
+    const QString framed = QString("http://localhost:%1").arg(server.port());
+    answers->set("/longgrow.html", "text/html",
+                 "<html><body><p>framed</p><script>setTimeout(function () { var kept = [], t = Date.now();"
+                 " while (kept.length < 64 && Date.now() - t < 90000) { var block = new Uint8Array(16 << 20);"
+                 " for (var i = 0; i < block.length; i += 4096) block[i] = 1; kept.push(block); }"
+                 " new Image().src = '/grew-' + kept.length; }, 0);</script></body></html>");
+    writeFixture("lookups/define-none.json",
+                 "(function () { var frame = document.createElement('iframe'); frame.src = '" + framed.toUtf8()
+                     + "/longgrow.html'; document.body.appendChild(frame); return {}; })()");
+    webLimits("<WebLimits scriptMsecs=\"120000\" budgetMsecs=\"120000\" windowMsecs=\"10000\" memoryMB=\"256\""
+              " watchMsecs=\"120000\" watchEndMsecs=\"240000\"/>");
+    const Points points = windowPoints();
+    startLoggedIn();
+    const auto lookUps = [&] { return requestsTo("/dictionary/json"); };
+    search(points.term, "zzqxv");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUps() == 1 && requestsTo("/longgrow.html") == 1; }, 30000))
+        << lookUps() << " " << logTail().toStdString();
+    ASSERT_TRUE(logShows(folders.log(), "The frame " + framed + "/longgrow.html of the page qrc:", 120000))
+        << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "memory grew by", 0)) << logTail().toStdString();
+    const qint64 peak = peakResidentMB();
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 800) << logTail().toStdString();
+    EXPECT_TRUE(logShows(folders.log(), "The page from outside " + framed + " was stopped", 0))
+        << logTail().toStdString();
     EXPECT_FALSE(logShows(folders.log(), "Scripts of the page qrc:", 0)) << logTail().toStdString();
     search(points.term, "qqzxw");
     EXPECT_TRUE(QTest::qWaitFor([&] { return lookUps() == 2; }, 30000)) << logTail().toStdString();
