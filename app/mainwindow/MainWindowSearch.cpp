@@ -401,6 +401,16 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
             updateHistoryButtons();
             showCurrentWordInSearchBox();
             refreshSearchView();
+            // A look-up tab not yet asked for the word shown still holds an
+            // earlier word's answer: it shows nothing until its own comes.
+            if (searchState == Results && currentGroup == 2 && googleTranslatePending) {
+                ui->textEditGoogleTranslate->clear();
+                ui->webViewGoogleTranslate->page()->mainFrame()->evaluateJavaScript(
+                    QStringLiteral("clearTranslation();"));
+            } else if (searchState == Results && currentGroup == 3 && googleImagesPending) {
+                ui->webViewGoogleImages->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+                    "(function () { var e = document.getElementById('images_content'); if (e) e.innerHTML = ''; })();"));
+            }
         } else {
             refreshSearchUi(true);
         }
@@ -565,15 +575,6 @@ void MainWindow::refreshSearchView()
     case Results:
         if (searchHistory.isEmpty())
             break;
-        // A look-up tab not yet asked for the word shown still holds an
-        // earlier word's answer: it shows nothing until its own comes.
-        if (currentGroup == 2 && googleTranslatePending) {
-            ui->textEditGoogleTranslate->clear();
-            ui->webViewGoogleTranslate->page()->mainFrame()->evaluateJavaScript(QStringLiteral("clearTranslation();"));
-        } else if (currentGroup == 3 && googleImagesPending) {
-            ui->webViewGoogleImages->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
-                "(function () { var e = document.getElementById('images_content'); if (e) e.innerHTML = ''; })();"));
-        }
         if (currentGroup == 2) {
             if (googleTranslateTimedOut)
                 ui->label_text_timeout->setText(tr("Error accediendo a los servicios de Google"));
