@@ -61,7 +61,8 @@ qint64 windowRunMs()
     return ms >= 0 ? ms : nowMs(CLOCK_MONOTONIC);
 }
 
-void startFrom(QObject* item, qint64 wall, qint64 run)
+// Its items are the engine's, as in holdBackFirings below.
+__attribute__((no_sanitize("vptr"))) void startFrom(QObject* item, qint64 wall, qint64 run)
 {
     item->setProperty(kFromWallProperty, wall);
     item->setProperty(kFromRunProperty, run);
