@@ -683,7 +683,13 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertWhoseStyleAloneHoldsTheWindowIsEmptiedAndCo
     QStringList longWaits;
     for (const qint64 wait : pings.waitsLongerThan(200))
         longWaits << QString::number(wait);
-    EXPECT_LT(pings.longestWaitMs(), 500) << "waits over 200 ms: " << longWaits.join(' ').toStdString();
+    // A sanitized build runs the window's own work several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kLongWaitMs = 2000;
+#else
+    constexpr qint64 kLongWaitMs = 500;
+#endif
+    EXPECT_LT(pings.longestWaitMs(), kLongWaitMs) << "waits over 200 ms: " << longWaits.join(' ').toStdString();
     // Before, its animations kept the window's thread running all along.
     EXPECT_GE(ranBefore, 0);
     EXPECT_LT(ran * 4, observed.elapsed()) << ran << " ms run in " << observed.elapsed() << " ms";
@@ -1439,16 +1445,17 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatAskedAThousandSourcesIsHeldPastTheRecor
 {
     webLimits("<WebLimits scriptMsecs=\"120000\" watchMsecs=\"2000\" watchEndMsecs=\"8000\"/>");
     constexpr int kSources = 1000;
-    // A hundred at a time, the next once the last has failed: the failures
-    // of all at once, handled back to back, may hold the window past the
-    // short bound themselves. It holds the window once every picture has
-    // failed, so each source was asked.
+    // Fifty at a time, the next once the last has failed: the failures of
+    // many at once, handled back to back, may hold the window past the
+    // short bound themselves (a sanitized build on a busy machine did with
+    // a hundred). It holds the window once every picture has failed, so
+    // each source was asked.
     showAdverts("<html><body><p>advert</p><script>var pictures = [], failed = 0;"
-                " function ask(from) { for (var i = from; i < from + 100; ++i) { var picture = new Image();"
+                " function ask(from) { for (var i = from; i < from + 50; ++i) { var picture = new Image();"
                 " picture.onload = picture.onerror = fail; pictures.push(picture);"
                 " picture.src = 'http://127.1.' + (i >> 8) + '.' + ((i & 255) + 1) + ':"
                 + QByteArray::number(server.port()) + "/p.gif'; } }"
-                " function fail() { if (++failed % 100 != 0) return;"
+                " function fail() { if (++failed % 50 != 0) return;"
                 " if (failed < " + QByteArray::number(kSources) + ") { setTimeout(function () { ask(failed); }, 100);"
                 " return; } new Image().src = '/asked-' + failed; setTimeout(function () { while (true) {} }, 1000); }"
                 " ask(0);</script></body></html>");
