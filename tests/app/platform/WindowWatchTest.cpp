@@ -48,6 +48,19 @@ void runFor(int msecs)
     }
 }
 
+// Holds the window with work for `source` until the verdict names it last.
+bool holdUntilNamed(const QString& verdict, const char* source)
+{
+    OutsidePageVerdict::setSources(source);
+    const WindowWatch::Delivery delivery;
+    const WindowWatch::Work work;
+    QElapsedTimer held;
+    held.start();
+    while (!contents(verdict).endsWith(source) && held.elapsed() < 30000)
+        runFor(5);
+    return contents(verdict).endsWith(source);
+}
+
 } // namespace
 
 TEST(WindowWatch, NamesTheSourcesOfWorkThatHoldsTheWindowAndEndsItPastTheSecondBound)
@@ -144,16 +157,7 @@ TEST(WindowWatch, TellsTheWindowOfEachVerdictOnce)
     WindowWatch watch({ 200, 60000 }, [] {});
     for (const char* source : { "http://one.example\n", "http://two.example\n" }) {
         SCOPED_TRACE(source);
-        OutsidePageVerdict::setSources(source);
-        {
-            const WindowWatch::Delivery delivery;
-            const WindowWatch::Work work;
-            QElapsedTimer held;
-            held.start();
-            while (!contents(verdict).endsWith(source) && held.elapsed() < 30000)
-                runFor(5);
-        }
-        EXPECT_TRUE(contents(verdict).endsWith(source));
+        EXPECT_TRUE(holdUntilNamed(verdict, source));
         // The window's loop turns again.
         WindowWatch::turned();
         EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.takeFrozen(); }, 5000));
@@ -179,16 +183,7 @@ TEST(WindowWatch, KeepsTheVerdictsOfEveryShortFreezeOfARun)
     WindowWatch watch(bounds, [] {});
     for (const char* source : { "http://one.example\n", "http://two.example\n" }) {
         SCOPED_TRACE(source);
-        OutsidePageVerdict::setSources(source);
-        {
-            const WindowWatch::Delivery delivery;
-            const WindowWatch::Work work;
-            QElapsedTimer held;
-            held.start();
-            while (!contents(verdict).contains(source) && held.elapsed() < 30000)
-                runFor(5);
-        }
-        EXPECT_TRUE(contents(verdict).contains(source));
+        EXPECT_TRUE(holdUntilNamed(verdict, source));
         // The loop turns: the watch sees it before it counts the next
         // freeze, whenever it looks.
         WindowWatch::turned();
