@@ -4,6 +4,9 @@
 // and the web search in the browser.
 #include <gtest/gtest.h>
 
+#include "dialogs/QZeltoWebPage.h"
+#include "pageguard/PageScriptGuard.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -432,7 +435,13 @@ TEST_F(MainWindowTabsTest, TranslatedMarkupShowsAsTextAndHugeTextsFit)
     window->findChild<QPushButton*>("pushButtonGoogleTranslateTranslate")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return inPage(translateView, "document.getElementById('translation').textContent.length").toInt() > 1000000;
-    }, 30000));
+    }, 30000)) << [&] {
+        auto* guard = qobject_cast<QZeltoWebPage*>(translateView->page())
+                          ? qobject_cast<QZeltoWebPage*>(translateView->page())->findChild<PageScriptGuard*>()
+                          : nullptr;
+        return (guard ? guard->why() : QString("no guard")).toStdString() + " / "
+               + inPage(translateView, "document.getElementById('translation').textContent.length").toString().toStdString();
+    }();
 }
 
 // The searched word travels in bold to the service, asked for HTML; the

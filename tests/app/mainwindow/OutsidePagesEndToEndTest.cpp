@@ -275,6 +275,27 @@ protected:
         run(xdotool, { "key", "Return" }, started.env);
     }
 
+    // The web definitions look-up's answer frames the page `path`, served
+    // by the stand-in under `framed` (another source).
+    void frameInTheLookUpAnswer(const QString& framed, const QByteArray& path, const QByteArray& page)
+    {
+        answers->set(path, "text/html", page);
+        writeFixture("lookups/define-none.json", "(function () { var frame = document.createElement('iframe');"
+                                                 " frame.src = '" + framed.toUtf8() + path
+                                                     + "'; document.body.appendChild(frame); return {}; })()");
+    }
+
+    int lookUps() const { return requestsTo("/dictionary/json"); }
+
+    // Searches a word no dictionary holds, whose page asks the look-up, and
+    // waits until the look-up and the page it frames were asked for.
+    void searchFramed(const QPoint& term, const QByteArray& path)
+    {
+        search(term, "zzqxv");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lookUps() == 1 && requestsTo(path) == 1; }, 30000))
+            << lookUps() << " " << logTail().toStdString();
+    }
+
     // The largest resident size the program had, in MB.
     qint64 peakResidentMB() const
     {
@@ -1001,20 +1022,14 @@ TEST_F(OutsidePagesEndToEnd, AVerdictNamesTheFrameAtWorkAndNotThePagesBesideIt)
 TEST_F(OutsidePagesEndToEnd, ALookUpPageGoesOnWithoutAFramePastItsBudget)
 {
     const QString framed = QString("http://localhost:%1").arg(server.port());
-    answers->set("/burn.html", "text/html",
+    frameInTheLookUpAnswer(framed, "/burn.html",
                  // The next run is asked for first: the engine may cut a run
                  // short of its bound, which would end the chain.
                  "<html><body><p>framed</p><script>function burn() { setTimeout(burn, 0); var t = Date.now();"
                  " while (Date.now() - t < 2500) {} } setTimeout(burn, 0);</script></body></html>");
-    writeFixture("lookups/define-none.json",
-                 "(function () { var frame = document.createElement('iframe'); frame.src = '" + framed.toUtf8()
-                     + "/burn.html'; document.body.appendChild(frame); return {}; })()");
     const Points points = windowPoints();
     startLoggedIn();
-    const auto lookUps = [&] { return requestsTo("/dictionary/json"); };
-    search(points.term, "zzqxv");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUps() == 1 && requestsTo("/burn.html") == 1; }, 30000))
-        << lookUps() << " " << logTail().toStdString();
+    ASSERT_NO_FATAL_FAILURE(searchFramed(points.term, "/burn.html"));
     ASSERT_TRUE(logShows(folders.log(), "The frame " + framed + "/burn.html of the page qrc:", 60000))
         << logTail().toStdString();
     search(points.term, "qqzxw");
@@ -1131,14 +1146,11 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatGrowsMemoryAtTheLogInHoldsNeitherTheWel
 TEST_F(OutsidePagesEndToEnd, AFrameThatGrowsMemoryInALookUpPageIsStoppedAndNotTheAdvert)
 {
     const QString framed = QString("http://localhost:%1").arg(server.port());
-    answers->set("/grow.html", "text/html",
+    frameInTheLookUpAnswer(framed, "/grow.html",
                  "<html><body><p>framed</p><script>var kept = []; setInterval(function () {"
                  " for (var i = 0; i < 4; ++i) { var block = new Float64Array(1 << 20);"
                  " for (var j = 0; j < block.length; j += 512) block[j] = i + 1; kept.push(block); }"
                  " }, 100);</script></body></html>");
-    writeFixture("lookups/define-none.json",
-                 "(function () { var frame = document.createElement('iframe'); frame.src = '" + framed.toUtf8()
-                     + "/grow.html'; document.body.appendChild(frame); return {}; })()");
     showAdverts("<html><body><p>advert</p></body></html>");
     // Judged by memory alone (a busy machine's page faults count as time),
     // under a bound named, as a sanitizer build has none of its own.
@@ -1146,10 +1158,7 @@ TEST_F(OutsidePagesEndToEnd, AFrameThatGrowsMemoryInALookUpPageIsStoppedAndNotTh
     const Points points = windowPoints();
     startLoggedIn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("/zd2/html/iframeOpenx.php") == 1; }, 30000));
-    const auto lookUps = [&] { return requestsTo("/dictionary/json"); };
-    search(points.term, "zzqxv");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUps() == 1 && requestsTo("/grow.html") == 1; }, 30000))
-        << lookUps() << " " << logTail().toStdString();
+    ASSERT_NO_FATAL_FAILURE(searchFramed(points.term, "/grow.html"));
     ASSERT_TRUE(logShows(folders.log(), "The frame " + framed + "/grow.html of the page qrc:", 60000))
         << logTail().toStdString();
     EXPECT_TRUE(logShows(folders.log(), "memory grew by", 0)) << logTail().toStdString();
@@ -1173,22 +1182,16 @@ TEST_F(OutsidePagesEndToEnd, AFrameThatGrowsMemoryInALookUpPageIsStoppedAndNotTh
 TEST_F(OutsidePagesEndToEnd, AFrameThatGrowsMemoryInsideOneLongRunIsStoppedNearTheBound)
 {
     const QString framed = QString("http://localhost:%1").arg(server.port());
-    answers->set("/longgrow.html", "text/html",
+    frameInTheLookUpAnswer(framed, "/longgrow.html",
                  "<html><body><p>framed</p><script>setTimeout(function () { var kept = [], t = Date.now();"
                  " while (kept.length < 64 && Date.now() - t < 90000) { var block = new Uint8Array(16 << 20);"
                  " for (var i = 0; i < block.length; i += 4096) block[i] = 1; kept.push(block); }"
                  " new Image().src = '/grew-' + kept.length; }, 0);</script></body></html>");
-    writeFixture("lookups/define-none.json",
-                 "(function () { var frame = document.createElement('iframe'); frame.src = '" + framed.toUtf8()
-                     + "/longgrow.html'; document.body.appendChild(frame); return {}; })()");
     webLimits("<WebLimits scriptMsecs=\"120000\" budgetMsecs=\"120000\" windowMsecs=\"10000\" memoryMB=\"256\""
               " watchMsecs=\"120000\" watchEndMsecs=\"240000\"/>");
     const Points points = windowPoints();
     startLoggedIn();
-    const auto lookUps = [&] { return requestsTo("/dictionary/json"); };
-    search(points.term, "zzqxv");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUps() == 1 && requestsTo("/longgrow.html") == 1; }, 30000))
-        << lookUps() << " " << logTail().toStdString();
+    ASSERT_NO_FATAL_FAILURE(searchFramed(points.term, "/longgrow.html"));
     ASSERT_TRUE(logShows(folders.log(), "The frame " + framed + "/longgrow.html of the page qrc:", 120000))
         << logTail().toStdString();
     EXPECT_TRUE(logShows(folders.log(), "memory grew by", 0)) << logTail().toStdString();
