@@ -149,6 +149,15 @@ protected:
     {
         XvfbProgramTest::TearDown();
         server.stop();
+        other.stop();
+    }
+
+    // A second stand-in for pages of other sources (its two names,
+    // 127.0.0.1 and localhost, are two sources), answering what `others` holds.
+    void startOther()
+    {
+        other.addService(others);
+        ASSERT_TRUE(other.start());
     }
 
     void writeFixture(const QString& name, const QByteArray& text)
@@ -348,6 +357,8 @@ protected:
     QTemporaryDir home;
     const ProgramFolders folders { home.path() };
     LoopbackHttpServer server;
+    std::shared_ptr<FixedAnswers> others = std::make_shared<FixedAnswers>();
+    LoopbackHttpServer other;
     StartedProgram started;
 };
 
@@ -934,10 +945,7 @@ namespace {
 TEST_F(OutsidePagesEndToEnd, AnAdvertThatMovesItselfIsHeldUnderItsOwnAddress)
 {
     shortWatch();
-    auto others = std::make_shared<FixedAnswers>();
-    LoopbackHttpServer other;
-    other.addService(others);
-    ASSERT_TRUE(other.start());
+    ASSERT_NO_FATAL_FAILURE(startOther());
     const QString moved = QString("http://127.0.0.1:%1").arg(other.port());
     others->set("/moved.html", "text/html",
                 "<html><body><p>moved</p><script>setTimeout(function () { document.body.innerHTML = '"
@@ -956,7 +964,6 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatMovesItselfIsHeldUnderItsOwnAddress)
     expectAnswering();
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
     EXPECT_EQ(other.requestCount(), 1);
-    other.stop();
 }
 
 // An innocent advert frames a page of another source that lays out the
@@ -966,10 +973,7 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatMovesItselfIsHeldUnderItsOwnAddress)
 // for the welcome page and its script again, and not for the advert.
 TEST_F(OutsidePagesEndToEnd, AVerdictNamesTheFrameAtWorkAndNotThePagesBesideIt)
 {
-    auto others = std::make_shared<FixedAnswers>();
-    LoopbackHttpServer other;
-    other.addService(others);
-    ASSERT_TRUE(other.start());
+    ASSERT_NO_FATAL_FAILURE(startOther());
     const QString guilty = QString("http://127.0.0.1:%1").arg(other.port());
     const QString welcomeScript = QString("http://localhost:%1").arg(other.port());
     // It lays the columns out once the test says so (its answer to /go).
@@ -1012,7 +1016,6 @@ TEST_F(OutsidePagesEndToEnd, AVerdictNamesTheFrameAtWorkAndNotThePagesBesideIt)
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), 1);
     for (const QString& innocent : { source(), welcomeScript })
         EXPECT_FALSE(logShows(folders.log(), innocent + " held the window", 0)) << innocent.toStdString();
-    other.stop();
 }
 
 // The definition look-up's answer to a word not found frames a page of
@@ -1049,10 +1052,7 @@ TEST_F(OutsidePagesEndToEnd, ALookUpPageGoesOnWithoutAFramePastItsBudget)
 // and its script again, and not for the advert.
 TEST_F(OutsidePagesEndToEnd, AnAdvertThatGrowsMemoryAtTheLogInHoldsNeitherTheWelcomePageNorTheServicesHost)
 {
-    auto others = std::make_shared<FixedAnswers>();
-    LoopbackHttpServer other;
-    other.addService(others);
-    ASSERT_TRUE(other.start());
+    ASSERT_NO_FATAL_FAILURE(startOther());
     const QString welcomeScript = QString("http://127.0.0.1:%1").arg(other.port());
     others->set("/welcome.js", "application/javascript",
                 "setInterval(function () { new Image().src = '/poll?' + Date.now(); }, 100);");
@@ -1136,7 +1136,6 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatGrowsMemoryAtTheLogInHoldsNeitherTheWel
         // The next row's advert comes anew.
         QFile::remove(folders.dataFolder + "/outside_pages");
     }
-    other.stop();
 }
 
 // The definition look-up's answer frames a page of another source that
@@ -1234,10 +1233,7 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowWhileOurPagesLoadEndsItOn
                                      + "/late.gif\"/></body>");
         writeFixture(name, sheet);
     }
-    auto others = std::make_shared<FixedAnswers>();
-    LoopbackHttpServer other;
-    other.addService(others);
-    ASSERT_TRUE(other.start());
+    ASSERT_NO_FATAL_FAILURE(startOther());
     const QString moved = QString("http://127.0.0.1:%1").arg(other.port());
     // It lays the columns out once the test says so (its answer to /go),
     // from one of the engine's timers: its script asks for the layout at
@@ -1277,7 +1273,6 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatHoldsTheWindowWhileOurPagesLoadEndsItOn
     expectAnswering();
     EXPECT_EQ(requestsTo("/zd2/html/iframeOpenx.php"), advertAsked);
     EXPECT_EQ(movedRequests(), movedAsked);
-    other.stop();
     slow.stop();
 }
 
@@ -1497,10 +1492,7 @@ TEST_F(OutsidePagesEndToEnd, AnAdvertThatAskedAThousandSourcesIsHeldPastTheRecor
 // not, so the next start may ask for it again.
 TEST_F(OutsidePagesEndToEnd, AHarmlessFrameBesideAGuiltyOneInAnAdvertIsNotHeld)
 {
-    auto others = std::make_shared<FixedAnswers>();
-    LoopbackHttpServer other;
-    other.addService(others);
-    ASSERT_TRUE(other.start());
+    ASSERT_NO_FATAL_FAILURE(startOther());
     const QString guilty = QString("http://127.0.0.1:%1").arg(other.port());
     const QString harmless = QString("http://localhost:%1").arg(other.port());
     const QString advert = QString("http://localhost:%1").arg(server.port());
@@ -1588,7 +1580,6 @@ TEST_F(OutsidePagesEndToEnd, AHarmlessFrameBesideAGuiltyOneInAnAdvertIsNotHeld)
         QFile::remove(recordPath);
         QFile::remove(recordPath + ".verdict");
     }
-    other.stop();
 }
 
 } // namespace
