@@ -23,6 +23,9 @@ std::atomic<unsigned long long> g_deliveries { 0 };
 std::atomic<unsigned long long> g_turns { 0 };
 thread_local bool t_windowThread = false;
 std::atomic<bool> g_marking { false };
+// Deliveries begun before the watch: the application marks them only where
+// its notify does (a plain QApplication marks none).
+std::atomic<unsigned long long> g_deliveriesBefore { 0 };
 
 // A thread that ran less than this in a step of the watch was idle.
 constexpr long long kIdleNsecs = 1000000;
@@ -67,7 +70,7 @@ void WindowWatch::turned()
 
 bool WindowWatch::marksDeliveries()
 {
-    return g_marking.load(std::memory_order_acquire);
+    return g_marking.load(std::memory_order_acquire) && g_deliveries.load() != g_deliveriesBefore.load();
 }
 
 int WindowWatch::deliveryDepth()
@@ -92,6 +95,7 @@ WindowWatch::WindowWatch(Bounds bounds, std::function<void()> end, std::function
     if (pthread_getcpuclockid(pthread_self(), &m_clock) != 0)
         m_clock = CLOCK_THREAD_CPUTIME_ID;
     t_windowThread = true;
+    g_deliveriesBefore.store(g_deliveries.load());
     g_marking.store(true, std::memory_order_release);
     const QCoreApplication* application = QCoreApplication::instance();
     if (application && QThread::currentThread() == application->thread()) {

@@ -57,7 +57,9 @@ public:
     static void turned();
 
     // Read on any thread. True while a watch marks the window's thread's
-    // deliveries; then how deep the window's thread is in deliveries now.
+    // deliveries and one was marked since the watch began (an application
+    // without the marking notify gives none); then how deep the window's
+    // thread is in deliveries now.
     static bool marksDeliveries();
     static int deliveryDepth();
 

@@ -440,7 +440,9 @@ TEST_F(MainWindowTabsTest, TranslatedMarkupShowsAsTextAndHugeTextsFit)
                           ? qobject_cast<QZeltoWebPage*>(translateView->page())->findChild<PageScriptGuard*>()
                           : nullptr;
         return (guard ? guard->why() : QString("no guard")).toStdString() + " / "
-               + inPage(translateView, "document.getElementById('translation').textContent.length").toString().toStdString();
+               + inPage(translateView, "document.getElementById('translation').textContent.length").toString().toStdString()
+               + inPage(translateView, "' characters; message \\'' + g_shown + '\\', timed out ' + g_timedOut + ', asked '"
+                                        "+ !!document.getElementById('googleTranslateScript')").toString().toStdString();
     }();
 }
 

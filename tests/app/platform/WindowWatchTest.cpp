@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -284,4 +285,39 @@ TEST(WindowWatch, TellsTheWindowOnceAsItAnswersAgain)
     }
     OutsidePageVerdict::setSources(QByteArray());
     OutsidePageVerdict::close();
+}
+
+// The script watchdog reads outside a delivery as idle only where the
+// application marks its deliveries: under a plain application, whose notify
+// marks none, the watch says it marks nothing until a delivery is marked on
+// the window's thread.
+TEST(WindowWatch, MarksDeliveriesOnlyOnceTheWindowsThreadMarkedOne)
+{
+    const auto markedElsewhere = [] {
+        std::thread([] { const WindowWatch::Delivery delivery; }).join();
+    };
+    const auto markedHere = [] { const WindowWatch::Delivery delivery; };
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> during;
+        bool marks;
+    } rows[] = {
+        { "none marked", {}, {}, false },
+        { "marked before the watch", markedHere, {}, false },
+        { "marked on another thread", {}, markedElsewhere, false },
+        { "marked on the window's thread", {}, markedHere, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.before)
+            row.before();
+        {
+            WindowWatch watch({ 60000, 60000 }, [] {});
+            if (row.during)
+                row.during();
+            EXPECT_EQ(WindowWatch::marksDeliveries(), row.marks);
+        }
+        EXPECT_FALSE(WindowWatch::marksDeliveries());
+    }
 }
