@@ -17,6 +17,8 @@
 #include <QList>
 #include <QLocalServer>
 #include <QPair>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <zlib.h>
 #include <fcntl.h>
 #include <functional>
@@ -133,13 +136,30 @@ protected:
 
     QString output(pid_t pid) const { return QString::fromUtf8(readAll(path("out.%1").arg(pid))); }
 
+    // Where each thread of a process that did not end stands, for the
+    // failure it makes (where a debugger is at hand).
+    static void tellWhereItHangs(pid_t pid)
+    {
+        if (QStandardPaths::findExecutable("gdb").isEmpty())
+            return;
+        QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
+        gdb.start("gdb", { "-batch", "-nx", "-p", QString::number(pid), "-ex", "thread apply all bt 30" });
+        if (!gdb.waitForFinished(60000))
+            gdb.kill();
+        std::fprintf(stderr, "process %d did not end; its threads:\n%s\n", int(pid),
+                     gdb.readAll().right(20000).constData());
+    }
+
     // The exit code, or -1 when the process did not end in time.
     static int finish(pid_t pid, int msecs = kWaitMsecs)
     {
         int status = 0;
         const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, msecs);
-        if (!ended)
+        if (!ended) {
+            tellWhereItHangs(pid);
             return -1;
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
@@ -354,7 +374,7 @@ TEST_F(EntryProcess, TerminationSignalRunsTheNormalShutdown)
         ASSERT_TRUE(waitUntil([&] { return log().mid(logStart).contains("MainWindow shown"); }, kWaitMsecs))
             << output(pid).toStdString();
         ASSERT_EQ(::kill(pid, row.signal), 0);
-        EXPECT_EQ(finish(pid), 128 + row.signal);
+        EXPECT_EQ(finish(pid), 128 + row.signal) << log().mid(logStart).right(4000).toStdString();
         EXPECT_TRUE(log().mid(logStart).contains(QStringLiteral("Signal %1 received: shutting down").arg(row.signal)));
         EXPECT_TRUE(log().mid(logStart).contains("EXITING Zelto gracefully"));
         if (row.launcher) {

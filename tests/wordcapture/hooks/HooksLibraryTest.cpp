@@ -1110,14 +1110,18 @@ TEST_F(HooksOnXTest, TheUsersOwnInputStopsClicksBeingGivenBack)
         }
         ASSERT_TRUE(there);
         row.act(hand);
-        Record r = next(10000);
-        EXPECT_EQ(r.kind, 4);
-        EXPECT_EQ(r.point, 10);
+        // The drop and a capture are told in either order: the library
+        // may read the capture's click before it looks at the replay again.
+        Record dropped = next(10000);
         if (row.captured) {
-            r = next(10000);
-            EXPECT_EQ(r.kind, 0);
-            EXPECT_EQ(std::make_pair(r.x(), r.y()), row.pointerAtEnd);
+            Record captured = next(10000);
+            if (captured.kind == 4)
+                std::swap(dropped, captured);
+            EXPECT_EQ(captured.kind, 0);
+            EXPECT_EQ(std::make_pair(captured.x(), captured.y()), row.pointerAtEnd);
         }
+        EXPECT_EQ(dropped.kind, 4);
+        EXPECT_EQ(dropped.point, 10);
         EXPECT_EQ(next(300).kind, -1);
         EXPECT_EQ(pointerPosition(session.display), row.pointerAtEnd);
         EXPECT_EQ(buttonsDown(session.display), 0u);
