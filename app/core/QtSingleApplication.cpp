@@ -77,7 +77,8 @@ bool QtSingleApplication::isRunning() const
 
 bool QtSingleApplication::waitToBecomeInstance(int msecs)
 {
-    return !m_peer || m_peer->waitForLock(msecs);
+    // A signal meanwhile ends the wait: its quit found no loop to end.
+    return !m_peer || m_peer->waitForLock(msecs, [this] { return m_endedFromOutside; });
 }
 
 bool QtSingleApplication::sendMessage(const QString& message, int timeout)

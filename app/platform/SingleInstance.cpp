@@ -198,11 +198,11 @@ bool SingleInstance::takeOver()
     return true;
 }
 
-bool SingleInstance::waitForLock(int msecs)
+bool SingleInstance::waitForLock(int msecs, const std::function<bool()>& givenUp)
 {
     const QDeadlineTimer deadline(msecs);
     while (!takeOver()) {
-        if (deadline.hasExpired())
+        if (deadline.hasExpired() || (givenUp && givenUp()))
             return false;
         QEventLoop loop;
         QTimer::singleShot(kLockPollMsecs, &loop, &QEventLoop::quit);

@@ -74,9 +74,10 @@ public:
     // this process holds it now and listens.
     bool takeOver();
 
-    // Tries the lock until it is taken or `msecs` have passed, running the
-    // event loop meanwhile; true when this process holds it now.
-    bool waitForLock(int msecs);
+    // Tries the lock until it is taken, `msecs` have passed or `givenUp`
+    // says so, running the event loop meanwhile; true when this process
+    // holds it now.
+    bool waitForLock(int msecs, const std::function<bool()>& givenUp = {});
 
 signals:
     void messageReceived(const QString& message);

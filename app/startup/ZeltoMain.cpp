@@ -474,7 +474,11 @@ int runApplication(QtSingleApplication& app, const CommandLine& line, const QStr
     }
 
     TestHooks::armAfterStart(app);
-    const int exitCode = app.exec();
+    // A signal handled before the loop began (in a wait of the start) found
+    // no loop to end, and the loop would forget it: the start ends here.
+    if (app.endedFromOutside())
+        log()->info("Ended from outside before the window's loop began");
+    const int exitCode = app.endedFromOutside() ? 0 : app.exec();
     // A quit the user asked for proves a folder on trial; an end from
     // outside (a log-out's signal, the session's end) or by itself proves
     // nothing.
@@ -654,6 +658,11 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
         log()->info("main: another instance holds the lock of the data folder; waiting for it to end");
         if (!app.waitToBecomeInstance(answered ? kRestartLockWaitMsecs : kUnansweredLockWaitMsecs)) {
             destroySplash();
+            if (app.endedFromOutside()) {
+                log()->info("main: ended from outside while waiting for the lock; this start ends");
+                AppLog::instance()->shutdown();
+                return app.endingSignal() != 0 ? 128 + app.endingSignal() : 0;
+            }
             tellUser(QStringLiteral("another Zelto runs with the data folder %1 and did not answer; "
                                     "this start ends").arg(dataFolder));
             // In the user's language, read from the settings that the

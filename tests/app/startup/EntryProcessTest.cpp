@@ -384,6 +384,26 @@ TEST_F(EntryProcess, TerminationSignalRunsTheNormalShutdown)
     }
 }
 
+// A signal while a start waits for the lock (beside an instance still
+// ending) ends that start at once, with the signal's code: it neither waits
+// out the lock nor starts once the lock is free.
+TEST_F(EntryProcess, ATerminationSignalWhileTheStartWaitsForTheLockEndsIt)
+{
+    const pid_t old = start({});
+    ASSERT_TRUE(waitUntil([this] { return log().contains("MainWindow shown"); }, kWaitMsecs));
+    const pid_t waiting = start({ "/restart" });
+    ASSERT_TRUE(waitUntil([this] { return log().contains("waiting for it to end"); }, kWaitMsecs)) << log().toStdString();
+    ASSERT_EQ(::kill(waiting, SIGTERM), 0);
+    // Well before the wait's own end (30 s).
+    EXPECT_EQ(finish(waiting, 20000), 128 + SIGTERM) << log().toStdString();
+    EXPECT_TRUE(log().contains("ended from outside while waiting for the lock")) << log().toStdString();
+    EXPECT_EQ(log().count("STARTING up Zelto"), 1);
+    EXPECT_EQ(::kill(old, 0), 0);
+    EXPECT_EQ(run({ "/quit" }), 0);
+    EXPECT_EQ(finish(old), 0);
+    EXPECT_EQ(log().count("MainWindow shown"), 1);
+}
+
 TEST_F(EntryProcess, TheSocketOfAKilledInstanceIsTakenOver)
 {
     // A killed instance leaves its socket file; its lock goes with it.
