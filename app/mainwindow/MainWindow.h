@@ -419,6 +419,8 @@ public:
     // its page is shown instead, with the definitions or saying so.
     bool showsWebDefinition() const;
     void requestTranslation(const QString& text);
+    // The text to translate and its translation go.
+    void clearGoogleTranslateTab();
     static QString encodeForTranslation(const QString& text);
     void addFlickrNavigationButtons();
     void showFlickrNavigationButtons(int numPages, int selectedPage);

@@ -404,9 +404,7 @@ void MainWindow::slotEndSearch(const ServerInterface::ControlData& data)
             // A look-up tab not yet asked for the word shown still holds an
             // earlier word's answer: it shows nothing until its own comes.
             if (searchState == Results && currentGroup == 2 && googleTranslatePending) {
-                ui->textEditGoogleTranslate->clear();
-                ui->webViewGoogleTranslate->page()->mainFrame()->evaluateJavaScript(
-                    QStringLiteral("clearTranslation();"));
+                clearGoogleTranslateTab();
             } else if (searchState == Results && currentGroup == 3 && googleImagesPending) {
                 ui->webViewGoogleImages->page()->mainFrame()->evaluateJavaScript(QStringLiteral(
                     "(function () { var e = document.getElementById('images_content'); if (e) e.innerHTML = ''; })();"));

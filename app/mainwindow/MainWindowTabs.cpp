@@ -343,6 +343,11 @@ void MainWindow::slotPushButtonGoogleTranslateTranslateClicked()
 void MainWindow::slotPushButtonGoogleTranslateClearClicked()
 {
     queueEvent("UI.Translate.Clear");
+    clearGoogleTranslateTab();
+}
+
+void MainWindow::clearGoogleTranslateTab()
+{
     ui->textEditGoogleTranslate->clear();
     ui->webViewGoogleTranslate->page()->mainFrame()->evaluateJavaScript(QStringLiteral("clearTranslation();"));
 }

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <time.h>
 
 #include "log/ProcessMemory.h"
 #include "pageguard/PageScriptGuard.h"
@@ -42,15 +41,6 @@ std::atomic<int> g_guardCount { 0 };
 bool g_sharedCharge = false;
 // The sources every bearer of a shared charge has.
 QSet<QString> g_sharedSources;
-
-// The processor time of the calling thread (ns), -1 unread.
-qint64 threadNsecs()
-{
-    timespec now {};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
-        return -1;
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 std::vector<PageScriptGuard*>& guards()
 {
@@ -211,11 +201,11 @@ bool EngineWork::measure(void** data)
     beginRun(nullptr);
     // What marks came before the run are none of it.
     PageSources::takeMarks();
-    const qint64 startNsecs = threadNsecs();
+    const qint64 startNsecs = RunClock::read();
     const RunClock run;
     *static_cast<bool*>(data[2]) = application->notify(receiver, event);
     const qint64 usecs = run.usecs();
-    const std::vector<Span> pieces = spans(startNsecs, threadNsecs(), nullptr);
+    const std::vector<Span> pieces = spans(startNsecs, RunClock::read(), nullptr);
     endRun(true);
     delivering = false;
     // What the run's own checks took out is told before its time.
@@ -245,11 +235,11 @@ bool EngineWork::deliverReply(QObject* receiver, const std::function<void()>& de
     delivering = true;
     beginRun(replyPage, replyFrame);
     PageSources::takeMarks();
-    const qint64 startNsecs = threadNsecs();
+    const qint64 startNsecs = RunClock::read();
     const RunClock run;
     deliver();
     const qint64 usecs = run.usecs();
-    const std::vector<Span> pieces = spans(startNsecs, threadNsecs(), replyFrame);
+    const std::vector<Span> pieces = spans(startNsecs, RunClock::read(), replyFrame);
     endRun(true);
     delivering = false;
     checkDocuments();

@@ -11,11 +11,10 @@
 #include <algorithm>
 #include <vector>
 
-#include <time.h>
-
 #include "pageguard/OutsidePageRecord.h"
 #include "pageguard/WorkLedger.h"
 #include "platform/OutsidePageVerdict.h"
+#include "platform/RunClock.h"
 
 namespace {
 
@@ -39,14 +38,6 @@ std::vector<PageSources::Mark>& markList()
 {
     static std::vector<PageSources::Mark> list;
     return list;
-}
-
-qint64 threadCpuNsecs()
-{
-    timespec now {};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
-        return -1;
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 // Those of every guarded page, only on the window's thread.
@@ -219,7 +210,7 @@ void PageSources::ran(QWebFrame* frame)
     // Kept to a run's worth: the engine's runs take them as they end.
     std::vector<Mark>& marks = markList();
     if (marks.size() < 4096)
-        marks.push_back(Mark { frame, threadCpuNsecs() });
+        marks.push_back(Mark { frame, RunClock::read() });
     std::vector<Ran>& list = ranList();
     for (const Ran& ran : list) {
         if (ran.sources == this && ran.frame == frame)

@@ -17,6 +17,7 @@
 #include "log/AppLog.h"
 #include "log/ProcessMemory.h"
 #include "pageguard/PageScriptGuard.h"
+#include "platform/RunClock.h"
 #include "platform/WindowWatch.h"
 
 namespace {
@@ -48,10 +49,8 @@ const char kLastDeliveryProperty[] = "zeltoWatchdogLastDelivery";
 
 qint64 nowMs(clockid_t clock)
 {
-    timespec now {};
-    if (clock_gettime(clock, &now) != 0)
-        return -1;
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    const qint64 nsecs = RunClock::read(clock);
+    return nsecs < 0 ? -1 : nsecs / 1000000;
 }
 
 // The processor time of the window's thread, where the scripts run.

@@ -16,8 +16,10 @@ public:
     explicit RunClock(clockid_t clock = CLOCK_THREAD_CPUTIME_ID);
     qint64 usecs() const;
 
+    // `clock` now (ns); -1 when it cannot be read.
+    static qint64 read(clockid_t clock = CLOCK_THREAD_CPUTIME_ID);
+
 private:
-    static qint64 read(clockid_t clock);
 
     clockid_t m_clock;
     qint64 m_startWallNsecs;

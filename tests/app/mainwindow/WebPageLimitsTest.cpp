@@ -60,6 +60,22 @@ private:
     QByteArray m_old;
 };
 
+// Where asked, the page budget's time is put out of reach (six times the
+// window it is counted in), so a row about memory is judged by memory
+// alone; the budget is put back afterwards.
+class TimeBudgetOutOfReach
+{
+public:
+    TimeBudgetOutOfReach(bool outOfReach, const PageScriptGuard::Limits& limits)
+    {
+        if (outOfReach)
+            TestingSettings::instance()->setWebBudget(6 * limits.windowMsecs, 0, 0, 0);
+    }
+    ~TimeBudgetOutOfReach() { TestingSettings::instance()->setWebBudget(0, 0, 0, 0); }
+    TimeBudgetOutOfReach(const TimeBudgetOutOfReach&) = delete;
+    TimeBudgetOutOfReach& operator=(const TimeBudgetOutOfReach&) = delete;
+};
+
 class WebPageLimitsTest : public ::testing::Test
 {
 protected:
@@ -257,14 +273,7 @@ TEST_F(WebPageLimitsTest, AnOutsidePagePastItsScriptBudgetIsStoppedForGood)
         // The allocating row is about memory: on a busy machine its page
         // faults would count against the time budget first, so the budget
         // is out of reach.
-        struct TimeBudget {
-            explicit TimeBudget(bool whole, const PageScriptGuard::Limits& limits)
-            {
-                if (whole)
-                    TestingSettings::instance()->setWebBudget(6 * limits.windowMsecs, 0, 0, 0);
-            }
-            ~TimeBudget() { TestingSettings::instance()->setWebBudget(0, 0, 0, 0); }
-        } timeBudget(QByteArray(row.why).startsWith("memory"), limits);
+        const TimeBudgetOutOfReach timeBudget(QByteArray(row.why).startsWith("memory"), limits);
         const int before = processPrivateKiB();
         QZeltoWebPage page;
         PageScriptGuard* guard = page.guardOutsideScripts();
@@ -535,14 +544,7 @@ TEST_F(WebPageLimitsTest, APageStoppedForItsBudgetHoldsTheFramesThatSpentIt)
             continue;
         // The memory row is judged by memory alone (its page faults would
         // count against the time budget on a busy machine).
-        struct TimeBudget {
-            explicit TimeBudget(bool whole, const PageScriptGuard::Limits& limits)
-            {
-                if (whole)
-                    TestingSettings::instance()->setWebBudget(6 * limits.windowMsecs, 0, 0, 0);
-            }
-            ~TimeBudget() { TestingSettings::instance()->setWebBudget(0, 0, 0, 0); }
-        } timeBudget(memory, limits);
+        const TimeBudgetOutOfReach timeBudget(memory, limits);
         held.clear();
         answers->set("/first.html", "text/html", row.first);
         answers->set("/second.html", "text/html", row.second);
